@@ -1,0 +1,78 @@
+// The driver: loads the filter library, identifies a file's version and runs one document
+// through the filter's entry points in the order a host must call them.
+#ifndef MPP_HOST_DRIVER_H
+#define MPP_HOST_DRIVER_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/output.h"
+#include "mpp/filter.h"
+#include "mpp/storage.h"
+
+namespace mpp::host {
+
+// The loaded filter library. Everything is taken from the entry-point table of VwGetRtns.
+class FilterLibrary {
+public:
+    // Loads the library at path; null with *error set when it cannot be loaded or lacks VwGetRtns.
+    static std::unique_ptr<FilterLibrary> Load(const std::string& path, std::string* error);
+    // The library's default place: libmppfilter.so next to the running executable.
+    static std::string DefaultPath();
+    ~FilterLibrary();
+    FilterLibrary(const FilterLibrary&) = delete;
+    FilterLibrary& operator=(const FilterLibrary&) = delete;
+
+    const VwRoutineTable& table() const { return table_; }
+    template <typename Fn>
+    Fn entry(int index) const { return reinterpret_cast<Fn>(table_.entry[index]); }
+    // The display name MppOverlayId gives a FileId, or "" when the library has none for it.
+    std::string DisplayName(uint16_t file_id) const;
+
+private:
+    FilterLibrary() = default;
+    void* handle_ = nullptr;
+    VwRoutineTable table_{};
+    const OverlayIdEntry* overlay_ = nullptr;
+};
+
+// How a file's version was found.
+struct Identification {
+    uint16_t file_id = 0;    // 0: not a Microsoft Project file
+    std::string root;        // the project's root storage, e.g. "   114"
+    std::string application; // the saving application from "\x01CompObj", when stated
+    std::string how;         // what decided between FileIds sharing a root storage
+};
+
+// Identifies the FileId from the root storages (the newest wins when there are several):
+// "   1" 1223, "   19" 1224, "   112" 1226, "   114" 1228 or 1233. For "   114" the saving
+// application named in "\x01CompObj" decides ("Microsoft.Project 14.0": 1228, 15.0 and later:
+// 1233); without it, the size of a task record in "FixedData" (202 bytes: 1233).
+Identification IdentifyFileId(StorageObject* file);
+
+// What happened to one document.
+struct RunResult {
+    int32_t open_result = -1;  // VwStreamOpen's result, -1 when it was not reached
+    uint32_t fatal_code = 0;   // SoRtn20 code when the filter stopped on a fatal error
+    bool fatal_at_open = false;
+    bool stalled = false;      // the filter stopped producing output without ending the document
+    std::string error;         // a failure of the host itself (no ProcState, …)
+};
+
+struct RunOptions {
+    bool open_only = false;    // open and close, deliver nothing
+    // Resume through VwGetData/VwSetData after every pause, as a host that saves and restores
+    // the state between calls would.
+    bool save_and_restore = false;
+};
+
+// Runs one document: VwAllocProc, VwLocalUp, routines and host values, VwStreamOpen, then
+// section and read calls until the end-of-document break, VwStreamClose, VwFreeProc. The sink
+// receives every output call.
+RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t file_id,
+                      OutputSink& sink, const RunOptions& options = {});
+
+}  // namespace mpp::host
+
+#endif
