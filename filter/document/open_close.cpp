@@ -103,7 +103,11 @@ int32_t TestProtection(ProcState* ps) {
         uint32_t offset = ReadU32(r);
         if (id != kPropertySecurity) continue;
         uint32_t next = ReaderTell(r);
-        ReaderSeek(r, section + offset, kReaderSeekSet);
+        uint32_t at = section + offset;
+        // A value past the end would read as 0xFFFFFFFF, whose bit 0 would call a cut-short
+        // file protected: it is a cut-short file.
+        if (at < section || at > size || size - at < 8) return MPP_OPEN_UNREADABLE;
+        ReaderSeek(r, at, kReaderSeekSet);
         ReadU32(r);  // the value's type
         uint32_t value = ReadU32(r);
         if (value & 1u) return MPP_OPEN_PROTECTED;
