@@ -9,7 +9,7 @@
 //   0       576     ResumeHeader: read position, section flags, last keys, outline counters
 //   576     48,952  SupportFilterArea
 //   49,528  8       ResumeTail: view item counter
-//   49,536  12,848  DocumentData: working data of the open document, then the record area
+//   49,536  12,848  DocumentData, then WorkingData (records and subsystem state), then spare
 //   62,384  1,184   OutputRoutineTable
 //   63,568  16      host values; 63,584: 8 bytes not used; 63,592: the state's own handle
 #ifndef MPP_FILTER_FRAME_PROC_STATE_H
@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "mpp/filter.h"
 #include "mpp/output.h"
 #include "mpp/storage.h"
@@ -27,15 +29,6 @@ namespace mpp {
 
 struct StreamReader;  // filter/io/stream_reader.h
 struct IndexNode;     // the record indexes
-
-// Host memory holding variable-length data, usually UTF-16 text (count in units).
-struct HandleBuffer {
-    MppHandle handle;
-    uint16_t* units;
-    uint32_t count;
-    uint32_t reserved;
-};
-static_assert(sizeof(HandleBuffer) == 24);
 
 // A stream of the document and the reader over it; a null reader is an absent stream.
 struct StreamSlot {
@@ -152,17 +145,19 @@ struct DocumentData {
     char file_name[kFileNameSize];  // NUL-terminated, empty when unknown
 };
 
-// What remains of the working data holds the decoded records and per-document tables; their
-// layouts belong to the record readers.
-inline constexpr size_t kRecordAreaSize =
+// What remains before the routine table holds the decoded records and the subsystems' working
+// state (filter/frame/working_data.h), then spare room.
+inline constexpr size_t kWorkingAreaSize =
     MPP_ROUTINE_TABLE_OFFSET - MPP_RESUME_DATA_SIZE - sizeof(DocumentData);
+static_assert(sizeof(WorkingData) <= kWorkingAreaSize, "the working data must fit before the routine table");
 
 }  // namespace mpp
 
 struct ProcState {
     mpp::ResumeData resume;
     mpp::DocumentData doc;
-    alignas(8) uint8_t records[mpp::kRecordAreaSize];
+    mpp::WorkingData work;
+    uint8_t spare[mpp::kWorkingAreaSize - sizeof(mpp::WorkingData)];
     OutputRoutineTable routines;
     HostValue user1;
     HostValue user2;

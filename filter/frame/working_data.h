@@ -1,0 +1,25 @@
+// The part of ProcState after the document data: the decoded current records and the working
+// state of each subsystem. Each subsystem declares its own piece in its own header; this file
+// only puts them together.
+#ifndef MPP_FILTER_FRAME_WORKING_DATA_H
+#define MPP_FILTER_FRAME_WORKING_DATA_H
+
+#include "filter/assignments/assignment_record.h"
+#include "filter/resources/resource_record.h"
+#include "filter/sections/section_state.h"
+#include "filter/storage/storage_state.h"
+#include "filter/tasks/task_record.h"
+
+namespace mpp {
+
+struct WorkingData {
+    StorageState storage;
+    SectionState sections;
+    TaskRecord task;
+    ResourceRecord resource;
+    AssignmentRecord assignment;
+};
+
+}  // namespace mpp
+
+#endif
