@@ -1,0 +1,24 @@
+// The host's memory handles (SYSNative… in mpp/host.h) and what tests ask of them.
+#ifndef MPP_HOST_MEMORY_H
+#define MPP_HOST_MEMORY_H
+
+#include <cstdint>
+
+#include "mpp/output.h"
+
+namespace mpp::host {
+
+// Handles allocated and not yet freed, over the whole process.
+uint64_t LiveHandleCount();
+
+// Fault injection: the countdown-th allocation from now (1 = the next one) through
+// SYSNativeAlloc or SYSNativeReAlloc fails and returns 0; every later one succeeds again.
+// 0 turns injection off.
+void FailAllocationAfter(uint64_t countdown);
+
+// The size a live handle was last allocated or resized to; 0 for 0 or an unknown handle.
+uint64_t HandleSize(MppHandle handle);
+
+}  // namespace mpp::host
+
+#endif
