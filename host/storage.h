@@ -1,0 +1,58 @@
+// StorageObjects over OLE2 compound documents (libgsf), and the test doubles built on them.
+#ifndef MPP_HOST_STORAGE_H
+#define MPP_HOST_STORAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mpp/storage.h"
+
+namespace mpp::host {
+
+enum class OpenError {
+    kNone,
+    kUnreadable,    // the OS refused the file (missing, permissions, a directory…): message says why
+    kNotCompound,   // readable, but not an OLE2 compound document (empty, text, damaged header)
+};
+
+// Opens a compound document from a file. On success returns its root storage object, which
+// records `path` for IOFillDPathNameA; on failure returns null and sets *error and *message.
+// The caller releases the object with its Close operation.
+StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message);
+
+// The same over bytes held in memory (copied); `path` is the name reported for it.
+StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                 OpenError* error, std::string* message);
+
+// Names of the direct children of a storage object (storages and streams), in directory order;
+// empty for a stream.
+std::vector<std::string> ChildNames(StorageObject* storage);
+
+// Reads the whole stream `name` of a storage into *out; false when it does not exist.
+bool ReadChildStream(StorageObject* storage, const std::string& name, std::vector<uint8_t>* out);
+
+// StorageObjects created and not yet closed, over the whole process.
+uint64_t LiveStorageObjectCount();
+
+// Counts of operations made on a counting wrapper and on every object opened through it.
+struct CallCounts {
+    uint64_t close = 0, read = 0, seek = 0, tell = 0, query = 0, open_child = 0, seek64 = 0,
+             tell64 = 0;
+    uint64_t Total() const { return close + read + seek + tell + query + open_child + seek64 + tell64; }
+};
+
+struct WrapOptions {
+    CallCounts* counts = nullptr;  // where to count (may be null)
+    uint64_t fail_read_at = 0;     // the n-th Read (1-based, over the whole wrapped tree) fails; 0 never
+    bool offer_64bit = true;       // false: Seek64/Tell64 are null
+    bool query24_allows_64 = true; // the answer to Query 24 (true: 0)
+};
+
+// Wraps `inner` (taking ownership: closing the wrapper closes it). Children opened through the
+// wrapper are wrapped the same way and share its counts and read countdown.
+StorageObject* WrapStorage(StorageObject* inner, const WrapOptions& options);
+
+}  // namespace mpp::host
+
+#endif

@@ -1,0 +1,402 @@
+// StorageObjects over libgsf's OLE2 reader.
+//
+// Each object owns one reference to a GsfInput (a GsfInfile for storages), so objects can be
+// closed in any order: a child keeps what it reads from alive after its parent is gone.
+//
+// Positions are our own, not gsf's: gsf refuses to seek past the end of a stream, but the filter
+// may park its position there and expects the next Read to report the end. Every Read therefore
+// seeks the gsf input to the object's position first, which also lets a byte range share its
+// parent's GsfInput without disturbing it.
+#include <fcntl.h>
+#include <gsf/gsf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
+#include "host/storage.h"
+#include "host/storage_internal.h"
+
+namespace mpp::host {
+namespace {
+
+std::atomic<uint64_t> g_live_objects{0};
+
+// ---- Keeping libgsf quiet -----------------------------------------------------------------------
+//
+// libgsf reports some damage in a file through g_return_if_fail criticals as well as through the
+// GError we check, and glib prints those on stderr. Bad input is an ordinary outcome for a file
+// reader, so messages raised while this file is inside a gsf call are dropped; libgsf messages
+// from anywhere else in the process still reach glib's default handler.
+
+thread_local int t_quiet_depth = 0;
+
+void GsfLogHandler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    if (t_quiet_depth > 0) return;
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
+void InitGsfOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                        G_LOG_FLAG_RECURSION);
+        for (const char* domain : {"libgsf", "libgsf:msole"}) {
+            g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
+        }
+    });
+}
+
+class QuietGsf {
+public:
+    QuietGsf() { ++t_quiet_depth; }
+    ~QuietGsf() { --t_quiet_depth; }
+    QuietGsf(const QuietGsf&) = delete;
+    QuietGsf& operator=(const QuietGsf&) = delete;
+};
+
+// ---- The object ---------------------------------------------------------------------------------
+
+enum class Kind { kStorage, kStream };
+
+struct GsfObject {
+    StorageObject base;  // first, so that the StorageObject* the filter holds is this object
+    Kind kind;
+    GsfInput* input;     // one reference owned; a GsfInfile when kind is kStorage
+    uint64_t begin;      // where byte 0 of this object lies in `input` (non-zero for ranges)
+    uint64_t size;       // bytes visible through this object
+    uint64_t position;   // relative to begin; may lie past size
+    std::optional<std::string> root_path;
+};
+static_assert(std::is_standard_layout_v<GsfObject>, "the StorageObject must be reachable by cast");
+
+GsfObject* Self(StorageObject* object) { return reinterpret_cast<GsfObject*>(object); }
+
+bool IsStream(const GsfObject* self) { return self->kind == Kind::kStream; }
+
+int32_t GsfClose(StorageObject* object);
+int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t* count);
+int32_t GsfSeek(StorageObject* object, int32_t whence, uint32_t offset);
+int32_t GsfTell(StorageObject* object, uint32_t* position);
+int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t zero);
+int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
+                     uint32_t last);
+int32_t GsfSeek64(StorageObject* object, int32_t whence, uint64_t offset);
+int32_t GsfTell64(StorageObject* object, uint64_t* position);
+
+constexpr StorageOps kGsfOps = {GsfClose, GsfRead,      GsfSeek,   GsfTell,
+                                GsfQuery, GsfOpenChild, GsfSeek64, GsfTell64};
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kFailed = 1;
+
+// Takes over the caller's reference to input.
+StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size) {
+    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt};
+    detail::StorageObjectCreated();
+    return &self->base;
+}
+
+// Ours when it carries our operations (a wrapper carries its own).
+GsfObject* AsGsfObject(StorageObject* object) {
+    object = detail::Unwrapped(object);
+    if (object == nullptr || object->ops.Close != GsfClose) return nullptr;
+    return Self(object);
+}
+
+int32_t GsfClose(StorageObject* object) {
+    GsfObject* self = Self(object);
+    g_object_unref(self->input);
+    delete self;
+    detail::StorageObjectClosed();
+    return kOk;
+}
+
+int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t* count) {
+    if (count == nullptr) return kFailed;
+    *count = 0;
+    GsfObject* self = Self(object);
+    if (!IsStream(self) || (buffer == nullptr && capacity > 0)) return kFailed;
+    if (self->position >= self->size) return kOk;
+    const uint64_t n = std::min<uint64_t>(capacity, self->size - self->position);
+    if (n == 0) return kOk;  // gsf answers a zero-byte read like an error
+    QuietGsf quiet;
+    if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position),
+                       G_SEEK_SET)) {
+        return kFailed;
+    }
+    if (gsf_input_read(self->input, n, static_cast<guint8*>(buffer)) == nullptr) return kFailed;
+    self->position += n;
+    *count = static_cast<uint32_t>(n);
+    return kOk;
+}
+
+// The new position for an offset taken from the start (whence other than MPP_SEEK_END) or from
+// the end. From the end the offset is a two's-complement signed value, so callers can step back
+// from the end; a result before the start fails and leaves the position unchanged.
+int32_t SeekTo(GsfObject* self, int32_t whence, int64_t offset) {
+    if (!IsStream(self)) return kFailed;
+    int64_t target = offset;
+    if (whence == MPP_SEEK_END &&
+        __builtin_add_overflow(static_cast<int64_t>(self->size), offset, &target)) {
+        return kFailed;
+    }
+    if (target < 0) return kFailed;
+    self->position = static_cast<uint64_t>(target);
+    return kOk;
+}
+
+int32_t GsfSeek(StorageObject* object, int32_t whence, uint32_t offset) {
+    // Read from the start, the 32-bit offset is a position; from the end it steps either way.
+    const int64_t signed_offset = whence == MPP_SEEK_END ? static_cast<int64_t>(static_cast<int32_t>(offset))
+                                                         : static_cast<int64_t>(offset);
+    return SeekTo(Self(object), whence, signed_offset);
+}
+
+int32_t GsfSeek64(StorageObject* object, int32_t whence, uint64_t offset) {
+    return SeekTo(Self(object), whence, static_cast<int64_t>(offset));
+}
+
+int32_t GsfTell(StorageObject* object, uint32_t* position) {
+    GsfObject* self = Self(object);
+    if (position == nullptr || !IsStream(self)) return kFailed;
+    if (self->position > std::numeric_limits<uint32_t>::max()) return kFailed;
+    *position = static_cast<uint32_t>(self->position);
+    return kOk;
+}
+
+int32_t GsfTell64(StorageObject* object, uint64_t* position) {
+    GsfObject* self = Self(object);
+    if (position == nullptr || !IsStream(self)) return kFailed;
+    *position = self->position;
+    return kOk;
+}
+
+int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t) {
+    switch (code) {
+        case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
+        case MPP_QUERY_NO_64BIT: return kOk;
+        default: return kFailed;
+    }
+}
+
+// ---- Names --------------------------------------------------------------------------------------
+
+void AppendUtf16UnitLowBytes(uint32_t code_point, std::string* out) {
+    if (code_point >= 0x10000) {
+        const uint32_t v = code_point - 0x10000;
+        out->push_back(static_cast<char>((0xD800 + (v >> 10)) & 0xFF));
+        out->push_back(static_cast<char>((0xDC00 + (v & 0x3FF)) & 0xFF));
+    } else {
+        out->push_back(static_cast<char>(code_point & 0xFF));
+    }
+}
+
+// The name as the filter spells it: the directory stores UTF-16, gsf hands it over as UTF-8, and
+// the filter narrows each UTF-16 unit to its low byte.
+std::string NarrowedName(const char* utf8) {
+    std::string out;
+    if (!g_utf8_validate(utf8, -1, nullptr)) return utf8;  // not from a UTF-16 name; keep as is
+    for (const char* p = utf8; *p != '\0'; p = g_utf8_next_char(p)) {
+        AppendUtf16UnitLowBytes(g_utf8_get_char(p), &out);
+    }
+    return out;
+}
+
+// gsf's msole reader makes every directory entry a GsfInfile; a stream has -1 children, a
+// storage (even an empty one) zero or more.
+bool IsStorageInput(GsfInput* input) {
+    return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
+}
+
+GsfInput* ChildByNarrowedName(GsfInfile* infile, std::string_view name) {
+    const int n = gsf_infile_num_children(infile);
+    for (int i = 0; i < n; ++i) {
+        const char* child_name = gsf_infile_name_by_index(infile, i);
+        if (child_name != nullptr && NarrowedName(child_name) == name) {
+            return gsf_infile_child_by_index(infile, i);
+        }
+    }
+    return nullptr;
+}
+
+int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage,
+                       const OpenNameRequest* request) {
+    if (IsStream(self)) return kFailed;
+    const std::string_view name(request->name, strnlen(request->name, sizeof request->name));
+    QuietGsf quiet;
+    GsfInput* input = ChildByNarrowedName(GSF_INFILE(self->input), name);
+    if (input == nullptr) return kFailed;
+    if (IsStorageInput(input) != want_storage) {
+        g_object_unref(input);
+        return kFailed;
+    }
+    const uint64_t size = want_storage ? 0 : static_cast<uint64_t>(gsf_input_size(input));
+    *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size);
+    return kOk;
+}
+
+// The parent named in the request is not consulted: a wrapper passes its own address there, and
+// the object asked is the parent by definition.
+int32_t OpenRange(GsfObject* self, StorageObject** child, const OpenRangeRequest* request) {
+    if (!IsStream(self)) return kFailed;
+    if (request->begin > request->end || request->end > self->size) return kFailed;
+    g_object_ref(self->input);
+    *child = NewObject(Kind::kStream, self->input, self->begin + request->begin,
+                       request->end - request->begin);
+    return kOk;
+}
+
+int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
+                     uint32_t) {
+    if (child == nullptr) return kFailed;
+    *child = nullptr;
+    if (request == nullptr) return kFailed;
+    GsfObject* self = Self(object);
+    switch (kind) {
+        case MPP_OPEN_STORAGE:
+        case MPP_OPEN_STREAM:
+            return OpenNamedChild(self, child, kind == MPP_OPEN_STORAGE,
+                                  static_cast<const OpenNameRequest*>(request));
+        case MPP_OPEN_RANGE: return OpenRange(self, child, static_cast<const OpenRangeRequest*>(request));
+        default: return kFailed;
+    }
+}
+
+// ---- Opening documents --------------------------------------------------------------------------
+
+void Report(OpenError* error, std::string* message, OpenError e, std::string text) {
+    if (error != nullptr) *error = e;
+    if (message != nullptr) *message = std::move(text);
+}
+
+// Takes over the caller's reference to source.
+StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* error,
+                          std::string* message) {
+    GError* err = nullptr;
+    GsfInfile* infile = nullptr;
+    {
+        QuietGsf quiet;
+        infile = gsf_infile_msole_new(source, &err);
+    }
+    g_object_unref(source);
+    if (infile == nullptr) {
+        std::string text = "not an OLE2 compound document";
+        if (err != nullptr) text += std::string(" (") + err->message + ")";
+        g_clear_error(&err);
+        Report(error, message, OpenError::kNotCompound, std::move(text));
+        return nullptr;
+    }
+    StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0);
+    Self(root)->root_path = path;
+    Report(error, message, OpenError::kNone, {});
+    return root;
+}
+
+StorageObject* NotCompound(OpenError* error, std::string* message) {
+    Report(error, message, OpenError::kNotCompound, "not an OLE2 compound document (empty)");
+    return nullptr;
+}
+
+// Closes fd (when not -1) and reports why the file could not be used.
+StorageObject* Unreadable(int fd, std::string why, OpenError* error, std::string* message) {
+    if (fd >= 0) close(fd);
+    Report(error, message, OpenError::kUnreadable, std::move(why));
+    return nullptr;
+}
+
+}  // namespace
+
+namespace detail {
+
+void StorageObjectCreated() { g_live_objects.fetch_add(1, std::memory_order_relaxed); }
+void StorageObjectClosed() { g_live_objects.fetch_sub(1, std::memory_order_relaxed); }
+
+const std::string* RootPath(StorageObject* object) {
+    GsfObject* self = AsGsfObject(object);
+    if (self == nullptr || !self->root_path) return nullptr;
+    return &*self->root_path;
+}
+
+}  // namespace detail
+
+StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message) {
+    InitGsfOnce();
+    // Opened here rather than by gsf so that the caller gets the OS's own reason on failure.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Unreadable(-1, std::strerror(errno), error, message);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return Unreadable(fd, std::strerror(errno), error, message);
+    // open() accepts a directory; only reading it fails.
+    if (S_ISDIR(st.st_mode)) return Unreadable(fd, std::strerror(EISDIR), error, message);
+    if (!S_ISREG(st.st_mode)) return Unreadable(fd, "not a regular file", error, message);
+    if (st.st_size == 0) {
+        close(fd);
+        return NotCompound(error, message);
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) return Unreadable(fd, std::strerror(errno), error, message);
+    GsfInput* source = gsf_input_stdio_new_FILE(path.c_str(), file, FALSE);  // closes file when done
+    if (source == nullptr) {
+        std::fclose(file);
+        return Unreadable(-1, "cannot read the file", error, message);
+    }
+    return OpenSource(source, path, error, message);
+}
+
+StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                 OpenError* error, std::string* message) {
+    InitGsfOnce();
+    if (bytes.empty()) return NotCompound(error, message);
+    GsfInput* source =
+        gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size()));
+    if (source == nullptr) {
+        Report(error, message, OpenError::kUnreadable, std::strerror(ENOMEM));
+        return nullptr;
+    }
+    return OpenSource(source, path, error, message);
+}
+
+std::vector<std::string> ChildNames(StorageObject* storage) {
+    std::vector<std::string> names;
+    GsfObject* self = AsGsfObject(storage);
+    if (self == nullptr || IsStream(self)) return names;
+    GsfInfile* infile = GSF_INFILE(self->input);
+    const int n = gsf_infile_num_children(infile);
+    for (int i = 0; i < n; ++i) {
+        const char* name = gsf_infile_name_by_index(infile, i);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    return names;
+}
+
+bool ReadChildStream(StorageObject* storage, const std::string& name, std::vector<uint8_t>* out) {
+    OpenNameRequest request{};
+    if (storage == nullptr || out == nullptr || name.size() >= sizeof request.name) return false;
+    request.parent = storage;
+    std::memcpy(request.name, name.data(), name.size());
+    StorageObject* stream = nullptr;
+    if (storage->ops.OpenChild(storage, &stream, MPP_OPEN_STREAM, &request, 1) != 0) return false;
+    out->clear();
+    uint8_t chunk[64 * 1024];
+    uint32_t count = 0;
+    bool ok = true;
+    while ((ok = stream->ops.Read(stream, chunk, sizeof chunk, &count) == 0) && count > 0) {
+        out->insert(out->end(), chunk, chunk + count);
+    }
+    stream->ops.Close(stream);
+    return ok;
+}
+
+uint64_t LiveStorageObjectCount() { return g_live_objects.load(std::memory_order_relaxed); }
+
+}  // namespace mpp::host
