@@ -109,9 +109,10 @@ std::string SavingApplication(StorageObject* file) {
     return text.substr(at, end - at);
 }
 
-// The size of a task record of the FixedMeta layout: the distance from the project summary
-// task's record (the first slot whose record begins with 0) to the record of the next slot that
-// does not. 0 when it cannot be measured (no tasks).
+}  // namespace
+
+// The project summary task's record is the first whose slot points at a record beginning with 0;
+// the next slot whose record does not begin with 0 is the first task.
 uint32_t MeasureTaskRecordSize(StorageObject* root) {
     StorageObject* tasks = OpenByName(root, "TBkndTask", MPP_OPEN_STORAGE);
     Closer close_tasks{tasks};
@@ -135,8 +136,6 @@ uint32_t MeasureTaskRecordSize(StorageObject* root) {
     }
     return 0;
 }
-
-}  // namespace
 
 Identification IdentifyFileId(StorageObject* file) {
     Identification id;

@@ -51,6 +51,10 @@ struct Identification {
 // 1233); without it, the size of a task record in "FixedData" (202 bytes: 1233).
 Identification IdentifyFileId(StorageObject* file);
 
+// The size of a task record in the project root storage's TBkndTask "FixedData": the distance
+// from the project summary task's record to the next task's. 0 when it cannot be measured.
+uint32_t MeasureTaskRecordSize(StorageObject* project_root);
+
 // What happened to one document.
 struct RunResult {
     int32_t open_result = -1;  // VwStreamOpen's result, -1 when it was not reached
