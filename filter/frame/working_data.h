@@ -9,6 +9,7 @@
 #include "filter/sections/section_state.h"
 #include "filter/storage/storage_state.h"
 #include "filter/tasks/task_record.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 
@@ -18,6 +19,7 @@ struct WorkingData {
     TaskRecord task;
     ResourceRecord resource;
     AssignmentRecord assignment;
+    ValueState values;
 };
 
 }  // namespace mpp

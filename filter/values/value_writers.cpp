@@ -1,0 +1,150 @@
+#include "filter/values/value_writers.h"
+
+#include <cstdio>
+
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
+
+namespace mpp {
+
+// Tenths of a minute per unit.
+constexpr double kPerMinute = 10.0;
+constexpr double kPerHour = 600.0;
+constexpr double kPerDay = 14400.0;
+constexpr double kPerWeek = 100800.0;
+
+namespace {
+
+void SendFloat(float value, ProcState* ps) { out::Value(ps, &value); }
+
+}  // namespace
+
+void SetGuid(GuidSlot* slot, const uint8_t (&b)[16]) {
+    slot->part1 = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    slot->part2 = static_cast<uint16_t>(b[4] | b[5] << 8);
+    slot->part3 = static_cast<uint16_t>(b[6] | b[7] << 8);
+    slot->part4 = static_cast<uint16_t>(b[8] << 8 | b[9]);
+    slot->part5 = static_cast<uint32_t>(b[10]) << 24 | static_cast<uint32_t>(b[11] << 16 | b[12] << 8 | b[13]);
+    slot->part6 = static_cast<uint16_t>(b[14] << 8 | b[15]);
+}
+
+void PutText(const char* text, ProcState* ps) {
+    for (const char* p = text; *p != '\0'; ++p) out::Char(ps, static_cast<uint8_t>(*p));
+}
+
+void PutDecimal(uint32_t value, ProcState* ps) {
+    char digits[11];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out::Char(ps, static_cast<uint8_t>(digits[--n]));
+}
+
+void PutDuration(bool plain, uint32_t amount, uint16_t unit, ProcState* ps) {
+    struct Scale {
+        double divisor;
+        const char* plain_word;
+        const char* elapsed_word;
+    };
+    static constexpr Scale kMinutes{kPerMinute, " mins", " emins"};
+    static constexpr Scale kHours{kPerHour, " hrs", " ehrs"};
+    static constexpr Scale kDays{kPerDay, " days", " edays"};
+    static constexpr Scale kWeeks{kPerWeek, " wks", " ewks"};
+    const Scale& s = unit == 5 || unit == 6 ? kHours : unit == 7 || unit == 8 ? kDays : unit == 10 ? kWeeks : kMinutes;
+    SendFloat(static_cast<float>(amount / s.divisor), ps);
+    PutText(plain ? s.plain_word : s.elapsed_word, ps);
+}
+
+void PutWork(uint16_t unit, uint32_t amount, ProcState* ps) {
+    if (amount == 0) {
+        out::FieldBegin(ps);
+        PutText("0 hrs", ps);
+        return;
+    }
+    if (unit == 3) {
+        SendFloat(static_cast<float>(amount / kPerMinute), ps);
+        PutText(" Mins", ps);
+        return;
+    }
+    float hours = unit == 5 ? static_cast<float>(amount / kPerHour) : static_cast<float>(amount / 600u);
+    SendFloat(hours, ps);
+    PutText(ps->work.values.task_estimated ? " hrs?" : " hrs", ps);
+}
+
+void PutHoursVariance(uint16_t d1, uint16_t t1, uint16_t d2, uint16_t t2, ProcState* ps) {
+    float result = 0.0f;
+    bool zero = (t1 == t2 && d1 == d2) || d2 == 0xFFFF || d1 == 0 || d1 == 0xFFFF || d2 == 0;
+    if (!zero) {
+        // Working hours: 8 a day, with the two weekend days of each week taken out.
+        float h1 = static_cast<float>(8 * d1 + t1 / 600);
+        if (d1 % 7 == 0) h1 -= 16;
+        if (d1 % 7 == 1) h1 -= 8;
+        float h2 = static_cast<float>(8 * d2 + t2 / 600);
+        if (d2 % 7 == 0) h2 += 16;
+        if (d2 % 7 == 1) h2 += 8;
+        result = h1 - h2 - static_cast<float>(16 * (d1 / 7 - d2 / 7));
+    }
+    SendFloat(result, ps);
+    PutText(" hrs", ps);
+}
+
+void PutLinkType(uint16_t type, ProcState* ps) {
+    static constexpr const char* kTypes[] = {"FF", "FS", "SF", "SS"};
+    if (type < 4) PutText(kTypes[type], ps);
+}
+
+void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
+    if (unit == 3) {
+        PutDecimal(amount / 10, ps);
+        PutText(" mins", ps);
+    } else if (unit == 5 || unit == 7 || unit == 9) {
+        PutDecimal(amount / 600, ps);
+        PutText(" hrs", ps);
+    } else if (unit == 19) {
+        PutDecimal(amount, ps);
+        PutText("%", ps);
+    } else {
+        PutDecimal(amount, ps);
+        PutText(" default", ps);
+    }
+}
+
+void PutGuid(uint16_t slot, ProcState* ps) {
+    GuidSlot g{};
+    bool known = slot == kGuidTask || slot == kGuidResource || slot == kGuidCalendar;
+    if (known) g = ps->work.values.guids[slot];
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", static_cast<unsigned>(g.part1),
+                  static_cast<unsigned>(g.part2), static_cast<unsigned>(g.part3), static_cast<unsigned>(g.part4),
+                  static_cast<unsigned>(g.part5), static_cast<unsigned>(g.part6));
+    PutText(text, ps);
+    if (known) ps->work.values.guids[slot] = GuidSlot{};
+}
+
+void PutMissing(ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText("NA", ps);
+}
+
+void PutDate(uint16_t day, ProcState* ps) {
+    if (day == 0xFFFF) {
+        PutMissing(ps);
+        return;
+    }
+    uint32_t value = day;
+    out::Value(ps, &value);
+}
+
+void PutYesNo(bool yes, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(yes ? "Yes" : "No", ps);
+}
+
+void PutFileText(const HandleBuffer& text, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutHandleText(&text, ps);
+}
+
+}  // namespace mpp

@@ -1,0 +1,44 @@
+// The writers every row emitter shares: texts, numbers, durations, work, variances, link types,
+// lags and GUIDs, in the forms the host receives them.
+//
+// A field value begins with exactly one SoRtn9 (a typed value) or SoRtn103 (none); characters
+// after it belong to the same field; the row emitter ends the field with SoRtn2 (13). Writers
+// marked "begins the field" make that first call themselves; the others write only characters,
+// after the caller has begun the field. Every typed number they send is a single-precision float.
+#ifndef MPP_FILTER_VALUES_VALUE_WRITERS_H
+#define MPP_FILTER_VALUES_VALUE_WRITERS_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+
+namespace mpp {
+
+// Each byte up to the NUL as one character (zero-extended).
+void PutText(const char* text, ProcState* ps);
+// Decimal digits, no leading zeros; 0 is "0".
+void PutDecimal(uint32_t value, ProcState* ps);
+// Begins the field: the amount in the unit's scale as a float, then the unit word (" hrs",
+// " edays", …; plain selects the word without the leading e).
+void PutDuration(bool plain, uint32_t amount, uint16_t unit, ProcState* ps);
+// Begins the field: work in hours (" hrs", or " hrs?" for an estimated task), minutes for unit 3,
+// and the text "0 hrs" for no work.
+void PutWork(uint16_t unit, uint32_t amount, ProcState* ps);
+// Begins the field: (day1, time1) minus (day2, time2) in working hours, then " hrs".
+void PutHoursVariance(uint16_t day1, uint16_t time1, uint16_t day2, uint16_t time2, ProcState* ps);
+// "FF", "FS", "SF", "SS" for 0 to 3; anything else writes nothing.
+void PutLinkType(uint16_t type, ProcState* ps);
+// The lag's magnitude and unit word; the caller writes the sign.
+void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
+// The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
+void PutGuid(uint16_t slot, ProcState* ps);
+
+// Shared value forms.
+void PutMissing(ProcState* ps);                  // begins the field: "NA"
+void PutDate(uint16_t day, ProcState* ps);       // begins the field: the day as a u32, or "NA"
+void PutYesNo(bool yes, ProcState* ps);          // begins the field: "Yes" or "No"
+void PutFileText(const HandleBuffer& text, ProcState* ps);  // begins the field: the text
+
+}  // namespace mpp
+
+#endif

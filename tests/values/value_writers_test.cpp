@@ -1,0 +1,136 @@
+// The shared value writers, as the host receives them: one field's calls, in order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/values/value_writers.h"
+#include "tests/filter/harness.h"
+
+namespace {
+
+using mpp::testing::Harness;
+
+// The calls of one writer as a compact string: a typed float as "<f>", characters as they are,
+// a field begun without a value as "|".
+class Writer : public mpp::host::OutputSink {
+public:
+    std::string got;
+    void Char(uint32_t c) override { got += static_cast<char>(c); }
+    void FieldBegin() override { got += "|"; }
+    void Value(const void* v, const mpp::host::FieldDef*) override {
+        float f;
+        std::memcpy(&f, v, sizeof f);
+        got += "<" + Shortest(f) + ">";
+    }
+    static std::string Shortest(float f) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+        return buf;
+    }
+};
+
+std::string Written(const std::function<void(ProcState*)>& write, uint8_t estimated = 0) {
+    Harness h;
+    Writer w;
+    h.session().sink = &w;
+    h.ps()->work.values.task_estimated = estimated;
+    write(h.ps());
+    return w.got;
+}
+
+TEST(ValueWriters, Decimal) {
+    for (auto [v, text] : std::vector<std::pair<uint32_t, std::string>>{
+             {0, "0"}, {7, "7"}, {10005, "10005"}, {100000, "100000"}, {4294967295u, "4294967295"}})
+        EXPECT_EQ(Written([v = v](ProcState* ps) { mpp::PutDecimal(v, ps); }), text);
+}
+
+TEST(ValueWriters, Duration) {
+    struct Case {
+        bool plain;
+        uint32_t amount;
+        uint16_t unit;
+        std::string text;
+    };
+    for (const Case& c : {Case{true, 0, 5, "<0> hrs"}, Case{false, 900, 6, "<1.5> ehrs"},
+                          Case{true, 14400, 7, "<1> days"}, Case{false, 28800, 8, "<2> edays"},
+                          Case{true, 100800, 10, "<1> wks"}, Case{false, 100800, 10, "<1> ewks"},
+                          Case{true, 25, 9, "<2.5> mins"}, Case{false, 25, 9, "<2.5> emins"},
+                          Case{true, 600, 39, "<60> mins"}})
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutDuration(c.plain, c.amount, c.unit, ps); }), c.text)
+            << c.amount << " unit " << c.unit;
+}
+
+TEST(ValueWriters, Work) {
+    struct Case {
+        uint16_t unit;
+        uint32_t amount;
+        uint8_t estimated;
+        std::string text;
+    };
+    for (const Case& c : {Case{3, 0, 0, "|0 hrs"}, Case{5, 0, 1, "|0 hrs"}, Case{3, 25, 0, "<2.5> Mins"},
+                          Case{7, 900, 0, "<1> hrs"}, Case{5, 900, 0, "<1.5> hrs"}, Case{5, 900, 1, "<1.5> hrs?"}})
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutWork(c.unit, c.amount, ps); }, c.estimated), c.text)
+            << c.amount << " unit " << c.unit;
+}
+
+TEST(ValueWriters, HoursVariance) {
+    struct Case {
+        uint16_t d1, t1, d2, t2;
+        std::string text;
+    };
+    const Case cases[] = {
+        {100, 600, 100, 600, "<0> hrs"},       // identical
+        {100, 600, 0xFFFF, 0, "<0> hrs"},      // second date missing
+        {0, 600, 100, 0, "<0> hrs"},           // first day 0
+        {0xFFFF, 0, 100, 0, "<0> hrs"},
+        {100, 0, 0, 0, "<0> hrs"},
+        // Day 100 is 2 mod 7, day 99 is 1 mod 7 (+8 for the second date): 800 - (792 + 8) = 0.
+        {100, 0, 99, 0, "<0> hrs"},
+        // Within a day: 9:00 against 8:30 counts whole hours only.
+        {100, 5400, 100, 5100, "<1> hrs"},
+        // A week apart: 56 days' hours minus 16 for the weekend between.
+        {107, 0, 100, 0, "<40> hrs"},
+        {100, 0, 107, 0, "<-40> hrs"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutHoursVariance(c.d1, c.t1, c.d2, c.t2, ps); }), c.text)
+            << c.d1 << "/" << c.t1 << " - " << c.d2 << "/" << c.t2;
+}
+
+TEST(ValueWriters, LinkTypeAndLag) {
+    EXPECT_EQ(Written([](ProcState* ps) { for (uint16_t t = 0; t < 6; ++t) mpp::PutLinkType(t, ps); }), "FFFSSFSS");
+    struct Case {
+        uint32_t amount;
+        uint16_t unit;
+        std::string text;
+    };
+    for (const Case& c : {Case{25, 3, "2 mins"}, Case{4800, 5, "8 hrs"}, Case{4800, 7, "8 hrs"}, Case{599, 9, "0 hrs"},
+                          Case{50, 19, "50%"}, Case{12, 8, "12 default"}})
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutLag(c.amount, c.unit, ps); }), c.text);
+}
+
+TEST(ValueWriters, GuidIsWrittenOnceThenZero) {
+    const uint8_t stored[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
+                                0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    std::string got = Written([&](ProcState* ps) {
+        mpp::SetGuid(&ps->work.values.guids[mpp::kGuidTask], stored);
+        mpp::PutGuid(mpp::kGuidTask, ps);
+        mpp::PutText(" ", ps);
+        mpp::PutGuid(mpp::kGuidTask, ps);
+        mpp::PutText(" ", ps);
+        mpp::PutGuid(2, ps);  // never filled
+    });
+    EXPECT_EQ(got, "12345678-9ABC-DEF0-0123-456789ABCDEF 00000000-0000-0000-0000-000000000000 "
+                   "00000000-0000-0000-0000-000000000000");
+}
+
+TEST(ValueWriters, SharedForms) {
+    EXPECT_EQ(Written([](ProcState* ps) { mpp::PutDate(0xFFFF, ps); }), "|NA");
+    EXPECT_EQ(Written([](ProcState* ps) { mpp::PutYesNo(true, ps); mpp::PutYesNo(false, ps); }), "|Yes|No");
+    EXPECT_EQ(Written([](ProcState* ps) { mpp::PutText("", ps); }), "");
+}
+
+}  // namespace
