@@ -235,39 +235,29 @@ SoRoutine R(Fn fn) {
     return reinterpret_cast<SoRoutine>(fn);
 }
 
+struct RoutineEntry {
+    uint16_t id;
+    SoRoutine routine;
+};
+
+const RoutineEntry kRoutines[] = {
+    {SO_CHAR, R(&Rtn1)},           {SO_SPECIAL, R(&Rtn2)},        {SO_BREAK, R(&Rtn5)},
+    {SO_VALUE, R(&Rtn9)},          {SO_FIELDS_BEGIN, R(&Rtn13)},  {SO_FIELDS_END, R(&Rtn17)},
+    {SO_SECTION, R(&Rtn18)},       {SO_FATAL, R(&Rtn20)},         {SO_GROUP_BEGIN, R(&Rtn49)},
+    {SO_GROUP_END, R(&Rtn50)},     {SO_NAME, R(&Rtn51)},          {SO_TYPED_PREFIX, R(&Rtn61)},
+    {SO_TYPED_VALUE, R(&Rtn62)},   {SO_ITEM, R(&Rtn73)},          {SO_ITEM_KIND, R(&Rtn76)},
+    {SO_CHARSET, R(&Rtn90)},       {SO_HOST_STRING, R(&Rtn97)},   {SO_ATTRIBUTE, R(&Rtn99)},
+    {SO_FIELD_NAME, R(&Rtn100)},   {SO_FIELD_KIND, R(&Rtn101)},   {SO_SECTION_NAME, R(&Rtn102)},
+    {SO_FIELD_BEGIN, R(&Rtn103)},  {SO_DOC_CHARSET, R(&Rtn105)},  {SO_RUN, R(&Rtn129)},
+    {SO_BORROW, R(&Rtn131)},       {SO_HAND_OVER, R(&Rtn132)},    {SO_TEXT_ATTRIBUTE, R(&Rtn141)},
+};
+
 }  // namespace
 
 SoRoutine HostRoutine(uint16_t id) {
-    switch (id) {
-        case SO_CHAR: return R(&Rtn1);
-        case SO_SPECIAL: return R(&Rtn2);
-        case SO_BREAK: return R(&Rtn5);
-        case SO_VALUE: return R(&Rtn9);
-        case SO_FIELDS_BEGIN: return R(&Rtn13);
-        case SO_FIELDS_END: return R(&Rtn17);
-        case SO_SECTION: return R(&Rtn18);
-        case SO_FATAL: return R(&Rtn20);
-        case SO_GROUP_BEGIN: return R(&Rtn49);
-        case SO_GROUP_END: return R(&Rtn50);
-        case SO_NAME: return R(&Rtn51);
-        case SO_TYPED_PREFIX: return R(&Rtn61);
-        case SO_TYPED_VALUE: return R(&Rtn62);
-        case SO_ITEM: return R(&Rtn73);
-        case SO_ITEM_KIND: return R(&Rtn76);
-        case SO_CHARSET: return R(&Rtn90);
-        case SO_HOST_STRING: return R(&Rtn97);
-        case SO_ATTRIBUTE: return R(&Rtn99);
-        case SO_FIELD_NAME: return R(&Rtn100);
-        case SO_FIELD_KIND: return R(&Rtn101);
-        case SO_SECTION_NAME: return R(&Rtn102);
-        case SO_FIELD_BEGIN: return R(&Rtn103);
-        case SO_DOC_CHARSET: return R(&Rtn105);
-        case SO_RUN: return R(&Rtn129);
-        case SO_BORROW: return R(&Rtn131);
-        case SO_HAND_OVER: return R(&Rtn132);
-        case SO_TEXT_ATTRIBUTE: return R(&Rtn141);
-        default: return nullptr;
-    }
+    for (const RoutineEntry& e : kRoutines)
+        if (e.id == id) return e.routine;
+    return nullptr;
 }
 
 }  // namespace mpp::host
