@@ -1,16 +1,111 @@
-// The decoded current record of its kind, a region of ProcState cleared before each record.
+// AssignmentRecord: the decoded current assignment, a region of ProcState. Before each
+// assignment it is cleared and its days set to kNoDay (start, finish, the second start day, the
+// baseline start and finish, the three custom date series and the baseline N days). The comment
+// on each group names the assignment row columns that show it.
+//
+// Numbers are ValueCells: an IEEE double in the FixedMeta layout, a u32 in the FixFix layout
+// (custom numbers and costs there: the 8 bytes of their item).
 #ifndef MPP_FILTER_ASSIGNMENTS_ASSIGNMENT_RECORD_H
 #define MPP_FILTER_ASSIGNMENTS_ASSIGNMENT_RECORD_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/storage/record_fields.h"
 
 namespace mpp {
 
 struct AssignmentRecord {
-    uint32_t id;
-    uint32_t unique_id;
+    // Keys: the FixFix record's first word (0xFFFFFFFF ends the section); the FixedMeta unique ID
+    // (the index key); the assigned task's and resource's unique IDs (a resource ID whose upper
+    // 16 bits are 0xFFFF: not assigned to a resource).
+    uint32_t assignment_key;
+    uint32_t assignment_uid;
+    uint32_t task_uid;
+    uint32_t resource_uid;
+
+    // Start and finish; second start and finish days, tested for presence only; baseline start
+    // and finish.
+    DayTime start;
+    DayTime finish;
+    uint16_t start_day2;
+    uint16_t finish_day2;
+    DayTime baseline_start;
+    DayTime baseline_finish;
+
+    // Units; work, actual work, baseline work and work variance (work - baseline work); work
+    // amounts A-E (columns 20, 24, 21, 23, 22).
+    ValueCell units;
+    ValueCell work;
+    ValueCell actual_work;
+    ValueCell baseline_work;
+    ValueCell work_variance;
+    ValueCell work_amount[5];
+
+    // Cost, baseline cost and cost variance (cost - baseline cost); cost amounts A-E (27-31).
+    ValueCell cost;
+    ValueCell baseline_cost;
+    ValueCell cost_variance;
+    ValueCell cost_amount[5];
+
+    // Percent work complete: whole percent (FixedMeta layout) or hundredths (FixFix layout).
+    int32_t percent_work_complete;
+
+    // Two delays in tenths of a minute and their common unit code.
+    uint32_t delay1;
+    uint32_t delay2;
+    uint16_t delay_unit;
+
+    // Cost rate table 0-4.
+    uint16_t cost_rate_table;
+
+    // FixFix flag words 0-2 (custom flags are bits of words 1 and 2).
+    uint32_t flags_word[3];
+
+    // Index into the eight work contour names (45).
+    uint32_t work_contour;
+
+    // Custom texts 1-30 (136-165), numbers 1-20, costs 1-10.
+    HandleBuffer custom_text[30];
+    ValueCell custom_number[20];
+    ValueCell custom_cost[10];
+
+    // Custom durations 1-10 (66-75) and their unit codes.
+    uint32_t custom_duration[10];
+    uint16_t custom_duration_unit[10];
+
+    // Custom dates: set 1, days only (56-65); set 2, the custom finishes (76-85); set 3, the custom
+    // starts (126-135).
+    uint16_t custom_date_set1[10];
+    DayTime custom_date_set2[10];
+    DayTime custom_date_set3[10];
+
+    // Custom flags 1-20 of the FixedMeta layout (bit 0 is the flag); outline code keys 1-10.
+    uint16_t custom_flag[20];
+    uint32_t outline_code_key[10];
+
+    // Hyperlink (35, 36, 37; 34 joins address and sub-address).
+    HyperlinkTexts hyperlink;
+
+    // Baselines 1-10: cost, work, start and finish days.
+    ValueCell baseline_n_cost[10];
+    ValueCell baseline_n_work[10];
+    uint16_t baseline_n_start_day[10];
+    uint16_t baseline_n_finish_day[10];
+
+    // Budget work and cost, baseline budget work and cost, and per baseline 1-10.
+    ValueCell budget_work;
+    ValueCell budget_cost;
+    ValueCell baseline_budget_work;
+    ValueCell baseline_budget_cost;
+    ValueCell baseline_n_budget_work[10];
+    ValueCell baseline_n_budget_cost[10];
+
+    // Notes (166): the FixFix notes text buffer for assignments, and the range of the note in the
+    // assignment "Var2Data" (begin 0: no note).
+    HandleBuffer notes_text;
+    uint32_t notes_begin;
+    uint32_t notes_end;
 };
 
 }  // namespace mpp

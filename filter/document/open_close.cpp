@@ -7,6 +7,7 @@
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/storage/record_index.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -168,4 +169,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseSlot(&ps->doc.document_summary_information);
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
+
+    ReleaseIndexes(ps);
+    ReleaseStorageBuffers(ps);
 }

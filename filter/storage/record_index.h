@@ -1,5 +1,6 @@
 // Record indexes: the ascending list of the records of one kind that exist, built once per
-// document from the FixedMeta directories (or, for FixFix tasks, from the task stream).
+// document from the FixedMeta directories (or, for FixFix tasks, from the task stream); and the
+// "VarMeta" directories through which a FixedMeta record reaches its variable data.
 #ifndef MPP_FILTER_STORAGE_RECORD_INDEX_H
 #define MPP_FILTER_STORAGE_RECORD_INDEX_H
 
@@ -11,6 +12,12 @@
 namespace mpp {
 
 enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2 };
+
+// The sub-storage that holds a kind's streams.
+inline StorageId StorageOfKind(RecordKind kind) {
+    constexpr StorageId kStorages[] = {kStorageTasks, kStorageResources, kStorageAssignments};
+    return kStorages[kind];
+}
 
 // One indexed record, in its own host handle.
 struct IndexEntry {
@@ -39,33 +46,93 @@ struct IndexNode {
 struct FixedMetaShape {
     uint32_t first_slot;
     uint32_t slot_size;
-    uint32_t skip_mask;
+    uint32_t skip_mask;         // slots whose flags share a bit with it are not records
     uint32_t extra_word_offset;
 };
 extern const FixedMetaShape kFixedMetaShapes[3];  // by RecordKind
 
-// Inserts entry under key, keeping the list ascending; false (and the node and entry released)
-// when the key is already present. The cursor points to the new node after an insertion.
-bool InsertIndexNode(IndexNode** cursor, IndexEntry* entry, uint32_t key, ProcState* ps);
+// ---- The list --------------------------------------------------------------------------------
+
+// Inserts a copy of entry under key, keeping the list ascending; the search for the place starts
+// at *cursor (null: an empty list). The copy and its node get their own handles. False when the
+// key is already present: nothing is allocated and the cursor is left on the node that has it.
+// After an insertion the cursor points to the new node. Linear in the distance from the cursor
+// to the place, so ascending keys insert in constant time.
+bool InsertIndexNode(IndexNode** cursor, const IndexEntry& entry, uint32_t key, ProcState* ps);
 
 // The head of the list that cursor points into (null for an empty list).
 IndexNode* IndexHead(IndexNode* cursor);
+// The last node of the list (null for an empty list).
+IndexNode* IndexTail(IndexNode* cursor);
+// The first record of kind's index, null when it is empty or not built.
+IndexNode* FirstIndexNode(RecordKind kind, const ProcState* ps);
+// The node after node, null at the end.
+inline IndexNode* NextIndexNode(const IndexNode* node) { return node->next; }
+// The first node of kind's index whose key is greater than key, null when there is none.
+IndexNode* FirstIndexNodeAbove(RecordKind kind, uint32_t key, const ProcState* ps);
 
-// Builds the index of kind from its "FixedMeta" and "FixedData" streams; true when any slot
-// passed the flag test. Sets the index's built flag.
+// ---- Building --------------------------------------------------------------------------------
+
+// Builds the index of kind from its "FixedMeta" slots and the leading words of the "FixedData"
+// records they point to; true when any slot passed the flag test. Sets the index's built flag.
+// Slots are read while they start below the end of "FixedMeta"; a slot whose record would start
+// past the end of "FixedData" is not indexed. Time is n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 
-// Fills every entry's first_var_meta from the kind's "VarMeta" (FileId 1226, 1228, 1233).
+// Fills every entry's first_var_meta from the kind's "VarMeta" (FileId 1226, 1228, 1233; for 1224
+// it only takes the cached sizes). The entry count of the header is believed only as far as the
+// stream holds entries.
 void AttachVarMeta(RecordKind kind, ProcState* ps);
 
-// Builds the task index of the FixFix layout from the task "FixFix   0" stream.
+// Builds the task index of the FixFix layout from the task "FixFix   0" stream and sets the task
+// index's built flag.
 void BuildTaskFixFixIndex(ProcState* ps);
 
-// Frees every node and entry of the three indexes (closing a document).
-void ReleaseIndexes(ProcState* ps);
+// ---- Closing ---------------------------------------------------------------------------------
 
-// Reads a 16-bit text of length bytes at offset (length 0: the u32 at offset holds it) into
-// target, bounded by the stream size bound.
+// Frees every node and entry of the three indexes and clears their roots and the readers' saved
+// cursors, which pointed into them.
+void ReleaseIndexes(ProcState* ps);
+// Frees the storage readers' temporary buffers, including an index build or an item walk that a
+// fatal error interrupted.
+void ReleaseStorageBuffers(ProcState* ps);
+
+// ---- Variable data of the FixedMeta layout ---------------------------------------------------
+
+// The kind's "VarMeta" and "Var2Data" sizes, taken once and cached; 0 when the stream is absent.
+uint32_t VarMetaSize(RecordKind kind, ProcState* ps);
+uint32_t Var2DataSize(RecordKind kind, ProcState* ps);
+
+// One "VarMeta" entry of a record.
+struct VarMetaItem {
+    uint32_t position;  // of the entry in "VarMeta"
+    uint32_t offset;    // of the item in "Var2Data": a u32 size S, then S bytes
+    uint32_t type;      // item type (FileId 1224: the type code)
+};
+using VarMetaVisit = void (*)(const VarMetaItem& item, void* context, ProcState* ps);
+
+// How far the scan of the new form moves past an entry of another record: a whole entry, or one
+// word (the assignment reader's scan).
+enum class VarMetaStride : uint32_t { kEntry = 12, kWord = 4 };
+
+// FileId 1226, 1228, 1233: 12-byte entries (u32 unique ID, u32 "Var2Data" offset, u16 type, u16
+// not used). Starting at first_var_meta (0: from the start of the stream, whose header words then
+// read as entries), entries of other unique IDs are passed over until the first of unique_id;
+// every entry of unique_id is visited; the first other entry after them ends the scan. Only
+// entries that lie wholly inside the stream are read. The visitor may move any reader.
+void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaStride stride,
+                 VarMetaVisit visit, void* context, ProcState* ps);
+
+// FileId 1224: 8-byte entries from offset 24 (u16 low half of the unique ID, u16 type code, u32
+// "Var2Data" offset); every entry whose first word equals the low 16 bits of unique_id is
+// visited. With end_after_run the first other entry after a match ends the scan (assignments).
+void ScanVarMetaOld(RecordKind kind, uint32_t unique_id, bool end_after_run, VarMetaVisit visit, void* context,
+                    ProcState* ps);
+
+// Reads a 16-bit text of length bytes at offset (length 0: the u32 at offset holds it, and the
+// text follows it) into target, bounded by the stream size bound. The text stops after its first
+// 0 unit (count includes it). Refused, leaving target as it was, when bound is 0, the length is
+// 0, or the text would run past bound.
 void ReadCountedText(StreamReader* r, HandleBuffer* target, uint32_t offset, uint32_t length, uint32_t bound,
                      ProcState* ps);
 

@@ -1,17 +1,24 @@
-// Working state of the storage readers, kept in ProcState.
+// Working state of the storage readers, kept in ProcState. Every buffer here is released by
+// ReleaseStorageBuffers when the document is closed, so that one a fatal error interrupted is not
+// lost.
 #ifndef MPP_FILTER_STORAGE_STORAGE_STATE_H
 #define MPP_FILTER_STORAGE_STORAGE_STATE_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "mpp/output.h"
 
 namespace mpp {
 
 struct StorageState {
-    HandleBuffer item_list;  // the item list of one ReadVarItems call
-    HandleBuffer hyperlink;  // a hyperlink chain until it is split
-    uint32_t var_meta_size[3];   // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
+    HandleBuffer item_list;     // the item list of one ReadVarItems call
+    HandleBuffer hyperlink;     // a hyperlink chain until it is split
+    HandleBuffer text_scratch;  // a chain read only to be measured or picked apart
+    MppHandle scratch_table;    // the sort table of one index build or unique-ID lookup
+    MppHandle fresh_entry;      // an index entry and its node between allocation and linking
+    MppHandle fresh_node;
+    uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
 };
 

@@ -1,0 +1,102 @@
+// The record index lists: insertion, walking and release.
+#include "filter/storage/record_index.h"
+
+#include <cstring>
+
+#include "filter/frame/memory.h"
+
+namespace mpp {
+
+bool InsertIndexNode(IndexNode** cursor, const IndexEntry& entry, uint32_t key, ProcState* ps) {
+    // The neighbours of the new node; the walk moves the cursor towards the key.
+    IndexNode* before = nullptr;
+    IndexNode* after = nullptr;
+    for (IndexNode* at = *cursor; at != nullptr;) {
+        *cursor = at;
+        if (key == at->key) return false;
+        if (key < at->key) {
+            if (at->previous == nullptr || key > at->previous->key) {
+                before = at->previous;
+                after = at;
+                break;
+            }
+            at = at->previous;
+        } else {
+            if (at->next == nullptr) {
+                before = at;
+                break;
+            }
+            at = at->next;
+        }
+    }
+
+    // Both handles stay in ProcState until the node is linked: a fatal error in between leaves
+    // them to ReleaseStorageBuffers.
+    StorageState& st = ps->work.storage;
+    auto* copy = static_cast<IndexEntry*>(AllocLocked(ps, sizeof(IndexEntry), &st.fresh_entry));
+    *copy = entry;
+    copy->handle = st.fresh_entry;
+    auto* node = static_cast<IndexNode*>(AllocLocked(ps, sizeof(IndexNode), &st.fresh_node));
+    node->key = key;
+    node->entry = copy;
+    node->handle = st.fresh_node;
+    node->previous = before;
+    node->next = after;
+    if (before != nullptr) before->next = node;
+    if (after != nullptr) after->previous = node;
+    st.fresh_entry = 0;
+    st.fresh_node = 0;
+    *cursor = node;
+    return true;
+}
+
+IndexNode* IndexHead(IndexNode* cursor) {
+    if (cursor == nullptr) return nullptr;
+    while (cursor->previous != nullptr) cursor = cursor->previous;
+    return cursor;
+}
+
+IndexNode* IndexTail(IndexNode* cursor) {
+    if (cursor == nullptr) return nullptr;
+    while (cursor->next != nullptr) cursor = cursor->next;
+    return cursor;
+}
+
+IndexNode* FirstIndexNode(RecordKind kind, const ProcState* ps) { return IndexHead(ps->doc.indexes[kind].cursor); }
+
+IndexNode* FirstIndexNodeAbove(RecordKind kind, uint32_t key, const ProcState* ps) {
+    IndexNode* node = FirstIndexNode(kind, ps);
+    while (node != nullptr && node->key <= key) node = node->next;
+    return node;
+}
+
+void ReleaseIndexes(ProcState* ps) {
+    for (RecordIndexRoot& root : ps->doc.indexes) {
+        for (IndexNode* node = IndexHead(root.cursor); node != nullptr;) {
+            IndexNode* next = node->next;
+            MppHandle entry = node->entry->handle;
+            MppHandle own = node->handle;
+            FreeHandle(&entry);
+            FreeHandle(&own);
+            node = next;
+        }
+        root.cursor = nullptr;
+        root.built = 0;
+    }
+    ps->resume.head.task_cursor = nullptr;
+    ps->resume.head.resource_cursor = nullptr;
+}
+
+void ReleaseStorageBuffers(ProcState* ps) {
+    StorageState& st = ps->work.storage;
+    FreeHandleBuffer(&st.item_list);
+    FreeHandleBuffer(&st.hyperlink);
+    FreeHandleBuffer(&st.text_scratch);
+    FreeHandle(&st.scratch_table);
+    FreeHandle(&st.fresh_entry);
+    FreeHandle(&st.fresh_node);
+    std::memset(st.var_meta_size, 0, sizeof st.var_meta_size);
+    std::memset(st.var2_data_size, 0, sizeof st.var2_data_size);
+}
+
+}  // namespace mpp

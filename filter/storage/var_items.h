@@ -1,0 +1,158 @@
+// The item tables of the FixFix layout: for each record kind, which item types of a record's
+// variable-data item list fill which field of the kind's decoded record, and how the payload is
+// decoded. The tables are data (task_items.cpp, resource_items.cpp, assignment_items.cpp); one
+// walker in chains.cpp applies them.
+//
+// A rule covers a series of types first, first + step, ..., last; type first + k * step fills
+// element base + k of the field when the field is an array. The rule makers check at compile
+// time that the field's type suits the form and that the series stays inside the array.
+#ifndef MPP_FILTER_STORAGE_VAR_ITEMS_H
+#define MPP_FILTER_STORAGE_VAR_ITEMS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "filter/frame/handle_buffer.h"
+#include "filter/storage/record_fields.h"
+
+namespace mpp {
+
+// How an item's payload (N bytes after the 8-byte item header) is decoded.
+enum class ItemForm : uint8_t {
+    kText,        // u32 chain reference at 0: the chain's text into a HandleBuffer
+    kTextIfHigh,  // the same, only when the reference's top byte is 0xFF (rule B)
+    kHighWord,    // u16 at 2 (dates: the day number)
+    kLowWord,     // u16 at 0
+    kLong,        // u32 at 0
+    kEight,       // 8 bytes at 0, unchanged
+    kShortBytes,  // up to 8 bytes into an 8-byte value, the rest zero; a leading 0 clears it
+    kCount,       // u32 chain reference: the number of units of its text / divisor
+    kHyperlink,   // u32 chain reference: a hyperlink structure split into the three texts
+    kContour,     // u32 chain reference: the u32 in bytes 24-27 of its text
+};
+
+struct ItemRule {
+    uint16_t first;    // first item type of the series
+    uint16_t last;     // last item type of the series
+    uint8_t step;      // distance between two types of the series
+    ItemForm form;
+    uint8_t base;      // array element that the first type fills
+    uint8_t divisor;   // kCount: units per counted thing
+    void* (*field)(void* record, uint32_t index);  // the field that element index fills
+};
+
+struct ItemTable {
+    const ItemRule* rules;
+    uint32_t count;
+};
+
+// The tables of the three kinds.
+ItemTable TaskItemTable();
+ItemTable ResourceItemTable();
+ItemTable AssignmentItemTable();
+
+namespace item_rules {
+
+template <typename M>
+struct MemberOf;
+template <typename R, typename F>
+struct MemberOf<F R::*> {
+    using Record = R;
+    using Field = F;
+};
+
+template <typename F>
+struct Elements {
+    using Type = F;
+    static constexpr uint32_t kCount = 1;
+};
+template <typename E, size_t N>
+struct Elements<E[N]> {
+    using Type = E;
+    static constexpr uint32_t kCount = N;
+};
+
+template <ItemForm form, typename E>
+constexpr bool Suits() {
+    switch (form) {
+        case ItemForm::kText:
+        case ItemForm::kTextIfHigh: return std::is_same_v<E, HandleBuffer>;
+        case ItemForm::kHighWord: return std::is_same_v<E, uint16_t> || std::is_same_v<E, DayTime>;
+        case ItemForm::kLowWord: return std::is_same_v<E, uint16_t>;
+        case ItemForm::kLong:
+        case ItemForm::kCount:
+        case ItemForm::kContour: return std::is_same_v<E, uint32_t>;
+        case ItemForm::kEight:
+        case ItemForm::kShortBytes: return std::is_same_v<E, Amount8> || std::is_same_v<E, ValueCell>;
+        case ItemForm::kHyperlink: return std::is_same_v<E, HyperlinkTexts>;
+    }
+    return false;
+}
+
+// Element index of the record's member; a date's day when the element is a DayTime.
+template <auto member>
+void* FieldAt(void* record, uint32_t index) {
+    using Traits = MemberOf<decltype(member)>;
+    auto& field = static_cast<typename Traits::Record*>(record)->*member;
+    if constexpr (std::is_array_v<typename Traits::Field>) {
+        auto& element = field[index];
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(element)>, DayTime>)
+            return &element.day;
+        else
+            return &element;
+    } else {
+        (void)index;
+        return &field;
+    }
+}
+
+// Not constexpr: reaching it while a table is evaluated at compile time is a compile error.
+void SeriesDoesNotFitItsField();
+
+}  // namespace item_rules
+
+// A rule for the series first..last (step apart) filling member (an array from element base).
+template <auto member, ItemForm form>
+consteval ItemRule Series(uint16_t first, uint16_t last, uint8_t step = 1, uint8_t base = 0) {
+    using Field = typename item_rules::MemberOf<decltype(member)>::Field;
+    using Element = typename item_rules::Elements<Field>::Type;
+    static_assert(item_rules::Suits<form, Element>(), "the field's type does not suit the form");
+    if (step == 0 || last < first || (last - first) % step != 0 ||
+        uint32_t{base} + (last - first) / step >= item_rules::Elements<Field>::kCount)
+        item_rules::SeriesDoesNotFitItsField();
+    return ItemRule{first, last, step, form, base, 0, &item_rules::FieldAt<member>};
+}
+
+// A rule for one type filling member.
+template <auto member, ItemForm form>
+consteval ItemRule Single(uint16_t type) {
+    return Series<member, form>(type, type);
+}
+
+// A Count rule: the units of the chain's text divided by divisor.
+template <auto member>
+consteval ItemRule Count(uint16_t type, uint8_t divisor) {
+    ItemRule rule = Series<member, ItemForm::kCount>(type, type);
+    if (divisor == 0) item_rules::SeriesDoesNotFitItsField();
+    rule.divisor = divisor;
+    return rule;
+}
+
+// True when no two rules of a table claim the same type (checked for each table).
+template <size_t n>
+consteval bool TypesAreClaimedOnce(const ItemRule (&rules)[n]) {
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b)
+            for (uint32_t t = rules[a].first; t <= rules[a].last; t += rules[a].step)
+                if (t >= rules[b].first && t <= rules[b].last && (t - rules[b].first) % rules[b].step == 0)
+                    return false;
+    return true;
+}
+
+// The rule that claims type, or null.
+const ItemRule* FindItemRule(ItemTable table, uint32_t type);
+
+}  // namespace mpp
+
+#endif
