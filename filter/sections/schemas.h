@@ -1,0 +1,43 @@
+// The columns of the task, resource and assignment sections: how many a version has, the host
+// string that names each, and the kind of value each holds. The section driver announces them
+// with these; the row emitters deliver exactly ColumnCount fields per record, in column order,
+// each in the form its ColumnKind declares.
+#ifndef MPP_FILTER_SECTIONS_SCHEMAS_H
+#define MPP_FILTER_SECTIONS_SCHEMAS_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+#include "filter/storage/record_index.h"
+
+namespace mpp {
+
+// The value type of a column (0 to 15; 11 is not used by any column).
+using FieldKind = uint8_t;
+
+// What the host receives for a field kind with the field definition.
+struct FieldKindCodes {
+    uint32_t first;
+    uint32_t second;
+    uint32_t third;
+};
+
+// Columns of section (a RecordKind) for the document's FileId.
+uint32_t ColumnCount(RecordKind section, const ProcState* ps);
+// Kind of column in the document's layout. A column beyond the section's largest schema has the
+// section's default kind; the caller keeps column below ColumnCount.
+FieldKind ColumnKind(RecordKind section, uint32_t column, const ProcState* ps);
+FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta);
+// The codes of kind for the layout (a kind above 15 is sent as kind 5).
+FieldKindCodes CodesOfKind(FieldKind kind, bool fixed_meta);
+// Host string ID that names column, from MppInit; 0 beyond the section's largest schema.
+uint32_t ColumnNameId(RecordKind section, uint32_t column);
+
+// The section's field list: the list is opened, every column defined, the list closed.
+void DefineFields(RecordKind section, ProcState* ps);
+// One field definition: its name registered with the host, then its kind.
+void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps);
+
+}  // namespace mpp
+
+#endif
