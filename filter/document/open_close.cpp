@@ -7,6 +7,7 @@
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
 #include "mpp/host.h"
 
@@ -170,6 +171,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 
+    ReleaseCalendars(ps);
     ReleaseIndexes(ps);
     ReleaseStorageBuffers(ps);
 }
