@@ -1,10 +1,152 @@
-// VwStreamRead: delivers the records of the announced section. With no section announced, the
-// document ends.
+// VwStreamRead: delivers the records of the section announced last. Each call takes the first
+// section not yet done; a record break answered with 1 returns to the host, and the next call
+// resumes after the record delivered last.
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
+#include "filter/sections/record_readers.h"
+#include "filter/sections/sections.h"
+#include "filter/storage/record_index.h"
+
+namespace mpp {
+
+const RecordReaders kRecordReaders = {
+    &ClearTaskRecord,       &BeginTaskSection,     &ReadNextTask,         &NextFixFixTask,
+    &EmitTaskRow,           &ResetResourceRecord,  &ReadNextResource,     &ReleaseResourceTexts,
+    &EmitResourceRow,       &LocateFixedMetaResource, &FindFixFixResource, &ClearAssignmentRecord,
+    &ReadAssignment,        &EmitAssignmentRow,
+};
+
+namespace {
+
+bool Paused(ProcState* ps) { return out::Break(ps, MPP_BREAK_RECORD) == MPP_BREAK_ANSWER_PAUSE; }
+
+void EndTasks(ProcState* ps) {
+    ps->resume.head.tasks_done = 1;
+    out::Break(ps, MPP_BREAK_SECTION);
+}
+
+// FixFix layout, pausing after a task: the section ends now when no task follows; otherwise
+// the look-ahead has moved the walk onto the next task, and it goes back to the task just
+// delivered, so that the next call reads the next one again.
+void PauseFixFixTasks(const RecordReaders& readers, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    if (readers.next_fixfix_task(head.last_task_id, ps) == 0) {
+        EndTasks(ps);
+        return;
+    }
+    IndexNode* node = head.task_cursor;
+    if (node != nullptr && node->previous != nullptr) {
+        head.task_cursor = node->previous;
+        ps->doc.indexes[kRecordTask].cursor = node->previous;
+    }
+}
+
+void ReadTasks(const RecordReaders& readers, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+    readers.clear_task(ps);
+    if (!head.task_iteration_started) readers.begin_task_section(ps);
+    uint32_t id = readers.read_next_task(false, ps);
+    if (!fixed_meta) head.task_iteration_started = 1;
+    while (id != kNoRecord) {
+        readers.emit_task_row(ps);
+        head.last_task_id = id == 0 ? 1 : id;
+        if (Paused(ps)) {
+            if (fixed_meta)
+                readers.clear_task(ps);
+            else
+                PauseFixFixTasks(readers, ps);
+            return;
+        }
+        readers.clear_task(ps);
+        id = readers.read_next_task(false, ps);
+    }
+    EndTasks(ps);
+}
+
+// Pausing after a resource: true when another resource follows, so that the section stays
+// open for the next call. The FixedMeta look-ahead moves the walk onto the next record when it
+// finds one (not when it finds a gap in the IDs), and the walk goes back to where it stood.
+// Going back to the found node's predecessor instead would, after a gap row (delivered without
+// moving the walk), step back too far, or end the section while resources remain.
+bool MoreResourcesAfterPause(const RecordReaders& readers, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    const uint32_t next = head.last_resource_id + 1;
+    if (ps->doc.fixed_meta_layout) {
+        IndexNode* delivered = head.resource_cursor;
+        if (readers.locate_fixed_meta_resource(next, ps) == 0) return false;
+        head.resource_cursor = delivered;
+        return true;
+    }
+    uint32_t position = readers.find_fixfix_resource(next, ps);
+    if (position == 0) return false;
+    StreamReader* records = RecordStream(kStorageResources, kStreamFixFix, ps);
+    if (records == nullptr) return false;
+    ReaderSeek(records, position, kReaderSeekSet);
+    return ReadU32(records) != kNoRecord;  // a first word of 0xFFFFFFFF ends the record list
+}
+
+void ReadResources(const RecordReaders& readers, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    readers.reset_resource(ps);
+    uint32_t id = readers.read_next_resource(ps);
+    while (id != kNoRecord) {
+        readers.emit_resource_row(ps);
+        readers.release_resource_texts(ps);
+        head.last_resource_id = id;
+        if (Paused(ps)) {
+            if (MoreResourcesAfterPause(readers, ps)) return;
+            break;
+        }
+        readers.reset_resource(ps);
+        id = readers.read_next_resource(ps);
+    }
+    head.resources_done = 1;
+    out::Break(ps, MPP_BREAK_SECTION);
+    if (ps->doc.no_assignments) out::Break(ps, MPP_BREAK_DOCUMENT);
+}
+
+// One assignment per call, whatever the host answers. The call that finds no further
+// assignment ends the section and the document; there is no look-ahead after a paused
+// assignment, so the breaks a host receives do not depend on its answers.
+void ReadOneAssignment(const RecordReaders& readers, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    readers.clear_assignment(ps);
+    uint32_t key = readers.read_assignment(ps);
+    if (ps->doc.fixed_meta_layout) head.last_assignment_key = key;
+    if (key == kNoRecord) {
+        head.assignments_done = 1;
+        out::Break(ps, MPP_BREAK_SECTION);
+        out::Break(ps, MPP_BREAK_DOCUMENT);
+        return;
+    }
+    readers.emit_assignment_row(ps);
+    out::Break(ps, MPP_BREAK_RECORD);
+}
+
+}  // namespace
+
+void ReadRecords(const RecordReaders& readers, ProcState* ps) {
+    const ResumeHeader& head = ps->resume.head;
+    const DocumentData& doc = ps->doc;
+    if (!head.summary_done) {
+        WriteDocumentSummaryRecord(ps);
+    } else if (!head.tasks_done && !doc.no_tasks && HasRecordStreams(kStorageTasks, ps)) {
+        ReadTasks(readers, ps);
+    } else if (!head.resources_done && !doc.no_resources && HasRecordStreams(kStorageResources, ps)) {
+        ReadResources(readers, ps);
+    } else if (!head.assignments_done && !doc.no_assignments && HasRecordStreams(kStorageAssignments, ps)) {
+        ReadOneAssignment(readers, ps);
+    } else {
+        out::Break(ps, MPP_BREAK_DOCUMENT);
+    }
+}
+
+}  // namespace mpp
 
 MPP_EXPORT int32_t VwStreamRead(uint32_t, ProcState* ps) {
-    mpp::out::Break(ps, MPP_BREAK_DOCUMENT);
+    mpp::ReadRecords(mpp::kRecordReaders, ps);
     return 0;
 }
