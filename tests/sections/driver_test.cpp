@@ -1,0 +1,216 @@
+// The section driver on small files of every version: which sections are announced, in which
+// order, with how many fields, and the calls that announce them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter/frame/entry_points.h"
+#include "tests/sections/project_files.h"
+
+namespace {
+
+using mpp::testing::Announced;
+using mpp::testing::Call;
+using mpp::testing::Drive;
+using mpp::testing::Harness;
+using mpp::testing::OpenProject;
+using mpp::testing::ProjectShape;
+using mpp::testing::Records;
+using mpp::testing::Shape;
+
+std::vector<std::string> Names(const std::vector<Call>& calls) {
+    std::vector<std::string> out;
+    for (const Announced& a : mpp::testing::Sections(calls)) out.push_back(a.name);
+    return out;
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The call that announced the section named name.
+const Call* Announcing(const std::vector<Call>& calls, const std::string& name) {
+    for (const Call& c : calls)
+        for (const std::string& line : c.lines)
+            if (line.rfind("102 SectionName", 0) == 0 && line.find("\"" + name + "\"") != std::string::npos) return &c;
+    return nullptr;
+}
+
+// The handle a "51 Name … -> #n" line registered, as "#n".
+std::string HandleOf(const std::string& name_line) { return name_line.substr(name_line.rfind('#')); }
+
+TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
+    struct Case {
+        uint16_t file_id;
+        size_t tasks, resources, assignments;
+    };
+    const Case cases[] = {
+        {1223, 199, 171, 166}, {1224, 199, 171, 166}, {1225, 199, 171, 166},
+        {1226, 342, 239, 246}, {1228, 381, 239, 266}, {1233, 381, 239, 266},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(c.file_id)), 0);
+        std::vector<Call> calls = Drive(h);
+        EXPECT_EQ(mpp::testing::Sections(calls),
+                  (std::vector<Announced>{{"Document Summary", 7}, {"Tasks", c.tasks}, {"Resources", c.resources},
+                                          {"Assignments", c.assignments}}));
+        std::vector<std::string> lines = mpp::testing::AllLines(calls);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "5 Break 2 document");
+        EXPECT_EQ(Count(lines, "5 Break 2 document"), 1u);
+    }
+}
+
+// A record section: the character set, the section and its name, the field list (each field a
+// registered name, the name as field name, its kind, the end of its definition), the date
+// origin; the kinds of the layout-dependent columns as the host receives them.
+TEST(SectionsDriver, RecordSectionProtocol) {
+    struct Case {
+        uint16_t file_id;
+        const char* resource_column_3;
+    };
+    for (Case c : {Case{1226, "101 FieldKind 0x2 24 0x10004"}, Case{1223, "101 FieldKind 0x20000 168 0x10001"}}) {
+        SCOPED_TRACE(c.file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(c.file_id)), 0);
+        std::vector<Call> calls = Drive(h);
+        for (const char* section : {"Tasks", "Resources", "Assignments"}) {
+            SCOPED_TRACE(section);
+            const Call* call = Announcing(calls, section);
+            ASSERT_NE(call, nullptr);
+            const std::vector<std::string>& l = call->lines;
+            ASSERT_GE(l.size(), 7u);
+            EXPECT_EQ(l[0], "90 Charset 0x0");
+            EXPECT_EQ(l[1], "18 SectionBegin 2 0 0");
+            EXPECT_EQ(l[2].rfind(std::string("51 Name \"") + section + "\" cs=0x14b00000 -> #", 0), 0u) << l[2];
+            EXPECT_EQ(l[3], "102 SectionName " + HandleOf(l[2]) + " \"" + section + "\"");
+            EXPECT_EQ(l[4], "13 FieldsBegin");
+            size_t fields = (l.size() - 7) / 4;
+            ASSERT_EQ(l.size(), 7 + 4 * fields);
+            for (size_t f = 0; f < fields; ++f) {
+                const std::string* d = &l[5 + 4 * f];
+                EXPECT_EQ(d[0].rfind("51 Name \"", 0), 0u) << f;
+                EXPECT_NE(d[0].find(" cs=0x14b00000 -> #"), std::string::npos) << f;
+                EXPECT_EQ(d[1].rfind("100 FieldName " + HandleOf(d[0]), 0), 0u) << f;
+                EXPECT_EQ(d[2].rfind("101 FieldKind ", 0), 0u) << f;
+                EXPECT_EQ(d[3], "99 Attribute 79 2 0 0") << f;
+            }
+            EXPECT_EQ(l[l.size() - 2], "17 FieldsEnd");
+            EXPECT_EQ(l.back(), "99 Attribute 84 2445700 0 0");
+            auto kind = [&](size_t column) { return l[5 + 4 * column + 2]; };
+            if (std::string(section) == "Resources") {
+                EXPECT_EQ(kind(3), c.resource_column_3);
+                if (fields > 234) {
+                    EXPECT_EQ(kind(234), c.resource_column_3);
+                }
+            }
+            if (std::string(section) == "Tasks") {
+                EXPECT_EQ(kind(fields - 1), "101 FieldKind 0x0 0 0x10000");
+            }
+        }
+        // The task section restarts the outline numbering.
+        for (uint16_t counter : h.ps()->resume.head.outline_counters) ASSERT_EQ(counter, 1);
+    }
+}
+
+TEST(SectionsDriver, DocumentSummaryAloneWithoutRecordStreams) {
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
+        SCOPED_TRACE(file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+        std::vector<Call> calls = Drive(h);
+        EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7}}));
+        // Summary section, its record, then a section call that announces nothing and the read
+        // that ends the document.
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_TRUE(calls[2].lines.empty());
+        EXPECT_EQ(calls[3].lines, std::vector<std::string>{"5 Break 2 document"});
+    }
+}
+
+TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        ProjectShape shape;
+        V sections;
+    };
+    auto fixfix = [](uint16_t file_id, uint32_t resource_bytes) {
+        ProjectShape s = Shape(file_id);
+        s.fixfix_resource_bytes = resource_bytes;
+        return s;
+    };
+    const Records one = Records::kOne, none = Records::kNone, absent = Records::kAbsent;
+    const Case cases[] = {
+        {"no usable task slot: no tasks, no assignments", Shape(1226, none, one, one), V{"Document Summary", "Resources"}},
+        {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one), V{"Document Summary", "Resources"}},
+        {"no task storage: the assignments stay", Shape(1228, absent, one, one),
+         V{"Document Summary", "Resources", "Assignments"}},
+        {"no usable resource slot: no assignments", Shape(1226, one, none, one), V{"Document Summary", "Tasks"}},
+        {"no resource storage (FixedMeta)", Shape(1228, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
+        {"no usable assignment slot", Shape(1233, one, one, none), V{"Document Summary", "Tasks", "Resources"}},
+        {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks"}},
+        {"FixFix resource stream of 785 bytes", fixfix(1225, 785),
+         V{"Document Summary", "Tasks", "Resources", "Assignments"}},
+        {"no FixFix resource storage", Shape(1223, one, absent, one), V{"Document Summary", "Tasks"}},
+        {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, c.shape), 0);
+        std::vector<Call> calls = Drive(h);
+        EXPECT_EQ(Names(calls), c.sections);
+        std::vector<std::string> lines = mpp::testing::AllLines(calls);
+        EXPECT_EQ(Count(lines, "5 Break 2 document"), 1u);
+        EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size());
+        EXPECT_EQ(h.session().fatal_code, 0u);
+    }
+}
+
+// The field names of the document summary are its slots' labels, 8-bit texts in the document's
+// character set: a lead byte and the byte after it make one character.
+TEST(SectionsDriver, SummaryFieldNamesJoinLeadBytes) {
+    constexpr uint32_t kShiftJis = 0x13A40000;
+    struct Case {
+        const char* what;
+        uint32_t charset;
+        std::string label;  // up to 20 bytes
+        std::string name;   // as the trace quotes it
+    };
+    const Case cases[] = {
+        {"plain", kShiftJis, "Title", "Title"},
+        {"a lead byte and its trail byte", kShiftJis, "\x82\xA0" "A", "\\u82a0A"},
+        {"no lead bytes in the character set", 0, "\x82\xA0" "A", "\\u0082\\u00a0A"},
+        {"a lead byte in the last of the 20 bytes", kShiftJis, std::string(19, 'a') + "\x82",
+         std::string(19, 'a') + "\\u0082"},
+        {"a lead byte before the end of the text", kShiftJis, "a\x82", "a\\u0082"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+        ASSERT_LE(c.label.size(), sizeof h.ps()->doc.summary[0].label);
+        h.ps()->doc.charset = c.charset;
+        std::memcpy(h.ps()->doc.summary[0].label, c.label.data(), c.label.size());
+        ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
+        const std::vector<std::string>& l = h.trace().lines();
+        auto begin = std::find(l.begin(), l.end(), "13 FieldsBegin");
+        ASSERT_NE(begin, l.end());
+        ASSERT_EQ(l.end() - begin, 1 + 7 * 4 + 1);
+        char cs[16];
+        std::snprintf(cs, sizeof cs, "0x%x", c.charset);
+        EXPECT_EQ(begin[1].rfind("51 Name \"" + c.name + "\" cs=" + cs + " -> #", 0), 0u) << begin[1];
+        EXPECT_EQ(begin[3], "101 FieldKind 0x0 0 0x1000b");
+        EXPECT_EQ(begin[4], "99 Attribute 79 2 0 0");
+        EXPECT_EQ(begin[5].rfind("51 Name \"\" cs=", 0), 0u);  // the other slots have no labels
+        EXPECT_EQ(*(begin - 1), std::string("90 Charset ") + cs);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "tests/sections/project_files.h"
+
+#include "filter/frame/entry_points.h"
+#include "tests/fixtures/bytes.h"
+#include "tests/fixtures/property_sets.h"
+
+namespace mpp::testing {
+
+using fixtures::Bytes;
+using fixtures::Node;
+using fixtures::Storage;
+using fixtures::Stream;
+
+namespace {
+
+// Slot flags: 1 passes every kind's mask; 2 is masked off for all three kinds.
+constexpr uint32_t kUsableSlot = 1;
+constexpr uint32_t kMaskedSlot = 2;
+
+// A FixedMeta directory of one slot at first_slot (its record at offset 0 of "FixedData"),
+// followed by slot_tail further bytes.
+std::vector<uint8_t> FixedMeta(uint32_t first_slot, uint32_t slot_size, bool usable) {
+    Bytes b;
+    b.pad_to(8).u32(5)  // header: the slot count, as the task reader looks at it
+        .pad_to(first_slot)
+        .u32(usable ? kUsableSlot : kMaskedSlot)  // slot flags
+        .u32(0)                                    // record offset in "FixedData"
+        .u32(0)                                    // flags2
+        .u16(0)                                    // flags3
+        .u32(0)                                    // word14
+        .pad_to(first_slot + slot_size)
+        .u32(0);  // the assignments' extra word lies in the next slot
+    return b;
+}
+
+// A "FixedData" record whose two leading words (ID and unique ID in either order) are 1.
+std::vector<uint8_t> FixedData() { return Bytes().u32(1).u32(1).zeros(192); }
+
+// Six header words, the entry count (the third) 0; Project 2000's entries would follow from
+// offset 24 as well.
+std::vector<uint8_t> VarMeta() { return Bytes().zeros(24); }
+
+struct FixedMetaKind {
+    const char* storage;
+    uint32_t first_slot;
+    uint32_t slot_size;
+    bool second_fixed_part;
+};
+constexpr FixedMetaKind kTasks = {"TBkndTask", 204, 47, true};
+constexpr FixedMetaKind kResources = {"TBkndRsc", 53, 37, true};
+constexpr FixedMetaKind kAssignments = {"TBkndAssn", 16, 34, false};
+
+void AddFixedMeta(const FixedMetaKind& kind, Records records, std::vector<Node>* project) {
+    if (records == Records::kAbsent) return;
+    std::vector<Node> streams = {
+        Stream("FixedMeta", FixedMeta(kind.first_slot, kind.slot_size, records != Records::kNone)),
+        Stream("FixedData", FixedData()),
+        Stream("Var2Data", Bytes().u32(0)),
+    };
+    if (records != Records::kNoVarMeta) streams.push_back(Stream("VarMeta", VarMeta()));
+    if (kind.second_fixed_part) {
+        streams.push_back(Stream("Fixed2Meta", Bytes().zeros(16)));
+        streams.push_back(Stream("Fixed2Data", Bytes().zeros(4)));
+    }
+    project->push_back(Storage(kind.storage, streams));
+}
+
+// TBkndTask "FixFix   0" of 316-byte records (the u16 at 1236 has its low three bits set), one
+// record with ID 1; with indexed false its status byte keeps it out of the index.
+std::vector<uint8_t> FixFixTasks(bool indexed) {
+    constexpr uint32_t kFirst = 1264, kSize = 316;
+    Bytes b;
+    b.pad_to(1236).u16(7).pad_to(kFirst)
+        .u32(1)   // unique ID
+        .u32(1)   // ID
+        .pad_to(kFirst + 272).u32(0)  // must be 0 for the record to count
+        .pad_to(kFirst + kSize - 30).u8(indexed ? 0 : 1)  // status byte
+        .pad_to(kFirst + kSize);
+    return b;
+}
+
+std::vector<uint8_t> FixFixResources(uint32_t size) {
+    Bytes b;
+    b.pad_to(784);
+    if (size >= 784 + 8) b.u32(1).u32(1);  // unique ID, ID
+    if (b.size() < size) b.pad_to(size);
+    std::vector<uint8_t> bytes = b;
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> FixFixAssignments() {
+    Bytes b;
+    b.u32(1)                              // key
+        .pad_to(200).u32(0xFFFFFFFFu)     // no variable data (and not an empty slot)
+        .u32(0xFFFFFFFFu)                 // the next record's key ends the list
+        .pad_to(408);
+    return b;
+}
+
+void AddFixFix(const ProjectShape& shape, std::vector<Node>* project) {
+    const std::vector<uint8_t> no_chains = Bytes().u32(0);
+    if (shape.tasks != Records::kAbsent)
+        project->push_back(Storage("TBkndTask", {Stream("FixFix   0", FixFixTasks(shape.tasks != Records::kNone)),
+                                                 Stream("FixDeferFix   0", no_chains)}));
+    if (shape.resources != Records::kAbsent)
+        project->push_back(Storage("TBkndRsc", {Stream("FixFix   0", shape.fixfix_resources.empty()
+                                                                      ? FixFixResources(shape.fixfix_resource_bytes)
+                                                                      : shape.fixfix_resources),
+                                                Stream("FixDeferFix   0", no_chains)}));
+    if (shape.assignments != Records::kAbsent)
+        project->push_back(Storage("TBkndAssn", {Stream("FixFix   0", FixFixAssignments()),
+                                                 Stream("FixDeferFix   0", no_chains)}));
+    if (!shape.calendar_records.empty()) {
+        std::vector<Node> calendars = {Stream("FixFix   0", shape.calendar_records)};
+        if (!shape.calendar_names.empty()) calendars.push_back(Stream("FixDeferFix   0", shape.calendar_names));
+        project->push_back(Storage("TBkndCal", calendars));
+    }
+}
+
+}  // namespace
+
+ProjectShape Shape(uint16_t file_id, Records tasks, Records resources, Records assignments) {
+    ProjectShape s;
+    s.file_id = file_id;
+    s.tasks = tasks;
+    s.resources = resources;
+    s.assignments = assignments;
+    return s;
+}
+
+int32_t OpenProject(Harness& h, const ProjectShape& shape) { return h.Open(ProjectFile(shape), shape.file_id); }
+
+bool IsFixedMeta(uint16_t file_id) {
+    return file_id == MPP_FILEID_PROJECT2000 || file_id == MPP_FILEID_PROJECT2007 ||
+           file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
+}
+
+std::string RootStorageName(uint16_t file_id) {
+    switch (file_id) {
+        case MPP_FILEID_PROJECT2000: return "   19";
+        case MPP_FILEID_PROJECT2007: return "   112";
+        case MPP_FILEID_PROJECT2010:
+        case MPP_FILEID_PROJECT2013: return "   114";
+        default: return "   1";
+    }
+}
+
+std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
+    std::vector<Node> project;
+    if (IsFixedMeta(shape.file_id)) {
+        AddFixedMeta(kTasks, shape.tasks, &project);
+        AddFixedMeta(kResources, shape.resources, &project);
+        AddFixedMeta(kAssignments, shape.assignments, &project);
+    } else {
+        AddFixFix(shape, &project);
+    }
+    if (project.empty()) project.push_back(Storage("TBkndOutlCode", {}));
+    return fixtures::WriteCompound(fixtures::Root({
+        fixtures::SummaryInformationStream({fixtures::LpstrProperty(fixtures::kPidTitle, "Plan")}),
+        fixtures::DocumentSummaryInformationStream({}),
+        Storage(RootStorageName(shape.file_id), project),
+    }));
+}
+
+std::vector<uint8_t> CalendarRecords(const std::vector<CalendarRecord>& records) {
+    Bytes b;
+    b.pad_to(108);
+    for (const CalendarRecord& r : records) {
+        size_t start = b.size();
+        b.u32(r.key)            // the calendar's key
+            .u32(r.base_key)    // its base calendar's key
+            .zeros(12)
+            .u32(r.name_ref)    // ChainRef of its name
+            .zeros(12);
+        b.at(start + 36);
+    }
+    return b;
+}
+
+std::vector<Call> Drive(Harness& h, const ReadCall& read) {
+    constexpr int kMaxSectionCalls = 16;
+    constexpr int kMaxReadCalls = 1000;
+    host::Session& session = h.session();
+    std::vector<Call> calls;
+    auto run = [&](bool is_read) {
+        size_t before = h.trace().lines().size();
+        bool ok = h.Guard([&] {
+            if (!is_read)
+                VwStreamSection(0, h.ps());
+            else if (read)
+                read(h.ps());
+            else
+                VwStreamRead(0, h.ps());
+        });
+        const std::vector<std::string>& lines = h.trace().lines();
+        calls.push_back({is_read, std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(before), lines.end())});
+        return ok;
+    };
+    for (int s = 0; s < kMaxSectionCalls && !session.document_ended; ++s) {
+        session.section_ended = false;
+        if (!run(false)) return calls;
+        for (int r = 0; r < kMaxReadCalls && !session.section_ended && !session.document_ended; ++r)
+            if (!run(true)) return calls;
+    }
+    return calls;
+}
+
+std::vector<Announced> Sections(const std::vector<Call>& calls) {
+    std::vector<Announced> out;
+    for (const std::string& line : AllLines(calls)) {
+        if (line.rfind("102 SectionName", 0) == 0) {
+            size_t open = line.find('"'), close = line.rfind('"');
+            out.push_back({line.substr(open + 1, close - open - 1), 0});
+        } else if (line.rfind("100 FieldName", 0) == 0 && !out.empty()) {
+            ++out.back().fields;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> AllLines(const std::vector<Call>& calls) {
+    std::vector<std::string> out;
+    for (const Call& c : calls) out.insert(out.end(), c.lines.begin(), c.lines.end());
+    return out;
+}
+
+std::vector<std::vector<std::string>> ReadCalls(const std::vector<Call>& calls) {
+    std::vector<std::vector<std::string>> out;
+    for (const Call& c : calls)
+        if (c.read) out.push_back(c.lines);
+    return out;
+}
+
+}  // namespace mpp::testing

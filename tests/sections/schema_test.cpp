@@ -1,0 +1,86 @@
+// The column schemas: where a column's kind depends on the layout, which codes a kind sends in
+// each layout, and where a column's name comes from.
+#include <gtest/gtest.h>
+
+#include "filter/sections/schemas.h"
+
+namespace {
+
+using mpp::ColumnKindInLayout;
+using mpp::RecordKind;
+
+TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
+    struct Case {
+        RecordKind section;
+        uint32_t column;
+        mpp::FieldKind fixed_meta, fixfix;
+    };
+    const Case cases[] = {
+        {mpp::kRecordTask, 7, 4, 5},
+        {mpp::kRecordAssignment, 11, 4, 5},
+        {mpp::kRecordResource, 3, 12, 6},
+        {mpp::kRecordResource, 234, 12, 6},
+        // Their neighbours keep one kind.
+        {mpp::kRecordTask, 6, 0, 0},
+        {mpp::kRecordTask, 8, 6, 6},
+        {mpp::kRecordResource, 4, 7, 7},
+        {mpp::kRecordResource, 235, 5, 5},
+        // The last three task columns, and columns that no run names.
+        {mpp::kRecordTask, 378, 5, 5},
+        {mpp::kRecordTask, 379, 5, 5},
+        {mpp::kRecordTask, 380, 5, 5},
+        {mpp::kRecordTask, 2, 1, 1},
+        {mpp::kRecordResource, 1, 5, 5},
+        {mpp::kRecordAssignment, 1, 5, 5},
+        // Past the largest schema: the section's default, not a read past the table.
+        {mpp::kRecordTask, 381, 1, 1},
+        {mpp::kRecordAssignment, 266, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);
+        EXPECT_EQ(ColumnKindInLayout(c.section, c.column, true), c.fixed_meta);
+        EXPECT_EQ(ColumnKindInLayout(c.section, c.column, false), c.fixfix);
+    }
+}
+
+TEST(SectionsSchema, KindCodesByLayout) {
+    struct Case {
+        mpp::FieldKind kind;
+        bool fixed_meta;
+        mpp::FieldKindCodes codes;
+    };
+    const Case cases[] = {
+        {0, true, {0x10002, 24, 0x10004}},   {0, false, {0x10002, 24, 0x10001}},
+        {6, true, {0x20000, 24, 0x10001}},   {6, false, {0x20000, 168, 0x10001}},
+        {9, true, {0, 200, 0x10000}},        {9, false, {0, 200, 0x10001}},
+        {1, false, {0x60689, 0xA14100, 0x10001}},
+        {15, true, {0, 0, 0x10014}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << (c.fixed_meta ? " FixedMeta" : " FixFix"));
+        mpp::FieldKindCodes got = mpp::CodesOfKind(c.kind, c.fixed_meta);
+        EXPECT_EQ(got.first, c.codes.first);
+        EXPECT_EQ(got.second, c.codes.second);
+        EXPECT_EQ(got.third, c.codes.third);
+    }
+}
+
+TEST(SectionsSchema, ColumnNamesComeFromTheSectionsOwnTable) {
+    struct Case {
+        RecordKind section;
+        uint32_t column;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {mpp::kRecordTask, 0, 79536},        {mpp::kRecordTask, 57, 79749},
+        {mpp::kRecordTask, 380, 79832},      {mpp::kRecordResource, 10, 79546},
+        {mpp::kRecordResource, 238, 80026},  {mpp::kRecordAssignment, 0, 79547},
+        {mpp::kRecordAssignment, 265, 80065}, {mpp::kRecordResource, 239, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);
+        EXPECT_EQ(mpp::ColumnNameId(c.section, c.column), c.id);
+    }
+}
+
+}  // namespace
