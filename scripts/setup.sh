@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgsf-1-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev libcli11-dev nlohmann-json3-dev python3 binutils)
+          libsqlite3-dev libcli11-dev nlohmann-json3-dev libxml2-dev python3 binutils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,127 @@
+#include "tests/corpus/mspdi.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace mpp::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Name(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+
+std::string Text(const xmlNode* n) {
+    xmlChar* c = xmlNodeGetContent(n);
+    std::string s = c != nullptr ? reinterpret_cast<const char*>(c) : "";
+    xmlFree(c);
+    return s;
+}
+
+bool IsElement(const xmlNode* n) { return n->type == XML_ELEMENT_NODE; }
+
+// Whether the element holds only text (no child elements).
+bool IsSimple(const xmlNode* n) {
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (IsElement(c)) return false;
+    return true;
+}
+
+Fields SimpleChildren(const xmlNode* n) {
+    Fields f;
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (IsElement(c) && IsSimple(c)) f[Name(c)] = Text(c);
+    return f;
+}
+
+const xmlNode* Child(const xmlNode* n, const std::string& name) {
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (IsElement(c) && Name(c) == name) return c;
+    return nullptr;
+}
+
+MspdiRecord ReadRecord(const xmlNode* n, const Fields& field_names) {
+    MspdiRecord r;
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next) {
+        if (!IsElement(c)) continue;
+        std::string name = Name(c);
+        if (IsSimple(c)) {
+            r.fields[name] = Text(c);
+        } else if (name == "ExtendedAttribute") {
+            Fields e = SimpleChildren(c);
+            auto it = field_names.find(e["FieldID"]);
+            r.custom[it != field_names.end() ? it->second : "FieldID " + e["FieldID"]] = e["Value"];
+        } else if (name == "Baseline") {
+            Fields b = SimpleChildren(c);
+            for (const auto& [k, v] : b)
+                if (k != "Number") r.fields["Baseline" + b["Number"] + "." + k] = v;
+        } else if (name == "PredecessorLink") {
+            r.predecessors.push_back(SimpleChildren(c));
+        }
+    }
+    return r;
+}
+
+std::vector<MspdiRecord> ReadList(const xmlNode* project, const char* list, const char* item,
+                                  const Fields& field_names) {
+    std::vector<MspdiRecord> out;
+    const xmlNode* l = Child(project, list);
+    if (l == nullptr) return out;
+    for (const xmlNode* c = l->children; c != nullptr; c = c->next)
+        if (IsElement(c) && Name(c) == item) out.push_back(ReadRecord(c, field_names));
+    return out;
+}
+
+}  // namespace
+
+std::optional<MspdiProject> ReadMspdi(const std::string& path) {
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    if (doc == nullptr) return std::nullopt;
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    if (root == nullptr || Name(root) != "Project") {
+        xmlFreeDoc(doc);
+        return std::nullopt;
+    }
+    Fields field_names;  // FieldID → FieldName
+    if (const xmlNode* ea = Child(root, "ExtendedAttributes")) {
+        for (const xmlNode* c = ea->children; c != nullptr; c = c->next) {
+            if (!IsElement(c)) continue;
+            Fields f = SimpleChildren(c);
+            field_names[f["FieldID"]] = f["FieldName"];
+        }
+    }
+    MspdiProject p;
+    p.fields = SimpleChildren(root);
+    p.tasks = ReadList(root, "Tasks", "Task", field_names);
+    p.resources = ReadList(root, "Resources", "Resource", field_names);
+    p.assignments = ReadList(root, "Assignments", "Assignment", field_names);
+    xmlFreeDoc(doc);
+    return p;
+}
+
+std::string PairedMspdi(const std::string& mpp_path) {
+    fs::path p(mpp_path);
+    std::smatch m;
+    std::string name = p.filename().string();
+    if (!std::regex_match(name, m, std::regex(R"(X?(.*)-project(\d+)-mpp\d+\.mpp)"))) return "";
+    std::string category = m[1];
+    int year = std::stoi(m[2]);
+    std::string best;
+    int best_year = 1 << 30;
+    for (const auto& e : fs::directory_iterator(p.parent_path())) {
+        std::smatch x;
+        std::string n = e.path().filename().string();
+        if (!std::regex_match(n, x, std::regex(R"((.*)-project(\d+)-mspdi\.xml)")) || x[1] != category) continue;
+        int y = std::stoi(x[2]);
+        if (y >= year && y < best_year) {
+            best_year = y;
+            best = e.path().string();
+        }
+    }
+    return best;
+}
+
+}  // namespace mpp::testing
