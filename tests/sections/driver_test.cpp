@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "filter/frame/entry_points.h"
+#include "host/storage.h"
+#include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
 
 namespace {
@@ -170,6 +172,29 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
         EXPECT_EQ(Count(lines, "5 Break 2 document"), 1u);
         EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size());
         EXPECT_EQ(h.session().fatal_code, 0u);
+    }
+}
+
+// The view directory's entry count comes from the file: a count far beyond the stream's entries
+// must not make the one-time view step read on past the end for billions of entries.
+TEST(SectionsDriver, ViewDirectoryIsWalkedOnlyAsFarAsItsStream) {
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1228}}) {
+        SCOPED_TRACE(file_id);
+        ProjectShape shape = Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent);
+        shape.view_var_meta = mpp::fixtures::Bytes()
+                                  .u32(0).u32(0).u32(0xFFFFFFFFu)  // header: the entry count
+                                  .u32(0).u32(0).u32(0)
+                                  .zeros(36);  // a few entries of no type that holds items
+        mpp::host::CallCounts counts;
+        mpp::host::WrapOptions wrap;
+        wrap.counts = &counts;
+        Harness h;
+        ASSERT_EQ(h.Open(mpp::testing::ProjectFile(shape), file_id, &wrap), 0);
+        ASSERT_NE(h.ps()->doc.streams[mpp::kStorageView][mpp::kStreamVarMeta].reader, nullptr);
+        std::vector<Call> calls = Drive(h);
+        EXPECT_TRUE(h.ps()->doc.view_scanned);
+        EXPECT_TRUE(h.session().document_ended);
+        EXPECT_LT(counts.read, 100u);
     }
 }
 

@@ -156,11 +156,19 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
         AddFixFix(shape, &project);
     }
     if (project.empty()) project.push_back(Storage("TBkndOutlCode", {}));
-    return fixtures::WriteCompound(fixtures::Root({
+    std::vector<Node> top = {
         fixtures::SummaryInformationStream({fixtures::LpstrProperty(fixtures::kPidTitle, "Plan")}),
         fixtures::DocumentSummaryInformationStream({}),
         Storage(RootStorageName(shape.file_id), project),
-    }));
+    };
+    if (!shape.view_var_meta.empty()) {
+        // The second root storage: "   2" and the root storage's version suffix.
+        std::string second = RootStorageName(shape.file_id);
+        second[3] = '2';
+        top.push_back(Storage(second, {Storage("CV_iew", {Stream("VarMeta", shape.view_var_meta),
+                                                          Stream("Var2Data", Bytes().u32(0))})}));
+    }
+    return fixtures::WriteCompound(fixtures::Root(top));
 }
 
 std::vector<uint8_t> CalendarRecords(const std::vector<CalendarRecord>& records) {

@@ -35,6 +35,9 @@ struct ProjectShape {
     // FixFix: TBkndCal "FixFix   0" and "FixDeferFix   0" when not empty.
     std::vector<uint8_t> calendar_records;
     std::vector<uint8_t> calendar_names;
+    // FixedMeta: "CV_iew" "VarMeta" (with a small "Var2Data") in the second root storage, when
+    // not empty.
+    std::vector<uint8_t> view_var_meta;
 };
 
 ProjectShape Shape(uint16_t file_id, Records tasks = Records::kOne, Records resources = Records::kOne,
