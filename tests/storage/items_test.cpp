@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "filter/storage/chains.h"
+#include "filter/storage/record_texts.h"
+#include "host/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 
@@ -53,6 +55,7 @@ protected:
     // Writes list as the item list, opens a FixFix project with defer as kind's "FixDeferFix   0",
     // runs prepare on the fresh state and applies the list.
     void Apply(RecordKind kind, const ItemList& list, const std::function<void(ProcState*)>& prepare = {}) {
+        ReleaseTexts();
         defer_.Chain(ListBlocks(list.bytes().size()), list.bytes());
         std::vector<Node> storages = {Storage(mpp::testing::KindStorage(kind),
                                               {Stream("FixFix   0", {0}), Stream("FixDeferFix   0", defer_.bytes())})};
@@ -63,6 +66,15 @@ protected:
         EXPECT_EQ(st.item_list.handle, 0u);
         EXPECT_EQ(st.hyperlink.handle, 0u);
         EXPECT_EQ(st.text_scratch.handle, 0u);
+    }
+    // The texts the last list filled, which the row emitters would release.
+    void ReleaseTexts() {
+        for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, h_.ps());
+    }
+    void TearDown() override {
+        ReleaseTexts();
+        h_.Close();
+        EXPECT_EQ(host::LiveHandleCount(), handles_before_);
     }
     // A one-block text chain at TextAt(n).
     uint32_t Chain(int n, const std::vector<uint8_t>& payload) {
@@ -76,6 +88,7 @@ protected:
 
     DeferStream defer_;
     Harness h_;
+    const uint64_t handles_before_ = host::LiveHandleCount();
 };
 
 TEST_F(StorageItems, ASingleItemFillingTheListIsWalkedOnce) {
