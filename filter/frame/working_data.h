@@ -5,10 +5,15 @@
 #define MPP_FILTER_FRAME_WORKING_DATA_H
 
 #include "filter/assignments/assignment_record.h"
+#include "filter/assignments/assignment_state.h"
 #include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/sections/section_state.h"
 #include "filter/storage/storage_state.h"
+#include "filter/tasks/link_state.h"
+#include "filter/tasks/side_tables.h"
 #include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -20,6 +25,11 @@ struct WorkingData {
     ResourceRecord resource;
     AssignmentRecord assignment;
     ValueState values;
+    TaskState tasks;
+    TaskSideTables task_tables;
+    LinkState links;
+    ResourceState resources;
+    AssignmentState assignments;
 };
 
 }  // namespace mpp

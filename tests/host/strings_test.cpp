@@ -43,7 +43,7 @@ TEST(HostStrings, ZeroCapacityWritesNothing) {
 
 TEST(HostStrings, CppViews) {
     EXPECT_EQ(mpp::host::HostString(79758), std::u16string_view(u"Tasks"));
-    EXPECT_EQ(mpp::host::HostString(79761), std::nullopt);
+    EXPECT_EQ(mpp::host::HostString(79791), std::nullopt);
     EXPECT_EQ(mpp::host::HostStringUtf8(79757), "Document Summary");
     EXPECT_EQ(mpp::host::HostStringUtf8(2), "");
 }
