@@ -1,0 +1,179 @@
+#include "host/charset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "host/trace.h"
+#include "mpp/host.h"
+
+namespace mpp::host {
+namespace {
+
+constexpr uint32_t kUtf16 = 0x14b00000;
+constexpr uint32_t kUtf16FromCodePage1200 = 0x14B00002;
+
+// The lead-byte tables of the host know the four Windows double-byte sets by these codes.
+constexpr uint32_t kLeadShiftJis = 0x13A40000, kLeadGbk = 0x13A80000, kLeadKorean = 0x13B50000,
+                   kLeadBig5 = 0x13B60000;
+
+struct MacCodePage {
+    uint32_t code_page;
+    const char* iconv_name;
+    uint32_t lead_bytes;
+};
+
+// The Macintosh sets glibc converts; the CJK ones are read by their Windows relatives, whose
+// byte ranges they share.
+constexpr MacCodePage kMacCodePages[] = {
+    {10000, "MACINTOSH", 0},
+    {10001, "CP932", kLeadShiftJis},
+    {10002, "CP950", kLeadBig5},
+    {10003, "CP949", kLeadKorean},
+    {10007, "MACCYRILLIC", 0},
+    {10008, "CP936", kLeadGbk},
+    {10017, "MACUKRAINIAN", 0},
+    {10029, "MAC-CENTRALEUROPE", 0},
+    {10079, "MAC-IS", 0},
+};
+
+CharsetInfo CodePage(uint32_t code_page, std::string iconv_name, uint32_t lead_bytes) {
+    CharsetInfo info;
+    info.form = CharsetInfo::Form::kCodePage;
+    info.code_page = code_page;
+    info.iconv_name = std::move(iconv_name);
+    info.lead_bytes = lead_bytes;
+    return info;
+}
+
+void AppendReplacement(std::string* out) { out->append("\xEF\xBF\xBD"); }
+
+}  // namespace
+
+CharsetInfo DescribeCharset(uint32_t charset) {
+    if (charset == kUtf16 || charset == kUtf16FromCodePage1200) return {};
+    const uint32_t field = (charset >> 16) & 0x0FFF;
+    if ((charset & 0xF000FEFF) == 0x10000000) {
+        if (field == 1200) return {};
+        switch (field) {
+            case 932: return CodePage(field, "CP932", kLeadShiftJis);
+            case 936: return CodePage(field, "CP936", kLeadGbk);
+            case 949: return CodePage(field, "CP949", kLeadKorean);
+            case 950: return CodePage(field, "CP950", kLeadBig5);
+            default: return CodePage(field, "CP" + std::to_string(field), 0);
+        }
+    }
+    if ((charset & 0xF000FFFF) == 0x40000100) return CodePage(field, "IBM" + std::to_string(field), 0);
+    if ((charset & 0xFF00FFFF) == 0x80000100) {
+        const uint32_t code_page = 10000 + ((charset >> 16) & 0xFF);
+        for (const MacCodePage& mac : kMacCodePages)
+            if (mac.code_page == code_page) return CodePage(code_page, mac.iconv_name, mac.lead_bytes);
+        return CodePage(code_page, "", 0);
+    }
+    return {};
+}
+
+TextDecoder::~TextDecoder() {
+    for (auto& entry : converters_)
+        if (entry.second != nullptr) iconv_close(static_cast<iconv_t>(entry.second));
+}
+
+void TextDecoder::Add(uint32_t unit, uint32_t charset) {
+    if (charset != charset_) {
+        DecodePending();
+        charset_ = charset;
+    }
+    pending_.push_back(static_cast<uint16_t>(unit));
+}
+
+void TextDecoder::Add(const uint16_t* units, size_t count, uint32_t charset) {
+    if (charset != charset_) {
+        DecodePending();
+        charset_ = charset;
+    }
+    pending_.insert(pending_.end(), units, units + count);
+}
+
+void TextDecoder::Flush(std::string* out) {
+    DecodePending();
+    out->append(decoded_);
+    decoded_.clear();
+}
+
+void TextDecoder::DecodePending() {
+    if (pending_.empty()) return;
+    const CharsetInfo info = DescribeCharset(charset_);
+    if (info.form == CharsetInfo::Form::kCodePage && !info.iconv_name.empty()) {
+        DecodeCodePage(info);
+    } else {
+        decoded_.append(Utf8(pending_.data(), pending_.size()));
+    }
+    pending_.clear();
+}
+
+void TextDecoder::DecodeCodePage(const CharsetInfo& info) {
+    std::string bytes;
+    std::vector<uint16_t> wide;
+    auto flush_bytes = [&] {
+        if (!bytes.empty()) ConvertBytes(info.iconv_name, bytes);
+        bytes.clear();
+    };
+    auto flush_wide = [&] {
+        if (!wide.empty()) decoded_.append(Utf8(wide.data(), wide.size()));
+        wide.clear();
+    };
+    for (uint16_t unit : pending_) {
+        const uint32_t high = unit >> 8;
+        if (unit <= 0xFF) {
+            flush_wide();
+            bytes.push_back(static_cast<char>(unit));
+        } else if (info.lead_bytes != 0 && UTIsLeadByte(info.lead_bytes, high) != 0) {
+            flush_wide();
+            bytes.push_back(static_cast<char>(high));
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+        } else {
+            flush_bytes();
+            wide.push_back(unit);
+        }
+    }
+    flush_bytes();
+    flush_wide();
+}
+
+void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string& bytes) {
+    auto found = converters_.find(iconv_name);
+    if (found == converters_.end()) {
+        iconv_t cd = iconv_open("UTF-8", iconv_name.c_str());
+        found = converters_.emplace(iconv_name, cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd).first;
+    }
+    auto* cd = static_cast<iconv_t>(found->second);
+    if (cd == nullptr) {
+        // No converter for the set: bytes read as Latin-1.
+        std::vector<uint16_t> units(bytes.begin(), bytes.end());
+        for (uint16_t& u : units) u &= 0xFF;
+        decoded_.append(Utf8(units.data(), units.size()));
+        return;
+    }
+    std::string buffer(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    while (in_left > 0) {
+        char* out = buffer.data();
+        size_t out_left = buffer.size();
+        const size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
+        decoded_.append(buffer.data(), buffer.size() - out_left);
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // A byte that starts no character of the set, or a character cut short at the end.
+        AppendReplacement(&decoded_);
+        ++in;
+        --in_left;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* out = buffer.data();
+    size_t out_left = buffer.size();
+    iconv(cd, nullptr, nullptr, &out, &out_left);
+    decoded_.append(buffer.data(), buffer.size() - out_left);
+}
+
+}  // namespace mpp::host

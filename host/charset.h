@@ -1,0 +1,70 @@
+// Character sets of the filter's text: the host codes that SoRtn90, SoRtn129 and SoRtn132 carry,
+// and the decoding of 16-bit units written in them into UTF-8.
+//
+// A host code names UTF-16 (0x14b00000, and 0x14B00002 for code page 1200) or a code page:
+//   cp × 65,536 + 0x10000100   single-byte Windows code pages (1252 → 0x14E40100)
+//   cp × 65,536 + 0x10000000   the double-byte sets 932, 936, 949 and 950 (932 → 0x13A40000)
+//   cp × 65,536 + 0x40000100   EBCDIC code pages (500, 870, 1026, and 273 … 871 for 20273 …)
+//   (cp − 10000) × 65,536 + 0x80000100   Macintosh code pages (10000 → 0x80000100)
+// Anything else is unknown, and its units are read as Unicode (so bytes as Latin-1).
+#ifndef MPP_HOST_CHARSET_H
+#define MPP_HOST_CHARSET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mpp::host {
+
+struct CharsetInfo {
+    enum class Form { kUnicode, kCodePage };
+    Form form = Form::kUnicode;
+    uint32_t code_page = 0;
+    // The converter's name for iconv; empty when glibc has none (the units are then read as
+    // Unicode, like an unknown set).
+    std::string iconv_name;
+    // The host code whose lead bytes (UTIsLeadByte) mark the double-byte characters of this
+    // set, 0 for a single-byte set.
+    uint32_t lead_bytes = 0;
+};
+
+// What a host character-set code stands for. Unknown codes are Unicode.
+CharsetInfo DescribeCharset(uint32_t charset);
+
+// Collects 16-bit units, each in the character set it was written in, and turns them into
+// UTF-8. In a code-page set a unit up to 0xFF is one byte and a double-byte character arrives
+// as lead × 256 + trail. A unit above 0xFF that is no double-byte character of its set cannot
+// be a code-page byte at all: it is taken as a UTF-16 unit, which is what the filter's texts
+// from the file are, whatever set was announced before them.
+class TextDecoder {
+public:
+    TextDecoder() = default;
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    void Add(uint32_t unit, uint32_t charset);
+    void Add(const uint16_t* units, size_t count, uint32_t charset);
+    // Appends everything added since the last flush to *out as valid UTF-8; bytes that are not
+    // characters of their set become U+FFFD.
+    void Flush(std::string* out);
+    bool empty() const { return pending_.empty() && decoded_.empty(); }
+
+private:
+    // Decodes the pending units (all in charset_) into decoded_.
+    void DecodePending();
+    void DecodeCodePage(const CharsetInfo& info);
+    // Converts bytes of the named set into decoded_.
+    void ConvertBytes(const std::string& iconv_name, const std::string& bytes);
+
+    uint32_t charset_ = 0;
+    std::vector<uint16_t> pending_;
+    std::string decoded_;  // decoded text not yet flushed
+    std::map<std::string, void*> converters_;  // iconv_t by name, opened on first use
+};
+
+}  // namespace mpp::host
+
+#endif

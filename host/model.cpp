@@ -1,0 +1,311 @@
+#include "host/model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/strings.h"
+#include "mpp/output.h"
+
+namespace mpp::host {
+
+DocumentConsumer::~DocumentConsumer() = default;
+
+namespace {
+
+constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760};
+constexpr const char* kSectionKeys[] = {"summary", "tasks", "resources", "assignments"};
+
+template <typename T>
+T Load(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+std::string Shortest(T v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+}
+
+bool IsFiniteNumber(const TypedValue& value) {
+    if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
+    if (const auto* d = std::get_if<double>(&value)) return std::isfinite(*d);
+    return !std::holds_alternative<Date>(value);
+}
+
+}  // namespace
+
+std::string SectionKeyForName(const std::string& name) {
+    for (size_t i = 0; i < std::size(kSectionNameIds); ++i)
+        if (name == HostStringUtf8(kSectionNameIds[i])) return kSectionKeys[i];
+    return "";
+}
+
+// ---- ModelSink ---------------------------------------------------------------------------------
+
+std::string ModelSink::NameText(const std::u16string& units, uint64_t handle) {
+    const uint32_t charset = handle != 0 && handle <= name_charsets_.size() ? name_charsets_[handle - 1]
+                                                                            : MPP_CHARSET_UTF16;
+    TextDecoder decoder;
+    decoder.Add(reinterpret_cast<const uint16_t*>(units.data()), units.size(), charset);
+    std::string text;
+    decoder.Flush(&text);
+    return text;
+}
+
+void ModelSink::Name(const std::u16string&, uint32_t charset, uint64_t handle) {
+    if (handle == 0) return;
+    if (name_charsets_.size() < handle) name_charsets_.resize(handle, MPP_CHARSET_UTF16);
+    name_charsets_[handle - 1] = charset;
+}
+
+void ModelSink::SectionBegin(uint32_t, uint32_t, uint32_t) {
+    if (in_section_) EndSection();
+    section_ = Section{};
+    section_.index = section_count_++;
+    section_.key = "section" + std::to_string(section_.index);
+    in_section_ = true;
+    announced_ = false;
+    record_.fields.clear();
+    field_open_ = false;
+}
+
+void ModelSink::SectionName(const std::u16string& name, uint64_t handle) {
+    if (!in_section_ || announced_) return;
+    section_.name = NameText(name, handle);
+    std::string key = SectionKeyForName(section_.name);
+    if (!key.empty()) section_.key = std::move(key);
+}
+
+void ModelSink::FieldName(const std::u16string& name, uint64_t handle) {
+    if (!in_section_ || announced_) return;
+    Column column;
+    column.name = NameText(name, handle);
+    section_.columns.push_back(std::move(column));
+}
+
+void ModelSink::FieldKind(uint32_t first, uint32_t second, uint32_t third) {
+    if (!in_section_ || announced_ || section_.columns.empty()) return;
+    Column& column = section_.columns.back();
+    column.first = first;
+    column.second = second;
+    column.third = third;
+}
+
+void ModelSink::FieldsEnd() {
+    if (in_section_ && !announced_) AnnounceSection();
+}
+
+void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t, uint32_t) {
+    if (in_section_ && attribute == MPP_ATTR_DATE_ORIGIN) section_.date_origin = value;
+}
+
+void ModelSink::AnnounceSection() {
+    announced_ = true;
+    consumer_->OnSectionBegin(section_);
+}
+
+void ModelSink::OpenField() {
+    if (!announced_) AnnounceSection();
+    field_ = Field{};
+    field_open_ = true;
+}
+
+void ModelSink::FlushText() { decoder_.Flush(&field_.text); }
+
+void ModelSink::CloseField() {
+    FlushText();
+    record_.fields.push_back(std::move(field_));
+    field_ = Field{};
+    field_open_ = false;
+}
+
+void ModelSink::FieldBegin() {
+    if (!in_section_) return;
+    if (field_open_) CloseField();
+    OpenField();
+}
+
+void ModelSink::Value(const void* value, const FieldDef*) {
+    if (!in_section_) return;
+    if (!field_open_) OpenField();
+    // The field's position in the record, not the session's: a field ended without a begin
+    // still takes its column here.
+    const size_t index = record_.fields.size();
+    if (index >= section_.columns.size()) return;
+    const Column& column = section_.columns[index];
+    if (column.third == kValueEmbedded) field_.embedded = true;
+    if (value == nullptr) return;
+
+    std::optional<mpp::host::TypedValue> typed;
+    switch (column.third) {
+        case kValueUnsigned: typed = Load<uint32_t>(value); break;
+        case kValueSigned: typed = Load<int32_t>(value); break;
+        case kValueFloat: typed = Load<float>(value); break;
+        case kValueDouble: typed = Load<double>(value); break;
+        default: return;  // no scalar behind the pointer
+    }
+    if (column.first == kKindDate && section_.date_origin != 0) {
+        const int64_t day = std::holds_alternative<uint32_t>(*typed) ? int64_t{std::get<uint32_t>(*typed)}
+                            : std::holds_alternative<int32_t>(*typed) ? int64_t{std::get<int32_t>(*typed)}
+                                                                      : int64_t{-1};
+        if (day >= 0) typed = Date{int64_t{section_.date_origin} + day};
+    }
+    FlushText();
+    if (!field_.value) {
+        field_.value = typed;
+        field_.value_at = field_.text.size();
+    } else {
+        // A second value in one field stays in its place, as text.
+        field_.text += RenderValue(*typed);
+    }
+}
+
+void ModelSink::Char(uint32_t c) {
+    if (!in_section_ || !announced_) return;
+    if (!field_open_) OpenField();
+    decoder_.Add(c, charset_);
+}
+
+void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
+    if (!in_section_ || !announced_ || chars == nullptr) return;
+    if (!field_open_) OpenField();
+    decoder_.Add(chars, count, charset);
+}
+
+void ModelSink::HandOver(const uint16_t* chars, uint32_t length, uint32_t charset) { Run(chars, length, charset); }
+
+void ModelSink::HostString(uint32_t id) {
+    if (!in_section_ || !announced_) return;
+    if (!field_open_) OpenField();
+    FlushText();
+    field_.text += HostStringUtf8(id);
+}
+
+void ModelSink::Charset(uint32_t charset) { charset_ = charset; }
+
+void ModelSink::TextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d) {
+    if (!in_section_ || !field_open_) return;
+    FlushText();
+    field_.attributes.push_back({field_.text.size(), a, b, on, d});
+}
+
+void ModelSink::Special(uint32_t code) {
+    if (!in_section_ || !announced_ || code != MPP_SPECIAL_END_FIELD) return;
+    if (!field_open_) OpenField();  // an end without a begin: the field holds nothing
+    CloseField();
+}
+
+int32_t ModelSink::Break(uint32_t code) {
+    if (code == MPP_BREAK_RECORD) {
+        ++record_breaks_;
+        if (in_section_) {
+            if (field_open_) CloseField();
+            if (!announced_) AnnounceSection();
+            consumer_->OnRecord(section_, record_);
+            record_.fields.clear();
+        }
+        if (pause_every_ != 0 && record_breaks_ % pause_every_ == 0) {
+            ++pauses_;
+            return MPP_BREAK_ANSWER_PAUSE;
+        }
+        return 0;
+    }
+    if ((code == MPP_BREAK_SECTION || code == MPP_BREAK_DOCUMENT) && in_section_) {
+        // Fields that never got their record break are still the section's last record.
+        if (field_open_) CloseField();
+        if (!record_.fields.empty()) {
+            if (!announced_) AnnounceSection();
+            consumer_->OnRecord(section_, record_);
+            record_.fields.clear();
+        }
+        EndSection();
+    }
+    return 0;
+}
+
+void ModelSink::EndSection() {
+    if (!announced_) AnnounceSection();
+    consumer_->OnSectionEnd(section_);
+    in_section_ = false;
+    announced_ = false;
+    record_.fields.clear();
+    field_open_ = false;
+}
+
+void ModelSink::Finish() {
+    if (!in_section_) return;
+    record_.fields.clear();
+    field_open_ = false;
+    std::string dropped;
+    decoder_.Flush(&dropped);
+    EndSection();
+}
+
+// ---- Document ----------------------------------------------------------------------------------
+
+const Document::Table* Document::Find(const std::string& key) const {
+    for (const Table& t : tables)
+        if (t.section.key == key) return &t;
+    return nullptr;
+}
+
+void Document::OnSectionBegin(const Section& section) { tables.push_back({section, {}, false}); }
+
+void Document::OnRecord(const Section&, const Record& record) {
+    if (!tables.empty()) tables.back().records.push_back(record);
+}
+
+void Document::OnSectionEnd(const Section& section) {
+    if (tables.empty()) return;
+    tables.back().section = section;  // with what was announced after its field list
+    tables.back().ended = true;
+}
+
+// ---- Rendering ---------------------------------------------------------------------------------
+
+std::string FormatJulianDay(int64_t julian_day) {
+    // Days since 1970-01-01 (Julian day 2,440,588), then the civil calendar by eras of 400 years.
+    int64_t z = julian_day - 2440588 + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(year),
+                  static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return buf;
+}
+
+std::string RenderValue(const TypedValue& value) {
+    if (const auto* u = std::get_if<uint32_t>(&value)) return std::to_string(*u);
+    if (const auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value)) return Shortest(*f);
+    if (const auto* d = std::get_if<double>(&value)) return Shortest(*d);
+    return FormatJulianDay(std::get<Date>(value).julian_day);
+}
+
+Cell RenderCell(const Field& field) {
+    if (!field.value) {
+        if (field.text.empty()) return {};
+        return {Cell::Kind::kText, field.text};
+    }
+    std::string rendered = RenderValue(*field.value);
+    if (field.text.empty() && IsFiniteNumber(*field.value)) return {Cell::Kind::kNumber, std::move(rendered)};
+    const size_t at = std::min(field.value_at, field.text.size());
+    std::string text = field.text.substr(0, at) + rendered + field.text.substr(at);
+    return {Cell::Kind::kText, std::move(text)};
+}
+
+}  // namespace mpp::host

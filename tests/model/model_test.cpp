@@ -1,0 +1,353 @@
+// The document model over deliveries made up in code and sent through the host's output
+// routines: sections and their columns, typed values of every kind, text in every character
+// set, the record protocol's edge cases, the stream of callbacks and the pause answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/model.h"
+#include "tests/model/feed.h"
+
+namespace mpp::host {
+void PrintTo(const Cell& cell, std::ostream* os) {
+    *os << (cell.kind == Cell::Kind::kEmpty ? "empty" : cell.kind == Cell::Kind::kNumber ? "number " : "text ")
+        << '"' << cell.text << '"';
+}
+}  // namespace mpp::host
+
+namespace {
+
+using namespace mpp::host;
+using mpp::testing::ColumnSpec;
+using mpp::testing::Feed;
+using mpp::testing::Kind;
+using namespace mpp::testing;
+
+constexpr uint32_t kCp1252 = 0x14E40100;
+constexpr uint32_t kCp932 = 0x13A40000;
+
+// A model over an in-memory document, fed through the routines.
+struct Fixture {
+    Document document;
+    ModelSink model{&document};
+    Feed feed{&model};
+};
+
+// The cells of the first record of a section.
+std::vector<Cell> Cells(const Document& document, size_t table = 0, size_t record = 0) {
+    std::vector<Cell> cells;
+    for (const Field& f : document.tables.at(table).records.at(record).fields) cells.push_back(RenderCell(f));
+    return cells;
+}
+
+Cell Text(const std::string& s) { return {Cell::Kind::kText, s}; }
+Cell Number(const std::string& s) { return {Cell::Kind::kNumber, s}; }
+const Cell kEmpty{};
+
+TEST(Model, SectionsKeyedByTheirAnnouncedNamesInDeliveryOrder) {
+    Fixture f;
+    const struct {
+        std::u16string name;
+        const char* key;
+    } sections[] = {
+        {u"Document Summary", "summary"}, {u"Tasks", "tasks"},   {u"Resources", "resources"},
+        {u"Assignments", "assignments"},  {u"Calendars", "section4"},
+    };
+    for (const auto& s : sections) {
+        f.feed.Section(s.name, {{u"Name", kTextKind}, {u"Start", kDateKind}});
+        f.feed.EndSection();
+    }
+    ASSERT_EQ(f.document.tables.size(), std::size(sections));
+    for (size_t i = 0; i < std::size(sections); ++i) {
+        const Section& s = f.document.tables[i].section;
+        EXPECT_EQ(s.key, sections[i].key);
+        EXPECT_EQ(s.index, i);
+        EXPECT_TRUE(f.document.tables[i].ended);
+        ASSERT_EQ(s.columns.size(), 2u);
+        EXPECT_EQ(s.columns[0].name, "Name");
+        EXPECT_EQ(s.columns[1].name, "Start");
+        EXPECT_EQ(s.columns[1].first, kDateKind.first);
+        EXPECT_EQ(s.columns[1].second, kDateKind.second);
+        EXPECT_EQ(s.columns[1].third, kDateKind.third);
+    }
+    EXPECT_EQ(f.document.tables[1].section.name, "Tasks");
+    EXPECT_EQ(f.document.tables[1].section.date_origin, MPP_DATE_ORIGIN_JULIAN);
+}
+
+// Each value is read by its own column's codes, and a field with nothing but a number is a
+// number while anything else is text.
+TEST(Model, TypedValuesByTheirFieldKind) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"u32", kTextKind},
+                              {u"i32", kSignedKind},
+                              {u"f32", kFloatKind},
+                              {u"f64", kDoubleKind},
+                              {u"hours", kFloatKind},
+                              {u"percent", kSignedKind},
+                              {u"date", kDateKind},
+                              {u"origin day", kDateKind},
+                              {u"no value", kFloatKind},
+                              {u"null value", kDoubleKind},
+                              {u"notes", kNotesKind},
+                              {u"empty notes", kNotesKind}});
+    f.feed.ValueField(uint32_t{4000000000u});
+    f.feed.ValueField(int32_t{-3});
+    f.feed.ValueField(0.1f);
+    f.feed.ValueField(0.1);
+    f.feed.ValueField(8.0f, u" hrs");
+    f.feed.ValueField(int32_t{50}, u"%");
+    f.feed.ValueField(int32_t{11273});
+    f.feed.ValueField(int32_t{0});
+    f.feed.Begin();
+    f.feed.End();
+    f.feed.Value(nullptr);
+    f.feed.End();
+    f.feed.Value(nullptr);  // notes begin without a value; the support filter's text follows
+    f.feed.Chars(u"call Bob");
+    f.feed.Charset(MPP_CHARSET_UTF16);
+    f.feed.End();
+    f.feed.Value(nullptr);
+    f.feed.End();
+    f.feed.EndRecord();
+
+    const std::vector<Cell> expected = {
+        Number("4000000000"), Number("-3"), Number("0.1"), Number("0.1"), Text("8 hrs"), Text("50%"),
+        Text("2014-11-11"),   Text("1983-12-31"), kEmpty, kEmpty, Text("call Bob"), kEmpty,
+    };
+    EXPECT_EQ(Cells(f.document), expected);
+    const Record& r = f.document.tables[0].records[0];
+    EXPECT_EQ(r.fields[2].value, TypedValue{0.1f});
+    EXPECT_EQ(r.fields[3].value, TypedValue{0.1});
+    EXPECT_EQ(r.fields[6].value, TypedValue{Date{2445700 + 11273}});
+    EXPECT_TRUE(r.fields[10].embedded);
+    EXPECT_FALSE(r.fields[9].embedded);
+}
+
+TEST(Model, DatesWithoutAnOriginStayDayNumbers) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Start", kDateKind}}, /*origin=*/0);
+    f.feed.ValueField(int32_t{11273});
+    f.feed.EndRecord();
+    EXPECT_EQ(Cells(f.document), std::vector<Cell>{Number("11273")});
+}
+
+// Units are read in the set announced before them (SoRtn90) or given with them (runs and
+// handed-over buffers); host strings are the table's own text.
+TEST(Model, TextInEveryCharacterSet) {
+    struct Case {
+        const char* what;
+        uint32_t charset;
+        std::vector<uint32_t> units;
+        std::string expected;
+    } cases[] = {
+        {"UTF-16 with a surrogate pair", MPP_CHARSET_UTF16, {'a', 0xE9, 0x4E2D, 0xD83D, 0xDE00}, "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"cp1252 bytes", kCp1252, {'a', 0xE9, 0x80}, "a\xC3\xA9\xE2\x82\xAC"},
+        {"cp1252 with a unit no byte can be", kCp1252, {0xE9, 0x4E2D}, "\xC3\xA9\xE4\xB8\xAD"},
+        {"cp932 single and double bytes", kCp932, {'A', 0xB1, 0x93FA, 0x967B}, "A\xEF\xBD\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"cp932 trail byte that is none", kCp932, {0x8120}, "\xEF\xBF\xBD "},
+        {"Mac Roman", 0x80000100, {0x8E}, "\xC3\xA9"},
+        {"unknown set as Latin-1", 0x00030100, {0xE9}, "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
+        f.feed.Charset(c.charset);
+        f.feed.Begin();
+        for (uint32_t u : c.units) f.feed.Char(u);
+        f.feed.End();
+        f.feed.EndRecord();
+        EXPECT_EQ(Cells(f.document), std::vector<Cell>{Text(c.expected)});
+    }
+}
+
+TEST(Model, RunsHandOversHostStringsAndSetChangesKeepTheirOrder) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Type", kTextKind}});
+    f.feed.Charset(kCp1252);
+    f.feed.Begin();
+    f.feed.Char(0xE9);                                  // cp1252 é
+    f.feed.Run({0x93FA, '-'}, kCp932);                  // 日-
+    f.feed.HostString(79859);                           // Fixed Units
+    f.feed.HandOver({0x4E2D}, MPP_CHARSET_UTF16);       // 中
+    f.feed.Charset(MPP_CHARSET_UTF16);
+    f.feed.Char(0x20AC);                                // € as UTF-16
+    f.feed.HostString(1);                               // unknown: nothing
+    f.feed.End();
+    f.feed.EndRecord();
+    EXPECT_EQ(Cells(f.document), std::vector<Cell>{Text("\xC3\xA9\xE6\x97\xA5-Fixed Units\xE4\xB8\xAD\xE2\x82\xAC")});
+}
+
+TEST(Model, FieldNamesInTheCharacterSetTheyWereRegisteredIn) {
+    Fixture f;
+    f.feed.Section(u"Document Summary", {{u"\u00e9t\u00e9", kSummaryKind}}, 0, kCp1252);
+    f.feed.EndSection();
+    EXPECT_EQ(f.document.tables[0].section.columns[0].name, "\xC3\xA9t\xC3\xA9");
+}
+
+TEST(Model, TextAttributesKeepTheirPlace) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    f.feed.Begin();
+    f.feed.Chars(u"    ");
+    f.feed.Bold(true);
+    f.feed.Chars(u"Phase 1");
+    f.feed.Bold(false);
+    f.feed.End();
+    f.feed.EndRecord();
+    const Field& field = f.document.tables[0].records[0].fields[0];
+    EXPECT_EQ(field.text, "    Phase 1");
+    ASSERT_EQ(field.attributes.size(), 2u);
+    EXPECT_EQ(field.attributes[0].at, 4u);
+    EXPECT_EQ(field.attributes[0].on, 1u);
+    EXPECT_EQ(field.attributes[1].at, 11u);
+    EXPECT_EQ(field.attributes[1].on, 0u);
+}
+
+// A field ended without a begin (a cost rate table outside A to E) still takes its column, so
+// that the values after it are read by their own columns' kinds.
+TEST(Model, FieldEndedWithoutABeginKeepsTheColumns) {
+    Fixture f;
+    f.feed.Section(u"Assignments", {{u"Cost Rate Table", kTextKind}, {u"Cost", kDoubleKind}, {u"Units", kSignedKind}});
+    f.feed.End();
+    f.feed.ValueField(2.5);
+    f.feed.ValueField(int32_t{100}, u"%");
+    f.feed.EndRecord();
+    EXPECT_EQ(Cells(f.document), (std::vector<Cell>{kEmpty, Number("2.5"), Text("100%")}));
+}
+
+TEST(Model, RecordProtocolEdges) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}, {u"Work", kFloatKind}});
+    // A field begun while another is open ends that one.
+    f.feed.Begin();
+    f.feed.Chars(u"a");
+    f.feed.Begin();
+    f.feed.Chars(u"b");
+    f.feed.End();
+    f.feed.EndRecord();
+    // A task without a name: a record without fields.
+    f.feed.EndRecord();
+    // A value after characters stays where it came.
+    f.feed.Begin();
+    f.feed.End();
+    f.feed.Begin();
+    f.feed.Chars(u"+");
+    const float hours = 1.5f;
+    f.feed.Value(&hours);
+    f.feed.Chars(u" hrs");
+    f.feed.End();
+    f.feed.EndRecord();
+    // The last record's break never came: the section break still delivers it.
+    f.feed.TextField(u"cut");
+    f.feed.EndSection();
+
+    const auto& records = f.document.tables[0].records;
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(Cells(f.document, 0, 0), (std::vector<Cell>{Text("a"), Text("b")}));
+    EXPECT_TRUE(records[1].fields.empty());
+    EXPECT_EQ(Cells(f.document, 0, 2), (std::vector<Cell>{kEmpty, Text("+1.5 hrs")}));
+    EXPECT_EQ(Cells(f.document, 0, 3), std::vector<Cell>{Text("cut")});
+}
+
+TEST(Model, OutputOutsideASectionIsNotARecord) {
+    Fixture f;
+    // Property groups and view items come between sections.
+    f.feed.Begin();
+    f.feed.Chars(u"title");
+    f.feed.End();
+    f.feed.EndRecord();
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    f.feed.EndSection();
+    f.feed.Chars(u"view item");
+    f.feed.End();
+    ASSERT_EQ(f.document.tables.size(), 1u);
+    EXPECT_TRUE(f.document.tables[0].records.empty());
+}
+
+// The consumer hears of each section and record as soon as it is complete.
+TEST(Model, StreamsSectionsAndRecordsAsTheyComplete) {
+    struct Log : DocumentConsumer {
+        std::vector<std::string> events;
+        void OnSectionBegin(const Section& s) override { events.push_back("begin " + s.key); }
+        void OnRecord(const Section& s, const Record& r) override {
+            events.push_back(s.key + " record of " + std::to_string(r.fields.size()));
+        }
+        void OnSectionEnd(const Section& s) override { events.push_back("end " + s.key); }
+    } log;
+    ModelSink model(&log);
+    Feed feed(&model);
+    feed.Section(u"Document Summary", {{u"Title", kSummaryKind}});
+    EXPECT_EQ(log.events, std::vector<std::string>{"begin summary"});
+    feed.TextField(u"Plan");
+    EXPECT_EQ(log.events.size(), 1u) << "a record is handed over at its break";
+    feed.EndRecord();
+    feed.EndSection();
+    feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    feed.TextField(u"A");
+    feed.EndRecord();
+    feed.TextField(u"B");  // cut short by a fatal error: dropped, the section still ends
+    model.Finish();
+    const std::vector<std::string> expected = {"begin summary", "summary record of 1", "end summary",
+                                               "begin tasks",   "tasks record of 1",   "end tasks"};
+    EXPECT_EQ(log.events, expected);
+}
+
+TEST(Model, PausesAtEveryNthRecordBreak) {
+    Fixture f;
+    f.model.set_pause_every(2);
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    std::vector<int32_t> answers;
+    for (int i = 0; i < 5; ++i) {
+        f.feed.TextField(u"t");
+        answers.push_back(f.feed.EndRecord());
+    }
+    answers.push_back(f.feed.Break(MPP_BREAK_SECTION));
+    answers.push_back(f.feed.Break(MPP_BREAK_DOCUMENT));
+    EXPECT_EQ(answers, (std::vector<int32_t>{0, 1, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(f.model.pauses(), 2u);
+    EXPECT_EQ(f.document.tables[0].records.size(), 5u);
+}
+
+// ---- Rendering ---------------------------------------------------------------------------------
+
+TEST(Render, NumbersInTheShortestFormOfTheirPrecision) {
+    struct Case {
+        TypedValue value;
+        const char* text;
+    } cases[] = {
+        {uint32_t{0}, "0"},
+        {uint32_t{4294967295u}, "4294967295"},
+        {int32_t{-2147483647 - 1}, "-2147483648"},
+        {8.0f, "8"},
+        {0.1f, "0.1"},
+        {1.0f / 3.0f, "0.33333334"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {2.5e-8, "2.5e-08"},
+        {1e21, "1e+21"},
+        {-0.0, "-0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {-std::numeric_limits<float>::infinity(), "-Infinity"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RenderValue(c.value), c.text);
+}
+
+TEST(Render, NonFiniteNumbersAreText) {
+    Field field;
+    field.value = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(RenderCell(field), Text("Infinity"));
+}
+
+TEST(Render, JulianDaysAsCivilDates) {
+    struct Case {
+        int64_t julian_day;
+        const char* date;
+    } cases[] = {
+        {2445700, "1983-12-31"}, {2445700 + 11273, "2014-11-11"}, {2451604, "2000-02-29"},
+        {2451605, "2000-03-01"}, {2440588, "1970-01-01"},         {2299161, "1582-10-15"},
+        {2445700 + 65534, "2163-06-04"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatJulianDay(c.julian_day), c.date) << c.julian_day;
+}
+
+}  // namespace
