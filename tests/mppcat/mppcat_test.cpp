@@ -6,8 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/property_sets.h"
@@ -64,6 +69,49 @@ namespace fs = std::filesystem;
 using namespace mpp::fixtures;
 using mpp::testing::Ran;
 using mpp::testing::RunProgram;
+using nlohmann::json;
+
+// The JSON objects mppcat printed, one per file.
+std::vector<json> JsonObjects(const std::string& out) {
+    std::vector<json> objects;
+    std::istringstream in(out);
+    while ((in >> std::ws).peek() != std::char_traits<char>::eof()) {
+        json j;
+        in >> j;
+        objects.push_back(std::move(j));
+    }
+    return objects;
+}
+
+// The columns a section has in files of each FileId.
+size_t ExpectedColumns(const std::string& key, int file_id) {
+    const bool newest = file_id == 1228 || file_id == 1233;
+    if (key == "summary") return 7;
+    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : 199;
+    if (key == "resources") return file_id == 1226 || newest ? 239 : 171;
+    if (key == "assignments") return file_id == 1226 ? 246 : newest ? 266 : 166;
+    return 0;
+}
+
+// The contract's shape, and every section with the columns of its file's version.
+void ExpectDocument(const json& doc) {
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_TRUE(doc["file"].is_string());
+    ASSERT_TRUE(doc["fileId"].is_number_integer());
+    EXPECT_TRUE(doc["format"].is_string());
+    EXPECT_TRUE(doc["properties"].is_array());
+    EXPECT_TRUE(doc["items"].is_array());
+    ASSERT_TRUE(doc["sections"].is_array());
+    const int file_id = doc["fileId"];
+    for (const json& section : doc["sections"]) {
+        const std::string key = section["key"];
+        SCOPED_TRACE(doc["file"].get<std::string>() + " " + key);
+        EXPECT_TRUE(section["name"].is_string());
+        ASSERT_TRUE(section["columns"].is_array());
+        EXPECT_EQ(section["columns"].size(), ExpectedColumns(key, file_id));
+        for (const json& row : section["rows"]) EXPECT_EQ(row.size(), section["columns"].size());
+    }
+}
 
 class Mppcat : public ::testing::Test {
 protected:
@@ -165,6 +213,95 @@ TEST_F(Mppcat, FileIdOverride) {
     Ran r = Cat({"--file-id", "1233", MPP_SAMPLE_PATH});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Microsoft Project 2013 (1233)"), std::string::npos) << r.out;
+}
+
+TEST_F(Mppcat, JsonOfTheSample) {
+    Ran r = Cat({"--format", "json", MPP_SAMPLE_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> docs = JsonObjects(r.out);
+    ASSERT_EQ(docs.size(), 1u);
+    ExpectDocument(docs[0]);
+    EXPECT_EQ(docs[0]["file"], MPP_SAMPLE_PATH);
+    EXPECT_EQ(docs[0]["fileId"], 1228);
+    EXPECT_EQ(docs[0]["format"], "Microsoft Project 2010");
+}
+
+TEST_F(Mppcat, OutputOptionsThatDoNotGoTogether) {
+    const std::vector<std::string> cases[] = {
+        {"--out", dir_.string()},                                         // --out without a format
+        {"--format", "csv"},                                              // CSV needs a place per section
+        {"--format", "csv", "--section", "tasks", "--section", "summary"},
+        {"--trace", "--format", "json"},
+        {"--format", "xml"},
+        {"--section", "calendars"},
+        {"--pause-every", "0"},
+    };
+    for (std::vector<std::string> args : cases) {
+        args.push_back(MPP_SAMPLE_PATH);
+        Ran r = Cat(args);
+        EXPECT_EQ(r.exit_code, 1) << args[0] << " " << args[1] << ": " << r.err;
+    }
+    // One --section with CSV goes to stdout; --section takes one key, not the file after it.
+    EXPECT_EQ(Cat({"--format", "csv", "--section", "tasks", MPP_SAMPLE_PATH}).exit_code, 0);
+    EXPECT_EQ(Cat({"--section", "tasks", MPP_SAMPLE_PATH}).exit_code, 0);
+}
+
+TEST_F(Mppcat, OutDirectoryHoldsOnlyNamesMppcatMakes) {
+    Ran one = Cat({"--format", "json", "--out", (dir_ / "one").string(), MPP_SAMPLE_PATH});
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    EXPECT_EQ(one.out, "");
+    std::ifstream in(dir_ / "one" / "document.json");
+    json doc = json::parse(in);
+    ExpectDocument(doc);
+
+    // Several files: a numbered directory each, in command-line order.
+    Ran two = Cat({"--format", "json", "--out", (dir_ / "two").string(), MPP_SAMPLE_PATH, MPP_SAMPLE_PATH});
+    ASSERT_EQ(two.exit_code, 0) << two.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "two"))
+        names.insert(fs::relative(e.path(), dir_ / "two").string());
+    EXPECT_EQ(names, (std::set<std::string>{"1", "1/document.json", "2", "2/document.json"}));
+}
+
+TEST_F(Mppcat, OutDirectoryThatCannotBeMade) {
+    std::string file = Write("plain-file", "x");
+    Ran r = Cat({"--format", "json", "--out", file + "/out", MPP_SAMPLE_PATH});
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
+}
+
+// Every corpus file gives valid JSON with its version's column counts, and asking the filter
+// to return after records (resuming from saved data, or not) changes nothing in the output.
+TEST_F(Mppcat, CorpusJsonIsValidAndPausesChangeNothing) {
+    if (!fs::exists(MPP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(MPP_CORPUS_DIR))
+        if (e.is_regular_file() && e.path().extension() == ".mpp") files.push_back(e.path().string());
+    if (files.empty()) GTEST_SKIP() << "no .mpp files under " << MPP_CORPUS_DIR;
+    std::sort(files.begin(), files.end());
+    const std::set<std::string> read_protected = {"legacy__readpassword9.mpp", "legacy__bothpassword9.mpp"};
+    size_t protected_files = 0;
+    for (const std::string& f : files) protected_files += read_protected.count(fs::path(f).filename().string());
+
+    auto run = [&](std::vector<std::string> options) {
+        options.push_back("--format");
+        options.push_back("json");
+        options.insert(options.end(), files.begin(), files.end());
+        return Cat(options);
+    };
+    Ran plain = run({});
+    EXPECT_EQ(plain.exit_code, protected_files != 0 ? 4 : 0) << plain.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(plain.err.begin(), plain.err.end(), '\n')), protected_files) << plain.err;
+    std::vector<json> docs = JsonObjects(plain.out);
+    ASSERT_EQ(docs.size(), files.size() - protected_files);
+    for (const json& doc : docs) ExpectDocument(doc);
+
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--pause-every", "1", "--save-resume"}, {"--pause-every", "3"}, {"--save-resume"}}) {
+        Ran paused = run(options);
+        EXPECT_EQ(paused.exit_code, plain.exit_code) << options[0];
+        EXPECT_TRUE(paused.out == plain.out) << "output differs with " << options[0] << " " << options.back();
+    }
 }
 
 TEST_F(Mppcat, ReadProtectedCorpusFiles) {

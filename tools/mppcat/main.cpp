@@ -1,18 +1,23 @@
-// mppcat: opens Microsoft Project files, identifies their version and runs them through the
-// filter.
+// mppcat: opens Microsoft Project files, identifies their version, runs them through the
+// filter and writes the tables it delivers: a summary on the terminal, or JSON, JSON Lines or
+// CSV.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/driver.h"
+#include "host/model.h"
 #include "host/storage.h"
 #include "host/strings.h"
+#include "host/tee_sink.h"
 #include "host/trace.h"
 #include "report.h"
+#include "writer.h"
 
 namespace {
 
@@ -22,14 +27,35 @@ struct Options {
     uint16_t file_id = 0;  // 0: identify
     std::string filter_path;
     uint32_t buffer_kb = 0;
+    std::string format;  // "" (the summary), "json", "jsonl" or "csv"
+    std::string out_dir;
+    std::vector<std::string> sections;  // empty: all
+    uint64_t pause_every = 0;
+    bool save_resume = false;
 };
 
 void Fail(const std::string& file, const std::string& cause) {
     std::cerr << "mppcat: " << file << ": " << cause << "\n";
 }
 
-int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, const std::string& path,
-            bool several) {
+// Where file `index` (from 0) of `count` writes: stdout, the --out directory, or with several
+// files a numbered directory inside it, so that the files' tables do not overwrite each other.
+mppcat::Destination DestinationFor(const Options& options, size_t index, size_t count) {
+    if (options.out_dir.empty()) return mppcat::Destination::Stdout(std::cout);
+    std::filesystem::path dir = options.out_dir;
+    if (count > 1) dir /= std::to_string(index + 1);
+    return mppcat::Destination::Directory(dir);
+}
+
+std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination) {
+    if (options.format == "json") return mppcat::MakeJsonWriter(destination);
+    if (options.format == "jsonl") return mppcat::MakeJsonlWriter(destination);
+    if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
+    return mppcat::MakeSummaryWriter(&std::cout);
+}
+
+int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, const std::string& path, size_t index,
+            size_t count) {
     using namespace mpp::host;
     OpenError error = OpenError::kNone;
     std::string message;
@@ -46,30 +72,67 @@ int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, cons
         Fail(path, "not a Microsoft Project file (no project storage)");
         return mppcat::kExitNotProject;
     }
-    std::string format = filter.DisplayName(file_id);
-    if (format.empty()) format = "unknown version";
-    format += " (" + std::to_string(file_id) + ")";
+    mppcat::FileInfo info{path, file_id, filter.DisplayName(file_id)};
+    if (info.format_name.empty()) info.format_name = "unknown version";
+    const std::string format = info.format_name + " (" + std::to_string(file_id) + ")";
 
+    mppcat::Destination destination = DestinationFor(options, index, count);
+    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination);
+    mppcat::SectionFilter sections(options.sections, writer.get());
+    ModelSink model(&sections);
+    model.set_pause_every(options.pause_every);
     TraceSink trace;
-    RunResult run = RunDocument(filter, file, file_id, trace);
-    file->ops.Close(file);
-    mppcat::Outcome outcome = mppcat::FromRun(run);
+    TeeSink model_and_trace(&model, &trace);
+    OutputSink& sink = options.trace ? static_cast<OutputSink&>(model_and_trace) : model;
 
-    if (several && options.trace) std::cout << "== " << path << "\n";
-    if (outcome.exit_code == mppcat::kExitOk) std::cout << path << ": " << format << ", opened\n";
+    if (count > 1 && options.trace) std::cout << "== " << path << "\n";
+    writer->Begin(info);
+    RunOptions run_options;
+    run_options.save_and_restore = options.save_resume;
+    RunResult run = RunDocument(filter, file, file_id, sink, run_options);
+    file->ops.Close(file);
+    model.Finish();
+    mppcat::Outcome outcome = mppcat::FromRun(run);
+    writer->End(run.open_result == MPP_OPEN_OK, outcome.exit_code == mppcat::kExitOk);
+
     if (options.trace)
         for (const std::string& line : trace.lines()) std::cout << line << "\n";
-    if (outcome.exit_code != mppcat::kExitOk) Fail(path, format + ": " + outcome.message);
-    return outcome.exit_code;
+    if (outcome.exit_code != mppcat::kExitOk) {
+        Fail(path, format + ": " + outcome.message);
+        return outcome.exit_code;
+    }
+    if (std::string why = writer->error(); !why.empty()) {
+        Fail(path, why);
+        return mppcat::kExitOutput;
+    }
+    return mppcat::kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
     Options options;
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.add_option("files", options.files, "Project files to read")->required();
-    app.add_flag("--trace", options.trace, "Print every output-routine call of the filter, one a line");
+    auto* format = app.add_option("--format", options.format,
+                                  "Write the tables as json, jsonl or csv (default: a summary)")
+                       ->check(CLI::IsMember({"json", "jsonl", "csv"}));
+    auto* out = app.add_option("--out", options.out_dir,
+                               "Write into this directory: a file per section (csv, jsonl) or document.json");
+    app.add_option("--section", options.sections,
+                   "Only this section: summary, tasks, resources or assignments (repeatable)")
+        ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments"}))
+        ->expected(1)
+        ->take_all();
+    app.add_option("--pause-every", options.pause_every,
+                   "Ask the filter to return after every Nth record, and call it again")
+        ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()));
+    app.add_flag("--save-resume", options.save_resume,
+                 "Save the filter's resume data after each read call and restore it before the next");
+    app.add_flag("--trace", options.trace, "Print every output-routine call of the filter, one a line")
+        ->excludes(format)
+        ->excludes(out);
     app.add_option("--file-id", options.file_id, "Read as this FileId (1223 … 1233) instead of identifying it")
         ->check(CLI::IsMember({1223, 1224, 1225, 1226, 1228, 1233}));
     app.add_option("--filter", options.filter_path, "The filter library to load (default: next to mppcat)");
@@ -77,6 +140,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 65535));
     try {
         app.parse(argc, argv);
+        if (!options.out_dir.empty() && options.format.empty())
+            throw CLI::ValidationError("--out", "needs --format json, jsonl or csv");
+        if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
+            throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : mppcat::kExitUsage;
     }
@@ -90,7 +157,8 @@ int main(int argc, char** argv) {
         return mppcat::kExitNoFilter;
     }
     int exit_code = mppcat::kExitOk;
-    for (const std::string& file : options.files)
-        exit_code = std::max(exit_code, RunFile(*filter, options, file, options.files.size() > 1));
+    for (size_t i = 0; i < options.files.size(); ++i)
+        exit_code = std::max(exit_code, RunFile(*filter, options, options.files[i], i, options.files.size()));
+    std::cout.flush();
     return exit_code;
 }

@@ -20,6 +20,7 @@ enum ExitCode : int {
     kExitDamaged = 6,        // the filter found damaged data while reading
     kExitOutOfMemory = 7,
     kExitNoFilter = 8,       // the filter library could not be loaded
+    kExitOutput = 9,         // an output file could not be written
 };
 
 struct Outcome {

@@ -1,0 +1,148 @@
+// JSON and JSON Lines. Both are written as the records arrive: the JSON document's header goes
+// out with its first section (a file the filter refuses prints nothing), each row as soon as
+// its record is complete, and the closing of the document after the run.
+#include <set>
+
+#include "writer.h"
+
+namespace mppcat {
+namespace {
+
+using mpp::host::Cell;
+using mpp::host::RenderCell;
+
+class JsonWriter : public Writer {
+public:
+    explicit JsonWriter(Destination* destination) : destination_(destination) {}
+
+    void Begin(const FileInfo& info) override { info_ = info; }
+
+    void OnSectionBegin(const mpp::host::Section& section) override {
+        if (!Start()) return;
+        std::string s = first_section_ ? "\n{\"key\":" : ",\n{\"key\":";
+        first_section_ = false;
+        AppendJsonString(&s, section.key);
+        s += ",\"name\":";
+        AppendJsonString(&s, section.name);
+        s += ",\"columns\":[";
+        for (size_t i = 0; i < section.columns.size(); ++i) {
+            if (i != 0) s += ',';
+            AppendJsonString(&s, section.columns[i].name);
+        }
+        s += "],\"rows\":[";
+        first_row_ = true;
+        *out_ << s;
+    }
+
+    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+        if (out_ == nullptr) return;
+        row_.assign(first_row_ ? "\n[" : ",\n[");
+        first_row_ = false;
+        for (size_t i = 0; i < record.fields.size(); ++i) {
+            if (i != 0) row_ += ',';
+            AppendJsonCell(&row_, RenderCell(record.fields[i]));
+        }
+        row_ += ']';
+        *out_ << row_;
+    }
+
+    void OnSectionEnd(const mpp::host::Section&) override {
+        if (out_ != nullptr) *out_ << "]}";
+    }
+
+    void End(bool opened, bool) override {
+        if (!opened && !started_) return;
+        if (!Start()) return;
+        // Document properties and embedded items are not delivered yet.
+        *out_ << "\n],\"items\":[]}\n";
+        destination_->Close();
+    }
+
+    std::string error() const override { return destination_->error(); }
+
+private:
+    bool Start() {
+        if (started_) return out_ != nullptr;
+        started_ = true;
+        out_ = destination_->Open("document", ".json");
+        if (out_ == nullptr) return false;
+        std::string s = "{\"file\":";
+        AppendJsonString(&s, info_.path);
+        s += ",\"fileId\":" + std::to_string(info_.file_id) + ",\"format\":";
+        AppendJsonString(&s, info_.format_name);
+        s += ",\"properties\":[],\"sections\":[";
+        *out_ << s;
+        return true;
+    }
+
+    Destination* destination_;
+    FileInfo info_;
+    std::ostream* out_ = nullptr;
+    bool started_ = false;
+    bool first_section_ = true;
+    bool first_row_ = true;
+    std::string row_;
+};
+
+// Keys for a record's object: the column names, made unique within the section ("Name (2)")
+// and never empty ("Field 7", by position from 1).
+std::vector<std::string> UniqueLabels(const std::vector<mpp::host::Column>& columns) {
+    std::vector<std::string> labels;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::string label = columns[i].name.empty() ? "Field " + std::to_string(i + 1) : columns[i].name;
+        if (seen.count(label) != 0) {
+            std::string unique;
+            int n = 2;
+            do {
+                unique = label + " (" + std::to_string(n++) + ")";
+            } while (seen.count(unique) != 0);
+            label = std::move(unique);
+        }
+        seen.insert(label);
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
+class JsonlWriter : public SectionFileWriter {
+public:
+    explicit JsonlWriter(Destination* destination) : SectionFileWriter(destination, ".jsonl") {}
+
+    void OnSectionBegin(const mpp::host::Section& section) override {
+        SectionFileWriter::OnSectionBegin(section);
+        labels_ = UniqueLabels(section.columns);
+        rows_ = 0;
+        prefix_ = "{\"section\":";
+        AppendJsonString(&prefix_, section.key);
+        prefix_ += ",\"row\":";
+    }
+
+    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+        if (out_ == nullptr) return;
+        line_ = prefix_ + std::to_string(rows_++) + ",\"fields\":{";
+        for (size_t i = 0; i < record.fields.size(); ++i) {
+            if (i != 0) line_ += ',';
+            // A record longer than its field list keeps its extra fields, by position.
+            AppendJsonString(&line_, i < labels_.size() ? labels_[i] : "Field " + std::to_string(i + 1));
+            line_ += ':';
+            AppendJsonCell(&line_, RenderCell(record.fields[i]));
+        }
+        line_ += "}}\n";
+        *out_ << line_;
+    }
+
+private:
+    std::vector<std::string> labels_;
+    uint64_t rows_ = 0;
+    std::string prefix_, line_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeJsonWriter(Destination* destination) { return std::make_unique<JsonWriter>(destination); }
+std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination) {
+    return std::make_unique<JsonlWriter>(destination);
+}
+
+}  // namespace mppcat

@@ -1,0 +1,116 @@
+// The terminal summary: what a user wants to see first about a file. It keeps the row counts
+// and the first few task rows only.
+#include <algorithm>
+
+#include "host/strings.h"
+#include "writer.h"
+
+namespace mppcat {
+namespace {
+
+constexpr size_t kPreviewRows = 10;
+constexpr size_t kMaxCellWidth = 40;
+// The task columns shown, by the host strings that name them: ID, Name, Duration, Start, Finish.
+constexpr uint32_t kPreviewColumnIds[] = {79547, 79536, 79537, 79538, 79539};
+
+size_t Width(const std::string& s) {
+    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// One line of at most kMaxCellWidth characters: control characters become spaces, and a longer
+// text is cut at a character boundary and marked with an ellipsis.
+std::string Fit(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (Width(s) <= kMaxCellWidth) return s;
+    size_t chars = 0, at = 0;
+    for (; at < s.size(); ++at) {
+        if ((s[at] & 0xC0) != 0x80 && chars++ == kMaxCellWidth - 1) break;
+    }
+    return s.substr(0, at) + "\xE2\x80\xA6";
+}
+
+std::string Pad(const std::string& s, size_t width) { return s + std::string(width - std::min(width, Width(s)), ' '); }
+
+class SummaryWriter : public Writer {
+public:
+    explicit SummaryWriter(std::ostream* out) : out_(out) {}
+
+    void Begin(const FileInfo& info) override { info_ = info; }
+
+    void OnSectionBegin(const mpp::host::Section& section) override {
+        sections_.push_back({section.name.empty() ? section.key : section.name, 0});
+        preview_section_ = section.key == "tasks" && header_.empty();
+        if (!preview_section_) return;
+        for (uint32_t id : kPreviewColumnIds) {
+            const std::string name = mpp::host::HostStringUtf8(id);
+            for (size_t i = 0; i < section.columns.size(); ++i) {
+                if (section.columns[i].name != name) continue;
+                preview_columns_.push_back(i);
+                header_.push_back(name);
+                break;
+            }
+        }
+    }
+
+    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+        ++sections_.back().rows;
+        if (!preview_section_ || preview_.size() >= kPreviewRows) return;
+        std::vector<std::string> row;
+        for (size_t column : preview_columns_)
+            row.push_back(column < record.fields.size() ? Fit(mpp::host::RenderCell(record.fields[column]).text) : "");
+        preview_.push_back(std::move(row));
+    }
+
+    void OnSectionEnd(const mpp::host::Section&) override {
+        if (preview_section_) preview_rows_total_ = sections_.back().rows;
+        preview_section_ = false;
+    }
+
+    void End(bool, bool complete) override {
+        if (!complete) return;
+        std::ostream& out = *out_;
+        out << info_.path << ": " << info_.format_name << " (" << info_.file_id << "), opened\n";
+        if (sections_.empty()) out << "  no sections\n";
+        size_t name_width = 0;
+        for (const Entry& e : sections_) name_width = std::max(name_width, Width(e.name));
+        for (const Entry& e : sections_)
+            out << "  " << Pad(e.name, name_width) << "  " << e.rows << (e.rows == 1 ? " row\n" : " rows\n");
+        if (preview_.empty()) return;
+        out << "\n  Tasks, the first " << preview_.size() << " of " << preview_rows_total_ << ":\n";
+        std::vector<size_t> widths;
+        for (size_t c = 0; c < header_.size(); ++c) {
+            size_t w = Width(header_[c]);
+            for (const auto& row : preview_) w = std::max(w, Width(row[c]));
+            widths.push_back(w);
+        }
+        auto print = [&](const std::vector<std::string>& cells) {
+            std::string line = " ";
+            for (size_t c = 0; c < cells.size(); ++c) line += " " + Pad(cells[c], c + 1 < cells.size() ? widths[c] + 1 : 0);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out << line << "\n";
+        };
+        print(header_);
+        for (const auto& row : preview_) print(row);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        uint64_t rows;
+    };
+    std::ostream* out_;
+    FileInfo info_;
+    std::vector<Entry> sections_;
+    bool preview_section_ = false;
+    std::vector<size_t> preview_columns_;
+    std::vector<std::string> header_;
+    std::vector<std::vector<std::string>> preview_;
+    uint64_t preview_rows_total_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out) { return std::make_unique<SummaryWriter>(out); }
+
+}  // namespace mppcat

@@ -1,0 +1,126 @@
+// mppcat's writers: each turns the model's stream of sections and records into one output
+// format, a record at a time, so that a large file never has to be held in memory.
+#ifndef MPP_TOOLS_MPPCAT_WRITER_H
+#define MPP_TOOLS_MPPCAT_WRITER_H
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/model.h"
+
+namespace mppcat {
+
+struct FileInfo {
+    std::string path;         // as given on the command line
+    uint16_t file_id = 0;
+    std::string format_name;  // "Microsoft Project 2010"
+};
+
+// Where a writer's files go: stdout, or files in a directory. File names are made here from
+// a stem the writer chooses (a section key or a fixed word) and an extension, never from the
+// document, and a stem used twice gets "-2", "-3", … so that nothing is overwritten.
+class Destination {
+public:
+    static Destination Stdout(std::ostream& out) { return Destination(&out, {}); }
+    static Destination Directory(std::filesystem::path dir) { return Destination(nullptr, std::move(dir)); }
+
+    bool to_directory() const { return stdout_ == nullptr; }
+    // The stream for the next output; in a directory the previous file is closed first. Null
+    // when the file cannot be created.
+    std::ostream* Open(const std::string& stem, const std::string& extension);
+    // Closes the current file; false (and an error) when writing it failed.
+    bool Close();
+    const std::string& error() const { return error_; }
+
+private:
+    Destination(std::ostream* out, std::filesystem::path dir) : stdout_(out), dir_(std::move(dir)) {}
+
+    std::ostream* stdout_;
+    std::filesystem::path dir_;
+    std::ofstream file_;
+    std::filesystem::path file_path_;
+    std::set<std::string> used_;
+    std::string error_;
+};
+
+class Writer : public mpp::host::DocumentConsumer {
+public:
+    // Before the filter runs, once the file is identified.
+    virtual void Begin(const FileInfo& /*info*/) {}
+    // After the run. opened: the filter accepted the file, so what it delivered was written
+    // (all of it when complete, else up to a fatal error).
+    virtual void End(bool /*opened*/, bool /*complete*/) {}
+    // Empty unless an output could not be written.
+    virtual std::string error() const { return ""; }
+};
+
+// The writers that give each section a file of its own in a directory (on stdout the sections
+// simply follow each other): the file is opened when the section begins and closed when it ends.
+class SectionFileWriter : public Writer {
+public:
+    SectionFileWriter(Destination* destination, std::string extension)
+        : destination_(destination), extension_(std::move(extension)) {}
+    void OnSectionBegin(const mpp::host::Section& section) override {
+        out_ = destination_->Open(section.key, extension_);
+    }
+    void OnSectionEnd(const mpp::host::Section&) override {
+        if (destination_->to_directory()) destination_->Close();
+        out_ = nullptr;
+    }
+    void End(bool, bool) override { destination_->Close(); }
+    std::string error() const override { return destination_->error(); }
+
+protected:
+    std::ostream* out_ = nullptr;  // null outside a section, or when its file could not be made
+
+private:
+    Destination* destination_;
+    std::string extension_;
+};
+
+// Passes on the chosen sections only (all when keys is empty), and of their records those that
+// carry fields: a record without fields is the filter passing over a task or assignment.
+class SectionFilter : public mpp::host::DocumentConsumer {
+public:
+    SectionFilter(std::vector<std::string> keys, mpp::host::DocumentConsumer* next)
+        : keys_(std::move(keys)), next_(next) {}
+    void OnSectionBegin(const mpp::host::Section& section) override;
+    void OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) override;
+    void OnSectionEnd(const mpp::host::Section& section) override;
+
+private:
+    bool Selected(const mpp::host::Section& section) const;
+    std::vector<std::string> keys_;
+    mpp::host::DocumentConsumer* next_;
+};
+
+// {"file", "fileId", "format", "properties", "sections": [{"key", "name", "columns", "rows"}],
+// "items"}, rows streamed as they come; "document.json" in a directory.
+std::unique_ptr<Writer> MakeJsonWriter(Destination* destination);
+// One object per record, {"section", "row", "fields": {column: cell}}; a file per section in a
+// directory ("tasks.jsonl").
+std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination);
+// RFC 4180 CSV with a header row of column names; a file per section in a directory
+// ("tasks.csv").
+std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
+// The terminal summary: the format line, each section's name and row count, and the first
+// rows of the task table with a few key columns.
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
+
+// Text helpers shared by the writers.
+// Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.
+void AppendJsonString(std::string* out, std::string_view s);
+// Appends a cell as JSON: "" when empty, a number literal, or a string.
+void AppendJsonCell(std::string* out, const mpp::host::Cell& cell);
+// Appends s as a CSV field, quoted when it holds a comma, a quote, CR or LF.
+void AppendCsvField(std::string* out, std::string_view s);
+
+}  // namespace mppcat
+
+#endif
