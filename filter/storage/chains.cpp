@@ -203,7 +203,8 @@ void ReadChainText(StreamReader* r, HandleBuffer* target, uint32_t offset, ProcS
     if (!ReadChainHead(r, offset, size, &head) || uint64_t{offset} + head.length > size) return;
     const uint32_t units = head.length / 2 + head.length % 2;
     uint16_t* text = AllocText(target, units, ps);
-    target->count = WalkChain(r, size, head.link, units, 2, [&](uint32_t i) { text[i] = static_cast<uint16_t>(ReadU16(r)); });
+    target->count =
+        WalkChain(r, size, head.link, units, 2, [&](uint32_t i) { text[i] = static_cast<uint16_t>(ReadU16(r)); });
 }
 
 void ReadChainBytes(StreamReader* r, HandleBuffer* target, uint32_t offset, ProcState* ps) {

@@ -25,6 +25,8 @@ inline bool ChainRefPresentB(uint32_t r) { return (r >> 24) == 0xFF && r != 0xFF
 // The kind's "FixDeferFix   0" reader, null when the stream is absent.
 StreamReader* FixDeferFixReader(RecordKind kind, ProcState* ps);
 
+// The chain readers take a present stream's reader (not null) and leave it anywhere.
+
 // Reads the chain at offset as 16-bit text into target, releasing what target held first: ceil(L/2)
 // units (an odd L takes the byte after the payload into the last unit), count = units read.
 // Target stays empty when no chain starts there (offset past the end, L of 0 or 0xFFFFFFFF) or

@@ -158,7 +158,8 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
     if (!UsesNewVarMeta(ps->doc.file_id) || r == nullptr) return;
     ReaderSeek(r, kVarMetaCountWord, kReaderSeekSet);
     const uint32_t stated = ReadU32(r);
-    const uint32_t entries = std::min(stated, size >= kVarMetaHeaderSize ? (size - kVarMetaHeaderSize) / kVarMetaEntrySize : 0);
+    const uint32_t held = size >= kVarMetaHeaderSize ? (size - kVarMetaHeaderSize) / kVarMetaEntrySize : 0;
+    const uint32_t entries = std::min(stated, held);
 
     IndexNode*& cursor = ps->doc.indexes[kind].cursor;
     uint32_t nodes = 0;
@@ -168,7 +169,8 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
     // Each unique ID finds the first node in key order whose entry has it.
     auto* lookup = ScratchTable<UniqueIdLookup>(nodes, ps);
     uint32_t filled = 0;
-    for (IndexNode* n = IndexHead(cursor); n != nullptr; n = n->next) lookup[filled++] = {n->entry->unique_id, n->key, n};
+    for (IndexNode* n = IndexHead(cursor); n != nullptr; n = n->next)
+        lookup[filled++] = {n->entry->unique_id, n->key, n};
     auto before = [](const UniqueIdLookup& a, const UniqueIdLookup& b) {
         return a.unique_id != b.unique_id ? a.unique_id < b.unique_id : a.key < b.key;
     };
@@ -176,6 +178,7 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
 
     // An entry that names the previous entry's unique ID again is not looked up; a unique ID that
     // no record has leaves the cursor on the last node.
+    IndexNode* const tail = IndexTail(cursor);
     uint32_t previous = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         const uint32_t at = kVarMetaHeaderSize + i * kVarMetaEntrySize;
@@ -183,9 +186,10 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
         const uint32_t unique_id = ReadU32(r);
         if (unique_id == 0 || unique_id == previous) continue;
         previous = unique_id;
-        const UniqueIdLookup* found = std::lower_bound(lookup, lookup + nodes, UniqueIdLookup{unique_id, 0, nullptr}, before);
+        const UniqueIdLookup* found =
+            std::lower_bound(lookup, lookup + nodes, UniqueIdLookup{unique_id, 0, nullptr}, before);
         if (found == lookup + nodes || found->unique_id != unique_id) {
-            cursor = IndexTail(cursor);
+            cursor = tail;
             continue;
         }
         if (found->node->entry->first_var_meta == 0) found->node->entry->first_var_meta = at;

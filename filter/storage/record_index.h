@@ -132,7 +132,7 @@ void ScanVarMetaOld(RecordKind kind, uint32_t unique_id, bool end_after_run, Var
 // Reads a 16-bit text of length bytes at offset (length 0: the u32 at offset holds it, and the
 // text follows it) into target, bounded by the stream size bound. The text stops after its first
 // 0 unit (count includes it). Refused, leaving target as it was, when bound is 0, the length is
-// 0, or the text would run past bound.
+// 0, or the text would run past bound. r must not be null.
 void ReadCountedText(StreamReader* r, HandleBuffer* target, uint32_t offset, uint32_t length, uint32_t bound,
                      ProcState* ps);
 

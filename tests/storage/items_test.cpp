@@ -155,13 +155,19 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
 }
 
 TEST_F(StorageItems, ResourceType61ReadsOnlyAReferenceWithTopByte0xFF) {
-    // 0xFFFFFF00 complements to 0xFF: a chain at offset 255.
-    defer_.Chain({255}, Utf16(u"text two"));
-    Apply(kRecordResource, ItemList().U32(61, 0x00001234));
-    EXPECT_EQ(Text(resource().text2), std::nullopt);
-    h_.Close();
-    Apply(kRecordResource, ItemList().U32(61, 0xFFFFFF00));
-    EXPECT_EQ(Text(resource().text2), u"text two");
+    // 0xFFFFFF00 complements to 0xFF: a chain at offset 255; 0xFFFFFFFF would be one at 0.
+    defer_.Chain({255}, Utf16(u"text two")).Chain({0}, Utf16(u"at zero"));
+    struct Case {
+        uint32_t reference;
+        std::optional<std::u16string> text;
+    };
+    const Case cases[] = {{0x00001234, std::nullopt}, {0xFFFFFFFF, std::nullopt}, {0xFFFFFF00, u"text two"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        Apply(kRecordResource, ItemList().U32(61, c.reference));
+        EXPECT_EQ(Text(resource().text2), c.text);
+        h_.Close();
+    }
 }
 
 TEST_F(StorageItems, AssignmentItemsFillTheirFields) {
