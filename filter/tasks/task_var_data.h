@@ -1,0 +1,34 @@
+// The parts of a task that lie outside its fixed record in the FixedMeta layout: variable data
+// ("VarMeta"/"Var2Data"), the second fixed part ("Fixed2Meta"/"Fixed2Data"), its calendar's
+// GUID, outline-code value texts and a subproject's file name; and the per-document side tables
+// those reads keep.
+#ifndef MPP_FILTER_TASKS_TASK_VAR_DATA_H
+#define MPP_FILTER_TASKS_TASK_VAR_DATA_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+
+namespace mpp {
+
+// Fills the task record from the task's "VarMeta" entries (unique ID 0: from the first entry).
+void ReadTaskVarData(uint32_t unique_id, ProcState* ps);
+// Fills the task's GUID slot and schedule flags from its "Fixed2Meta" slot (the index entry's
+// item number).
+void ReadTaskFixed2(uint32_t slot, ProcState* ps);
+// The slot number of a calendar in the calendar "FixedMeta", by its unique ID.
+uint32_t FindCalendarIndex(uint32_t calendar_unique_id, ProcState* ps);
+// Fills the calendar GUID slot from the calendar's slot.
+void ReadCalendarGuid(uint32_t slot, ProcState* ps);
+// Loads the outline-code value texts once per document.
+void LoadOutlineCodeValues(ProcState* ps);
+// The text of an outline-code value, or null when there is none.
+const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps);
+// Fills the subproject file of the current task from "Props".
+void FindSubprojectFile(ProcState* ps);
+// Frees the side tables (closing a document).
+void ReleaseTaskSideTables(ProcState* ps);
+
+}  // namespace mpp
+
+#endif
