@@ -6,6 +6,7 @@
 
 #include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_state.h"
+#include "filter/properties/property_state.h"
 #include "filter/resources/resource_record.h"
 #include "filter/resources/resource_state.h"
 #include "filter/sections/section_state.h"
@@ -30,6 +31,7 @@ struct WorkingData {
     LinkState links;
     ResourceState resources;
     AssignmentState assignments;
+    PropertyState properties;
 };
 
 }  // namespace mpp
