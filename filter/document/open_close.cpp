@@ -9,6 +9,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/record_texts.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -174,4 +175,6 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseCalendars(ps);
     ReleaseIndexes(ps);
     ReleaseStorageBuffers(ps);
+    // A fatal error in the middle of a row leaves the current records holding their texts.
+    for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
 }
