@@ -263,6 +263,40 @@ TEST_F(Mppcat, OutDirectoryHoldsOnlyNamesMppcatMakes) {
     EXPECT_EQ(names, (std::set<std::string>{"1", "1/document.json", "2", "2/document.json"}));
 }
 
+// The sample holds a document summary and nothing else.
+TEST_F(Mppcat, SectionOptionChoosesSectionsForEveryFormat) {
+    struct Case {
+        std::vector<std::string> sections;
+        std::vector<std::string> keys;
+    } cases[] = {{{}, {"summary"}}, {{"summary"}, {"summary"}}, {{"tasks", "resources"}, {}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--format", "json"};
+        for (const std::string& key : c.sections) args.insert(args.end(), {"--section", key});
+        args.push_back(MPP_SAMPLE_PATH);
+        Ran r = Cat(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const json doc = json::parse(r.out);
+        std::vector<std::string> keys;
+        for (const json& section : doc["sections"]) keys.push_back(section["key"]);
+        EXPECT_EQ(keys, c.keys);
+    }
+    Ran csv = Cat({"--format", "csv", "--out", (dir_ / "csv").string(), "--section", "tasks", MPP_SAMPLE_PATH});
+    ASSERT_EQ(csv.exit_code, 0) << csv.err;
+    EXPECT_FALSE(fs::exists(dir_ / "csv" / "summary.csv"));
+    Ran summary = Cat({"--section", "tasks", MPP_SAMPLE_PATH});
+    EXPECT_EQ(summary.out.find("Document Summary"), std::string::npos) << summary.out;
+}
+
+TEST_F(Mppcat, CsvFilePerSection) {
+    Ran r = Cat({"--format", "csv", "--out", (dir_ / "csv").string(), MPP_SAMPLE_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream in(dir_ / "csv" / "summary.csv", std::ios::binary);
+    std::string header;
+    ASSERT_TRUE(std::getline(in, header));
+    EXPECT_EQ(std::count(header.begin(), header.end(), ','), 6) << "seven summary fields";
+    EXPECT_EQ(header.back(), '\r') << "lines end in CRLF";
+}
+
 TEST_F(Mppcat, OutDirectoryThatCannotBeMade) {
     std::string file = Write("plain-file", "x");
     Ran r = Cat({"--format", "json", "--out", file + "/out", MPP_SAMPLE_PATH});
