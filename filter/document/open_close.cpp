@@ -7,6 +7,7 @@
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/properties/document_properties.h"
 #include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
@@ -177,4 +178,5 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseStorageBuffers(ps);
     // A fatal error in the middle of a row leaves the current records holding their texts.
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
+    ReleasePropertyTables(ps);
 }
