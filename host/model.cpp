@@ -169,13 +169,13 @@ void ModelSink::Value(const void* value, const FieldDef*) {
 }
 
 void ModelSink::Char(uint32_t c) {
-    if (!in_section_ || !announced_) return;
+    if (!InRecords()) return;
     if (!field_open_) OpenField();
     decoder_.Add(c, charset_);
 }
 
 void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
-    if (!in_section_ || !announced_ || chars == nullptr) return;
+    if (!InRecords() || chars == nullptr) return;
     if (!field_open_) OpenField();
     decoder_.Add(chars, count, charset);
 }
@@ -183,7 +183,7 @@ void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
 void ModelSink::HandOver(const uint16_t* chars, uint32_t length, uint32_t charset) { Run(chars, length, charset); }
 
 void ModelSink::HostString(uint32_t id) {
-    if (!in_section_ || !announced_) return;
+    if (!InRecords()) return;
     if (!field_open_) OpenField();
     FlushText();
     field_.text += HostStringUtf8(id);
@@ -198,7 +198,7 @@ void ModelSink::TextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d) {
 }
 
 void ModelSink::Special(uint32_t code) {
-    if (!in_section_ || !announced_ || code != MPP_SPECIAL_END_FIELD) return;
+    if (!InRecords() || code != MPP_SPECIAL_END_FIELD) return;
     if (!field_open_) OpenField();  // an end without a begin: the field holds nothing
     CloseField();
 }

@@ -124,6 +124,7 @@ private:
     void FlushText();
     void AnnounceSection();
     void EndSection();
+    // Between the field list and the section break: where characters belong to fields.
     bool InRecords() const { return in_section_ && announced_; }
 
     DocumentConsumer* consumer_;

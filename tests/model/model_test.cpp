@@ -146,6 +146,8 @@ TEST(Model, TextInEveryCharacterSet) {
         {"cp932 single and double bytes", kCp932, {'A', 0xB1, 0x93FA, 0x967B}, "A\xEF\xBD\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
         {"cp932 trail byte that is none", kCp932, {0x8120}, "\xEF\xBF\xBD "},
         {"Mac Roman", 0x80000100, {0x8E}, "\xC3\xA9"},
+        {"EBCDIC 500", 500 * 65536 + 0x40000100, {0xC1, 0x81}, "Aa"},
+        {"UTF-16 announced for code page 1200", 0x14B00002, {0x4E2D}, "\xE4\xB8\xAD"},
         {"unknown set as Latin-1", 0x00030100, {0xE9}, "\xC3\xA9"},
     };
     for (const Case& c : cases) {
