@@ -1,0 +1,108 @@
+#include "tests/corpus/tables.h"
+
+#include <cmath>
+#include <iostream>
+#include <regex>
+
+#include "host/storage.h"
+
+namespace mpp::testing {
+
+ReadFile ReadTables(const host::FilterLibrary& filter, const std::string& path) {
+    ReadFile out;
+    host::OpenError error;
+    std::string message;
+    StorageObject* file = host::OpenCompoundFile(path, &error, &message);
+    if (file == nullptr) return out;
+    out.file_id = host::IdentifyFileId(file).file_id;
+    host::ModelSink sink(&out.document);
+    out.run = host::RunDocument(filter, file, out.file_id, sink);
+    sink.Finish();
+    file->ops.Close(file);
+    return out;
+}
+
+TableView::TableView(const host::Document::Table* table) : table_(table) {
+    if (table_ == nullptr) return;
+    for (size_t i = 0; i < table_->section.columns.size(); ++i) columns_.emplace(table_->section.columns[i].name, i);
+}
+
+size_t TableView::rows() const { return table_ == nullptr ? 0 : table_->records.size(); }
+
+std::string TableView::Cell(size_t row, const std::string& name) const {
+    auto it = columns_.find(name);
+    if (table_ == nullptr || it == columns_.end() || row >= table_->records.size()) return "";
+    const host::Record& r = table_->records[row];
+    if (it->second >= r.fields.size()) return "";
+    return host::RenderCell(r.fields[it->second]).text;
+}
+
+std::optional<size_t> TableView::RowWhere(const std::string& column, const std::string& value) const {
+    for (size_t i = 0; i < rows(); ++i)
+        if (SameNumber(Cell(i, column), value)) return i;
+    return std::nullopt;
+}
+
+std::string XmlDate(const std::string& xml) { return xml.size() >= 10 ? xml.substr(0, 10) : xml; }
+
+std::optional<double> XmlMinutes(const std::string& xml) {
+    std::smatch m;
+    static const std::regex kDuration(R"(-?PT(\d+)H(\d+)M(\d+(?:\.\d+)?)S)");
+    if (!std::regex_match(xml, m, kDuration)) return std::nullopt;
+    double minutes = std::stod(m[1]) * 60 + std::stod(m[2]) + std::stod(m[3]) / 60;
+    return xml[0] == '-' ? -minutes : minutes;
+}
+
+std::optional<double> CellMinutes(const std::string& cell) {
+    std::smatch m;
+    static const std::regex kCell(R"((-?[0-9.eE+-]+) (e?)(mins|hrs|days|wks)\??)");
+    if (!std::regex_match(cell, m, kCell)) return std::nullopt;
+    double v = std::stod(m[1]);
+    std::string unit = m[3];
+    double per = unit == "mins" ? 1 : unit == "hrs" ? 60 : unit == "days" ? 1440 : 10080;
+    return v * per;
+}
+
+bool SameNumber(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    char* end_a = nullptr;
+    char* end_b = nullptr;
+    double x = std::strtod(a.c_str(), &end_a);
+    double y = std::strtod(b.c_str(), &end_b);
+    if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
+    return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(y));
+}
+
+namespace {
+
+const KnownDifference* Explain(const Difference& d, const std::vector<KnownDifference>& known) {
+    for (const KnownDifference& k : known)
+        if ((std::string(k.column) == "*" || d.column == k.column) && std::regex_search(d.file, std::regex(k.file_pattern)))
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Difference> Unexplained(const std::vector<Difference>& all, const std::vector<KnownDifference>& known) {
+    std::vector<Difference> out;
+    for (const Difference& d : all)
+        if (Explain(d, known) == nullptr) out.push_back(d);
+    return out;
+}
+
+void Report(const std::string& title, const std::vector<Difference>& all, const std::vector<KnownDifference>& known) {
+    std::map<std::pair<std::string, std::string>, std::vector<const Difference*>> groups;
+    for (const Difference& d : all) groups[{d.file, d.column}].push_back(&d);
+    if (groups.empty()) return;
+    std::cout << "== " << title << ": differences by file and column\n";
+    for (const auto& [where, list] : groups) {
+        const KnownDifference* k = Explain(*list.front(), known);
+        std::cout << where.first << " / " << where.second << ": " << list.size() << " row(s)"
+                  << (k != nullptr ? std::string(" — known: ") + k->reason : std::string(" — UNEXPLAINED")) << "\n";
+        for (size_t i = 0; i < list.size() && i < 3; ++i)
+            std::cout << "    " << list[i]->key << ": ours \"" << list[i]->ours << "\", XML \"" << list[i]->theirs << "\"\n";
+    }
+}
+
+}  // namespace mpp::testing

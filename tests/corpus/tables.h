@@ -1,0 +1,73 @@
+// A corpus file read through the shipped filter into whole tables, and the comparison of a table
+// with Microsoft Project's XML export of the same project.
+#ifndef MPP_TESTS_CORPUS_TABLES_H
+#define MPP_TESTS_CORPUS_TABLES_H
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/driver.h"
+#include "host/model.h"
+
+namespace mpp::testing {
+
+struct ReadFile {
+    host::Document document;
+    host::RunResult run;
+    uint16_t file_id = 0;
+};
+
+// Identifies and reads a file; open_result -1 in run when the file could not be opened.
+ReadFile ReadTables(const host::FilterLibrary& filter, const std::string& path);
+
+// A table's cells by column name.
+class TableView {
+public:
+    explicit TableView(const host::Document::Table* table);
+    bool present() const { return table_ != nullptr; }
+    size_t rows() const;
+    bool HasColumn(const std::string& name) const { return columns_.count(name) != 0; }
+    // The rendered cell's text ("" for an empty cell); "" for an unknown column.
+    std::string Cell(size_t row, const std::string& name) const;
+    // The row whose numeric column has this value, or nullopt.
+    std::optional<size_t> RowWhere(const std::string& column, const std::string& value) const;
+
+private:
+    const host::Document::Table* table_;
+    std::map<std::string, size_t> columns_;
+};
+
+// One difference between the filter's table and the XML.
+struct Difference {
+    std::string file, column, key, ours, theirs;
+};
+
+// A difference that is understood: the filter writes the value in another form by design, or the
+// file itself does not hold what the XML shows.
+struct KnownDifference {
+    const char* file_pattern;  // a regular expression over the file name
+    const char* column;
+    const char* reason;
+};
+
+// Comparison helpers for values as the XML writes them.
+// "2014-11-10T08:00:00" → "2014-11-10"; "" stays "".
+std::string XmlDate(const std::string& xml);
+// "PT8H30M0S" → minutes (510); nullopt when not a duration.
+std::optional<double> XmlMinutes(const std::string& xml);
+// A rendered duration cell ("1 days", "8 hrs", "0.5 wks", "3 emins") → minutes, with the
+// filter's scales (days of 24 hours, weeks of 168); nullopt when not a duration.
+std::optional<double> CellMinutes(const std::string& cell);
+// Numbers compared as numbers ("5" == "5.0"), otherwise as text.
+bool SameNumber(const std::string& a, const std::string& b);
+
+// Prints the differences grouped by file and column, and returns those not explained by known.
+std::vector<Difference> Unexplained(const std::vector<Difference>& all, const std::vector<KnownDifference>& known);
+void Report(const std::string& title, const std::vector<Difference>& all, const std::vector<KnownDifference>& known);
+
+}  // namespace mpp::testing
+
+#endif
