@@ -243,7 +243,9 @@ RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t
             uint64_t before = session.calls;
             ok = Guarded(session, [&] { read(0, ps); });
             if (!ok) break;
-            if (session.calls == before && ++silent >= kMaxSilentReads) {
+            if (session.calls != before) {
+                silent = 0;
+            } else if (++silent >= kMaxSilentReads) {
                 result.stalled = true;
                 ok = false;
                 break;

@@ -44,7 +44,8 @@ int32_t Rtn1(uint32_t c, HostValue u1, HostValue) {
 int32_t Rtn2(uint32_t code, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.sink->Special(code);
-    if (code == MPP_SPECIAL_END_FIELD && s.in_field) {
+    // An end without a begin is an empty field: it still takes its column.
+    if (code == MPP_SPECIAL_END_FIELD) {
         s.in_field = false;
         ++s.field_index;
     }

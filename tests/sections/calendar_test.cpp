@@ -137,7 +137,9 @@ TEST(SectionsCalendars, ClosingReleasesTheList) {
         const uint64_t handles = mpp::host::LiveHandleCount();
         // The entries, the first name, then the growth at the eleventh record.
         if (fail_growth) mpp::host::FailAllocationAfter(3);
-        bool completed = h.Guard([&] { VwStreamSection(0, h.ps()); });
+        // The calendar reader alone, so that the count is not thrown off by the allocations of
+        // the driver's other one-time steps.
+        bool completed = h.Guard([&] { mpp::ReadCalendars(h.ps()); });
         mpp::host::FailAllocationAfter(0);
         EXPECT_EQ(completed, !fail_growth);
         EXPECT_EQ(h.session().fatal_code, fail_growth ? uint32_t{MPP_FATAL_MEMORY} : 0u);
