@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/driver.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/project_sample.h"
@@ -113,11 +114,16 @@ TEST(FixtureSample, HasTheEntriesOfAProject2010File) {
 
     std::vector<uint8_t> comp_obj;
     ASSERT_TRUE(mpp::host::ReadChildStream(root.get(), "\x01" "CompObj", &comp_obj));
-    const std::string user_type = "Microsoft Project 14.0";
+    const std::string user_type = "Microsoft.Project 14.0";
     ASSERT_GE(comp_obj.size(), 32 + user_type.size() + 1);
     EXPECT_EQ(comp_obj[28], user_type.size() + 1) << "length prefix after the 28-byte header";
     const auto text = comp_obj.begin() + 32;
     EXPECT_EQ(std::string(text, text + static_cast<long>(user_type.size())), user_type);
+
+    // The driver tells Project 2010 from 2013 by that name, as on real files.
+    mpp::host::Identification id = mpp::host::IdentifyFileId(root.get());
+    EXPECT_EQ(id.file_id, MPP_FILEID_PROJECT2010);
+    EXPECT_EQ(id.how, "saving application");
 
     ObjectPtr project = OpenNamed(root.get(), MPP_OPEN_STORAGE, "   114");
     ASSERT_NE(project, nullptr);
