@@ -15,6 +15,7 @@
 #include "filter/tasks/side_tables.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_state.h"
+#include "filter/values/notes_state.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -26,6 +27,7 @@ struct WorkingData {
     ResourceRecord resource;
     AssignmentRecord assignment;
     ValueState values;
+    SupportRunState support_run;
     TaskState tasks;
     TaskSideTables task_tables;
     LinkState links;

@@ -55,8 +55,4 @@ void ScanViewItems(ProcState* ps) {
     }
 }
 
-// The support filters that convert embedded items are not part of the filter yet: until they
-// are, a view entry delivers nothing.
-void DeliverViewItems(uint32_t, ProcState*) {}
-
 }  // namespace mpp

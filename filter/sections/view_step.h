@@ -5,15 +5,13 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/values/notes.h"  // DeliverViewItems
 
 namespace mpp {
 
 // Walks the "CV_iew" "VarMeta" directory and hands every entry of the embedded-item type to
 // DeliverViewItems. Does nothing unless both "CV_iew" streams are open, nor for Project 98.
 void ScanViewItems(ProcState* ps);
-
-// Delivers the embedded items of the view entry at offset of "CV_iew" "Var2Data" at once.
-void DeliverViewItems(uint32_t offset, ProcState* ps);
 
 }  // namespace mpp
 

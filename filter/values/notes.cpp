@@ -1,0 +1,213 @@
+#include "filter/values/notes.h"
+
+#include <cstring>
+
+#include "filter/frame/memory.h"
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
+#include "filter/values/value_writers.h"
+#include "mpp/host.h"
+#include "mpp/support.h"
+
+namespace mpp {
+
+namespace {
+
+// A view entry in "CV_iew" "Var2Data":
+//   offset  width  content
+//   0       4      total length (not used)
+//   4       36     nine u32 lengths: three for kind 0, three for kind 1, three for kind 2
+//   40      …      the sub-items' bytes, back to back in the order of their lengths
+constexpr uint32_t kEntryLengthsAt = 4;
+constexpr uint32_t kEntryItemsAt = 40;
+constexpr uint32_t kEntryLengths = 9;
+constexpr uint32_t kLengthsPerKind = 3;
+
+// The heading of an embedded item before its group: SoRtn76 (code, counter, record whose first
+// word is record_word) and SoRtn73 for kinds 0 and 1; nothing for kind 2.
+struct ItemHeading {
+    bool announced;
+    uint32_t kind_code;
+    uint32_t record_word;
+};
+constexpr ItemHeading kItemHeadings[] = {{true, 14, 8}, {true, 22, 4}, {false, 0, 0}};
+constexpr uint32_t kItemRecordWords = 21;  // the 84-byte embedded-item record
+
+// Writes an embedded item's heading and opens its group, once its support filter has opened.
+void WriteItemHeading(uint32_t kind, ProcState* ps) {
+    uint32_t counter = ps->resume.head.view_item_counter;
+    ps->doc.view_item_id += counter;
+    uint32_t id = ps->doc.view_item_id;
+    const ItemHeading& heading = kItemHeadings[kind < 3 ? kind : 2];
+    if (heading.announced) {
+        uint32_t record[kItemRecordWords] = {heading.record_word};
+        out::ItemKind(ps, heading.kind_code, counter, record);
+        out::Item(ps, id, counter);
+    }
+    out::GroupBegin(ps, kEmbeddedItemTag, id, nullptr);
+}
+
+using HeadingFn = void (*)(uint32_t kind, ProcState* ps);
+
+void CallRoutine(SupportRoutineFn routine, uint32_t code, SupportFilterArea* area) {
+    // The block is the host's: a slot it left empty is a routine it does not need.
+    if (routine != nullptr) routine(code, area);
+}
+
+void CloseSupportFilter(ProcState* ps) {
+    SupportRunState& run = ps->work.support_run;
+    if (run.filter_open == 0) return;
+    run.filter_open = 0;
+    FACloseSupportFilter(run.handle);
+    run.handle = 0;
+}
+
+// The nested run; heading (when not null) is written once the support filter has opened and
+// before it runs.
+bool RunNested(StorageObject* range, HeadingFn heading, uint32_t kind, ProcState* ps) {
+    SupportFilterArea& area = ps->resume.support;
+    SupportRunState& run = ps->work.support_run;
+    std::memset(&area, 0, sizeof area);
+    area.input_code = MPP_SUPPORT_INPUT_CODE;
+    area.input = range;
+    area.open_result =
+        static_cast<uint32_t>(FAOpenSupportFilter(range, MPP_SUPPORT_OPEN_CODE, &area.block, &area.handle));
+    if (area.open_result != 0) return false;
+    run.handle = area.handle;
+    run.filter_open = 1;
+
+    std::memcpy(&area.saved_routines, &ps->routines, sizeof area.saved_routines);
+    area.user1 = ps->user1;
+    area.user2 = ps->user2;
+    area.owner = ps;
+    if (heading != nullptr) heading(kind, ps);
+
+    run.reader = CreateReader(range);
+    if (run.reader == nullptr) {
+        // The support filter would have no input: release it unrun.
+        CloseSupportFilter(ps);
+        return true;
+    }
+    area.input = run.reader;
+    CallRoutine(area.block.routine[0], MPP_SUPPORT_RUN_CODE, &area);
+    CallRoutine(area.block.routine[1], 0, &area);
+
+    // The rest of the run goes on in the ProcState the host hands back (normally this one).
+    auto* next = static_cast<ProcState*>(FASwitchFilterContext(area.context, &area.saved_routines));
+    if (next == nullptr) next = ps;
+    std::memcpy(&next->routines, &area.saved_routines, sizeof next->routines);
+    CallRoutine(area.block.routine[4], 0, &area);
+    CloseSupportFilter(ps);
+    FreeReader(run.reader);
+    run.reader = nullptr;
+    area.input = nullptr;
+    return true;
+}
+
+// [begin, end) of stream as a range object held by the run state; null when it does not open.
+StorageObject* OpenRange(StorageObject* stream, uint64_t begin, uint64_t end, ProcState* ps) {
+    if (stream == nullptr) return nullptr;
+    OpenRangeRequest request{stream, begin, end};
+    StorageObject* range = nullptr;
+    if (stream->ops.OpenChild(stream, &range, MPP_OPEN_RANGE, &request, 1) != 0) return nullptr;
+    ps->work.support_run.range = range;
+    return range;
+}
+
+void CloseRange(ProcState* ps) {
+    StorageObject*& range = ps->work.support_run.range;
+    if (range == nullptr) return;
+    StorageObject* closing = range;
+    range = nullptr;
+    closing->ops.Close(closing);
+}
+
+// The notes range and text buffer of the current record of a kind.
+struct NotesOfRecord {
+    uint32_t* begin;
+    uint32_t* end;
+    HandleBuffer* text;
+};
+
+NotesOfRecord NotesOf(RecordKind kind, ProcState* ps) {
+    switch (kind) {
+        case kRecordResource:
+            return {&ps->work.resource.notes_begin, &ps->work.resource.notes_end, &ps->work.resource.notes_text};
+        case kRecordAssignment:
+            return {&ps->work.assignment.notes_begin, &ps->work.assignment.notes_end,
+                    &ps->work.assignment.notes_text};
+        case kRecordTask:
+        default:
+            return {&ps->work.task.notes_begin, &ps->work.task.notes_end, &ps->work.task.notes_text};
+    }
+}
+
+}  // namespace
+
+bool RunSupportFilter(StorageObject* range, ProcState* ps) { return RunNested(range, nullptr, 0, ps); }
+
+void PutNotes(RecordKind kind, ProcState* ps) {
+    NotesOfRecord notes = NotesOf(kind, ps);
+    if (*notes.begin == 0) {
+        out::FieldBegin(ps);
+        PutText(" ", ps);
+        return;
+    }
+    out::Value(ps, nullptr);
+    StorageObject* var2data = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].stream;
+    if (StorageObject* range = OpenRange(var2data, *notes.begin, *notes.end, ps)) {
+        RunSupportFilter(range, ps);
+        CloseRange(ps);
+    }
+    FreeHandleBuffer(notes.text);
+    *notes.begin = 0;
+    *notes.end = 0;
+    out::Charset(ps, MPP_CHARSET_UTF16);
+}
+
+void DeliverViewItems(uint32_t offset, ProcState* ps) {
+    StreamReader* r = ps->doc.streams[kStorageView][kStreamVar2Data].reader;
+    if (r == nullptr) return;
+    ReaderSeek(r, offset, kReaderSeekSet);
+    ReadU32(r);  // the entry's total length
+    if (ps->doc.view_item_id == 0) ps->doc.view_item_id = kViewItemIdBase;
+
+    uint32_t lengths[kEntryLengths] = {};
+    // An offset this close to the 32-bit limit has no lengths after it: seeking on would wrap
+    // back to the stream's start and read unrelated bytes as lengths.
+    if (offset <= UINT32_MAX - kEntryItemsAt) {
+        ReaderSeek(r, offset + kEntryLengthsAt, kReaderSeekSet);
+        for (uint32_t& length : lengths) length = ReadU32(r);
+    }
+    uint64_t begin = static_cast<uint64_t>(offset) + kEntryItemsAt;
+    for (uint32_t i = 0; i < kEntryLengths; ++i) {
+        if (lengths[i] == 0) continue;
+        if (begin > UINT32_MAX) break;  // past any offset of the stream
+        DeliverEmbeddedItem(i / kLengthsPerKind, static_cast<uint32_t>(begin), lengths[i], ps);
+        begin += lengths[i];
+    }
+    out::Charset(ps, MPP_CHARSET_UTF16);
+}
+
+void DeliverEmbeddedItem(uint32_t kind, uint32_t begin, uint32_t length, ProcState* ps) {
+    ++ps->resume.head.view_item_counter;
+    StorageObject* var2data = ps->doc.streams[kStorageView][kStreamVar2Data].stream;
+    StorageObject* range = OpenRange(var2data, begin, static_cast<uint64_t>(begin) + length, ps);
+    if (range == nullptr) return;
+    if (RunNested(range, &WriteItemHeading, kind, ps)) out::GroupEnd(ps, kEmbeddedItemTag, ps->doc.view_item_id);
+    CloseRange(ps);
+}
+
+void ReleaseSupportRun(ProcState* ps) {
+    SupportRunState& run = ps->work.support_run;
+    if (run.reader != nullptr) {
+        FreeReader(run.reader);
+        run.reader = nullptr;
+        ps->resume.support.input = nullptr;
+    }
+    // The support filter may still refer to the range: it goes before the range is closed.
+    CloseSupportFilter(ps);
+    CloseRange(ps);
+}
+
+}  // namespace mpp

@@ -1,0 +1,27 @@
+// The support-filter run in progress, kept in ProcState.
+#ifndef MPP_FILTER_VALUES_NOTES_STATE_H
+#define MPP_FILTER_VALUES_NOTES_STATE_H
+
+#include <cstdint>
+
+#include "mpp/storage.h"
+
+namespace mpp {
+
+struct StreamReader;  // filter/io/stream_reader.h
+
+// What a note or view item holds while its bytes are handed to a host support filter. It lives
+// here and not in the frames of the notes writer because the host's fatal-error routine does
+// not return: whatever a run was holding when it was cut short must still be reachable by
+// VwStreamClose (ReleaseSupportRun).
+struct SupportRunState {
+    StorageObject* range;  // the byte range of the note or item; closed when it is done
+    StreamReader* reader;  // the reader over range while the support filter runs
+    uint64_t handle;       // the support filter's handle while filter_open
+    uint32_t filter_open;  // 1 from a successful FAOpenSupportFilter until FACloseSupportFilter
+    uint32_t reserved;
+};
+
+}  // namespace mpp
+
+#endif
