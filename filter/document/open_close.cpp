@@ -11,6 +11,8 @@
 #include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
+#include "filter/tasks/links.h"
+#include "filter/values/notes.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -149,6 +151,8 @@ MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t,
 }
 
 MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
+    // A support filter interrupted by a fatal error still holds a range of a stream slot.
+    ReleaseSupportRun(ps);
     // Record streams, storage by storage.
     if (ps->doc.fixed_meta_layout) {
         for (StorageId s : {kStorageTasks, kStorageResources, kStorageAssignments, kStorageCalendars, kStorageLinks})
@@ -179,4 +183,5 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     // A fatal error in the middle of a row leaves the current records holding their texts.
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
     ReleasePropertyTables(ps);
+    ReleaseTaskLinks(ps);
 }

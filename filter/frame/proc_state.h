@@ -6,9 +6,10 @@
 // reader hangs off this structure and is released by VwStreamClose.
 //
 //   offset  size    content
-//   0       576     ResumeHeader: read position, section flags, last keys, outline counters
+//   0       576     ResumeHeader: read position, section flags, last keys, outline counters,
+//                   the view item counter
 //   576     48,952  SupportFilterArea
-//   49,528  8       ResumeTail: view item counter
+//   49,528  8       not used
 //   49,536  12,848  DocumentData, then WorkingData (records and subsystem state), then spare
 //   62,384  1,184   OutputRoutineTable
 //   63,568  16      host values; 63,584: 8 bytes not used; 63,592: the state's own handle
