@@ -1,11 +1,18 @@
 #include "filter/sections/links_step.h"
 
+#include "filter/sections/sections.h"
+#include "filter/tasks/links.h"
+
 namespace mpp {
 
-// The link readers are not part of the filter yet; until they are, a document has no link
-// tables and the link columns stay empty. They go here: the indexed links when the FixedMeta
-// layout's TBkndCons "FixedData" is open, otherwise the FixFix links when TBkndCons
-// "FixFix   0" is.
-void BuildTaskLinks(ProcState*) {}
+// The FixedMeta layout keeps its links in TBkndCons "FixedMeta" and "FixedData"; the FixFix
+// layout in TBkndCons "FixFix   0". Without either, no table is made and the link columns hold
+// " ".
+void BuildTaskLinks(ProcState* ps) {
+    if (ps->doc.fixed_meta_layout && RecordStream(kStorageLinks, kStreamFixedData, ps) != nullptr)
+        ReadIndexedLinks(ps);
+    else if (RecordStream(kStorageLinks, kStreamFixFix, ps) != nullptr)
+        ReadFixFixLinks(ps);
+}
 
 }  // namespace mpp

@@ -1,8 +1,340 @@
-// Writing a task row. Until the task row emitter lands there are no task rows to write.
+// Writing a task row: one field per column of the document's task section, in column order, each
+// by its column's rule (task_columns.cpp), then the release of the task record's texts.
+//
+// The row reads the task record as the readers left it and changes nothing in it but its texts;
+// beyond it, it keeps the inherited-flag level across rows (in ResumeData, so that it survives a
+// pause) and the estimated flag that the work writer reads.
+#include <cstring>
+
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
+#include "filter/sections/schemas.h"
+#include "filter/storage/record_texts.h"
+#include "filter/tasks/links.h"
+#include "filter/tasks/task_row.h"
+#include "filter/tasks/task_var_data.h"
+#include "filter/values/notes.h"
+#include "filter/values/value_writers.h"
+#include "mpp/filter.h"
 
 namespace mpp {
 
-void EmitTaskRow(ProcState*) {}
+namespace {
+
+// Value-text sub-table of the FixFix layout's priorities (0 lowest … 9 do not level).
+constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
+
+constexpr uint16_t kUnitMinutes = 3;
+constexpr uint16_t kAccrualStart = 1;
+constexpr uint16_t kAccrualEnd = 2;
+constexpr uint8_t kManuallyScheduledBit = 0x08;
+
+const TaskRecord& Task(const ProcState* ps) { return ps->work.task; }
+
+// The project summary row: the FixedMeta layout's first row, written while the task section has
+// not started.
+bool OnProjectSummaryRow(const ProcState* ps) { return ps->resume.head.task_iteration_started == 0; }
+
+void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
+
+void PutHours(const void* value, ProcState* ps) {
+    out::Value(ps, value);
+    PutText(" hrs", ps);
+}
+
+// The outline number as the readers built it, up to its NUL; a number that fills the whole
+// buffer without one stops at its end.
+void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
+    for (uint32_t i = 0; i < kOutlineNumberSize && task.outline_number[i] != '\0'; ++i)
+        out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
+}
+
+uint32_t ValueTextId(uint32_t index) {
+    const uint8_t* b = MppInit.value_texts[index];
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+// A code outside its sub-table has no text of its own: its number is written instead of a text
+// that belongs to another sub-table.
+void PutValueText(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (code < size)
+        out::HostString(ps, ValueTextId(start + code));
+    else
+        PutDecimal(code, ps);
+}
+
+void PutAccrual(uint32_t code, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(code == kAccrualStart ? "Start" : code == kAccrualEnd ? "End" : "Prorated", ps);
+}
+
+void PutMissingDay(MissingDay missing, ProcState* ps) {
+    static constexpr const char* kWords[] = {"NA", " ", "NA "};
+    out::FieldBegin(ps);
+    PutText(kWords[static_cast<uint8_t>(missing)], ps);
+}
+
+void PutOutlineCodeValue(uint32_t value_id, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (value_id == 0) return;
+    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
+}
+
+void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
+    const TaskRecord& task = Task(ps);
+    const uint32_t k = rule.base + (column - rule.first);
+    switch (rule.form) {
+        case TaskForm::kTyped: out::Value(ps, rule.address(task, k)); return;
+        case TaskForm::kTypedHours: PutHours(rule.address(task, k), ps); return;
+        case TaskForm::kSmall: SendU32(rule.value(task, k), ps); return;
+        case TaskForm::kDate: {
+            const uint32_t day = rule.value(task, k);
+            if (day == kNoDay)
+                PutMissingDay(rule.missing, ps);
+            else
+                SendU32(day, ps);
+            return;
+        }
+        case TaskForm::kWork: {
+            const uint16_t unit = rule.unit == nullptr ? 0 : static_cast<uint16_t>(rule.unit(task, k));
+            PutWork(unit, rule.value(task, k), ps);
+            return;
+        }
+        case TaskForm::kText:
+            PutFileText(*static_cast<const HandleBuffer*>(rule.address(task, k)), ps);
+            return;
+        case TaskForm::kFlag: PutYesNo((rule.value(task, k) & rule.mask) != 0, ps); return;
+        case TaskForm::kFlagSeries: PutYesNo((rule.value(task, k) >> (rule.table_start + (column - rule.first)) & 1u) != 0, ps); return;
+        case TaskForm::kHostText: PutValueText(rule.table_start, rule.table_size, rule.value(task, k), ps); return;
+        case TaskForm::kAccrual: PutAccrual(rule.value(task, k), ps); return;
+        case TaskForm::kOutlineCode: PutOutlineCodeValue(rule.value(task, k), ps); return;
+        case TaskForm::kEmpty: out::FieldBegin(ps); return;
+        case TaskForm::kSummaryTyped:
+        case TaskForm::kSummaryHours:
+            if (!OnProjectSummaryRow(ps)) {
+                out::FieldBegin(ps);
+            } else if (rule.form == TaskForm::kSummaryTyped) {
+                out::Value(ps, rule.address(task, k));
+            } else {
+                PutHours(rule.address(task, k), ps);
+            }
+            return;
+        case TaskForm::kOwnRule: rule.own(k, ps); return;
+    }
+}
+
+// Column 0 opened as every row opens it: the field begun, then four spaces per outline level.
+// A level beyond the outline's 256 is indented as level 256.
+void BeginNameField(ProcState* ps) {
+    out::FieldBegin(ps);
+    const uint32_t level = Task(ps).outline_level < kOutlineLevels ? Task(ps).outline_level : kOutlineLevels;
+    for (uint32_t i = 0; i < level; ++i) PutText("    ", ps);
+}
+
+// A row for an ID without a record: column 0 opened as usual, every column empty.
+void WriteBlankRow(uint32_t columns, ProcState* ps) {
+    BeginNameField(ps);
+    for (uint32_t c = 1; c < columns; ++c) {
+        out::EndField(ps);
+        out::FieldBegin(ps);
+    }
+    out::EndField(ps);
+}
+
+}  // namespace
+
+// ---- The columns with rules of their own --------------------------------------------------------
+
+void WriteTaskName(uint32_t, ProcState* ps) {
+    const TaskRecord& task = Task(ps);
+    BeginNameField(ps);
+    if (!ps->doc.fixed_meta_layout) {
+        PutOutlineNumber(task, ps);
+        PutText(" ", ps);
+        PutHandleText(&task.name, ps);
+        return;
+    }
+    // A summary task's name is set off (bold) by the host; every name ends the attribute.
+    if (task.summary) out::TextAttribute(ps, true);
+    PutHandleText(&task.name, ps);
+    out::TextAttribute(ps, false);
+}
+
+void WriteTaskPredecessors(uint32_t, ProcState* ps) { WritePredecessors(ps); }
+void WriteTaskSuccessors(uint32_t, ProcState* ps) { WriteSuccessors(ps); }
+
+void WriteTaskPriority(uint32_t, ProcState* ps) {
+    const uint16_t priority = Task(ps).priority;
+    if (ps->doc.fixed_meta_layout)
+        SendU32(priority, ps);
+    else
+        PutValueText(kPriorityTexts, kPriorityCount, priority, ps);
+}
+
+void WriteStartVariance(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    PutHoursVariance(t.start.day, t.start.time, t.baseline_start.day, t.baseline_start.time, ps);
+}
+
+void WriteFinishVariance(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    PutHoursVariance(t.finish.day, t.finish.time, t.baseline_finish.day, t.baseline_finish.time, ps);
+}
+
+// The difference of the two durations, each taken in single precision first; minutes for the
+// minutes unit, hours for any other.
+void WriteDurationVariance(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    const float difference = static_cast<float>(t.duration) - static_cast<float>(t.baseline_duration);
+    const bool minutes = t.duration_unit == kUnitMinutes;
+    const float value = static_cast<float>(static_cast<double>(difference) / (minutes ? 10.0 : 600.0));
+    out::Value(ps, &value);
+    PutText(minutes ? " Mins" : " hrs", ps);
+}
+
+// The FixFix layout stores the total slack. The FixedMeta layout stores the start and finish
+// slack, and the total slack is the smaller of the two as signed numbers, where a finish slack
+// of 0 gives 0 and a start slack of 0 gives the finish slack.
+void WriteTotalSlack(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    if (!ps->doc.fixed_meta_layout) {
+        PutHours(&t.total_slack, ps);
+        return;
+    }
+    uint32_t slack = 0;
+    if (t.finish_slack == 0)
+        slack = 0;
+    else if (t.start_slack == 0)
+        slack = t.finish_slack;
+    else
+        slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
+                                                                                           : t.finish_slack;
+    PutHours(&slack, ps);
+}
+
+void WriteLevelingDelay(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    PutDuration(false, t.leveling_delay, t.leveling_delay_unit, ps);
+}
+
+// The FixFix layout stores the regular work. The FixedMeta layout does not: there it is work
+// minus overtime work (which that layout never fills, so it is the work).
+void WriteRegularWork(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    if (!ps->doc.fixed_meta_layout) {
+        PutHours(&t.regular_work, ps);
+        return;
+    }
+    double work = 0, overtime = 0;
+    std::memcpy(&work, t.work.bytes, sizeof work);
+    std::memcpy(&overtime, t.overtime_work.bytes, sizeof overtime);
+    const double regular = work - overtime;
+    PutHours(&regular, ps);
+}
+
+void WriteHyperlinkTarget(uint32_t, ProcState* ps) {
+    const HyperlinkTexts& h = Task(ps).hyperlink;
+    out::FieldBegin(ps);
+    PutHandleText(&h.address, ps);
+    if (h.sub_address.handle != 0 && h.sub_address.count != 0) {
+        PutText("#", ps);
+        PutHandleText(&h.sub_address, ps);
+    }
+}
+
+void WriteAlwaysNo(uint32_t, ProcState* ps) { PutYesNo(false, ps); }
+
+void WriteOutlineNumberColumn(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (OnProjectSummaryRow(ps))
+        PutText("0", ps);
+    else
+        PutOutlineNumber(Task(ps), ps);
+}
+
+void WriteSummaryFlag(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    PutYesNo(((ps->doc.fixed_meta_layout ? t.summary : t.f74) & 1u) != 0, ps);
+}
+
+// The stored WBS code; without one, the outline number ("0" for the project summary task).
+void WriteWbs(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    out::FieldBegin(ps);
+    if (t.wbs.handle != 0)
+        PutHandleText(&t.wbs, ps);
+    else if (OnProjectSummaryRow(ps))
+        PutText("0", ps);
+    else
+        PutOutlineNumber(t, ps);
+}
+
+// A note is converted by a host support filter into the field; a task without one gets " ".
+void WriteTaskNotes(uint32_t, ProcState* ps) { PutNotes(kRecordTask, ps); }
+
+// A task lies below a task with the inherited flag when its outline level is greater than that
+// task's, until a task at or above that level comes; the level lives in ResumeData.
+void WriteInheritedFlag(uint32_t, ProcState* ps) {
+    const TaskRecord& t = Task(ps);
+    uint16_t& level = ps->resume.head.inherited_level;
+    bool yes = false;
+    if (t.inherited_flag) {
+        yes = true;
+        level = static_cast<uint16_t>(t.outline_level);
+    } else if (level != 0 && t.outline_level > level) {
+        yes = true;
+    } else {
+        level = 0;
+    }
+    PutYesNo(yes, ps);
+}
+
+void WriteEarnedValueMethod(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(Task(ps).earned_value_method ? "Physical % Complete" : "% Complete", ps);
+}
+
+void WriteTaskGuid(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutGuid(kGuidTask, ps);
+}
+
+void WriteCalendarGuid(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutGuid(kGuidCalendar, ps);
+}
+
+void WriteDocumentFileName(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(ps->doc.file_name, ps);
+}
+
+void WriteSchedulingMode(uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(Task(ps).schedule_flags & kManuallyScheduledBit ? "Manually Scheduled" : "Auto Scheduled", ps);
+}
+
+// ---- The row --------------------------------------------------------------------------------------
+
+// A task without a name (no name item, or one of length 0) gets a record without fields; a blank
+// row of the FixedMeta layout gets its fields, all empty, whatever name the readers left in it.
+void EmitTaskRow(ProcState* ps) {
+    const TaskRecord& task = Task(ps);
+    const uint32_t columns = ColumnCount(kRecordTask, ps);
+    if (ps->doc.fixed_meta_layout && task.blank_row) {
+        WriteBlankRow(columns, ps);
+    } else if (task.name.handle != 0) {
+        // The task record's estimated flag is what the work writer's " hrs?" follows.
+        ps->work.values.task_estimated = task.estimated;
+        for (uint32_t c = 0; c < columns; ++c) {
+            WriteByRule(TaskColumn(c), c, ps);
+            out::EndField(ps);
+        }
+    }
+    ReleaseRecordTexts(kRecordTask, ps);
+}
 
 }  // namespace mpp

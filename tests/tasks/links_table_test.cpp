@@ -1,0 +1,251 @@
+// Task links of both layouts, read from TBkndCons streams built in code, as the predecessor and
+// successor columns write them: types and lags, hidden links, repeated links, stored order, and
+// streams that are absent, empty, cut short or state more than they hold.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "filter/sections/links_step.h"
+#include "filter/tasks/links.h"
+#include "host/memory.h"
+#include "tests/fixtures/bytes.h"
+#include "tests/tasks/row_support.h"
+
+namespace {
+
+using namespace mpp;
+using mpp::fixtures::Bytes;
+using mpp::fixtures::Node;
+using mpp::fixtures::Storage;
+using mpp::fixtures::Stream;
+using mpp::testing::Harness;
+using mpp::testing::ProjectWith;
+
+struct FixFixLink {
+    uint32_t predecessor, successor;
+    uint16_t type = 1;
+    uint16_t lag_unit = 7;
+    int32_t lag = 0;
+    bool hidden = false;
+};
+
+// TBkndCons "FixFix   0": one record per link, then the end marker unless told otherwise.
+std::vector<uint8_t> FixFixLinks(const std::vector<FixFixLink>& links, bool end_marker = true) {
+    Bytes b;
+    for (const FixFixLink& l : links) {
+        const size_t at = b.size();
+        b.u32(0)                      // 0: not the end marker
+            .u32(0)                   // 4: not used
+            .u32(0)                   // 8: not used
+            .u32(l.predecessor)       // 12
+            .u32(l.successor)         // 16
+            .u16(l.type)              // 20
+            .u16(l.lag_unit)          // 22
+            .i32(l.lag)               // 24
+            .u32(l.hidden ? 2 : 0)    // 28: 2 hides the link
+            .u32(0);                  // 32: not used
+        b.at(at + 36);
+    }
+    if (end_marker) b.u32(0xFFFFFFFF).zeros(32);
+    return b;
+}
+
+struct IndexedLink {
+    uint32_t predecessor, successor;
+};
+
+// TBkndCons "FixedMeta" (a header stating `stated` slots, then one 10-byte slot per link) and
+// "FixedData" (a 16-byte record per link, in reverse order so that offsets matter).
+std::vector<Node> IndexedLinks(const std::vector<IndexedLink>& links, int64_t stated = -1,
+                               uint32_t extra_offset = 0) {
+    Bytes meta, data;
+    meta.u32(0).u32(0).u32(stated < 0 ? static_cast<uint32_t>(links.size()) : static_cast<uint32_t>(stated)).u32(0);
+    const size_t n = links.size();
+    for (size_t i = 0; i < n; ++i) {
+        const IndexedLink& l = links[n - 1 - i];
+        data.u32(0).u32(l.predecessor).u32(l.successor).u32(0);
+    }
+    for (size_t i = 0; i < n; ++i)
+        meta.u32(0).u32(static_cast<uint32_t>(16 * (n - 1 - i)) + (i == 0 ? extra_offset : 0)).u16(0);
+    return {Stream("FixedMeta", meta), Stream("FixedData", data)};
+}
+
+// A document whose links are built, and the columns of any task.
+class Links {
+public:
+    Links(uint16_t file_id, std::vector<Node> links_storage, bool with_storage = true) {
+        std::vector<Node> storages;
+        if (with_storage) storages.push_back(Storage("TBkndCons", std::move(links_storage)));
+        storages.push_back(Storage("TBkndTask", {}));
+        EXPECT_EQ(h_.Open(ProjectWith(file_id, std::move(storages)), file_id), 0);
+        handles_before_links_ = mpp::host::LiveHandleCount();
+        ok_ = h_.Guard([&] { BuildTaskLinks(h_.ps()); });
+    }
+    bool built() const { return ok_; }
+    uint64_t handles_before_links() const { return handles_before_links_; }
+    std::string Predecessors(uint32_t unique_id) { return Column(unique_id, &WritePredecessors); }
+    std::string Successors(uint32_t unique_id) { return Column(unique_id, &WriteSuccessors); }
+    Harness& harness() { return h_; }
+
+private:
+    std::string Column(uint32_t unique_id, void (*write)(ProcState*)) {
+        return mpp::testing::ColumnOf(h_, unique_id, write);
+    }
+
+    Harness h_;
+    bool ok_ = false;
+    uint64_t handles_before_links_ = 0;
+};
+
+Links FixFix(const std::vector<FixFixLink>& links, bool end_marker = true) {
+    return Links(1223, {Stream("FixFix   0", FixFixLinks(links, end_marker))});
+}
+
+TEST(TaskLinks, FixFixTypesAndLags) {
+    Links links = FixFix({{5, 7, 1, 7, 4800}, {6, 7, 3, 5, -600}});
+    ASSERT_TRUE(links.built());
+    EXPECT_EQ(links.Predecessors(7), "|5FS+8 hrs,6SS-1 hrs");
+    EXPECT_EQ(links.Successors(5), "|7FS+8 hrs");
+    EXPECT_EQ(links.Successors(6), "|7SS-1 hrs");
+    EXPECT_EQ(links.Predecessors(5), "|") << "a task without predecessors";
+    EXPECT_EQ(links.Successors(7), "|");
+    EXPECT_EQ(links.Predecessors(99), "|");
+}
+
+TEST(TaskLinks, FixFixLagForms) {
+    struct Case {
+        FixFixLink link;
+        std::string column;
+    };
+    for (const Case& c : {
+             Case{{5, 7, 0, 7, 0}, "|5FF"},
+             Case{{5, 7, 2, 3, 25}, "|5SF+2 mins"},
+             Case{{5, 7, 1, 9, 24000}, "|5FS+40 hrs"},
+             Case{{5, 7, 1, 19, 50}, "|5FS+50%"},
+             Case{{5, 7, 1, 8, 14400}, "|5FS+14400 default"},
+             Case{{5, 7, 1, 19, INT32_MIN}, "|5FS-2147483648%"},
+             Case{{5, 7, 4, 5, 600}, "|5+1 hrs"},  // a type outside the four writes nothing
+         }) {
+        Links links = FixFix({c.link});
+        EXPECT_EQ(links.Predecessors(7), c.column);
+    }
+}
+
+TEST(TaskLinks, FixFixHiddenLinksKeepTheirPlace) {
+    struct Case {
+        std::vector<FixFixLink> links;
+        std::string predecessors_of_7;
+    };
+    FixFixLink hidden6{6, 7};
+    hidden6.hidden = true;
+    FixFixLink hidden5{5, 7};
+    hidden5.hidden = true;
+    for (const Case& c : {
+             Case{{{5, 7}, hidden6}, "|5FS,"},  // the separator before a hidden last link stays
+             Case{{hidden6, {5, 7}}, "|5FS"},
+             Case{{{5, 7}, hidden6, {8, 7, 0}}, "|5FS,8FF"},
+             Case{{hidden5, {5, 7}}, "|"},  // the hidden link is the one kept of the two
+             Case{{hidden5, hidden6}, "|"},
+         }) {
+        Links links = FixFix(c.links);
+        EXPECT_EQ(links.Predecessors(7), c.predecessors_of_7);
+    }
+}
+
+TEST(TaskLinks, RepeatedLinks) {
+    // FixFix: a task's list names another task once, with the first link stored.
+    Links fixfix = FixFix({{5, 7, 1}, {6, 7, 1}, {5, 7, 3, 5, 600}, {5, 8, 0}});
+    EXPECT_EQ(fixfix.Predecessors(7), "|5FS,6FS");
+    EXPECT_EQ(fixfix.Successors(5), "|7FS,8FF");
+    // FixedMeta: every stored link is listed.
+    Links indexed(1228, IndexedLinks({{5, 7}, {5, 7}, {6, 7}}));
+    EXPECT_EQ(indexed.Predecessors(7), "|5,5,6");
+    EXPECT_EQ(indexed.Successors(5), "|7,7");
+}
+
+TEST(TaskLinks, ListsKeepTheStoredOrder) {
+    Links fixfix = FixFix({{9, 7}, {5, 7}, {7, 12}, {12, 7}, {7, 3}});
+    EXPECT_EQ(fixfix.Predecessors(7), "|9FS,5FS,12FS");
+    EXPECT_EQ(fixfix.Successors(7), "|12FS,3FS");
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        Links indexed(file_id, IndexedLinks({{9, 7}, {5, 7}, {7, 12}, {12, 7}, {7, 3}}));
+        EXPECT_EQ(indexed.Predecessors(7), "|9,5,12") << file_id;
+        EXPECT_EQ(indexed.Successors(7), "|12,3") << file_id;
+        EXPECT_EQ(indexed.Successors(9), "|7") << file_id;
+    }
+}
+
+TEST(TaskLinks, WithoutALinkTableEveryColumnHoldsABlank) {
+    struct Case {
+        const char* what;
+        uint16_t file_id;
+        std::vector<Node> storage;
+        bool with_storage;
+    };
+    for (const Case& c : {
+             Case{"no TBkndCons", 1223, {}, false},
+             Case{"no TBkndCons", 1228, {}, false},
+             Case{"an end marker first", 1223, {Stream("FixFix   0", FixFixLinks({}))}, true},
+             Case{"an empty stream", 1225, {Stream("FixFix   0", {})}, true},
+             Case{"no slots", 1228, IndexedLinks({}), true},
+             Case{"no FixedData", 1226, {Stream("FixedMeta", Bytes().u32(0).u32(0).u32(1).u32(0).u32(0).u32(0).u16(0))}, true},
+         }) {
+        Links links(c.file_id, c.storage, c.with_storage);
+        ASSERT_TRUE(links.built()) << c.what;
+        EXPECT_EQ(links.Predecessors(7), "| ") << c.what;
+        EXPECT_EQ(links.Successors(7), "| ") << c.what;
+    }
+}
+
+TEST(TaskLinks, StreamsThatEndEarlyOrStateTooMuch) {
+    // Without an end marker the records run to the end of the stream.
+    Links unended = FixFix({{5, 7}, {6, 7}}, false);
+    EXPECT_EQ(unended.Predecessors(7), "|5FS,6FS");
+    // A slot count beyond the slots that "FixedMeta" holds reads only those there are.
+    Links overstated(1228, IndexedLinks({{5, 7}, {6, 7}}, 0x7FFFFFFF));
+    EXPECT_EQ(overstated.Predecessors(7), "|5,6");
+    // A slot whose record lies outside "FixedData" names no tasks.
+    Links outside(1228, IndexedLinks({{5, 7}, {6, 7}}, -1, 0x10000));
+    EXPECT_EQ(outside.Predecessors(7), "|6");
+    EXPECT_EQ(outside.Successors(5), "|");
+}
+
+TEST(TaskLinks, ALargeProjectIsListedInFull) {
+    // Task i links to task i + 1, and every task also links to task 0 (which then has them all,
+    // in stored order).
+    std::vector<FixFixLink> fixfix;
+    std::vector<IndexedLink> indexed;
+    constexpr uint32_t kTasks = 3000;
+    for (uint32_t i = 1; i <= kTasks; ++i) {
+        fixfix.push_back({i, i + 1});
+        fixfix.push_back({i, 0, 0});
+        indexed.push_back({i, i + 1});
+        indexed.push_back({i, 0});
+    }
+    std::string all_fixfix, all_indexed;
+    for (uint32_t i = 1; i <= kTasks; ++i) {
+        all_fixfix += (i == 1 ? "" : ",") + std::to_string(i) + "FF";
+        all_indexed += (i == 1 ? "" : ",") + std::to_string(i);
+    }
+    Links a = FixFix(fixfix);
+    EXPECT_EQ(a.Predecessors(0), "|" + all_fixfix);
+    EXPECT_EQ(a.Predecessors(1500), "|1499FS");
+    EXPECT_EQ(a.Successors(1500), "|1501FS,0FF");
+    Links b(1233, IndexedLinks(indexed));
+    EXPECT_EQ(b.Predecessors(0), "|" + all_indexed);
+    EXPECT_EQ(b.Successors(kTasks), "|" + std::to_string(kTasks + 1) + ",0");
+}
+
+TEST(TaskLinks, ClosingTheDocumentReleasesTheTable) {
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
+        Links links = file_id == 1223 ? FixFix({{5, 7}}) : Links(file_id, IndexedLinks({{5, 7}, {6, 7}}));
+        EXPECT_GT(mpp::host::LiveHandleCount(), links.handles_before_links());
+        links.harness().Close();
+        EXPECT_EQ(mpp::host::LiveHandleCount(), links.handles_before_links()) << file_id;
+        EXPECT_EQ(links.harness().ps()->work.links.table.exists, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The shape of a task row: as many fields as the section announced for each FileId, each begun
+// once; blank rows; tasks without a name; the name column with its indentation, outline number
+// and bold summary; the columns only the project summary row fills; and the release of the
+// record's texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/memory.h"
+#include "tests/tasks/row_support.h"
+
+namespace {
+
+using namespace mpp;
+using mpp::testing::TaskRows;
+
+struct Version {
+    uint16_t file_id;
+    size_t columns;
+};
+constexpr Version kVersions[] = {{1223, 199}, {1224, 199}, {1225, 199}, {1226, 342}, {1228, 381}, {1233, 381}};
+
+TEST(TaskRowShape, EveryColumnOfEachVersionIsOneFieldBegunOnce) {
+    for (const Version& v : kVersions) {
+        SCOPED_TRACE(v.file_id);
+        TaskRows rows(v.file_id);
+        rows.Name(u"Design");
+        rows.task().outline_level = 1;
+        ASSERT_TRUE(rows.Emit());
+        EXPECT_EQ(rows.announced(), v.columns);
+        EXPECT_EQ(rows.fields().size(), v.columns);
+        const std::vector<int> begins = rows.FieldBegins();
+        ASSERT_EQ(begins.size(), v.columns);
+        for (size_t c = 0; c < begins.size(); ++c) EXPECT_EQ(begins[c], 1) << "column " << c;
+    }
+}
+
+TEST(TaskRowShape, ABlankRowHasEveryFieldEmpty) {
+    for (const Version& v : kVersions) {
+        if (!mpp::testing::FixedMetaFileId(v.file_id)) continue;
+        SCOPED_TRACE(v.file_id);
+        TaskRows rows(v.file_id);
+        // A blank row carries the project summary task's variable data; none of it is written.
+        rows.Name(u"Project summary");
+        rows.task().blank_row = 1;
+        rows.task().unique_id = 0;
+        rows.task().duration = 4800;
+        ASSERT_TRUE(rows.Emit());
+        const std::vector<std::string> cells = rows.cells();
+        ASSERT_EQ(cells.size(), v.columns);
+        EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }));
+        const std::vector<int> begins = rows.FieldBegins();
+        EXPECT_EQ(begins, std::vector<int>(v.columns, 1));
+    }
+}
+
+TEST(TaskRowShape, ABlankRowWithoutAnyNameIsStillARowOfEmptyFields) {
+    TaskRows rows(1226);
+    rows.task().blank_row = 1;
+    EXPECT_EQ(rows.Row(), std::vector<std::string>(342, ""));
+}
+
+TEST(TaskRowShape, TheFixFixLayoutHasNoBlankRows) {
+    TaskRows rows(1223);
+    rows.Name(u"Build");
+    rows.task().blank_row = 1;
+    rows.task().id = 4;
+    ASSERT_TRUE(rows.Emit());
+    EXPECT_EQ(rows.cells()[11], "4");
+    EXPECT_EQ(rows.cells()[0], " Build");
+}
+
+TEST(TaskRowShape, ATaskWithoutANameIsARecordWithoutFields) {
+    for (const Version& v : kVersions) {
+        SCOPED_TRACE(v.file_id);
+        TaskRows rows(v.file_id);
+        rows.task().id = 3;
+        rows.task().contact = mpp::testing::HostText(rows.ps(), u"Ann");
+        const uint64_t handles = mpp::host::LiveHandleCount();
+        ASSERT_TRUE(rows.Emit());
+        EXPECT_TRUE(rows.fields().empty());
+        EXPECT_EQ(rows.trace(), std::vector<std::string>{"5 Break 5 record"});
+        EXPECT_EQ(mpp::host::LiveHandleCount(), handles - 1) << "the contact text is released";
+    }
+}
+
+TEST(TaskRowShape, EveryTextOfTheRecordIsReleased) {
+    TaskRows rows(1228);
+    ProcState* ps = rows.ps();
+    const uint64_t handles = mpp::host::LiveHandleCount();
+    rows.Name(u"Name");
+    TaskRecord& t = rows.task();
+    t.wbs = mpp::testing::HostText(ps, u"1.A");
+    t.hyperlink.address = mpp::testing::HostText(ps, u"a.htm");
+    t.custom_text[29] = mpp::testing::HostText(ps, u"Text30");
+    t.notes_text = mpp::testing::HostText(ps, u"note");
+    ASSERT_TRUE(rows.Emit());
+    EXPECT_EQ(mpp::host::LiveHandleCount(), handles);
+    EXPECT_EQ(t.name.handle, 0u);
+    EXPECT_EQ(t.custom_text[29].handle, 0u);
+}
+
+TEST(TaskRowShape, TheNameIsIndentedFourSpacesALevel) {
+    struct Case {
+        uint16_t file_id;
+        uint32_t level;
+        const char* number;
+        std::string name;
+    };
+    for (const Case& c : {Case{1223, 2, "1.2", "        1.2 Pour"}, Case{1225, 0, "", " Pour"},
+                          Case{1228, 2, "1.2", "        Pour"}, Case{1224, 1, "3", "    Pour"}}) {
+        SCOPED_TRACE(c.file_id);
+        TaskRows rows(c.file_id);
+        rows.Name(u"Pour");
+        rows.task().outline_level = c.level;
+        std::snprintf(rows.task().outline_number, mpp::kOutlineNumberSize, "%s", c.number);
+        EXPECT_EQ(rows.Cell(0), c.name);
+    }
+}
+
+TEST(TaskRowShape, AnOutlineLevelBeyondTheOutlineIsIndentedAsItsDeepestLevel) {
+    TaskRows rows(1228);
+    rows.Name(u"x");
+    rows.task().outline_level = 0xFFFFFFFF;
+    EXPECT_EQ(rows.Cell(0), std::string(4 * 256, ' ') + "x");
+}
+
+TEST(TaskRowShape, ASummaryTaskNameIsBold) {
+    for (uint8_t summary : {uint8_t{0}, uint8_t{1}}) {
+        TaskRows rows(1226);
+        rows.Name(u"Phase");
+        rows.task().summary = summary;
+        ASSERT_TRUE(rows.Emit());
+        std::vector<std::string> name_calls;
+        for (const std::string& line : rows.trace()) {
+            if (line.rfind("2 Special", 0) == 0) break;
+            if (line.rfind("141 ", 0) == 0 || line.rfind("1 Char", 0) == 0) name_calls.push_back(line);
+        }
+        std::vector<std::string> expected = {"1 Char 'P'", "1 Char 'h'", "1 Char 'a'", "1 Char 's'", "1 Char 'e'",
+                                             "141 TextAttribute 8 2 0 0"};
+        if (summary) expected.insert(expected.begin(), "141 TextAttribute 8 2 1 0");
+        EXPECT_EQ(name_calls, expected) << "summary " << int{summary};
+        EXPECT_EQ(rows.cells()[74], summary ? "Yes" : "No");
+    }
+}
+
+TEST(TaskRowShape, TheFixFixLayoutHasNoBoldAndTakesItsSummaryFlagFromF74) {
+    TaskRows rows(1223);
+    rows.Name(u"Phase");
+    rows.task().summary = 1;
+    rows.task().f74 = 1;
+    ASSERT_TRUE(rows.Emit());
+    EXPECT_TRUE(std::none_of(rows.trace().begin(), rows.trace().end(),
+                             [](const std::string& l) { return l.rfind("141 ", 0) == 0; }));
+    EXPECT_EQ(rows.cells()[74], "Yes");
+}
+
+TEST(TaskRowShape, OutlineNumberAndWbsOnTheSummaryRowAndOtherRows) {
+    struct Case {
+        bool summary_row;
+        const char16_t* wbs;  // null: the task has no WBS code
+        std::string outline_number, wbs_cell;
+    };
+    for (const Case& c : {Case{true, nullptr, "0", "0"}, Case{false, nullptr, "2.1", "2.1"},
+                          Case{false, u"A-7", "2.1", "A-7"}, Case{true, u"P", "0", "P"}}) {
+        TaskRows rows(1228);
+        rows.SummaryRow(c.summary_row);
+        rows.Name(u"t");
+        std::snprintf(rows.task().outline_number, mpp::kOutlineNumberSize, "2.1");
+        if (c.wbs) rows.task().wbs = mpp::testing::HostText(rows.ps(), c.wbs);
+        ASSERT_TRUE(rows.Emit());
+        EXPECT_EQ(rows.cells()[68], c.outline_number);
+        EXPECT_EQ(rows.cells()[78], c.wbs_cell);
+    }
+}
+
+TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
+    for (bool summary_row : {true, false}) {
+        TaskRows rows(1233);
+        rows.SummaryRow(summary_row);
+        rows.Name(u"Project");
+        TaskRecord& t = rows.task();
+        t.budget_pair_cost[0] = 100.5;
+        t.budget_pair_work[0] = 480;
+        t.budget_pair_cost[1] = 7;
+        t.budget_pair_work[1] = 60;
+        for (int n = 0; n < 10; ++n) {
+            t.baseline_n_budget_cost[n] = n + 1;
+            t.baseline_n_budget_work[n] = 600.0 * (n + 1);
+        }
+        const std::vector<std::string> cells = rows.Row();
+        ASSERT_EQ(cells.size(), 381u);
+        if (!summary_row) {
+            for (uint32_t c = 311; c <= 334; ++c) EXPECT_EQ(cells[c], "") << c;
+            continue;
+        }
+        EXPECT_EQ(cells[311], "100.5");
+        EXPECT_EQ(cells[312], "480 hrs");
+        EXPECT_EQ(cells[313], "7");
+        EXPECT_EQ(cells[314], "60 hrs");
+        EXPECT_EQ(cells[315], "1");
+        EXPECT_EQ(cells[324], "10");
+        EXPECT_EQ(cells[325], "600 hrs");
+        EXPECT_EQ(cells[334], "6000 hrs");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The values of a task row's columns as the host renders them: durations and work, dates and
+// their missing-date words, the variances, slack, flags, value texts, the inherited flag, the
+// hyperlink, GUIDs and the document's file name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/values/value_state.h"
+#include "tests/tasks/row_support.h"
+
+namespace {
+
+using namespace mpp;
+using mpp::testing::TaskRows;
+
+using Fill = std::function<void(TaskRecord&)>;
+
+struct ColumnCase {
+    const char* what;
+    uint16_t file_id;
+    Fill fill;
+    uint32_t column;
+    std::string cell;
+};
+
+void ExpectCells(const std::vector<ColumnCase>& cases) {
+    for (const ColumnCase& c : cases) {
+        TaskRows rows(c.file_id);
+        rows.Name(u"t");
+        c.fill(rows.task());
+        EXPECT_EQ(rows.Cell(c.column), c.cell) << c.what << " (FileId " << c.file_id << ", column " << c.column << ")";
+    }
+}
+
+Amount8 Double(double v) {
+    Amount8 a{};
+    std::memcpy(a.bytes, &v, sizeof v);
+    return a;
+}
+
+Amount8 Low32(uint32_t v) {
+    Amount8 a{};
+    std::memcpy(a.bytes, &v, sizeof v);
+    return a;
+}
+
+TEST(TaskRowValues, DurationsAndWork) {
+    ExpectCells({
+        {"no duration", 1228, [](TaskRecord& t) { t.duration_unit = 7; }, 1, "0 hrs"},
+        {"fractional hours", 1228, [](TaskRecord& t) { t.duration = 900, t.duration_unit = 5; }, 1, "1.5 hrs"},
+        {"whole hours for days", 1228, [](TaskRecord& t) { t.duration = 900, t.duration_unit = 7; }, 1, "1 hrs"},
+        {"minutes", 1228, [](TaskRecord& t) { t.duration = 25, t.duration_unit = 3; }, 1, "2.5 Mins"},
+        {"estimated", 1228, [](TaskRecord& t) { t.duration = 4800, t.duration_unit = 39, t.estimated = 1; }, 1,
+         "8 hrs?"},
+        {"actual duration in the duration's unit", 1226,
+         [](TaskRecord& t) { t.actual_duration = 300, t.duration_unit = 5, t.baseline_duration_unit = 7; }, 19,
+         "0.5 hrs"},
+        {"baseline duration in its own unit", 1226,
+         [](TaskRecord& t) { t.baseline_duration = 300, t.duration_unit = 7, t.baseline_duration_unit = 5; }, 18,
+         "0.5 hrs"},
+        {"custom duration 10", 1228,
+         [](TaskRecord& t) { t.custom_duration[9] = 900, t.custom_duration_unit[9] = 5; }, 108, "1.5 hrs"},
+        {"baseline 3 duration", 1228,
+         [](TaskRecord& t) { t.baseline_n_duration[2] = 900, t.baseline_n_duration_unit[2] = 5; }, 212, "1.5 hrs"},
+        {"baseline copies are whole hours", 1228, [](TaskRecord& t) { t.baseline_n_duration_copy[0] = 900; }, 342,
+         "1 hrs"},
+        {"duration copy", 1228, [](TaskRecord& t) { t.duration_copy = 1200; }, 375, "2 hrs"},
+        {"leveling delay", 1228, [](TaskRecord& t) { t.leveling_delay = 28800, t.leveling_delay_unit = 8; }, 28,
+         "2 edays"},
+        {"work", 1228, [](TaskRecord& t) { t.work = Double(4800); }, 5, "4800 hrs"},
+        {"FixFix work, low four bytes", 1223, [](TaskRecord& t) { t.work = Low32(4800); }, 5, "4800 hrs"},
+        {"regular work is the work in the FixedMeta layout", 1228, [](TaskRecord& t) { t.work = Double(960); }, 35,
+         "960 hrs"},
+        {"regular work as stored in the FixFix layout", 1223,
+         [](TaskRecord& t) { t.work = Low32(960), t.regular_work = Low32(600); }, 35, "600 hrs"},
+        {"free slack", 1228, [](TaskRecord& t) { t.free_slack = 2400; }, 26, "2400 hrs"},
+    });
+}
+
+TEST(TaskRowValues, DatesAndTheirMissingWords) {
+    ExpectCells({
+        {"start without a date", 1228, [](TaskRecord&) {}, 2, " "},
+        {"baseline start without a date", 1228, [](TaskRecord&) {}, 12, "NA"},
+        {"early finish without a date", 1228, [](TaskRecord&) {}, 23, " "},
+        {"custom date 3", 1228, [](TaskRecord&) {}, 91, "NA"},
+        {"custom date 4", 1228, [](TaskRecord&) {}, 92, "NA "},
+        {"custom date 5", 1228, [](TaskRecord&) {}, 93, "NA"},
+        {"baseline deliverable start", 1228, [](TaskRecord&) {}, 251, "NA "},
+        {"finish day copy", 1228, [](TaskRecord&) {}, 377, " "},
+        {"start", 1228, [](TaskRecord& t) { t.start = {11272, 4800}; }, 2, "2014-11-10"},
+        {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
+        {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
+        {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_start_copy[9] = 0; }, 361, "1983-12-31"},
+    });
+}
+
+TEST(TaskRowValues, Variances) {
+    ExpectCells({
+        {"duration variance in hours", 1228,
+         [](TaskRecord& t) { t.duration = 6000, t.baseline_duration = 4800, t.duration_unit = 5; }, 21, "2 hrs"},
+        {"duration variance in minutes", 1228,
+         [](TaskRecord& t) { t.duration = 6000, t.baseline_duration = 4800, t.duration_unit = 3; }, 21, "120 Mins"},
+        {"a negative duration variance", 1228,
+         [](TaskRecord& t) { t.duration = 4800, t.baseline_duration = 6000, t.duration_unit = 7; }, 21, "-2 hrs"},
+        {"start variance: a day later", 1228,
+         [](TaskRecord& t) { t.start = {11273, 4800}, t.baseline_start = {11272, 4800}; }, 14, "8 hrs"},
+        {"finish variance without a baseline", 1228, [](TaskRecord& t) { t.finish = {11273, 4800}; }, 17, "0 hrs"},
+    });
+}
+
+TEST(TaskRowValues, TotalSlack) {
+    ExpectCells({
+        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 600, t.finish_slack = 1200; }, 27, "600 hrs"},
+        {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 1200; }, 27, "1200 hrs"},
+        {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 600; }, 27, "0 hrs"},
+        // Slack is signed: -16 is smaller than 1200 (written as the host reads the u32).
+        {"a negative start slack", 1228, [](TaskRecord& t) { t.start_slack = 0xFFFFFFF0, t.finish_slack = 1200; }, 27,
+         "4294967280 hrs"},
+        {"FixFix stores the total slack", 1223,
+         [](TaskRecord& t) { t.total_slack = 300, t.start_slack = 600, t.finish_slack = 1200; }, 27, "300 hrs"},
+    });
+}
+
+TEST(TaskRowValues, Flags) {
+    ExpectCells({
+        {"F58 bit 0", 1228, [](TaskRecord& t) { t.f58 = 1; }, 58, "Yes"},
+        {"F58 other bits", 1228, [](TaskRecord& t) { t.f58 = 2; }, 58, "No"},
+        {"F59 is bit 3", 1228, [](TaskRecord& t) { t.f59 = 8; }, 59, "Yes"},
+        {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.f59 = 1; }, 59, "No"},
+        {"F61 any bit", 1228, [](TaskRecord& t) { t.f61 = 0x40; }, 61, "Yes"},
+        {"flag word A", 1228, [](TaskRecord& t) { t.flag_word_a = 0x80000; }, 63, "Yes"},
+        {"flag word A other bits", 1228, [](TaskRecord& t) { t.flag_word_a = 0x7FFFF; }, 63, "No"},
+        {"column 51", 1228, [](TaskRecord& t) { t.flag_word_a = 0xFFFFFFFF; }, 51, "No"},
+        {"estimated", 1228, [](TaskRecord& t) { t.estimated = 1; }, 272, "Yes"},
+        {"F341", 1228, [](TaskRecord& t) { t.f341 = 4; }, 341, "Yes"},
+        {"schedule flag 0x04", 1228, [](TaskRecord& t) { t.schedule_flags = 0x04; }, 378, "Yes"},
+        {"schedule flag 0x20", 1228, [](TaskRecord& t) { t.schedule_flags = 0x04; }, 379, "No"},
+        {"manually scheduled", 1233, [](TaskRecord& t) { t.schedule_flags = 0x08; }, 380, "Manually Scheduled"},
+        {"auto scheduled", 1233, [](TaskRecord& t) { t.schedule_flags = 0x24; }, 380, "Auto Scheduled"},
+        {"earned value method", 1228, [](TaskRecord& t) { t.earned_value_method = 1; }, 278, "Physical % Complete"},
+        {"earned value method 0", 1228, [](TaskRecord&) {}, 278, "% Complete"},
+    });
+}
+
+TEST(TaskRowValues, CustomFlagsAreBitsOneToTwentyOfTheWord) {
+    for (uint32_t bit = 0; bit <= 21; ++bit) {
+        TaskRows rows(1228);
+        rows.Name(u"t");
+        rows.task().custom_flags = 1u << bit;
+        const std::vector<std::string> cells = rows.Row();
+        for (uint32_t c = 119; c <= 138; ++c)
+            EXPECT_EQ(cells[c], c - 118 == bit ? "Yes" : "No") << "bit " << bit << ", column " << c;
+    }
+}
+
+TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
+    ExpectCells({
+        {"constraint type", 1228, [](TaskRecord& t) { t.constraint_type = 2; }, 54, "Must Start On"},
+        {"constraint type 7", 1223, [](TaskRecord& t) { t.constraint_type = 7; }, 54, "Finish No Later Than"},
+        {"constraint type past its texts", 1223, [](TaskRecord& t) { t.constraint_type = 8; }, 54, "8"},
+        {"task type", 1228, [](TaskRecord& t) { t.task_type = 1; }, 76, "Fixed Duration"},
+        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, "3"},
+        {"FixFix priority", 1225, [](TaskRecord& t) { t.priority = 5; }, 7, "High"},
+        {"FixFix priority past its texts", 1225, [](TaskRecord& t) { t.priority = 10; }, 7, "10"},
+        {"FixedMeta priority is a number", 1226, [](TaskRecord& t) { t.priority = 500; }, 7, "500"},
+        {"accrual start", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 1; }, 44, "Start"},
+        {"accrual end, again", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 2; }, 280, "End"},
+        {"accrual prorated", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 3; }, 44, "Prorated"},
+        {"baseline 10 accrual", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost_accrual[9] = 1; }, 310, "Start"},
+        {"numeric code 273", 1228, [](TaskRecord& t) { t.numeric_code_273 = 0xFFFF; }, 273, "65535"},
+        {"no outline-code value", 1228, [](TaskRecord&) {}, 281, ""},
+        {"notes of a task without notes", 1228, [](TaskRecord&) {}, 199, " "},
+    });
+}
+
+TEST(TaskRowValues, NumbersAsHeld) {
+    ExpectCells({
+        {"cost", 1228, [](TaskRecord& t) { t.cost = Double(12.25); }, 6, "12.25"},
+        {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "1234"},
+        {"custom number 20", 1228, [](TaskRecord& t) { t.custom_number[19] = Double(-3.5); }, 158, "-3.5"},
+        {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79, "99"},
+        {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 5; }, 300, "5"},
+        {"baseline 1 work", 1228, [](TaskRecord& t) { t.baseline_n_work[0] = 600; }, 240, "600 hrs"},
+        {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
+        {"unique ID", 1228, [](TaskRecord& t) { t.unique_id = 77; }, 10, "77"},
+        {"ID", 1228, [](TaskRecord& t) { t.id = 12; }, 11, "12"},
+        {"outline level", 1228, [](TaskRecord& t) { t.outline_level = 3; }, 67, "3"},
+        {"item count", 1228, [](TaskRecord& t) { t.item_count = 4; }, 66, "4"},
+    });
+}
+
+TEST(TaskRowValues, TextsAndTheHyperlink) {
+    struct Case {
+        const char16_t* address;
+        const char16_t* sub_address;
+        std::string target, sub_address_cell;
+    };
+    for (const Case& c : {Case{u"a.htm", u"b", "a.htm#b", "b"}, Case{u"a.htm", nullptr, "a.htm", ""},
+                          Case{u"a.htm", u"", "a.htm", ""}, Case{nullptr, u"b", "#b", "b"}}) {
+        TaskRows rows(1228);
+        rows.Name(u"t");
+        HyperlinkTexts& h = rows.task().hyperlink;
+        if (c.address) h.address = mpp::testing::HostText(rows.ps(), c.address);
+        if (c.sub_address) h.sub_address = mpp::testing::HostText(rows.ps(), c.sub_address);
+        h.text = mpp::testing::HostText(rows.ps(), u"Spec");
+        rows.task().custom_text[0] = mpp::testing::HostText(rows.ps(), u"first");
+        const std::vector<std::string> cells = rows.Row();
+        EXPECT_EQ(cells[47], c.target);
+        EXPECT_EQ(cells[48], "Spec");
+        EXPECT_EQ(cells[50], c.sub_address_cell);
+        EXPECT_EQ(cells[169], "first");
+        EXPECT_EQ(cells[170], "");
+    }
+}
+
+TEST(TaskRowValues, TheInheritedFlagCoversTheTasksBelow) {
+    struct Task {
+        uint32_t level;
+        uint8_t own;
+        std::string cell;
+    };
+    const std::vector<Task> tasks = {{1, 1, "Yes"}, {2, 0, "Yes"}, {3, 0, "Yes"}, {2, 0, "Yes"},
+                                     {1, 0, "No"},  {2, 0, "No"},  {2, 1, "Yes"}, {3, 0, "Yes"}};
+    TaskRows rows(1228);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        rows.Clear();
+        rows.Name(u"t");
+        rows.task().outline_level = tasks[i].level;
+        rows.task().inherited_flag = tasks[i].own;
+        EXPECT_EQ(rows.Cell(275), tasks[i].cell) << "task " << i;
+    }
+}
+
+TEST(TaskRowValues, GuidsAreWrittenAndCleared) {
+    TaskRows rows(1228);
+    rows.Name(u"t");
+    const uint8_t bytes[16] = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78};
+    SetGuid(&rows.ps()->work.values.guids[kGuidTask], bytes);
+    std::vector<std::string> cells = rows.Row();
+    EXPECT_EQ(cells[338], "12345678-1234-5678-9ABC-DEF012345678");
+    EXPECT_EQ(cells[339], "00000000-0000-0000-0000-000000000000");
+    rows.Clear();
+    rows.Name(u"u");
+    EXPECT_EQ(rows.Cell(338), "00000000-0000-0000-0000-000000000000");
+}
+
+TEST(TaskRowValues, NotesAreHandedOverAndTheirRangeConsumed) {
+    // No support filter can open a range of an absent "Var2Data": the field holds nothing, begun
+    // without a value, and the note's range and text are gone after the row.
+    TaskRows rows(1228);
+    rows.Name(u"t");
+    rows.task().notes_begin = 4;
+    rows.task().notes_end = 40;
+    ASSERT_TRUE(rows.Emit());
+    EXPECT_EQ(rows.cells()[199], "");
+    EXPECT_TRUE(rows.fields()[199].embedded);
+    EXPECT_EQ(rows.FieldBegins()[199], 1);
+    EXPECT_EQ(rows.task().notes_begin, 0u);
+    EXPECT_EQ(rows.task().notes_text.handle, 0u);
+}
+
+TEST(TaskRowValues, TheDocumentFileName) {
+    TaskRows rows(1226);
+    rows.Name(u"t");
+    std::snprintf(rows.ps()->doc.file_name, sizeof rows.ps()->doc.file_name, "plan.mpp");
+    EXPECT_EQ(rows.Cell(340), "plan.mpp");
+}
+
+}  // namespace
