@@ -42,7 +42,8 @@ void DropRepeatedPairs(LinkList* list) {
         if (a.key != b.key) return a.key < b.key;
         return a.other != b.other ? a.other < b.other : a.ordinal < b.ordinal;
     });
-    end = std::unique(begin, end, [](const LinkEnd& a, const LinkEnd& b) { return a.key == b.key && a.other == b.other; });
+    end = std::unique(begin, end,
+                      [](const LinkEnd& a, const LinkEnd& b) { return a.key == b.key && a.other == b.other; });
     list->count = static_cast<uint32_t>(end - begin);
 }
 

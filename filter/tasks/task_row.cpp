@@ -107,7 +107,11 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
             PutFileText(*static_cast<const HandleBuffer*>(rule.address(task, k)), ps);
             return;
         case TaskForm::kFlag: PutYesNo((rule.value(task, k) & rule.mask) != 0, ps); return;
-        case TaskForm::kFlagSeries: PutYesNo((rule.value(task, k) >> (rule.table_start + (column - rule.first)) & 1u) != 0, ps); return;
+        case TaskForm::kFlagSeries: {
+            const uint32_t bit = rule.table_start + (column - rule.first);
+            PutYesNo((rule.value(task, k) >> bit & 1u) != 0, ps);
+            return;
+        }
         case TaskForm::kHostText: PutValueText(rule.table_start, rule.table_size, rule.value(task, k), ps); return;
         case TaskForm::kAccrual: PutAccrual(rule.value(task, k), ps); return;
         case TaskForm::kOutlineCode: PutOutlineCodeValue(rule.value(task, k), ps); return;

@@ -47,11 +47,13 @@ void BuildCalendarNames(ProcState* ps) {
     ReaderSeek(meta, kVarMetaCount, kReaderSeekSet);
     const uint32_t stated = ReadU32(meta);
     // The count comes from the file: only entries that lie wholly in the stream are read.
-    const uint32_t room = meta_size < kVarMetaFirstEntry ? 0 : (meta_size - kVarMetaFirstEntry) / kVarMetaEntrySize;
+    const uint32_t room =
+        meta_size < kVarMetaFirstEntry ? 0 : (meta_size - kVarMetaFirstEntry) / kVarMetaEntrySize;
     const uint32_t count = std::min(stated, room);
     if (count == 0) return;
 
-    names.refs = static_cast<CalendarNameRef*>(AllocLocked(ps, uint64_t{count} * sizeof(CalendarNameRef), &names.handle));
+    names.refs = static_cast<CalendarNameRef*>(
+        AllocLocked(ps, uint64_t{count} * sizeof(CalendarNameRef), &names.handle));
     uint32_t n = 0;
     ReaderSeek(meta, kVarMetaFirstEntry, kReaderSeekSet);
     for (uint32_t i = 0; i < count; ++i) {
@@ -65,16 +67,16 @@ void BuildCalendarNames(ProcState* ps) {
     std::sort(refs, refs + n, [](const CalendarNameRef& a, const CalendarNameRef& b) {
         return a.unique_id != b.unique_id ? a.unique_id < b.unique_id : a.position < b.position;
     });
-    CalendarNameRef* end =
-        std::unique(refs, refs + n, [](const CalendarNameRef& a, const CalendarNameRef& b) { return a.unique_id == b.unique_id; });
+    CalendarNameRef* end = std::unique(
+        refs, refs + n, [](const CalendarNameRef& a, const CalendarNameRef& b) { return a.unique_id == b.unique_id; });
     names.count = static_cast<uint32_t>(end - refs);
 }
 
 const CalendarNameRef* FindCalendarName(uint32_t unique_id, const CalendarNames& names) {
     const CalendarNameRef* begin = names.refs;
     const CalendarNameRef* end = begin + names.count;
-    const CalendarNameRef* at = std::lower_bound(begin, end, unique_id,
-                                                 [](const CalendarNameRef& r, uint32_t id) { return r.unique_id < id; });
+    const CalendarNameRef* at =
+        std::lower_bound(begin, end, unique_id, [](const CalendarNameRef& r, uint32_t id) { return r.unique_id < id; });
     return at != end && at->unique_id == unique_id ? at : nullptr;
 }
 

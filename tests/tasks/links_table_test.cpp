@@ -190,7 +190,7 @@ TEST(TaskLinks, WithoutALinkTableEveryColumnHoldsABlank) {
              Case{"an end marker first", 1223, {Stream("FixFix   0", FixFixLinks({}))}, true},
              Case{"an empty stream", 1225, {Stream("FixFix   0", {})}, true},
              Case{"no slots", 1228, IndexedLinks({}), true},
-             Case{"no FixedData", 1226, {Stream("FixedMeta", Bytes().u32(0).u32(0).u32(1).u32(0).u32(0).u32(0).u16(0))}, true},
+             Case{"no FixedData", 1226, {Stream("FixedMeta", Bytes().u32(0).u32(0).u32(1).u32(0).zeros(10))}, true},
          }) {
         Links links(c.file_id, c.storage, c.with_storage);
         ASSERT_TRUE(links.built()) << c.what;

@@ -84,9 +84,8 @@ TEST(TaskRowCalendar, EntriesAndNamesOutsideTheirStreams) {
 }
 
 TEST(TaskRowCalendar, WithoutTheCalendarNamesAnyCalendarHasNone) {
-    TaskRows rows(1228, mpp::testing::ProjectWith(1228, {Storage("TBkndCal", {Stream("FixedMeta", Bytes().zeros(16)),
-                                                                                   Stream("FixedData", Bytes().zeros(16))}),
-                                                         Storage("TBkndTask", {})}));
+    std::vector<Node> records = {Stream("FixedMeta", Bytes().zeros(16)), Stream("FixedData", Bytes().zeros(16))};
+    TaskRows rows(1228, mpp::testing::ProjectWith(1228, {Storage("TBkndCal", records), Storage("TBkndTask", {})}));
     ASSERT_EQ(rows.open_result(), 0);
     EXPECT_EQ(CalendarCell(rows, 7), " None");
 }

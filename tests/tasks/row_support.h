@@ -144,7 +144,8 @@ public:
     // Emit(), then one rendered cell.
     std::string Cell(uint32_t column) {
         Emit();
-        return column < fields_.size() ? host::RenderCell(fields_[column]).text : "<no field " + std::to_string(column) + ">";
+        if (column >= fields_.size()) return "<no field " + std::to_string(column) + ">";
+        return host::RenderCell(fields_[column]).text;
     }
 
     const std::vector<host::Field>& fields() const { return fields_; }

@@ -182,7 +182,8 @@ TEST(TaskRowValues, NumbersAsHeld) {
         {"cost", 1228, [](TaskRecord& t) { t.cost = Double(12.25); }, 6, "12.25"},
         {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "1234"},
         {"custom number 20", 1228, [](TaskRecord& t) { t.custom_number[19] = Double(-3.5); }, 158, "-3.5"},
-        {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79, "99"},
+        {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79,
+         "99"},
         {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 5; }, 300, "5"},
         {"baseline 1 work", 1228, [](TaskRecord& t) { t.baseline_n_work[0] = 600; }, 240, "600 hrs"},
         {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
@@ -238,7 +239,8 @@ TEST(TaskRowValues, TheInheritedFlagCoversTheTasksBelow) {
 TEST(TaskRowValues, GuidsAreWrittenAndCleared) {
     TaskRows rows(1228);
     rows.Name(u"t");
-    const uint8_t bytes[16] = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78};
+    const uint8_t bytes[16] = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56,
+                               0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78};
     SetGuid(&rows.ps()->work.values.guids[kGuidTask], bytes);
     std::vector<std::string> cells = rows.Row();
     EXPECT_EQ(cells[338], "12345678-1234-5678-9ABC-DEF012345678");
