@@ -238,6 +238,22 @@ TEST(TaskLinks, ALargeProjectIsListedInFull) {
     EXPECT_EQ(b.Successors(kTasks), "|" + std::to_string(kTasks + 1) + ",0");
 }
 
+TEST(TaskLinks, MemoryExhaustedWhileTheTableIsMadeStopsTheDocumentAndLeavesNothing) {
+    for (uint64_t failing : {1, 2}) {
+        Harness h;
+        const std::vector<uint8_t> file =
+            ProjectWith(1223, {Storage("TBkndCons", {Stream("FixFix   0", FixFixLinks({{5, 7}, {6, 7}}))})});
+        ASSERT_EQ(h.Open(file, 1223), 0);
+        const uint64_t handles = mpp::host::LiveHandleCount();
+        mpp::host::FailAllocationAfter(failing);
+        EXPECT_FALSE(h.Guard([&] { BuildTaskLinks(h.ps()); })) << "allocation " << failing;
+        mpp::host::FailAllocationAfter(0);
+        EXPECT_EQ(h.session().fatal_code, 30u);
+        h.Close();
+        EXPECT_EQ(mpp::host::LiveHandleCount(), handles) << "allocation " << failing;
+    }
+}
+
 TEST(TaskLinks, ClosingTheDocumentReleasesTheTable) {
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
         Links links = file_id == 1223 ? FixFix({{5, 7}}) : Links(file_id, IndexedLinks({{5, 7}, {6, 7}}));
