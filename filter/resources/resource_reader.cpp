@@ -1,18 +1,155 @@
-// Finding and decoding resource records. Until the resource readers land, none is found.
+// Finding and decoding the next resource: in the FixFix layout by its ID among the records of
+// TBkndRsc "FixFix   0"; in the FixedMeta layout along the resource index, with an empty row for
+// every ID the index lacks. Every decoded resource joins the ResourceSummaryTable.
+#include <cmath>
 #include <cstring>
 
+#include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_summary.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/sections.h"
+#include "filter/storage/record_index.h"
+#include "filter/storage/record_texts.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 
-void ResetResourceRecord(ProcState* ps) {
-    std::memset(static_cast<void*>(&ps->work.resource), 0, sizeof ps->work.resource);
+namespace {
+
+// Index entry flags of a FixedMeta resource slot.
+constexpr uint32_t kSlotFlagBit = 0x1000;     // flags2: the resource slot flag
+constexpr uint32_t kFlags3Bit = 0x4000;       // flags3: flags2 word bit 0x80000
+constexpr uint32_t kFlags2WordBit = 0x80000;
+
+// The resource "FixedMeta" slot: 37 bytes at 16 + item number × 37; its u32 at 28 holds the
+// custom flags in FileId 1226 and 1228. (FileId 1233 keeps other bits there.)
+constexpr uint32_t kMetaHeader = 16;
+constexpr uint32_t kMetaSlotSize = 37;
+constexpr uint32_t kMetaCustomFlagsAt = 28;
+
+constexpr uint32_t kFixedDataFieldsAt = 8;  // after the two IDs the index read
+
+bool CustomFlagsInSlot(const ProcState* ps) {
+    return ps->doc.file_id == MPP_FILEID_PROJECT2007 || ps->doc.file_id == MPP_FILEID_PROJECT2010;
 }
 
-uint32_t ReadNextResource(ProcState*) { return kNoRecord; }
-void ReleaseResourceTexts(ProcState*) {}
-uint32_t LocateFixedMetaResource(uint32_t, ProcState*) { return 0; }
-uint32_t FindFixFixResource(uint32_t, ProcState*) { return 0; }
+void ReadCustomFlags(const IndexEntry& entry, ProcState* ps) {
+    StreamReader* meta = RecordStream(kStorageResources, kStreamFixedMeta, ps);
+    const uint64_t at = kMetaHeader + uint64_t{entry.item_number} * kMetaSlotSize + kMetaCustomFlagsAt;
+    if (meta == nullptr || at + 4 > ResourceStreamSize(kStreamFixedMeta, ps)) return;
+    ReaderSeek(meta, static_cast<uint32_t>(at), kReaderSeekSet);
+    ps->work.resource.custom_flags = ReadU32(meta);
+}
+
+uint32_t ReadNextFixFix(ProcState* ps) {
+    if (RecordStream(kStorageResources, kStreamFixFix, ps) == nullptr) return kNoRecord;
+    const uint32_t position = FindFixFixResource(ps->resume.head.last_resource_id + 1, ps);
+    if (position == 0 || !ReadFixFixResource(position, ps)) return kNoRecord;
+    AddResourceSummary(ps);
+    return ps->work.resource.id;
+}
+
+uint32_t ReadNextFixedMeta(ProcState* ps) {
+    const uint32_t expected = ps->resume.head.last_resource_id + 1;
+    if (LocateFixedMetaResource(expected, ps) == 0) return kNoRecord;
+    ResourceRecord& rec = ps->work.resource;
+    if (rec.gap) return expected;
+    rec.id = expected;
+    const IndexEntry& entry = *ps->resume.head.resource_cursor->entry;
+    StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps);
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2013) {
+        DecodeFixedDataResource1233(data, ps);
+        FindBaseCalendarName(ps);
+        ReadResourceVarData(entry, ps);
+        SetCellDouble(&rec.work_variance, CellDouble(rec.work) - CellDouble(rec.baseline_work));
+        SetCellDouble(&rec.cost_variance, CellDouble(rec.cost) - CellDouble(rec.baseline_cost));
+    } else {
+        DecodeFixedDataResource(data, ps);
+        FindBaseCalendarName(ps);
+        ReadResourceVarData(entry, ps);
+    }
+    if (CustomFlagsInSlot(ps)) ReadCustomFlags(entry, ps);
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) ReadResourceFixed2(entry.item_number, ps);
+    AddResourceSummary(ps);
+    return expected;
+}
+
+}  // namespace
+
+void ResetResourceRecord(ProcState* ps) {
+    ResourceRecord& rec = ps->work.resource;
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    rec.date1.day = kNoDay;
+    rec.date2.day = kNoDay;
+    for (uint32_t i = 0; i < 10; ++i) {
+        rec.custom_date[i].day = kNoDay;
+        rec.custom_finish[i] = kNoDay;
+        rec.custom_start[i] = kNoDay;
+    }
+    // The GUID slots the row writes; each write clears its slot, but a gap row writes neither.
+    ps->work.values.guids[kGuidResource] = GuidSlot{};
+    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+}
+
+uint32_t ReadNextResource(ProcState* ps) {
+    return ps->doc.fixed_meta_layout ? ReadNextFixedMeta(ps) : ReadNextFixFix(ps);
+}
+
+void ReleaseResourceTexts(ProcState* ps) { ReleaseRecordTexts(kRecordResource, ps); }
+
+// Index entries whose ID lies below the expected one (an index whose head has ID 0, or a
+// counter put back from saved data) are passed over: they would otherwise be met as a gap
+// again and again.
+uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    IndexNode* saved = head.resource_cursor;
+    IndexNode* candidate = saved != nullptr ? NextIndexNode(saved) : FirstIndexNode(kRecordResource, ps);
+    while (candidate != nullptr && candidate->key < id) {
+        saved = candidate;
+        candidate = NextIndexNode(candidate);
+    }
+    head.resource_cursor = saved;
+    if (candidate == nullptr) return 0;
+    ResourceRecord& rec = ps->work.resource;
+    if (candidate->key != id) {
+        rec.gap = 1;
+        return id;
+    }
+    const IndexEntry& entry = *candidate->entry;
+    if (StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps))
+        ReaderSeek(data, entry.record_offset + kFixedDataFieldsAt, kReaderSeekSet);
+    rec.unique_id = entry.unique_id;
+    rec.slot_flag = (entry.flags2 & kSlotFlagBit) != 0 ? 1 : 0;
+    if ((entry.flags3 & kFlags3Bit) != 0) rec.flags2_word = kFlags2WordBit;
+    head.resource_cursor = candidate;
+    return id;
+}
+
+uint32_t PercentOf(double a, double b) {
+    if (b == 0) return 0;
+    const double percent = std::trunc(a / b * 100.0);
+    if (std::isnan(percent)) return 0;
+    if (percent >= 2147483647.0) return 0x7FFFFFFFu;
+    if (percent <= -2147483648.0) return 0x80000000u;
+    return static_cast<uint32_t>(static_cast<int32_t>(percent));
+}
+
+uint32_t ResourceStreamSize(StreamId stream, ProcState* ps) {
+    ResourceStreamSizes& sizes = ps->work.resources.sizes;
+    uint32_t* cached = stream == kStreamFixedMeta ? &sizes.fixed_meta
+                       : stream == kStreamFixed2Meta ? &sizes.fixed2_meta
+                                                     : &sizes.fixed2_data;
+    StreamReader* r = RecordStream(kStorageResources, stream, ps);
+    if (r == nullptr) return 0;
+    if (*cached == 0) *cached = ReaderSize(r);
+    return *cached;
+}
+
+void ReleaseResourceTables(ProcState* ps) {
+    ReleaseResourceSummary(ps);
+    ReleaseFixFixPositions(ps);
+    ReleaseBaseCalendarLookup(ps);
+    ps->work.resources.sizes = ResourceStreamSizes{};
+}
 
 }  // namespace mpp

@@ -120,6 +120,10 @@ struct ResourceRecord {
     // Outline code value keys 1-10 (224-233).
     uint32_t outline_value[10];
 
+    // Custom flags 1-20 of the FixedMeta layout (91-110), as the resource's "FixedMeta" slot
+    // holds them (FileId 1226 and 1228; 0 otherwise).
+    uint32_t custom_flags;
+
     // The expected ID has no record: its row is delivered empty.
     uint8_t gap;
     uint8_t reserved[3];

@@ -1,4 +1,7 @@
-// Per-document working state of the resource readers (the ResourceSummaryTable, FixFix positions), kept in ProcState.
+// Per-document working state of the resource readers, kept in ProcState: the
+// ResourceSummaryTable with its lookup, the FixFix record positions by ID, and the FixedMeta
+// base-calendar lookups. Each is built on first use and released when the document is closed
+// (ReleaseResourceTables), so that a fatal error between allocation and use loses nothing.
 #ifndef MPP_FILTER_RESOURCES_RESOURCE_STATE_H
 #define MPP_FILTER_RESOURCES_RESOURCE_STATE_H
 
@@ -8,8 +11,78 @@
 
 namespace mpp {
 
-struct ResourceState {
+struct ResourceSummaryEntry;  // filter/resources/resource_summary.h
+
+// The ResourceSummaryTable: entries in the order added, and an open-addressing lookup by unique
+// ID (slot value: entry index + 1, 0 empty) whose capacity is a power of two at least twice
+// the entries.
+struct ResourceSummaryTable {
+    MppHandle handle;
+    ResourceSummaryEntry* entries;  // locked while the document is open
+    uint32_t capacity;
+    uint32_t used;
+    MppHandle lookup_handle;
+    uint32_t* lookup;               // locked while the document is open
+    uint32_t lookup_capacity;
     uint32_t reserved;
+};
+
+// FixFix layout: the record each ID is read from, by ascending ID (built once per document).
+struct FixFixPosition {
+    uint32_t id;
+    uint32_t position;   // of the record in "FixFix   0"
+    uint32_t item_list;  // its item list reference (offset 192)
+};
+
+struct FixFixPositions {
+    MppHandle handle;
+    FixFixPosition* positions;  // locked while the document is open
+    uint32_t count;
+    uint16_t built;
+    uint16_t reserved;
+};
+
+// FixedMeta layout: the calendars a resource's base calendar is found through, built once per
+// document. `bases` holds, by ascending calendar key, the base key of the first calendar record
+// with that key and a base key other than 0; `names` the "Var2Data" offset of the first type-1
+// (FileId 1224: type code with bit 0x100) "VarMeta" entry of each calendar unique ID.
+struct CalendarBase {
+    uint32_t key;
+    uint32_t base_key;
+    uint32_t order;  // position in the file, so that the first of a key is kept
+};
+
+struct CalendarNameAt {
+    uint32_t unique_id;
+    uint32_t offset;
+    uint32_t order;
+};
+
+struct BaseCalendarLookup {
+    MppHandle bases_handle;
+    CalendarBase* bases;      // locked while the document is open
+    uint32_t base_count;
+    uint32_t name_count;
+    MppHandle names_handle;
+    CalendarNameAt* names;    // locked while the document is open
+    uint32_t var2_data_size;  // of the calendar "Var2Data", 0 when absent
+    uint16_t built;
+    uint16_t reserved;
+};
+
+// Sizes of streams read once per resource, taken once (0: not taken yet).
+struct ResourceStreamSizes {
+    uint32_t fixed_meta;
+    uint32_t fixed2_meta;
+    uint32_t fixed2_data;
+    uint32_t reserved;
+};
+
+struct ResourceState {
+    ResourceSummaryTable summary;
+    FixFixPositions fixfix;
+    BaseCalendarLookup calendars;
+    ResourceStreamSizes sizes;
 };
 
 }  // namespace mpp

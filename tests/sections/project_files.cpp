@@ -59,7 +59,8 @@ void AddFixedMeta(const FixedMetaKind& kind, Records records, std::vector<Node>*
     };
     if (records != Records::kNoVarMeta) streams.push_back(Stream("VarMeta", VarMeta()));
     if (kind.second_fixed_part) {
-        streams.push_back(Stream("Fixed2Meta", Bytes().zeros(16)));
+        // The header alone: its slot count (the third word) is 1, as a file's never is 0.
+        streams.push_back(Stream("Fixed2Meta", Bytes().pad_to(8).u32(1).u32(0)));
         streams.push_back(Stream("Fixed2Data", Bytes().zeros(4)));
     }
     project->push_back(Storage(kind.storage, streams));

@@ -78,7 +78,10 @@ TEST(SectionsReadLoop, AfterTheEndOnlyTheEndOfDocumentBreak) {
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         std::vector<Call> calls = Drive(h);
         ASSERT_TRUE(h.session().document_ended);
-        EXPECT_EQ(mpp::testing::ReadCalls(calls).back(), c.last_read);
+        // The call that ends the document may deliver the section's last records first.
+        const Lines last = mpp::testing::ReadCalls(calls).back();
+        ASSERT_GE(last.size(), c.last_read.size());
+        EXPECT_EQ(Lines(last.end() - static_cast<ptrdiff_t>(c.last_read.size()), last.end()), c.last_read);
         for (int again = 0; again < 2; ++again) {
             h.trace().clear();
             ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));

@@ -1,0 +1,81 @@
+// The resource record of TBkndRsc "FixedData" in FileId 1224, 1226 and 1228. The record starts
+// with its unique ID and its ID (read with the index); the reader arrives at offset 8. Every f64
+// is copied unchanged into its value cell.
+//
+//   offset  width  field
+//   8       u32    FileId 1224: its low byte tells a cost resource (below); otherwise not used
+//   12      byte   accrual code
+//   13      byte   not used
+//   14      byte   non-work (0: work resource)
+//   15      byte   not used
+//   16      u32    unique ID of the resource's calendar
+//   20..26  u16 ×4 time of date 1, date 1, time of date 2, date 2
+//   28      f64    rate 4            36  f64  rate 5             44  f64  units
+//   52      f64    work              60  f64  actual work        68  f64  baseline work
+//   76      f64    overtime work     84  f64  amount 6           92  f64  remaining work
+//   100     f64    regular work      108 f64  actual overtime    116 f64  remaining overtime work
+//   124     f64    per day
+//   132     f64    actual cost       140 f64  cost               148 f64  baseline cost
+//   156     f64    remaining cost    164 f64  overtime cost      172 f64  actual overtime cost
+//   180     f64    remaining overtime cost
+//
+// FileId 1224 has no second fixed part, and so no kind flags. A cost resource saved in that
+// format by Project 2007 or later is a non-work resource whose byte 8 lacks bit 0x08, which
+// every material resource of the format has; it is given the cost-resource kind flag here.
+#include "filter/resources/resource_readers.h"
+
+namespace mpp {
+
+namespace {
+
+constexpr uint8_t kMaterialMark = 0x08;
+constexpr uint8_t kCostResource = 0x10;
+
+void ReadCell(StreamReader* r, ValueCell* cell) { ReadRaw(r, cell->value, 8); }
+
+void Difference(ValueCell* out, const ValueCell& a, const ValueCell& b) {
+    SetCellDouble(out, CellDouble(a) - CellDouble(b));
+}
+
+}  // namespace
+
+void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
+    ResourceRecord& rec = ps->work.resource;
+    const uint8_t word8 = static_cast<uint8_t>(ReadU32(r));
+    rec.accrual_code = static_cast<uint8_t>(ReadByte(r));
+    ReadByte(r);
+    rec.non_work = static_cast<uint8_t>(ReadByte(r));
+    ReadByte(r);
+    rec.calendar_id = ReadU32(r);
+    rec.date1.time = static_cast<uint16_t>(ReadU16(r));
+    rec.date1.day = static_cast<uint16_t>(ReadU16(r));
+    rec.date2.time = static_cast<uint16_t>(ReadU16(r));
+    rec.date2.day = static_cast<uint16_t>(ReadU16(r));
+    ReadCell(r, &rec.rate4);
+    ReadCell(r, &rec.rate5);
+    ReadCell(r, &rec.units);
+    ReadCell(r, &rec.work);
+    ReadCell(r, &rec.actual_work);
+    rec.percent_work_complete = PercentOf(CellDouble(rec.actual_work), CellDouble(rec.work));
+    ReadCell(r, &rec.baseline_work);
+    Difference(&rec.work_variance, rec.work, rec.baseline_work);
+    ReadCell(r, &rec.overtime_work);
+    ReadCell(r, &rec.amount6);
+    ReadCell(r, &rec.remaining_work);
+    ReadCell(r, &rec.regular_work);
+    ReadCell(r, &rec.actual_overtime_work);
+    ReadCell(r, &rec.remaining_overtime_work);
+    ReadCell(r, &rec.per_day);
+    ReadCell(r, &rec.actual_cost);
+    ReadCell(r, &rec.cost);
+    ReadCell(r, &rec.baseline_cost);
+    Difference(&rec.cost_variance, rec.cost, rec.baseline_cost);
+    ReadCell(r, &rec.remaining_cost);
+    ReadCell(r, &rec.overtime_cost);
+    ReadCell(r, &rec.actual_overtime_cost);
+    ReadCell(r, &rec.remaining_overtime_cost);
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000 && rec.non_work != 0 && (word8 & kMaterialMark) == 0)
+        rec.kind_flags = kCostResource;
+}
+
+}  // namespace mpp

@@ -1,0 +1,58 @@
+// The second fixed part of a FixedMeta resource (FileId 1226, 1228, 1233): its slot in TBkndRsc
+// "Fixed2Meta" and its GUID in "Fixed2Data".
+//
+// "Fixed2Meta": a 16-byte header of four u32 (the third the slot count), then one slot per
+// index item number at 16 + item number × slot size; the slot is 49 bytes in FileId 1226 and 50
+// in 1228 and 1233, whatever the header suggests.
+//
+//   slot offset  width  field
+//   4            u32    offset of the resource's GUID in "Fixed2Data" (16 bytes)
+//   8            byte   kind flags: 0x10 cost resource; the budget flag (0x20; 0x40 in 1233)
+//   35           byte   flags B: 0x04, 0x08 proposed booking
+#include "filter/frame/routines.h"
+#include "filter/resources/resource_readers.h"
+#include "filter/values/value_state.h"
+
+namespace mpp {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 16;
+constexpr uint32_t kSlotCountAt = 8;
+constexpr uint32_t kSlotSize1226 = 49;
+constexpr uint32_t kSlotSize = 50;
+constexpr uint32_t kGuidOffsetAt = 4;
+constexpr uint32_t kKindFlagsAt = 8;
+constexpr uint32_t kFlagsBAt = 35;
+constexpr uint32_t kGuidSize = 16;
+
+}  // namespace
+
+void ReadResourceFixed2(uint32_t item_number, ProcState* ps) {
+    StreamReader* meta = ps->doc.streams[kStorageResources][kStreamFixed2Meta].reader;
+    StreamReader* data = ps->doc.streams[kStorageResources][kStreamFixed2Data].reader;
+    if (meta == nullptr || data == nullptr) return;
+    ReaderSeek(meta, kSlotCountAt, kReaderSeekSet);
+    if (ReadU32(meta) == 0) out::Fatal(ps, MPP_FATAL_DATA);
+
+    // A slot or GUID outside its stream is not there: the fields stay 0.
+    const uint64_t slot_size = ps->doc.file_id == MPP_FILEID_PROJECT2007 ? kSlotSize1226 : kSlotSize;
+    const uint64_t slot = kHeaderSize + uint64_t{item_number} * slot_size;
+    if (slot + kFlagsBAt + 1 > ResourceStreamSize(kStreamFixed2Meta, ps)) return;
+    ResourceRecord& rec = ps->work.resource;
+    ReaderSeek(meta, static_cast<uint32_t>(slot + kGuidOffsetAt), kReaderSeekSet);
+    const uint32_t guid_at = ReadU32(meta);
+    rec.kind_flags = static_cast<uint8_t>(ReadByte(meta));
+    ReaderSeek(meta, static_cast<uint32_t>(slot + kFlagsBAt), kReaderSeekSet);
+    rec.flags_b = static_cast<uint8_t>(ReadByte(meta));
+
+    if (uint64_t{guid_at} + kGuidSize > ResourceStreamSize(kStreamFixed2Data, ps)) return;
+    ReaderSeek(data, guid_at, kReaderSeekSet);
+    uint8_t bytes[kGuidSize];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(data));
+    GuidSlot* guids = ps->work.values.guids;
+    SetGuid(&guids[kGuidResource], bytes);
+    guids[kGuidCalendar] = guids[kGuidResource];
+}
+
+}  // namespace mpp

@@ -1,0 +1,72 @@
+// The resource readers' pieces, as ReadNextResource puts them together: the decoders of the three
+// fixed record layouts, the parts of a FixedMeta resource that lie outside its fixed record, and
+// the per-document tables they keep.
+#ifndef MPP_FILTER_RESOURCES_RESOURCE_READERS_H
+#define MPP_FILTER_RESOURCES_RESOURCE_READERS_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "filter/frame/proc_state.h"
+#include "filter/io/stream_reader.h"
+#include "filter/storage/record_fields.h"
+#include "filter/storage/record_index.h"
+
+namespace mpp {
+
+// ---- Fixed records -----------------------------------------------------------------------------
+
+// FixFix layout: decodes the 196-byte record at position of TBkndRsc "FixFix   0" with its
+// chains and item list into the resource record; false when the record ends the list (unique
+// ID 0xFFFFFFFF).
+bool ReadFixFixResource(uint32_t position, ProcState* ps);
+
+// FixedMeta layout: the resource "FixedData" record of FileId 1224, 1226 or 1228 (respectively
+// 1233), read from r positioned at the record's offset 8. Neither checks that the record lies
+// inside the stream: past its end the reader delivers 0xFF bytes.
+void DecodeFixedDataResource(StreamReader* r, ProcState* ps);
+void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps);
+
+// ---- Outside the fixed record (FixedMeta layout) -----------------------------------------------
+
+// Applies the resource's "VarMeta"/"Var2Data" items (entry: the resource's index entry).
+void ReadResourceVarData(const IndexEntry& entry, ProcState* ps);
+// GUID (GuidSlot 1, copied to 3), kind flags and flags B from the resource "Fixed2Meta" slot
+// item_number (FileId 1226, 1228, 1233).
+void ReadResourceFixed2(uint32_t item_number, ProcState* ps);
+// The name of the base calendar of the resource's calendar into base_calendar_name.
+void FindBaseCalendarName(ProcState* ps);
+
+// ---- Numbers -----------------------------------------------------------------------------------
+
+// a / b * 100 in double precision, truncated toward zero to a 32-bit integer (kept as its
+// unsigned bits); 0 when b is 0, or when the quotient is not a number. Beyond the 32-bit range it
+// is clamped.
+uint32_t PercentOf(double a, double b);
+
+inline double CellDouble(const ValueCell& cell) {
+    double v;
+    std::memcpy(&v, cell.value, sizeof v);
+    return v;
+}
+inline void SetCellDouble(ValueCell* cell, double v) { std::memcpy(cell->value, &v, sizeof v); }
+inline uint32_t CellU32(const ValueCell& cell) {
+    uint32_t v;
+    std::memcpy(&v, cell.value, sizeof v);
+    return v;
+}
+inline void SetCellU32(ValueCell* cell, uint32_t v) { std::memcpy(cell->value, &v, sizeof v); }
+
+// The size of a resource stream (kStreamFixedMeta, kStreamFixed2Meta or kStreamFixed2Data),
+// taken once per document; 0 when the stream is absent or empty.
+uint32_t ResourceStreamSize(StreamId stream, ProcState* ps);
+
+// ---- Per-document tables -----------------------------------------------------------------------
+
+// Frees the FixFix record positions and the base-calendar lookup.
+void ReleaseFixFixPositions(ProcState* ps);
+void ReleaseBaseCalendarLookup(ProcState* ps);
+
+}  // namespace mpp
+
+#endif
