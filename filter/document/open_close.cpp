@@ -12,6 +12,7 @@
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
 #include "filter/tasks/links.h"
+#include "filter/tasks/task_reader.h"
 #include "filter/values/notes.h"
 #include "mpp/host.h"
 
@@ -179,6 +180,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
 
     ReleaseCalendars(ps);
     ReleaseIndexes(ps);
+    ReleaseTaskReading(ps);
     ReleaseStorageBuffers(ps);
     // A fatal error in the middle of a row leaves the current records holding their texts.
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);

@@ -1,18 +1,242 @@
-// Finding and decoding task records. Until the task readers land, no task is found.
+// Finding and decoding task records: the walk over the task index in either layout, the project
+// summary task that opens the task section of FileId 1226, 1228 and 1233, and the order in which
+// a task's fixed record, its variable data and the side tables fill the task record.
+#include "filter/tasks/task_reader.h"
+
 #include <cstring>
 
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/sections.h"
+#include "filter/storage/chains.h"
+#include "filter/storage/record_index.h"
+#include "filter/storage/record_texts.h"
+#include "filter/tasks/slot_flags.h"
+#include "filter/tasks/task_dates.h"
+#include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_table.h"
+#include "filter/tasks/task_var_data.h"
 
 namespace mpp {
 
-void ClearTaskRecord(ProcState* ps) { std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task); }
+namespace {
 
-void BeginTaskSection(ProcState* ps) {
-    if (ps->doc.fixed_meta_layout) ps->resume.head.task_iteration_started = 1;
+// Task "FixedMeta": a header of four u32 words (the third the slot count, the fourth the bound on
+// "FixedData" positions), then 47-byte slots from offset 16 (slot_flags.h).
+constexpr uint32_t kSlotCountWord = 8;
+constexpr uint32_t kSlotFields = 18;  // the slot's words up to word14
+// Every record of "FixedData" begins with two u32 words (the IDs) and a u16 read before decoding.
+constexpr uint32_t kRecordIdWords = 8;
+
+// Task "FixFix   0": the u16 at 1236 has its low three bits all set for 316-byte records;
+// otherwise they are 366 bytes long.
+constexpr uint32_t kFixFixLayoutWord = 1236;
+constexpr uint32_t kShortLayoutBits = 0x7;
+constexpr uint32_t kShortRecord = 316;
+constexpr uint32_t kLongRecord = 366;
+
+constexpr uint32_t kNoCalendar = 0xFFFFFFFFu;
+
+StreamReader* TaskStream(StreamId stream, const ProcState* ps) { return RecordStream(kStorageTasks, stream, ps); }
+
+uint32_t FixFixRecordSize(ProcState* ps) {
+    uint32_t& size = ps->work.tasks.fixfix_record_size;
+    if (size == 0) {
+        StreamReader* r = TaskStream(kStreamFixFix, ps);
+        ReaderSeek(r, kFixFixLayoutWord, kReaderSeekSet);
+        size = (ReadU16(r) & kShortLayoutBits) == kShortLayoutBits ? kShortRecord : kLongRecord;
+    }
+    return size;
 }
 
-uint32_t ReadNextTask(bool, ProcState*) { return kNoRecord; }
-uint32_t NextFixFixTask(uint32_t, ProcState*) { return 0; }
+// The 47 bytes of an indexed task's "FixedMeta" slot.
+void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
+    StreamReader* meta = TaskStream(kStreamFixedMeta, ps);
+    ReaderSeek(meta, kTaskSlotBase + entry.item_number * kTaskSlotSize, kReaderSeekSet);
+    for (uint8_t& b : *slot) b = static_cast<uint8_t>(ReadByte(meta));
+}
+
+// FileId 1233: a placeholder slot (a deleted task's 16-byte stub) is no row of its own. Its
+// leading words stand in the older order, so the index holds it under what is really a unique
+// ID, and decoding it would give a row carrying another task's data.
+bool PassedOver(const IndexNode* node, uint32_t wanted, ProcState* ps) {
+    if (node->key < wanted) return true;
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2013) return false;
+    TaskSlot slot;
+    ReadSlot(*node->entry, &slot, ps);
+    return SlotIsPlaceholder(slot);
+}
+
+uint32_t ReadNextFixFixTask(ProcState* ps) {
+    TaskRecord& task = ps->work.task;
+    const uint32_t position = NextFixFixTask(ps->resume.head.last_task_id, ps);
+    if (position == 0) return kNoRecord;
+    const uint32_t size = FixFixRecordSize(ps);
+    ReaderSeek(TaskStream(kStreamFixFix, ps), position, kReaderSeekSet);
+    const FixFixTaskRefs refs = DecodeFixFixTask(size, ps);
+    if (task.unique_id == kNoRecord) return kNoRecord;
+    StreamReader* chains = FixDeferFixReader(kRecordTask, ps);
+    if (chains != nullptr && ChainRefPresentB(refs.name)) ReadChainText(chains, &task.name, ~refs.name, ps);
+    RememberTask(ps);
+    // The item list is looked for in "FixDeferFix   0", which bounds it: its chains often lie
+    // beyond the size of "FixFix   0" (every task after the sixth of a 19-task project).
+    if (chains != nullptr && ChainRefPresentA(refs.items)) ReadVarItems(kRecordTask, ~refs.items, ps);
+    return task.id;
+}
+
+uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
+    TaskRecord& task = ps->work.task;
+    ResumeHeader& head = ps->resume.head;
+    if (!positioned) {
+        const uint32_t id = NextIndexedTask(head.last_task_id + 1, ps);
+        if (id == 0) return kNoRecord;
+        task.id = id;
+        // A blank row reads the variable data of unique ID 0, the project summary task's: its
+        // name is what lets the row be written (as a row of empty fields).
+        ReadTaskVarData(task.unique_id, ps);
+        if (!task.blank_row) ReadTaskFixed2(head.task_cursor->entry->item_number, ps);
+        LoadOutlineCodeValues(ps);
+        head.task_f58 = task.f58;
+        if (!task.blank_row) ReadU16(TaskStream(kStreamFixedData, ps));  // record offset 8, not used
+    }
+    if (!task.blank_row) {
+        DecodeFixedDataTask(ps);
+        if (task.calendar_unique_id != 0 && task.calendar_unique_id != kNoCalendar)
+            ReadCalendarGuid(FindCalendarIndex(task.calendar_unique_id, ps), ps);
+        RememberTask(ps);
+    }
+    if (task.unique_id != 0) FindSubprojectFile(ps);
+    return task.id;
+}
+
+// The project summary task's slot in "FixedMeta": the first slot whose record's first word is 0.
+struct SummaryRecord {
+    bool found;
+    uint32_t slot;    // its number (the second fixed part is found by it)
+    uint32_t record;  // its record's offset in "FixedData"
+};
+
+// Reads the "FixedMeta" header and the slots up to the first record after the summary task's,
+// measuring the task record size as the distance between the two records; applies the summary
+// slot's flags (FileId 1226, 1228, 1233). The walk stops at the end of "FixedMeta" whatever the
+// slot count says.
+SummaryRecord MeasureTaskRecords(ProcState* ps) {
+    TaskState& s = ps->work.tasks;
+    StreamReader* meta = TaskStream(kStreamFixedMeta, ps);
+    StreamReader* data = TaskStream(kStreamFixedData, ps);
+    SummaryRecord summary{};
+    if (meta == nullptr || data == nullptr) return summary;
+    const uint32_t meta_size = ReaderSize(meta);
+    ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
+    const uint32_t slots = ReadU32(meta);
+    s.data_bound = ReadU32(meta);
+    const bool summary_flags = ps->doc.file_id != MPP_FILEID_PROJECT2000;
+    for (uint32_t i = 0; i < slots; ++i) {
+        const uint32_t at = kTaskSlotBase + i * kTaskSlotSize;
+        if (at > meta_size || meta_size - at < kSlotFields) break;
+        ReaderSeek(meta, at + 4, kReaderSeekSet);
+        const uint32_t record = ReadU32(meta);
+        const uint32_t flags2 = ReadU32(meta);
+        const uint32_t flags3 = ReadU16(meta);
+        const uint32_t word14 = ReadU32(meta);
+        ReaderSeek(data, record, kReaderSeekSet);
+        const uint32_t first_word = ReadU32(data);
+        if (first_word == 0) {
+            if (summary.found) continue;
+            summary = {true, i, record};
+            if (summary_flags) ApplySlotFlags(ps->doc.file_id, flags2, flags3, word14, ps);
+        } else if (summary.found) {
+            s.record_size = record - summary.record;
+            break;
+        }
+    }
+    return summary;
+}
+
+}  // namespace
+
+void ClearTaskRecord(ProcState* ps) {
+    ReleaseRecordTexts(kRecordTask, ps);
+    std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task);
+    ResetTaskDates(ps);
+    ps->work.values.task_estimated = 0;
+    ps->work.values.guids[kGuidTask] = GuidSlot{};
+    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+}
+
+uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps) {
+    IndexNode*& cursor = ps->resume.head.task_cursor;
+    IndexNode* candidate;
+    if (cursor != nullptr) {
+        candidate = cursor->next != nullptr ? cursor->next : cursor;
+    } else {
+        candidate = FirstIndexNode(kRecordTask, ps);
+        if (candidate == nullptr) return 0;
+        cursor = candidate;
+    }
+    if (candidate->key != after_id + 1) return 0;
+    const IndexEntry& entry = *candidate->entry;
+    ReaderSeek(TaskStream(kStreamFixFix, ps), entry.record_offset + kRecordIdWords, kReaderSeekSet);
+    ps->work.task.unique_id = entry.unique_id;
+    cursor = candidate;
+    return entry.record_offset;
+}
+
+uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {
+    IndexNode*& cursor = ps->resume.head.task_cursor;
+    IndexNode* candidate = cursor != nullptr ? cursor->next : FirstIndexNode(kRecordTask, ps);
+    while (candidate != nullptr && PassedOver(candidate, wanted, ps)) {
+        cursor = candidate;
+        candidate = candidate->next;
+    }
+    if (candidate == nullptr) return 0;
+    TaskRecord& task = ps->work.task;
+    if (candidate->key != wanted) {
+        task.blank_row = 1;
+        return wanted;
+    }
+    const IndexEntry& entry = *candidate->entry;
+    const uint16_t file_id = ps->doc.file_id;
+    TaskSlot slot;
+    ReadSlot(entry, &slot, ps);
+    ReaderSeek(TaskStream(kStreamFixedData, ps), entry.record_offset + kRecordIdWords, kReaderSeekSet);
+    task.unique_id = entry.unique_id;
+    task.custom_flags = SlotCustomFlags(file_id, slot);
+    ApplySlotFlags(file_id, entry.flags2, entry.flags3, entry.word14, ps);
+    // A placeholder's 16 bytes are no task record: its row is blank whatever flags2 says.
+    if (SlotIsPlaceholder(slot)) task.blank_row = 1;
+    cursor = candidate;
+    return wanted;
+}
+
+uint32_t ReadNextTask(bool positioned, ProcState* ps) {
+    return ps->doc.fixed_meta_layout ? ReadNextIndexedTask(positioned, ps) : ReadNextFixFixTask(ps);
+}
+
+void BeginTaskSection(ProcState* ps) {
+    if (!ps->doc.fixed_meta_layout) return;
+    const SummaryRecord summary = MeasureTaskRecords(ps);
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) {
+        if (summary.found)
+            ReaderSeek(TaskStream(kStreamFixedData, ps), summary.record + kRecordIdWords + 2, kReaderSeekSet);
+        ReadTaskVarData(0, ps);
+        ReadNextTask(true, ps);
+        ReadTaskFixed2(summary.slot, ps);
+        KeepSummaryName(ps->work.task.name, ps);
+        EmitTaskRow(ps);
+        out::Break(ps, MPP_BREAK_RECORD);  // the answer is not used: the first task follows
+        ClearTaskRecord(ps);
+    }
+    ps->resume.head.task_iteration_started = 1;
+}
+
+void ReleaseTaskReading(ProcState* ps) {
+    ReleaseTaskTable(ps);
+    TaskState& s = ps->work.tasks;
+    s.record_size = 0;
+    s.data_bound = 0;
+    s.fixfix_record_size = 0;
+}
 
 }  // namespace mpp

@@ -1,0 +1,224 @@
+// The task record of the FixFix layout ("FixFix   0"), 316 bytes (Project 98) or 366 bytes
+// (Project 98 files saved by Project 2000 and 2003). The first 264 bytes have one layout in both;
+// the tail differs.
+//
+//   offset     width  field
+//   0          u32    unique ID (0xFFFFFFFF: no more tasks)
+//   4          u32    ID
+//   8          u32    flag word A
+//   12         byte   bit 0: F65, bit 1: F58, bit 5: F74, bit 6: F73
+//   13         byte   bit 1: F64
+//   15         byte   bit 2: F69
+//   16, 17     byte   F60, F59 (whole bytes)
+//   19         byte   bit 3: F62, bit 4: F61
+//   20, 22     u16    early finish time, day
+//   24, 26     u16    late start time, day
+//   28, 32     u16×2  stop, resume (time, day)
+//   36, 40     u32    free slack, total slack
+//   48         u16    outline level
+//   68, 72     u32, u16  duration, its unit
+//   74, 78     u32    actual duration, remaining duration
+//   82, 86     u32, u16  baseline duration, its unit
+//   88         u16    constraint type (not limited)
+//   90, 94     u32, u16  leveling delay, its unit
+//   96 … 120   u16×2  start, finish, actual start, actual finish, baseline start, baseline
+//                     finish, constraint date (time, day each)
+//   128        u16    priority
+//   134, 136   u16    task type, fixed cost accrual
+//   138        u16×2  extra date (time, day)
+//   156, 160   u16×2  early start, late finish (time, day)
+//   168 … 246  u48    work, baseline work, actual work, remaining work, actual overtime work,
+//                     remaining overtime work, overtime cost, actual overtime cost, remaining
+//                     overtime cost, cost, fixed cost, actual cost, remaining cost, baseline cost
+//                     (a u32 low part and a u16 high part, kept as the low 32 bits)
+//   264        u32    name chain reference
+//   316-byte tail:
+//   268        u32    custom flags (flag i in bit i), where the field bitmap marks them stored
+//   288        160 bits  field bitmap: bit 119 + i marks custom flag i as stored
+//   312        u32    variable-data item list chain reference
+//   366-byte tail:
+//   338        160 bits  field bitmap, as above; a custom flag is Yes exactly when its bit is
+//                     set (the u32 at 352 holds flag i in bit i + 7)
+//   362        u32    variable-data item list chain reference
+//
+// The word at 268 holds the custom flags only where the bitmap says they were stored: elsewhere
+// it holds whatever the task's template held, in several real files two characters of a text
+// ("00", "-0", "G", "Y") or 0xFFFFFFFF, the same in every task of the file, which read as flags
+// would set flags that Microsoft Project does not show. In 366-byte records it holds neither
+// (6, 0xE, 0x1E … in real files).
+#include <cmath>
+
+#include "filter/tasks/fixed_record_bytes.h"
+#include "filter/tasks/outline_number.h"
+#include "filter/tasks/task_fixed.h"
+
+namespace mpp {
+
+namespace {
+
+using namespace task_bytes;
+
+constexpr uint32_t kUniqueId = 0;
+constexpr uint32_t kId = 4;
+constexpr uint32_t kFlagWordA = 8;
+constexpr uint32_t kFlagByte12 = 12;
+constexpr uint32_t kFlagByte13 = 13;
+constexpr uint32_t kFlagByte15 = 15;
+constexpr uint32_t kF60 = 16;
+constexpr uint32_t kF59 = 17;
+constexpr uint32_t kFlagByte19 = 19;
+constexpr uint32_t kEarlyFinish = 20;
+constexpr uint32_t kLateStart = 24;
+constexpr uint32_t kStop = 28;
+constexpr uint32_t kResume = 32;
+constexpr uint32_t kFreeSlack = 36;
+constexpr uint32_t kTotalSlack = 40;
+constexpr uint32_t kOutlineLevel = 48;
+constexpr uint32_t kDuration = 68;
+constexpr uint32_t kDurationUnit = 72;
+constexpr uint32_t kActualDuration = 74;
+constexpr uint32_t kRemainingDuration = 78;
+constexpr uint32_t kBaselineDuration = 82;
+constexpr uint32_t kBaselineDurationUnit = 86;
+constexpr uint32_t kConstraintType = 88;
+constexpr uint32_t kLevelingDelay = 90;
+constexpr uint32_t kLevelingDelayUnit = 94;
+constexpr uint32_t kStart = 96;
+constexpr uint32_t kFinish = 100;
+constexpr uint32_t kActualStart = 104;
+constexpr uint32_t kActualFinish = 108;
+constexpr uint32_t kBaselineStart = 112;
+constexpr uint32_t kBaselineFinish = 116;
+constexpr uint32_t kConstraintDate = 120;
+constexpr uint32_t kPriority = 128;
+constexpr uint32_t kTaskType = 134;
+constexpr uint32_t kFixedCostAccrual = 136;
+constexpr uint32_t kExtraDate = 138;
+constexpr uint32_t kEarlyStart = 156;
+constexpr uint32_t kLateFinish = 160;
+constexpr uint32_t kWork = 168;
+constexpr uint32_t kBaselineWork = 174;
+constexpr uint32_t kActualWork = 180;
+constexpr uint32_t kRemainingWork = 186;
+constexpr uint32_t kActualOvertimeWork = 192;
+constexpr uint32_t kRemainingOvertimeWork = 198;
+constexpr uint32_t kOvertimeCost = 204;
+constexpr uint32_t kActualOvertimeCost = 210;
+constexpr uint32_t kRemainingOvertimeCost = 216;
+constexpr uint32_t kCost = 222;
+constexpr uint32_t kFixedCost = 228;
+constexpr uint32_t kActualCost = 234;
+constexpr uint32_t kRemainingCost = 240;
+constexpr uint32_t kBaselineCost = 246;
+constexpr uint32_t kNameRef = 264;
+
+struct Tail {
+    uint32_t size;
+    uint32_t field_bitmap;
+    uint32_t items_ref;
+    bool flags_word;  // the custom flags' values are in the word at 268
+};
+constexpr Tail kShortTail = {316, 288, 312, true};
+constexpr Tail kLongTail = {366, 338, 362, false};
+constexpr uint32_t kCustomFlagsWord = 268;
+// Bit 119 + i of the field bitmap is custom flag i: bit 23 + i of its u64 at byte 12.
+constexpr uint32_t kFlagBitsAt = 12;
+constexpr uint32_t kFlagBitsShift = 23;
+constexpr uint32_t kCustomFlagBits = 0x1FFFFE;  // flags 1-20
+
+uint8_t Bit(uint8_t byte, uint32_t bit) { return static_cast<uint8_t>((byte >> bit) & 1); }
+
+// A 48-bit amount kept as its low 32 bits.
+Amount8 Amount48(const RecordBytes& r, uint32_t at) { return Low32(U32(r, at)); }
+
+// actual × 10000 ÷ total in single precision, truncated: hundredths of a percent; 0 for no total.
+uint32_t Hundredths(uint32_t actual, uint32_t total) {
+    if (total == 0) return 0;
+    const float v = std::floor(static_cast<float>(actual) * 10000.0f / static_cast<float>(total));
+    return v >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
+
+uint32_t CustomFlags(const RecordBytes& r, const Tail& tail) {
+    const uint32_t stored =
+        static_cast<uint32_t>(U64(r, tail.field_bitmap + kFlagBitsAt) >> kFlagBitsShift) & kCustomFlagBits;
+    return tail.flags_word ? U32(r, kCustomFlagsWord) & stored : stored;
+}
+
+}  // namespace
+
+FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
+    const Tail& tail = record_size == kLongTail.size ? kLongTail : kShortTail;
+    RecordBytes r;
+    ReadRecord(ps->doc.streams[kStorageTasks][kStreamFixFix].reader, tail.size, &r);
+
+    TaskRecord& t = ps->work.task;
+    t.unique_id = U32(r, kUniqueId);
+    t.id = U32(r, kId);
+    t.flag_word_a = U32(r, kFlagWordA);
+    t.f65 = Bit(Byte(r, kFlagByte12), 0);
+    t.f58 = Bit(Byte(r, kFlagByte12), 1);
+    t.f74 = Bit(Byte(r, kFlagByte12), 5);
+    t.f73 = Bit(Byte(r, kFlagByte12), 6);
+    t.f64 = Bit(Byte(r, kFlagByte13), 1);
+    t.f69 = Bit(Byte(r, kFlagByte15), 2);
+    t.f60 = Byte(r, kF60);
+    t.f59 = Byte(r, kF59);
+    t.f62 = Bit(Byte(r, kFlagByte19), 3);
+    t.f61 = Bit(Byte(r, kFlagByte19), 4);
+    t.early_finish = TimeDay(r, kEarlyFinish);
+    t.late_start = TimeDay(r, kLateStart);
+    t.stop = TimeDay(r, kStop);
+    t.resume = TimeDay(r, kResume);
+    t.free_slack = U32(r, kFreeSlack);
+    t.total_slack = U32(r, kTotalSlack);
+    t.outline_level = U16(r, kOutlineLevel);
+    AdvanceOutlineNumber(U16(r, kOutlineLevel), ps);
+    t.duration = U32(r, kDuration);
+    t.duration_unit = U16(r, kDurationUnit);
+    t.actual_duration = U32(r, kActualDuration);
+    t.remaining_duration = U32(r, kRemainingDuration);
+    t.baseline_duration = U32(r, kBaselineDuration);
+    t.baseline_duration_unit = U16(r, kBaselineDurationUnit);
+    t.constraint_type = U16(r, kConstraintType);
+    t.leveling_delay = U32(r, kLevelingDelay);
+    t.leveling_delay_unit = U16(r, kLevelingDelayUnit);
+    t.start = TimeDay(r, kStart);
+    t.finish = TimeDay(r, kFinish);
+    t.actual_start = TimeDay(r, kActualStart);
+    t.actual_finish = TimeDay(r, kActualFinish);
+    t.baseline_start = TimeDay(r, kBaselineStart);
+    t.baseline_finish = TimeDay(r, kBaselineFinish);
+    t.constraint_date = TimeDay(r, kConstraintDate);
+    t.priority = U16(r, kPriority);
+    t.task_type = U16(r, kTaskType);
+    t.fixed_cost_accrual = U16(r, kFixedCostAccrual);
+    t.extra_date = TimeDay(r, kExtraDate);
+    t.early_start = TimeDay(r, kEarlyStart);
+    t.late_finish = TimeDay(r, kLateFinish);
+    t.work = Amount48(r, kWork);
+    t.baseline_work = Amount48(r, kBaselineWork);
+    t.actual_work = Amount48(r, kActualWork);
+    t.remaining_work = Amount48(r, kRemainingWork);
+    t.actual_overtime_work = Amount48(r, kActualOvertimeWork);
+    t.remaining_overtime_work = Amount48(r, kRemainingOvertimeWork);
+    t.overtime_cost = Amount48(r, kOvertimeCost);
+    t.actual_overtime_cost = Amount48(r, kActualOvertimeCost);
+    t.remaining_overtime_cost = Amount48(r, kRemainingOvertimeCost);
+    t.cost = Amount48(r, kCost);
+    t.fixed_cost = Amount48(r, kFixedCost);
+    t.actual_cost = Amount48(r, kActualCost);
+    t.remaining_cost = Amount48(r, kRemainingCost);
+    t.baseline_cost = Amount48(r, kBaselineCost);
+    t.custom_flags = CustomFlags(r, tail);
+
+    // Derived values, in this order; percentages in hundredths.
+    t.percent_complete = Hundredths(t.actual_duration, t.duration);
+    t.percent_work_complete = Hundredths(Low32Of(t.actual_work), Low32Of(t.work));
+    const uint32_t overtime = Low32Of(t.remaining_overtime_work) + Low32Of(t.actual_overtime_work);
+    t.overtime_work = Low32(overtime);
+    t.regular_work = Low32(Low32Of(t.work) - overtime);
+
+    return {U32(r, kNameRef), U32(r, tail.items_ref)};
+}
+
+}  // namespace mpp

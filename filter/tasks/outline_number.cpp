@@ -1,0 +1,35 @@
+#include "filter/tasks/outline_number.h"
+
+namespace mpp {
+
+void AdvanceOutlineNumber(uint16_t level, ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    uint16_t* counter = head.outline_counters - 1;  // counter[1] … counter[256]
+    const uint32_t depth = head.outline_depth;
+    if (level < depth) {
+        for (uint32_t l = level + 1u; l <= kOutlineLevels; ++l) counter[l] = 1;
+        if (level != 0) ++counter[level];
+    } else if (level == depth && level <= kOutlineLevels && level != 0) {
+        ++counter[level];
+    }
+
+    TaskRecord& task = ps->work.task;
+    uint32_t length = 0;
+    if (level == 0) {
+        head.outline_depth = 0;
+    } else {
+        const uint32_t levels = level < uint32_t{kOutlineLevels} ? uint32_t{level} : uint32_t{kOutlineLevels};
+        for (uint32_t l = 1; l <= levels; ++l) {
+            if (l > 1) task.outline_number[length++] = '.';
+            char digits[5];
+            uint32_t n = 0;
+            for (uint32_t v = counter[l]; v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+            while (n > 0) task.outline_number[length++] = digits[--n];
+        }
+        head.outline_depth = static_cast<uint16_t>(levels);
+    }
+    task.outline_number[length] = '\0';
+    task.outline_number_length = length;
+}
+
+}  // namespace mpp

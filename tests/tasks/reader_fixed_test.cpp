@@ -1,0 +1,366 @@
+// The fixed task records: the FixFix record in its two sizes (custom flags, the item list), the
+// choice among the "FixedData" layouts, their bounded blocks and the zero rule, and what the
+// "FixedMeta" slot contributes (flag bytes, custom flags).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter/io/stream_reader.h"
+#include "filter/sections/record_readers.h"
+#include "filter/tasks/slot_flags.h"
+#include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_reader.h"
+#include "tests/fixtures/bytes.h"
+#include "tests/tasks/reader_support.h"
+
+namespace {
+
+using namespace mpp;
+using namespace mpp::testing;
+
+double Double(const Amount8& a) {
+    double v;
+    std::memcpy(&v, a.bytes, sizeof v);
+    return v;
+}
+uint32_t Low32(const Amount8& a) {
+    uint32_t v;
+    std::memcpy(&v, a.bytes, sizeof v);
+    return v;
+}
+
+TaskSection Read(Harness& h, const FixFixProject& p) {
+    return ReadTaskSection(h, FixFixProjectFile(p), MPP_FILEID_PROJECT98);
+}
+TaskSection Read(Harness& h, const IndexedProject& p) { return ReadTaskSection(h, IndexedProjectFile(p), p.file_id); }
+
+// ---- FixFix ------------------------------------------------------------------------------------
+
+// The bytes of a field bitmap (at 288 in 316-byte records, 338 in 366-byte ones) in which the
+// given custom flags are marked as stored: flag i is bit 119 + i.
+std::vector<Patch> StoredFlags(uint32_t bitmap_at, const std::vector<int>& flags) {
+    std::vector<uint8_t> bitmap(20, 0);
+    for (int i : flags) bitmap[(119 + i) / 8] |= static_cast<uint8_t>(1u << ((119 + i) % 8));
+    return {{bitmap_at, bitmap}};
+}
+
+struct FixFixFlagsCase {
+    const char* what;
+    uint32_t record_size;
+    uint32_t word_268;
+    std::vector<int> stored;  // flags marked in the bitmap
+    uint32_t custom_flags;
+};
+
+class TaskFixFixFlags : public ::testing::TestWithParam<FixFixFlagsCase> {};
+
+TEST_P(TaskFixFixFlags, ComeFromTheWordAndTheBitmap) {
+    const FixFixFlagsCase& c = GetParam();
+    FixFixProject p;
+    p.record_size = c.record_size;
+    FixFixTask t{.id = 1, .unique_id = 1, .name = u"A"};
+    t.record = StoredFlags(c.record_size == 316 ? 288 : 338, c.stored);
+    t.record.push_back({268, U32Bytes(c.word_268)});
+    p.tasks.push_back(t);
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 1u);
+    EXPECT_EQ(s.tasks[0].record.custom_flags, c.custom_flags);
+}
+
+const FixFixFlagsCase kFixFixFlags[] = {
+    // Project 98 stores all twenty flags together, values in the word at 268.
+    {"flags 1 and 2 of 316 bytes",
+     316,
+     0x6,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+     0x6},
+    // Where no flag was stored the word holds the template's bytes: 0xFFFFFFFF, "G" (0x47), …
+    {"a template's word is no flags", 316, 0xFFFFFFFF, {}, 0},
+    {"a template's G is no flags", 316, 0x47, {}, 0},
+    // The word's bits count only for the flags stored.
+    {"only stored flags count", 316, 0x1FFFFF, {20}, 0x100000},
+    // 366 bytes: a flag is Yes where the bitmap marks it (the u32 at 352, flag i in bit i + 7);
+    // the word at 268 (6 in real files) is not flags.
+    {"flag 3 of 366 bytes", 366, 0x6, {3}, 0x8},
+    {"flags 1 and 20 of 366 bytes", 366, 0x6, {1, 20}, 0x100002},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, TaskFixFixFlags, ::testing::ValuesIn(kFixFixFlags), [](const auto& param_info) {
+    std::string name = param_info.param.what;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// The item list's chain reference is at 312 in 316-byte records and at 362 in 366-byte ones,
+// where the word at 312 is a small number that points nowhere.
+TEST(TaskFixFixRecord, TheItemListIsFoundInBothSizes) {
+    for (uint32_t size : {316u, 366u}) {
+        FixFixProject p;
+        p.record_size = size;
+        FixFixTask t{.id = 1, .unique_id = 7, .name = u"A", .item_type = 148, .item_value = 39};
+        if (size == 366) t.record.push_back({312, U32Bytes(4)});
+        p.tasks.push_back(t);
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 1u) << size;
+        EXPECT_EQ(s.tasks[0].record.custom_duration_unit[0], 39u) << size;
+        EXPECT_EQ(s.tasks[0].record.unique_id, 7u);
+        EXPECT_EQ(Utf8(s.tasks[0].name), "A");
+    }
+}
+
+// Work and cost are 48-bit amounts kept as their low 32 bits; percentages are hundredths, 0 when
+// there is no total; overtime and regular work are derived.
+TEST(TaskFixFixRecord, AmountsAndDerivedValues) {
+    FixFixProject p;
+    FixFixTask t{.id = 1, .unique_id = 1, .name = u"A"};
+    t.record = {
+        {68, U32Bytes(4800)},                        // duration
+        {74, U32Bytes(1200)},                        // actual duration
+        {168, fixtures::Bytes().u32(6000).u16(0)},   // work
+        {180, fixtures::Bytes().u32(1500).u16(0)},   // actual work
+        {192, fixtures::Bytes().u32(100).u16(0)},    // actual overtime work
+        {198, fixtures::Bytes().u32(200).u16(0)},    // remaining overtime work
+        {222, fixtures::Bytes().u32(5).u16(1)},      // cost, past 32 bits
+    };
+    p.tasks.push_back(t);
+    FixFixTask zero{.id = 2, .unique_id = 2, .name = u"B", .record = {{74, U32Bytes(600)}}};  // no duration
+    p.tasks.push_back(zero);
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 2u);
+    const TaskRecord& r = s.tasks[0].record;
+    EXPECT_EQ(r.percent_complete, 2500u);
+    EXPECT_EQ(r.percent_work_complete, 2500u);
+    EXPECT_EQ(Low32(r.overtime_work), 300u);
+    EXPECT_EQ(Low32(r.regular_work), 5700u);
+    EXPECT_EQ(Low32(r.cost), 5u);
+    EXPECT_EQ(s.tasks[1].record.percent_complete, 0u);
+}
+
+// ---- FixedData ---------------------------------------------------------------------------------
+
+TEST(TaskFixedDataLayout, ChosenByFileIdAndMeasuredSize) {
+    struct Case {
+        uint16_t file_id;
+        uint32_t measured, layout;
+    };
+    const Case cases[] = {
+        {MPP_FILEID_PROJECT2000, 264, 264}, {MPP_FILEID_PROJECT2000, 206, 206}, {MPP_FILEID_PROJECT2000, 202, 264},
+        {MPP_FILEID_PROJECT2000, 528, 264}, {MPP_FILEID_PROJECT2007, 264, 264}, {MPP_FILEID_PROJECT2007, 206, 206},
+        {MPP_FILEID_PROJECT2007, 202, 0},   {MPP_FILEID_PROJECT2010, 206, 206}, {MPP_FILEID_PROJECT2010, 0, 0},
+        {MPP_FILEID_PROJECT2013, 202, 202}, {MPP_FILEID_PROJECT2013, 206, 0},   {MPP_FILEID_PROJECT2013, 264, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FixedDataLayout(c.file_id, c.measured), c.layout) << c.file_id << " " << c.measured;
+}
+
+// Each layout puts the same task's fields at its own offsets.
+struct LayoutCase {
+    uint16_t file_id;
+    uint32_t size;
+    uint32_t level, duration, start, cost;  // offsets
+};
+
+class TaskFixedDataFields : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TaskFixedDataFields, LandInTheTaskRecord) {
+    const LayoutCase& c = GetParam();
+    IndexedProject p{.file_id = c.file_id, .record_size = c.size};
+    IndexedTask t{.id = 1, .unique_id = 5};
+    t.record = {{c.level, U16Bytes(2)},
+                {c.duration, U32Bytes(10)},  // one minute: bit 1 set, kept
+                {c.start, fixtures::Bytes().u16(4800).u16(11000)},
+                {c.cost, F64Bytes(12.5)}};
+    p.tasks.push_back(t);
+    IndexedTask none{.id = 2, .unique_id = 6, .record = {{c.duration, U32Bytes(0xFFFF0000)}}};  // the zero rule
+    p.tasks.push_back(none);
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 2u);
+    const TaskRecord& r = s.tasks[0].record;
+    EXPECT_EQ(r.unique_id, 5u);
+    EXPECT_EQ(r.outline_level, 2u);
+    EXPECT_EQ(r.duration, 10u);
+    EXPECT_EQ(r.start.day, 11000u);
+    EXPECT_EQ(r.start.time, 4800u);
+    EXPECT_EQ(Double(r.cost), 12.5);
+    EXPECT_EQ(s.tasks[1].record.duration, 0u);
+    EXPECT_EQ(h.ps()->work.tasks.record_size, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TaskFixedDataFields,
+                         ::testing::Values(LayoutCase{MPP_FILEID_PROJECT2007, 264, 40, 60, 88, 200},
+                                           LayoutCase{MPP_FILEID_PROJECT2010, 206, 40, 42, 64, 150},
+                                           LayoutCase{MPP_FILEID_PROJECT2013, 202, 172, 84, 96, 32}),
+                         [](const auto& param_info) { return "size" + std::to_string(param_info.param.size); });
+
+// A 1233 file whose records do not measure 202 bytes gets no fixed fields: no dates, no amounts.
+TEST(TaskFixedDataFields, An2013RecordOfAnotherSizeIsNotDecoded) {
+    IndexedProject p{.file_id = MPP_FILEID_PROJECT2013, .record_size = 206};
+    p.tasks.push_back(
+        {.id = 1, .unique_id = 5, .record = {{84, U32Bytes(4800)}, {96, fixtures::Bytes().u16(0).u16(11000)}}});
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 1u);
+    EXPECT_EQ(s.tasks[0].record.unique_id, 5u);
+    EXPECT_EQ(s.tasks[0].record.duration, 0u);
+    EXPECT_EQ(s.tasks[0].record.start.day, kNoDay);
+}
+
+// A 206-byte record that ends right after its cost: the bounded blocks from 158 on are not read,
+// so actual, remaining and fixed cost stay 0 and there is no cost variance; the copies for the
+// later columns are made all the same.
+TEST(TaskFixedDataBounds, A206ByteRecordCutShortAfterTheCost) {
+    IndexedProject p{.file_id = MPP_FILEID_PROJECT2010, .record_size = 206};
+    const std::vector<Patch> fields = {{42, U32Bytes(4800)},   {64, fixtures::Bytes().u16(0).u16(11000)},
+                                       {150, F64Bytes(5.0)},   {166, F64Bytes(1.0)},
+                                       {174, F64Bytes(4.0)},   {190, F64Bytes(2.0)},
+                                       {198, F64Bytes(3.0)}};
+    p.tasks.push_back({.id = 1, .unique_id = 5, .record = fields});
+    p.tasks.push_back({.id = 2, .unique_id = 6, .record = fields});
+    p.last_record_bytes = 158;
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 2u);
+    const TaskRecord& whole = s.tasks[0].record;
+    EXPECT_EQ(Double(whole.actual_cost), 1.0);
+    EXPECT_EQ(Double(whole.remaining_cost), 4.0);
+    EXPECT_EQ(Double(whole.fixed_cost), 2.0);
+    EXPECT_EQ(whole.baseline_fixed_cost, 3.0);
+    EXPECT_EQ(Double(whole.cost_variance), 5.0);
+    const TaskRecord& cut = s.tasks[1].record;
+    EXPECT_EQ(Double(cut.cost), 5.0);
+    EXPECT_EQ(Double(cut.actual_cost), 0.0);
+    EXPECT_EQ(Double(cut.remaining_cost), 0.0);
+    EXPECT_EQ(Double(cut.fixed_cost), 0.0);
+    EXPECT_EQ(cut.baseline_fixed_cost, 0.0);
+    EXPECT_EQ(Double(cut.cost_variance), 0.0);
+    EXPECT_EQ(cut.duration_copy, 4800u);
+    EXPECT_EQ(cut.start_day_copy, 11000u);
+}
+
+// The 206- and 202-byte records carry no baselines: their variances are taken against the
+// baseline work and cost of the variable data, read before the record (a task 51 hours below
+// its baseline work has a work variance of -51 hours, not its work).
+TEST(TaskFixedDataBounds, VariancesAreTakenAgainstTheVariableDataBaselines) {
+    for (const auto& [file_id, size, work_at, cost_at] :
+         {std::tuple<uint16_t, uint32_t, uint32_t, uint32_t>{MPP_FILEID_PROJECT2010, 206, 126, 150},
+          {MPP_FILEID_PROJECT2013, 202, 8, 32}}) {
+        IndexedProject p{.file_id = file_id, .record_size = size};
+        p.tasks.push_back({.id = 1, .unique_id = 5, .record = {{work_at, F64Bytes(600.0)}, {cost_at, F64Bytes(10.0)}}});
+        Harness h;
+        ASSERT_TRUE(AnnounceTasks(h, IndexedProjectFile(p), file_id));
+        ProcState* ps = h.ps();
+        ASSERT_TRUE(h.Guard([&] {
+            ClearTaskRecord(ps);
+            BeginTaskSection(ps);
+            ASSERT_EQ(NextIndexedTask(1, ps), 1u);
+            ReadU16(ps->doc.streams[kStorageTasks][kStreamFixedData].reader);
+            double baseline_work = 3660.0, baseline_cost = 25.0;
+            std::memcpy(ps->work.task.baseline_work.bytes, &baseline_work, 8);
+            std::memcpy(ps->work.task.baseline_cost.bytes, &baseline_cost, 8);
+            DecodeFixedDataTask(ps);
+        }));
+        EXPECT_EQ(Double(ps->work.task.work_variance), -3060.0) << size;
+        EXPECT_EQ(Double(ps->work.task.cost_variance), -15.0) << size;
+    }
+}
+
+TEST(TaskFixedDataBounds, ConstraintTypesAbove7ReadAs7) {
+    IndexedProject p{.file_id = MPP_FILEID_PROJECT2007, .record_size = 264};
+    p.tasks.push_back({.id = 1, .unique_id = 5, .record = {{80, U16Bytes(9)}}});
+    p.tasks.push_back({.id = 2, .unique_id = 6, .record = {{80, U16Bytes(4)}}});
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 2u);
+    EXPECT_EQ(s.tasks[0].record.constraint_type, 7u);
+    EXPECT_EQ(s.tasks[1].record.constraint_type, 4u);
+}
+
+// ---- The slot ----------------------------------------------------------------------------------
+
+enum Word { kFlags2, kFlags3, kWord14 };
+
+struct SlotFlagCase {
+    Word word;
+    uint32_t bit;
+    uint8_t TaskRecord::*field;
+    uint8_t value;
+};
+
+// Each bit of a FileId's table sets its one field and nothing else.
+void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
+    const std::vector<uint8_t TaskRecord::*> fields = {
+        &TaskRecord::f58, &TaskRecord::f59, &TaskRecord::f60, &TaskRecord::f61, &TaskRecord::f62,
+        &TaskRecord::f64, &TaskRecord::f65, &TaskRecord::f69, &TaskRecord::f73, &TaskRecord::f341,
+        &TaskRecord::summary, &TaskRecord::estimated, &TaskRecord::blank_row};
+    Harness h;
+    ProcState* ps = h.ps();
+    for (const SlotFlagCase& c : cases) {
+        std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task);
+        const uint32_t words[3] = {c.word == kFlags2 ? c.bit : 0, c.word == kFlags3 ? c.bit : 0,
+                                   c.word == kWord14 ? c.bit : 0};
+        ApplySlotFlags(file_id, words[0], words[1], words[2], ps);
+        for (uint8_t TaskRecord::*f : fields)
+            EXPECT_EQ(ps->work.task.*f, f == c.field ? c.value : 0)
+                << file_id << " word " << c.word << " bit " << c.bit;
+    }
+}
+
+TEST(TaskSlotFlags, The1233Table) {
+    ExpectSlotFlags(MPP_FILEID_PROJECT2013, {
+        {kFlags2, 0x4000, &TaskRecord::f58, 1},   {kFlags2, 0x20000, &TaskRecord::f65, 1},
+        {kFlags3, 0x2, &TaskRecord::f64, 1},      {kFlags3, 0x4, &TaskRecord::f69, 1},
+        {kFlags3, 0x8, &TaskRecord::summary, 1},  {kFlags3, 0x80, &TaskRecord::f60, 1},
+        {kFlags3, 0x800, &TaskRecord::f59, 8},    {kWord14, 0x8000, &TaskRecord::f73, 1},
+        {kWord14, 0x20000, &TaskRecord::f62, 1},  {kWord14, 0x40000, &TaskRecord::f61, 1},
+        // bits of the earlier table mean nothing here
+        {kFlags2, 0x4, nullptr, 0},               {kFlags2, 0x400, nullptr, 0},
+        {kFlags3, 0x2000, nullptr, 0},
+    });
+}
+
+TEST(TaskSlotFlags, TheTableOfEarlierVersions) {
+    ExpectSlotFlags(MPP_FILEID_PROJECT2010, {
+        {kFlags2, 0x4, &TaskRecord::blank_row, 1}, {kFlags2, 0x20, &TaskRecord::f65, 1},
+        {kFlags2, 0x40, &TaskRecord::f58, 1},      {kFlags2, 0x400, &TaskRecord::summary, 1},
+        {kFlags2, 0x4000, &TaskRecord::f64, 1},    {kFlags2, 0x80000, &TaskRecord::f69, 1},
+        {kFlags2, 0x800000, &TaskRecord::f60, 1},  {kFlags2, 0x10000000, &TaskRecord::f59, 8},
+        {kFlags3, 0x20, &TaskRecord::f341, 1},     {kFlags3, 0x40, &TaskRecord::f73, 1},
+        {kFlags3, 0x200, &TaskRecord::f62, 1},     {kFlags3, 0x400, &TaskRecord::f61, 1},
+        {kFlags3, 0x2000, &TaskRecord::estimated, 1},
+        {kWord14, 0x8000, nullptr, 0},
+    });
+}
+
+// Custom flags live in different slot bytes per version; the extra word at 37 is 0 in 1228 and
+// 1233 files.
+TEST(TaskSlotFlags, CustomFlagsPerVersion) {
+    struct Case {
+        uint16_t file_id;
+        std::vector<Patch> slot;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {MPP_FILEID_PROJECT2007, {{37, U32Bytes(0x2 << 4 | 0x100000 << 4)}}, 0x100002},
+        {MPP_FILEID_PROJECT2010, {{35, U32Bytes(0x8 << 5)}}, 0x8},
+        // 1228 reads the u32 at 35: the byte at 37 is its third, so 0x20 there is flag 16.
+        {MPP_FILEID_PROJECT2010, {{37, U32Bytes(0x20)}}, 0x10000},
+        {MPP_FILEID_PROJECT2013, {{24, U16Bytes(0x402)}, {33, U16Bytes(0x4)}}, 0x402 | 0x4 << 10},
+    };
+    for (const Case& c : cases) {
+        IndexedProject p{.file_id = c.file_id, .record_size = c.file_id == MPP_FILEID_PROJECT2013 ? 202u : 264u};
+        p.tasks.push_back({.id = 1, .unique_id = 5, .slot = c.slot});
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 1u);
+        EXPECT_EQ(s.tasks[0].record.custom_flags, c.flags) << c.file_id;
+    }
+}
+
+}  // namespace

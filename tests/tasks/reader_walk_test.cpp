@@ -1,0 +1,151 @@
+// The walk over the task records: which rows each layout delivers for the IDs it holds (blank
+// rows for missing IDs in the FixedMeta layout, the end at the first gap in the FixFix layout),
+// with and without a pause after every row, and the placeholders of deleted tasks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "filter/tasks/task_table.h"
+#include "tests/tasks/reader_support.h"
+
+namespace {
+
+using namespace mpp;
+using namespace mpp::testing;
+
+// The rows as "id" or "blank id", in order.
+std::vector<std::string> Rows(const TaskSection& s) {
+    std::vector<std::string> rows;
+    for (const ReadTask& t : s.tasks)
+        rows.push_back((t.record.blank_row ? "blank " : "") + std::to_string(t.record.id));
+    return rows;
+}
+
+IndexedProject Indexed(uint16_t file_id, const std::vector<uint32_t>& ids) {
+    IndexedProject p;
+    p.file_id = file_id;
+    p.record_size = file_id == MPP_FILEID_PROJECT2013 ? 202 : 206;
+    for (uint32_t id : ids)
+        p.tasks.push_back(
+            {.id = id, .unique_id = 100 + id, .name = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + id))});
+    return p;
+}
+
+FixFixProject FixFix(const std::vector<uint32_t>& ids) {
+    FixFixProject p;
+    for (uint32_t id : ids) p.tasks.push_back({.id = id, .unique_id = 100 + id, .name = u"T"});
+    return p;
+}
+
+struct WalkCase {
+    const char* what;
+    uint16_t file_id;
+    std::vector<uint32_t> ids;
+    std::vector<std::string> rows;
+};
+
+class TaskWalk : public ::testing::TestWithParam<std::tuple<WalkCase, bool>> {};
+
+TEST_P(TaskWalk, DeliversTheRowsOfItsLayout) {
+    const auto& [c, pause] = GetParam();
+    Harness h;
+    const std::vector<uint8_t> file = c.file_id == MPP_FILEID_PROJECT98 ? FixFixProjectFile(FixFix(c.ids))
+                                                                        : IndexedProjectFile(Indexed(c.file_id, c.ids));
+    const TaskSection s = ReadTaskSection(h, file, c.file_id, pause);
+    ASSERT_FALSE(s.fatal);
+    EXPECT_TRUE(s.ended);
+    EXPECT_EQ(Rows(s), c.rows);
+    // A pausing host gets one row per call; the FixFix layout's look-ahead ends the section in the
+    // call of its last row, the FixedMeta layout finds the end in a call of its own.
+    if (pause) {
+        EXPECT_EQ(s.read_calls,
+                  c.file_id == MPP_FILEID_PROJECT98 ? std::max<size_t>(c.rows.size(), 1) : c.rows.size() + 1);
+    }
+    // The project summary task of FileId 1226, 1228 and 1233 is a record of its own before the
+    // first task's.
+    const bool summary_row = c.file_id != MPP_FILEID_PROJECT98 && c.file_id != MPP_FILEID_PROJECT2000;
+    EXPECT_EQ(s.record_breaks, c.rows.size() + (summary_row ? 1 : 0));
+}
+
+const WalkCase kWalks[] = {
+    {"a missing ID is a blank row", MPP_FILEID_PROJECT2007, {1, 2, 4}, {"1", "2", "blank 3", "4"}},
+    {"the same IDs end at the gap", MPP_FILEID_PROJECT98, {1, 2, 4}, {"1", "2"}},
+    {"an index starting at 3", MPP_FILEID_PROJECT2010, {3}, {"blank 1", "blank 2", "3"}},
+    {"slots out of ID order", MPP_FILEID_PROJECT2013, {2, 1, 5}, {"1", "2", "blank 3", "blank 4", "5"}},
+    {"a FixFix index starting at 2 has no rows", MPP_FILEID_PROJECT98, {2, 3}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TaskWalk, ::testing::Combine(::testing::ValuesIn(kWalks), ::testing::Bool()),
+                         [](const auto& param_info) {
+                             std::string name = std::get<0>(param_info.param).what;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name + (std::get<1>(param_info.param) ? "_paused" : "");
+                         });
+
+// Project 2013 keeps a deleted task as a 16-byte placeholder whose slot passes the tasks' mask,
+// with its two words in the older order: read as ID then unique ID, it would be a row 8 with task
+// 2's unique ID (its variable data) and the next record's bytes as its fixed fields, after blank
+// rows 6 and 7. It is no row: the walk ends after task 5, with ID 4 blank.
+TEST(TaskWalkPlaceholders, ADeletedTaskOf2013IsNoRow) {
+    IndexedProject p = Indexed(MPP_FILEID_PROJECT2013, {1, 2, 3});
+    p.tasks.push_back({.id = 4, .unique_id = 8, .placeholder = true});  // read as ID 8, unique ID 4
+    p.tasks.push_back({.id = 5, .unique_id = 105, .name = u"T5"});
+    p.tasks[1].unique_id = 4;
+    Harness h;
+    const TaskSection s = ReadTaskSection(h, IndexedProjectFile(p), p.file_id);
+    ASSERT_FALSE(s.fatal);
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"1", "2", "3", "blank 4", "5"}));
+    EXPECT_EQ(s.tasks[4].record.unique_id, 105u);
+}
+
+// In the earlier versions a placeholder stands at its own ID and its row is blank, also when its
+// flags2 lacks the blank-row bit; its 16 bytes are never decoded as a task's record.
+TEST(TaskWalkPlaceholders, APlaceholderOfEarlierVersionsIsABlankRow) {
+    IndexedProject p = Indexed(MPP_FILEID_PROJECT2010, {1});
+    p.tasks.push_back({.id = 2, .unique_id = 2, .placeholder = true});
+    p.tasks.push_back({.id = 3, .unique_id = 103, .record = {{40, U16Bytes(1)}}, .name = u"T3"});
+    Harness h;
+    const TaskSection s = ReadTaskSection(h, IndexedProjectFile(p), p.file_id);
+    ASSERT_FALSE(s.fatal);
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"1", "blank 2", "3"}));
+    EXPECT_EQ(s.tasks[2].record.outline_level, 1u);
+    EXPECT_EQ(FindTaskByUniqueId(2, h.ps()), nullptr);
+}
+
+// A task without a unique ID is delivered like any other but is not remembered: the table keeps
+// unique ID 0 for nothing, so an assignment naming it finds no task.
+TEST(TaskWalkTable, ATaskWithUniqueId0IsReadButNotRemembered) {
+    FixFixProject p = FixFix({1, 2, 3});
+    p.tasks[1].unique_id = 0;
+    p.tasks[1].name = u"Middle";
+    Harness h;
+    const TaskSection s = ReadTaskSection(h, FixFixProjectFile(p), MPP_FILEID_PROJECT98);
+    ASSERT_FALSE(s.fatal);
+    EXPECT_EQ(Rows(s), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Utf8(s.tasks[1].name), "Middle");
+    EXPECT_EQ(h.ps()->work.tasks.table.used, 2u);
+    EXPECT_EQ(FindTaskByUniqueId(0, h.ps()), nullptr);
+    ASSERT_NE(FindTaskByUniqueId(103, h.ps()), nullptr);
+    EXPECT_EQ(FindTaskByUniqueId(103, h.ps())->id, 3u);
+}
+
+// Outline levels 1, 2, 2, 3, 1, 2 number the tasks 1, 1.1, 1.2, 1.2.1, 2, 2.1; a pause between
+// rows keeps the counters.
+TEST(TaskWalkOutline, LevelsNumberTheTasks) {
+    for (bool pause : {false, true}) {
+        FixFixProject p = FixFix({1, 2, 3, 4, 5, 6});
+        const uint16_t levels[] = {1, 2, 2, 3, 1, 2};
+        for (size_t i = 0; i < p.tasks.size(); ++i) p.tasks[i].level = levels[i];
+        Harness h;
+        const TaskSection s = ReadTaskSection(h, FixFixProjectFile(p), MPP_FILEID_PROJECT98, pause);
+        ASSERT_FALSE(s.fatal);
+        std::vector<std::string> numbers;
+        for (const ReadTask& t : s.tasks) numbers.push_back(t.outline_number());
+        EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1.1", "1.2", "1.2.1", "2", "2.1"})) << "pause " << pause;
+    }
+}
+
+}  // namespace
