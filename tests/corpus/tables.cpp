@@ -55,11 +55,11 @@ std::optional<double> XmlMinutes(const std::string& xml) {
 
 std::optional<double> CellMinutes(const std::string& cell) {
     std::smatch m;
-    static const std::regex kCell(R"((-?[0-9.eE+-]+) (e?)(mins|hrs|days|wks)\??)");
+    static const std::regex kCell(R"((-?[0-9.eE+-]+) (e?)(mins|Mins|hrs|days|wks)\??)");
     if (!std::regex_match(cell, m, kCell)) return std::nullopt;
     double v = std::stod(m[1]);
     std::string unit = m[3];
-    double per = unit == "mins" ? 1 : unit == "hrs" ? 60 : unit == "days" ? 1440 : 10080;
+    double per = unit == "mins" || unit == "Mins" ? 1 : unit == "hrs" ? 60 : unit == "days" ? 1440 : 10080;
     return v * per;
 }
 

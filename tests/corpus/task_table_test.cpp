@@ -1,0 +1,228 @@
+// The task table of every generated corpus file against Microsoft Project's XML export of the
+// same project. Differences are reported per file and column; the test fails on any that is
+// neither fixed nor listed below with its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/corpus/mspdi.h"
+#include "tests/corpus/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mpp::testing;
+
+// Differences understood and accepted, each with its reason.
+const std::vector<KnownDifference> kKnownTaskDifferences = {
+    {".*", "Start (manual task)",
+     "a manually scheduled task's record holds its scheduled start; Microsoft Project shows the manual one"},
+    {".*", "Finish (manual task)",
+     "a manually scheduled task's record holds its scheduled finish; Microsoft Project shows the manual one"},
+    {"^task-links-project2000-", "Start",
+     "the only export is Project 2003's, of a revision scheduled from 17 October; the 2000 save starts on 29 October"},
+    {"^task-links-project2000-", "Finish", "as Start: the export is of another revision's schedule"},
+    {"task-durations-", "Duration (whole hours)",
+     "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
+     "(a one-minute duration in another unit reads 0 hrs)"},
+};
+
+// Custom duration columns whose difference is only the whole-hour rounding of the work form.
+bool WholeHoursOf(const std::string& ours, const std::string& xml) {
+    auto a = CellMinutes(ours);
+    auto b = XmlMinutes(xml);
+    return a && b && ours.find(" hrs") != std::string::npos && std::fabs(*a - std::floor(*b / 60) * 60) < 0.5;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    size_t e = s.find_last_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// The name column holds the task's indentation (four spaces a level) and, in the Project 98
+// layout, its outline number before the name.
+std::string TaskName(const std::string& cell, bool fixfix, const std::string& outline_number) {
+    std::string name = cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
+    if (fixfix && !outline_number.empty() && name.rfind(outline_number + " ", 0) == 0)
+        name = name.substr(outline_number.size() + 1);
+    return name;
+}
+
+std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
+
+// The predecessor unique IDs and link types of a cell such as "5FS+8 hrs,6SS-1 hrs" or "3,4".
+std::string CanonicalLinks(const std::string& cell) {
+    std::vector<std::string> links;
+    if (cell.empty()) return "";
+    std::stringstream in(cell);
+    static const std::regex kLink(R"(\s*(\d+)(FF|FS|SF|SS)?.*)");
+    for (std::string item; std::getline(in, item, ',');) {
+        std::smatch m;
+        if (!std::regex_match(item, m, kLink)) {
+            links.push_back("?" + item);
+            continue;
+        }
+        links.push_back(m[1].str() + (m[2].matched ? m[2].str() : ""));
+    }
+    std::sort(links.begin(), links.end());
+    std::string out;
+    for (const std::string& l : links) out += (out.empty() ? "" : ",") + l;
+    return out;
+}
+
+// The XML's predecessor links as the filter writes them: by unique ID, with the link type in the
+// Project 98 layout, which is the only one that carries types and lags.
+std::string XmlLinks(const MspdiRecord& task, bool with_types) {
+    static const char* kTypes[] = {"FF", "FS", "SF", "SS"};
+    std::vector<std::string> links;
+    for (const Fields& p : task.predecessors) {
+        auto uid = p.find("PredecessorUID");
+        if (uid == p.end()) continue;
+        int type = p.count("Type") ? std::stoi(p.at("Type")) : 1;
+        links.push_back(uid->second + (!with_types ? "" : type >= 0 && type < 4 ? kTypes[type] : "?"));
+    }
+    std::sort(links.begin(), links.end());
+    std::string out;
+    for (const std::string& l : links) out += (out.empty() ? "" : ",") + l;
+    return out;
+}
+
+// How a custom field's XML value compares with its cell, by the field's family.
+bool SameCustom(const std::string& family, const std::string& ours, const std::string& xml) {
+    if (family == "Text" || family == "Outline Code") return ours == xml;
+    if (family == "Flag") return ours == YesNo(xml);
+    if (family == "Start" || family == "Finish" || family == "Date") return ours == XmlDate(xml);
+    if (family == "Duration") {
+        auto a = CellMinutes(ours);
+        auto b = XmlMinutes(xml);
+        return a && b && std::fabs(*a - *b) < 0.5;
+    }
+    return SameNumber(ours, xml);  // Number, Cost
+}
+
+std::string Family(const std::string& custom_name) {
+    static const std::regex kName(R"(([A-Za-z ]+?)(\d+))");
+    std::smatch m;
+    return std::regex_match(custom_name, m, kName) ? m[1].str() : custom_name;
+}
+
+// "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml".
+std::string SavingYear(const std::string& name) {
+    std::smatch m;
+    return std::regex_search(name, m, std::regex(R"(-project(\d+)-)")) ? m[1].str() : "";
+}
+
+class TaskTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "generated")) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+        std::string error;
+        filter_ = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
+        ASSERT_TRUE(filter_) << error;
+    }
+    std::unique_ptr<mpp::host::FilterLibrary> filter_;
+};
+
+TEST_F(TaskTable, MatchesTheXmlExport) {
+    std::vector<Difference> all;
+    size_t compared_files = 0, compared_tasks = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
+        if (e.path().extension() != ".mpp") continue;
+        std::string xml = PairedMspdi(e.path().string());
+        if (xml.empty()) continue;
+        std::optional<MspdiProject> project = ReadMspdi(xml);
+        ASSERT_TRUE(project) << xml;
+        std::string file = e.path().filename().string();
+        ReadFile read = ReadTables(*filter_, e.path().string());
+        ASSERT_EQ(read.run.open_result, 0) << file;
+        EXPECT_EQ(read.run.fatal_code, 0u) << file;
+        TableView tasks(read.document.Find("tasks"));
+        bool xml_has_tasks = false;
+        for (const MspdiRecord& t : project->tasks) xml_has_tasks = xml_has_tasks || t.Get("UID") != "0";
+        if (!tasks.present()) {
+            // A project with no task but its summary has no task section.
+            if (xml_has_tasks) all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
+            continue;
+        }
+        const bool fixfix = read.file_id == 1223 || read.file_id == 1225;
+        // A pair saved from another revision of the project: use it only where the tasks agree.
+        bool agree = true;
+        for (const MspdiRecord& t : project->tasks) {
+            auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
+            if (row && t.Get("IsNull") != "1" &&
+                TaskName(tasks.Cell(*row, "Name"), fixfix, tasks.Cell(*row, "Outline Number")) != t.Get("Name"))
+                agree = false;
+        }
+        if (!agree && SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
+        ++compared_files;
+        for (const MspdiRecord& t : project->tasks) {
+            const std::string uid = t.Get("UID");
+            auto row = tasks.RowWhere("Unique ID", uid);
+            if (!row) {
+                // The project summary task is a row only in the versions that write it.
+                if (uid != "0" && t.Get("IsNull") != "1") all.push_back({file, "(row)", "UID " + uid, "", t.Get("Name")});
+                continue;
+            }
+            if (t.Get("IsNull") == "1") continue;
+            ++compared_tasks;
+            auto differ = [&](const std::string& column, const std::string& ours, const std::string& theirs) {
+                all.push_back({file, column, "UID " + uid, ours, theirs});
+            };
+            auto text = [&](const std::string& column, const std::string& xml_name) {
+                if (!t.fields.count(xml_name)) return;
+                std::string ours = tasks.Cell(*row, column);
+                if (ours != t.Get(xml_name) && !SameNumber(ours, t.Get(xml_name))) differ(column, ours, t.Get(xml_name));
+            };
+            text("ID", "ID");
+            {
+                std::string ours = TaskName(tasks.Cell(*row, "Name"), fixfix, tasks.Cell(*row, "Outline Number"));
+                // The project summary task is named after the file; a year's two saves share one export.
+                static const std::regex kSave(R"(-mpp\d+$)");
+                bool other_save = uid == "0" && std::regex_replace(ours, kSave, "") == std::regex_replace(t.Get("Name"), kSave, "");
+                if (t.fields.count("Name") && ours != t.Get("Name") && !other_save) differ("Name", ours, t.Get("Name"));
+            }
+            text("Outline Level", "OutlineLevel");
+            text("Outline Number", "OutlineNumber");
+            text("WBS", "WBS");
+            for (std::string date : {"Start", "Finish"}) {
+                std::string ours = tasks.Cell(*row, date);
+                if (t.fields.count(date) && ours != XmlDate(t.Get(date)))
+                    differ(t.Get("Manual") == "1" ? date + " (manual task)" : date, ours, t.Get(date));
+            }
+            if (t.fields.count("Duration")) {
+                std::string ours = tasks.Cell(*row, "Duration");
+                auto a = CellMinutes(ours);
+                auto b = XmlMinutes(t.Get("Duration"));
+                if (!a || !b || std::fabs(*a - *b) >= 0.5) differ("Duration", ours, t.Get("Duration"));
+            }
+            if (t.fields.count("Summary") && tasks.Cell(*row, "Summary") != YesNo(t.Get("Summary")))
+                differ("Summary", tasks.Cell(*row, "Summary"), t.Get("Summary"));
+            std::string links = CanonicalLinks(Trim(tasks.Cell(*row, "Predecessors")));
+            std::string xml_links = XmlLinks(t, fixfix);
+            if (links != xml_links) differ("Predecessors", tasks.Cell(*row, "Predecessors"), xml_links);
+            for (const auto& [name, value] : t.custom) {
+                if (name.rfind("FieldID ", 0) == 0) continue;  // a field the export does not name
+                if (!tasks.HasColumn(name)) {
+                    differ(name, "(no column)", value);
+                    continue;
+                }
+                std::string ours = tasks.Cell(*row, name);
+                if (SameCustom(Family(name), ours, value)) continue;
+                differ(Family(name) == "Duration" && WholeHoursOf(ours, value) ? "Duration (whole hours)" : name, ours, value);
+            }
+        }
+    }
+    Report("tasks", all, kKnownTaskDifferences);
+    std::vector<Difference> unexplained = Unexplained(all, kKnownTaskDifferences);
+    EXPECT_GT(compared_files, 50u);
+    EXPECT_GT(compared_tasks, 500u);
+    EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences (see the report above)";
+}
+
+}  // namespace
