@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/properties.h"
 #include "host/strings.h"
 #include "mpp/output.h"
 
@@ -103,8 +104,17 @@ void ModelSink::FieldsEnd() {
     if (in_section_ && !announced_) AnnounceSection();
 }
 
-void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t, uint32_t) {
-    if (in_section_ && attribute == MPP_ATTR_DATE_ORIGIN) section_.date_origin = value;
+void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t a, uint32_t b) {
+    if (attribute == MPP_ATTR_NUMBER_LAYOUT && Receiver() == GroupKind::kLayout) {
+        layout_->limits.push_back({value, a, b, 0});
+        return;
+    }
+    if (attribute != MPP_ATTR_DATE_ORIGIN) return;
+    // Property dates count from their own origin (1601-01-01), announced outside the sections.
+    if (in_section_ && property_ == std::nullopt)
+        section_.date_origin = value;
+    else
+        value_origin_ = value;
 }
 
 void ModelSink::AnnounceSection() {
@@ -169,13 +179,23 @@ void ModelSink::Value(const void* value, const FieldDef*) {
 }
 
 void ModelSink::Char(uint32_t c) {
+    if (Receiver() != GroupKind::kOther) {
+        const uint16_t unit = static_cast<uint16_t>(c);
+        AddGroupText(&unit, 1, charset_);
+        return;
+    }
     if (!InRecords()) return;
     if (!field_open_) OpenField();
     decoder_.Add(c, charset_);
 }
 
 void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
-    if (!InRecords() || chars == nullptr) return;
+    if (chars == nullptr) return;
+    if (Receiver() != GroupKind::kOther) {
+        AddGroupText(chars, count, charset);
+        return;
+    }
+    if (!InRecords()) return;
     if (!field_open_) OpenField();
     decoder_.Add(chars, count, charset);
 }
@@ -183,6 +203,15 @@ void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
 void ModelSink::HandOver(const uint16_t* chars, uint32_t length, uint32_t charset) { Run(chars, length, charset); }
 
 void ModelSink::HostString(uint32_t id) {
+    if (Receiver() == GroupKind::kProperty) {
+        if (id == kHostStringYes || id == kHostStringNo) {
+            property_->value = id == kHostStringYes;
+        } else {
+            FlushGroupText();
+            property_->text += HostStringUtf8(id);
+        }
+        return;
+    }
     if (!InRecords()) return;
     if (!field_open_) OpenField();
     FlushText();
@@ -198,6 +227,11 @@ void ModelSink::TextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d) {
 }
 
 void ModelSink::Special(uint32_t code) {
+    if (Receiver() == GroupKind::kLayout) {
+        FlushGroupText();
+        layout_->parts.push_back({code, {}});
+        return;
+    }
     if (!InRecords() || code != MPP_SPECIAL_END_FIELD) return;
     if (!field_open_) OpenField();  // an end without a begin: the field holds nothing
     CloseField();
@@ -241,12 +275,204 @@ void ModelSink::EndSection() {
 }
 
 void ModelSink::Finish() {
+    groups_.clear();
+    property_.reset();
+    layout_.reset();
+    item_.reset();
+    std::string lost;
+    group_decoder_.Flush(&lost);
+    group_text_ = nullptr;
     if (!in_section_) return;
     record_.fields.clear();
     field_open_ = false;
     std::string dropped;
     decoder_.Flush(&dropped);
     EndSection();
+}
+
+// ---- Property, layout and item groups ----------------------------------------------------------
+
+ModelSink::GroupKind ModelSink::Receiver() const {
+    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+        if (it->kind != GroupKind::kOther) return it->kind;
+    return GroupKind::kOther;
+}
+
+std::string* ModelSink::GroupText() {
+    switch (Receiver()) {
+        case GroupKind::kProperty: return &property_->text;
+        case GroupKind::kPropertyName: return &property_->name;
+        case GroupKind::kItem: return &item_->text;
+        case GroupKind::kLayout:
+            // Characters between the format codes are a part of their own.
+            if (layout_->parts.empty() || layout_->parts.back().code != 0) layout_->parts.push_back({0, {}});
+            return &layout_->parts.back().text;
+        case GroupKind::kOther: break;
+    }
+    return nullptr;
+}
+
+void ModelSink::AddGroupText(const uint16_t* units, size_t count, uint32_t charset) {
+    if (count == 0) return;
+    std::string* target = GroupText();
+    if (target != group_text_) {
+        FlushGroupText();
+        group_text_ = target;
+    }
+    group_decoder_.Add(units, count, charset);
+}
+
+void ModelSink::FlushGroupText() {
+    if (group_text_ != nullptr) group_decoder_.Flush(group_text_);
+    group_text_ = nullptr;
+}
+
+void ModelSink::GroupBegin(uint32_t tag, uint32_t value, const void* data) {
+    FlushGroupText();
+    GroupKind kind = GroupKind::kOther;
+    switch (tag) {
+        case kPropertyGroup: {
+            // A property opened inside another one ends it: what it held so far is delivered,
+            // and its groups are no longer open.
+            if (property_) EndProperty();
+            std::erase_if(groups_, [](const OpenGroup& g) {
+                return g.kind == GroupKind::kProperty || g.kind == GroupKind::kPropertyName;
+            });
+            kind = GroupKind::kProperty;
+            property_.emplace();
+            property_->property.tag = value;
+            // The code comes with the group; without it the tag's low half is the code.
+            uint32_t code = value & 0xFFFF;
+            if (data != nullptr) std::memcpy(&code, data, sizeof code);
+            property_->property.code = code;
+            break;
+        }
+        case kPropertyNameGroup:
+            if (!property_) break;
+            kind = GroupKind::kPropertyName;
+            property_->named = true;
+            break;
+        case kLayoutGroup:
+            kind = GroupKind::kLayout;
+            layout_.emplace();
+            layout_->mask = value;
+            break;
+        case kItemGroup:
+            kind = GroupKind::kItem;
+            item_.emplace();
+            item_->id = value;
+            item_->kind = next_item_kind_;
+            next_item_kind_ = 2;
+            break;
+        default: break;
+    }
+    // A layout or an item opened while one of its kind is open replaces it: only the groups
+    // that close are delivered.
+    if (kind == GroupKind::kLayout || kind == GroupKind::kItem)
+        std::erase_if(groups_, [&](const OpenGroup& g) { return g.kind == kind; });
+    groups_.push_back({tag, kind});
+}
+
+void ModelSink::GroupEnd(uint32_t tag, uint32_t) {
+    FlushGroupText();
+    // The innermost group of the tag closes, with any left open inside it. The value is not
+    // compared: a name group closes with 0xFFFFFFFF.
+    auto it = std::find_if(groups_.rbegin(), groups_.rend(), [&](const OpenGroup& g) { return g.tag == tag; });
+    if (it == groups_.rend()) return;
+    const size_t at = static_cast<size_t>(groups_.rend() - it) - 1;
+    while (groups_.size() > at) {
+        const GroupKind kind = groups_.back().kind;
+        groups_.pop_back();
+        if (kind == GroupKind::kProperty) {
+            EndProperty();
+        } else if (kind == GroupKind::kLayout && layout_) {
+            consumer_->OnNumberLayout(*layout_);
+            layout_.reset();
+        } else if (kind == GroupKind::kItem) {
+            EndItem();
+        }
+    }
+}
+
+void ModelSink::TypedPrefix(uint32_t mask) {
+    if (Receiver() == GroupKind::kProperty) property_->property.layout = mask;
+}
+
+void ModelSink::TypedValue(uint32_t type, const void* value) {
+    if (value == nullptr) return;
+    const GroupKind receiver = Receiver();
+    if (receiver == GroupKind::kLayout) {
+        // The number after a limit attribute.
+        if (type == 4 && !layout_->limits.empty()) layout_->limits.back().value = Load<double>(value);
+        return;
+    }
+    if (receiver != GroupKind::kProperty) return;
+    PendingProperty& p = *property_;
+    if (type == 1) {
+        // Every integer property is a signed 32-bit one in the file.
+        p.value = Load<int32_t>(value);
+        return;
+    }
+    if (type != 4) return;
+    const double number = Load<double>(value);
+    if (p.property.layout == kIntegerLayout) {
+        p.value = Minutes{number};  // a real number under the integer layout: an elapsed time
+        return;
+    }
+    // Days from the announced origin; a day count no calendar holds stays a number.
+    if (p.property.layout == kDateLayout && value_origin_ != 0 && std::isfinite(number) &&
+        std::fabs(number) < 1e9) {
+        double whole = std::floor(number);
+        int64_t milliseconds = std::llround((number - whole) * 86400000.0);
+        int64_t day = int64_t{value_origin_} + static_cast<int64_t>(whole);
+        if (milliseconds >= 86400000) {
+            milliseconds -= 86400000;
+            ++day;
+        }
+        p.value = DateTime{day, milliseconds};
+        return;
+    }
+    p.value = number;
+}
+
+void ModelSink::ItemKind(uint32_t kind, uint32_t, const uint32_t*) {
+    next_item_kind_ = kind == 14 ? 0 : kind == 22 ? 1 : 2;
+}
+
+void ModelSink::ConvertedBytes(std::span<const uint8_t> bytes) {
+    if (item_) item_->bytes.assign(bytes.begin(), bytes.end());
+}
+
+void ModelSink::EndProperty() {
+    if (!property_) return;
+    FlushGroupText();
+    PendingProperty p = std::move(*property_);
+    property_.reset();
+    Property& property = p.property;
+    property.user_defined = p.named && !p.name.empty();
+    property.name = PropertyName(property.code, property.user_defined ? p.name : std::string());
+    constexpr uint32_t kTypeStringVector = 0x101E;
+    if (p.value) {
+        property.value = std::move(*p.value);
+    } else if (property.tag >> 16 == kTypeStringVector) {
+        // The elements, as the filter separates them with the character 0x0E.
+        std::vector<std::string> texts;
+        size_t from = 0;
+        for (size_t at; (at = p.text.find('\x0E', from)) != std::string::npos; from = at + 1)
+            texts.push_back(p.text.substr(from, at - from));
+        texts.push_back(p.text.substr(from));
+        if (p.text.empty()) texts.clear();
+        property.value = std::move(texts);
+    } else if (!p.text.empty()) {
+        property.value = std::move(p.text);
+    }
+    consumer_->OnProperty(property);
+}
+
+void ModelSink::EndItem() {
+    if (!item_) return;
+    consumer_->OnItem(*item_);
+    item_.reset();
 }
 
 // ---- Document ----------------------------------------------------------------------------------
@@ -257,7 +483,16 @@ const Document::Table* Document::Find(const std::string& key) const {
     return nullptr;
 }
 
+const Property* Document::FindProperty(uint32_t code) const {
+    for (const Property& p : properties)
+        if (p.code == code) return &p;
+    return nullptr;
+}
+
 void Document::OnSectionBegin(const Section& section) { tables.push_back({section, {}, false}); }
+void Document::OnProperty(const Property& property) { properties.push_back(property); }
+void Document::OnNumberLayout(const NumberLayout& layout) { layouts.push_back(layout); }
+void Document::OnItem(const EmbeddedItem& item) { items.push_back(item); }
 
 void Document::OnRecord(const Section&, const Record& record) {
     if (!tables.empty()) tables.back().records.push_back(record);
@@ -286,6 +521,37 @@ std::string FormatJulianDay(int64_t julian_day) {
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(year),
                   static_cast<unsigned>(month), static_cast<unsigned>(day));
     return buf;
+}
+
+std::string FormatDateTime(const DateTime& moment) {
+    int64_t ms = moment.milliseconds;
+    char time[32];
+    std::snprintf(time, sizeof time, "T%02u:%02u:%02u", static_cast<unsigned>(ms / 3600000 % 24),
+                  static_cast<unsigned>(ms / 60000 % 60), static_cast<unsigned>(ms / 1000 % 60));
+    std::string text = FormatJulianDay(moment.julian_day) + time;
+    if (ms % 1000 != 0) {
+        std::snprintf(time, sizeof time, ".%03u", static_cast<unsigned>(ms % 1000));
+        text += time;
+    }
+    return text + "Z";
+}
+
+std::string RenderPropertyValue(const PropertyValue& value) {
+    struct Render {
+        std::string operator()(std::monostate) const { return ""; }
+        std::string operator()(const std::string& text) const { return text; }
+        std::string operator()(int32_t n) const { return std::to_string(n); }
+        std::string operator()(double d) const { return Shortest(d); }
+        std::string operator()(bool b) const { return HostStringUtf8(b ? kHostStringYes : kHostStringNo); }
+        std::string operator()(const DateTime& moment) const { return FormatDateTime(moment); }
+        std::string operator()(Minutes minutes) const { return Shortest(minutes.value); }
+        std::string operator()(const std::vector<std::string>& texts) const {
+            std::string joined;
+            for (size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : "; ") + texts[i];
+            return joined;
+        }
+    };
+    return std::visit(Render{}, value);
 }
 
 std::string RenderValue(const TypedValue& value) {

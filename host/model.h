@@ -7,6 +7,10 @@
 // break. A writer that consumes the stream holds one record at a time, however large the file;
 // Document is the consumer that keeps everything, for callers that want the whole tables.
 //
+// Beside the sections the filter delivers the document's properties, the number layouts their
+// values refer to and the embedded items of the view storage, each as a tagged group (SoRtn49 …
+// SoRtn50) outside any record. The model hands each to the consumer when its group closes.
+//
 // Fields follow the record protocol: a field begins with SoRtn9 (a typed value, or none) or
 // SoRtn103 and ends with SoRtn2 (13); what arrives in between (characters, runs, handed-over
 // buffers, host strings, text attributes) belongs to it. An end without a begin is an empty
@@ -17,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -74,6 +79,79 @@ struct Section {
     uint32_t date_origin = 0;  // Julian day of day number 0 (SoRtn99 84); 0 until announced
 };
 
+// ---- Document properties, number layouts and embedded items ------------------------------------
+
+// Group tags of SoRtn49 and SoRtn50.
+inline constexpr uint32_t kPropertyGroup = 0xA0010004;      // value: the property's tag
+inline constexpr uint32_t kPropertyNameGroup = 0x201C0000;  // a user-defined property's own name
+inline constexpr uint32_t kLayoutGroup = 0xA0100000;        // value: the layout's mask
+inline constexpr uint32_t kItemGroup = 0xA00A0000;          // value: the embedded item's ID
+
+// Masks of the number layouts (SoRtn61 names the one a value is written under).
+inline constexpr uint32_t kIntegerLayout = 0xDFFFFFFF;  // integers, and elapsed times in minutes
+inline constexpr uint32_t kDateLayout = 0xEFFFFFFF;     // days since the announced origin
+inline constexpr uint32_t kRealLayout = 0xCFFFFFFF;
+
+// Host strings a boolean property is written as.
+inline constexpr uint32_t kHostStringYes = 65837;
+inline constexpr uint32_t kHostStringNo = 65838;
+
+// A moment in UTC, as property sets store their times: a civil day (Julian day number) and the
+// time of day.
+struct DateTime {
+    int64_t julian_day = 0;
+    int64_t milliseconds = 0;  // since midnight, 0 to 86,399,999
+    bool operator==(const DateTime&) const = default;
+};
+
+// An amount of time in minutes (the total editing time).
+struct Minutes {
+    double value = 0;
+    bool operator==(const Minutes&) const = default;
+};
+
+// What a property holds: nothing (an empty text, a zero date, a type the filter does not
+// decode), text, a 32-bit integer, a real number, a boolean, a moment, an elapsed time, or the
+// texts of a string vector.
+using PropertyValue =
+    std::variant<std::monostate, std::string, int32_t, double, bool, DateTime, Minutes, std::vector<std::string>>;
+
+struct Property {
+    uint32_t code = 0;  // host property code: 6 title, 4 author, 61 company …; 500 up user-defined
+    uint32_t tag = 0;   // as the group was opened: the code for texts, else type × 65,536 + code
+    std::string name;   // English name, the file's own name for a user-defined one, or "Property <code>"
+    bool user_defined = false;  // it came with a name of its own
+    PropertyValue value;
+    uint32_t layout = 0;  // mask of the number layout its value was written under; 0: none
+};
+
+// A number layout the filter defined for the values that name its mask: the host format codes
+// (SoRtn2) and characters between them in order, and the limits it gives (SoRtn99 128 with the
+// number after it). Kept for a host that formats numbers as the file's application does; the
+// model's own rendering does not use them.
+struct NumberLayout {
+    struct Part {
+        uint32_t code = 0;  // a format code, or 0 for text
+        std::string text;   // UTF-8, when code is 0
+    };
+    struct Limit {
+        uint32_t a = 0, b = 0, mask = 0;  // the attribute's arguments
+        double value = 0;                 // the number that followed it
+    };
+    uint32_t mask = 0;
+    std::vector<Part> parts;
+    std::vector<Limit> limits;
+};
+
+// An embedded item of the view storage: the page set-up's headers (kind 0), footers (kind 1)
+// and legends (kind 2).
+struct EmbeddedItem {
+    uint32_t id = 0;
+    int kind = 2;                // SoRtn76 14 before it: 0; 22: 1; none: 2
+    std::vector<uint8_t> bytes;  // as stored in the file, when the host's converter passed them on
+    std::string text;            // what the converter wrote, UTF-8
+};
+
 // Receives the model's stream. The references are valid during the call only.
 class DocumentConsumer {
 public:
@@ -83,6 +161,11 @@ public:
     // without a name, or an assignment whose task or resource is unknown).
     virtual void OnRecord(const Section& /*section*/, const Record& /*record*/) {}
     virtual void OnSectionEnd(const Section& /*section*/) {}
+    // The filter sends every property and layout before its first section, and the embedded
+    // items between the document summary and the tasks.
+    virtual void OnProperty(const Property& /*property*/) {}
+    virtual void OnNumberLayout(const NumberLayout& /*layout*/) {}
+    virtual void OnItem(const EmbeddedItem& /*item*/) {}
 };
 
 class ModelSink : public OutputSink {
@@ -91,8 +174,12 @@ public:
 
     // Answer 1 (pause) to every nth record break; 0: never pause.
     void set_pause_every(uint64_t n) { pause_every_ = n; }
+    // The bytes a host converter runs on (a note or an embedded item): kept with the embedded
+    // item whose group is open, ignored otherwise.
+    void ConvertedBytes(std::span<const uint8_t> bytes);
     // Ends a section left open when the document stopped early (a fatal error). A record cut
-    // short is dropped: only records that reached their break are delivered.
+    // short is dropped: only records that reached their break are delivered, and likewise only
+    // properties and items whose group closed.
     void Finish();
 
     uint64_t record_breaks() const { return record_breaks_; }
@@ -115,8 +202,37 @@ public:
     void Run(const uint16_t* chars, uint32_t count, uint32_t charset) override;
     void HandOver(const uint16_t* chars, uint32_t length, uint32_t charset) override;
     void TextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d) override;
+    void GroupBegin(uint32_t tag, uint32_t value, const void* data) override;
+    void GroupEnd(uint32_t tag, uint32_t value) override;
+    void TypedPrefix(uint32_t mask) override;
+    void TypedValue(uint32_t type, const void* value) override;
+    void ItemKind(uint32_t kind, uint32_t count, const uint32_t* record21) override;
 
 private:
+    enum class GroupKind { kOther, kProperty, kPropertyName, kLayout, kItem };
+    struct OpenGroup {
+        uint32_t tag;
+        GroupKind kind;
+    };
+    // The property whose group is open, as it builds up.
+    struct PendingProperty {
+        Property property;
+        std::string text;  // its characters, UTF-8
+        std::string name;  // its own name, UTF-8
+        bool named = false;
+        std::optional<PropertyValue> value;  // a typed value or a boolean
+    };
+
+    // The group that receives what arrives now: the innermost one the model reads. While one
+    // of a kind is on the stack, its pending object (property_, layout_, item_) exists.
+    GroupKind Receiver() const;
+    // Where text goes while that group is open; null when nothing takes it.
+    std::string* GroupText();
+    void AddGroupText(const uint16_t* units, size_t count, uint32_t charset);
+    void FlushGroupText();
+    void EndProperty();
+    void EndItem();
+
     // A name of SoRtn51 in UTF-8, decoded in the set it was registered with.
     std::string NameText(const std::u16string& units, uint64_t handle);
     void OpenField();
@@ -143,6 +259,15 @@ private:
     Record record_;
     bool field_open_ = false;
     Field field_;
+
+    std::vector<OpenGroup> groups_;
+    TextDecoder group_decoder_;               // text of the open group, flushed into …
+    std::string* group_text_ = nullptr;       // … the string it was added for
+    uint32_t value_origin_ = 0;               // Julian day of a property date's day 0 (SoRtn99 84)
+    std::optional<PendingProperty> property_;
+    std::optional<NumberLayout> layout_;
+    std::optional<EmbeddedItem> item_;
+    int next_item_kind_ = 2;                  // from SoRtn76, for the next item group
 };
 
 // The whole document in memory: the simplest consumer, for callers that want the tables.
@@ -154,12 +279,20 @@ public:
         bool ended = false;  // its section break arrived
     };
     std::vector<Table> tables;
+    std::vector<Property> properties;
+    std::vector<NumberLayout> layouts;
+    std::vector<EmbeddedItem> items;
 
     const Table* Find(const std::string& key) const;
+    // The first property of a code, or null.
+    const Property* FindProperty(uint32_t code) const;
 
     void OnSectionBegin(const Section& section) override;
     void OnRecord(const Section& section, const Record& record) override;
     void OnSectionEnd(const Section& section) override;
+    void OnProperty(const Property& property) override;
+    void OnNumberLayout(const NumberLayout& layout) override;
+    void OnItem(const EmbeddedItem& item) override;
 };
 
 // The key of a section announced under this name: the names of the host strings 79757 to 79760
@@ -188,6 +321,15 @@ std::string RenderValue(const TypedValue& value);
 // The civil date of a Julian day number, as YYYY-MM-DD (years before 1 or after 9999 keep
 // their sign and digits).
 std::string FormatJulianDay(int64_t julian_day);
+
+// A moment as an ISO 8601 date-time in UTC: YYYY-MM-DDTHH:MM:SSZ, with .mmm when it has
+// milliseconds.
+std::string FormatDateTime(const DateTime& moment);
+
+// A property's value as text, for writers without types of their own: "" for nothing, text as
+// it is, numbers as RenderValue writes them, booleans as the host strings "Yes" and "No",
+// moments by FormatDateTime, the texts of a vector joined by "; ".
+std::string RenderPropertyValue(const PropertyValue& value);
 
 }  // namespace mpp::host
 

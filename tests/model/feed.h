@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/model.h"
 #include "host/output.h"
 #include "mpp/output.h"
 
@@ -79,6 +80,40 @@ public:
         R<SoRtn132Fn>(SO_HAND_OVER)(static_cast<uint32_t>(units.size()), charset, U(), 0);
     }
     void Bold(bool on) { R<SoRtn141Fn>(SO_TEXT_ATTRIBUTE)(8, 2, on ? 1 : 0, 0, U(), 0); }
+    void Special(uint32_t code) { R<SoRtn2Fn>(SO_SPECIAL)(code, U(), 0); }
+    void Attribute(uint32_t attribute, uint32_t value, uint32_t a = 0, uint32_t b = 0) {
+        R<SoRtn99Fn>(SO_ATTRIBUTE)(attribute, value, a, b, U(), 0);
+    }
+
+    // Tagged groups and the typed values inside them (properties, layouts, embedded items).
+    void GroupBegin(uint32_t tag, uint32_t value, const void* data = nullptr) {
+        R<SoRtn49Fn>(SO_GROUP_BEGIN)(tag, value, data, U(), 0);
+    }
+    void GroupEnd(uint32_t tag, uint32_t value) { R<SoRtn50Fn>(SO_GROUP_END)(tag, value, U(), 0); }
+    void TypedPrefix(uint32_t mask) { R<SoRtn61Fn>(SO_TYPED_PREFIX)(2, 0, mask, U(), 0); }
+    void TypedU32(uint32_t value) { R<SoRtn62Fn>(SO_TYPED_VALUE)(1, 0, &value, U(), 0); }
+    void TypedDouble(double value) { R<SoRtn62Fn>(SO_TYPED_VALUE)(4, 0, &value, U(), 0); }
+    void ItemKind(uint32_t kind, uint32_t count) {
+        uint32_t record[21] = {kind == 14 ? 8u : 4u};
+        R<SoRtn76Fn>(SO_ITEM_KIND)(kind, count, record, U(), 0);
+    }
+    void Item(uint32_t id, uint32_t count) { R<SoRtn73Fn>(SO_ITEM)(0, id, count, U(), 0); }
+
+    // A property group, opened with its tag and its code, closed with its tag.
+    void PropertyBegin(uint32_t tag, uint32_t code) { GroupBegin(host::kPropertyGroup, tag, &code); }
+    void PropertyEnd(uint32_t tag) { GroupEnd(host::kPropertyGroup, tag); }
+    // A user-defined property's own name, right after its group opens.
+    void PropertyName(uint32_t tag, uint32_t code, const std::vector<uint16_t>& units, uint32_t charset) {
+        GroupBegin(host::kPropertyNameGroup, tag, &code);
+        if (!units.empty()) Run(units, charset);
+        GroupEnd(host::kPropertyNameGroup, 0xFFFFFFFF);
+    }
+    // A FILETIME value: the origin 1601-01-01, the date layout's mask, the days since.
+    void DateValue(double days) {
+        Attribute(MPP_ATTR_DATE_ORIGIN, 2305814);
+        TypedPrefix(host::kDateLayout);
+        TypedDouble(days);
+    }
 
     // One field of text: begin, the characters, end.
     void TextField(const std::u16string& text) {
@@ -105,6 +140,13 @@ private:
     }
 
     host::Session session_;
+};
+
+// A model over an in-memory document, fed through the routines.
+struct DocumentFeed {
+    host::Document document;
+    host::ModelSink model{&document};
+    Feed feed{&model};
 };
 
 }  // namespace mpp::testing

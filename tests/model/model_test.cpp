@@ -26,12 +26,7 @@ using namespace mpp::testing;
 constexpr uint32_t kCp1252 = 0x14E40100;
 constexpr uint32_t kCp932 = 0x13A40000;
 
-// A model over an in-memory document, fed through the routines.
-struct Fixture {
-    Document document;
-    ModelSink model{&document};
-    Feed feed{&model};
-};
+using Fixture = DocumentFeed;
 
 // The cells of the first record of a section.
 std::vector<Cell> Cells(const Document& document, size_t table = 0, size_t record = 0) {

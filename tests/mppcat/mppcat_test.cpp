@@ -244,6 +244,7 @@ TEST_F(Mppcat, OutputOptionsThatDoNotGoTogether) {
     // One --section with CSV goes to stdout; --section takes one key, not the file after it.
     EXPECT_EQ(Cat({"--format", "csv", "--section", "tasks", MPP_SAMPLE_PATH}).exit_code, 0);
     EXPECT_EQ(Cat({"--section", "tasks", MPP_SAMPLE_PATH}).exit_code, 0);
+    EXPECT_EQ(Cat({"--section", "tasks", MPP_SAMPLE_PATH, MPP_SAMPLE_PATH}).exit_code, 0);
 }
 
 TEST_F(Mppcat, OutDirectoryHoldsOnlyNamesMppcatMakes) {

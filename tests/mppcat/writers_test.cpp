@@ -1,15 +1,19 @@
 // mppcat's writers over documents made up in code and delivered through the host's output
-// routines and the model: the JSON contract, JSON Lines, CSV files and the terminal summary.
+// routines and the model: the JSON contract, JSON Lines, CSV files, the terminal summary and
+// the extraction of embedded items.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "host/model.h"
 #include "tests/model/feed.h"
+#include "tests/mppcat/temp_directory.h"
 #include "tools/mppcat/writer.h"
 
 namespace {
@@ -31,6 +35,7 @@ public:
         writer_->Begin({"plan.mpp", 1228, "Microsoft Project 2010"});
     }
     Feed& feed() { return feed_; }
+    mpp::host::ModelSink& model() { return model_; }
     mppcat::Writer& writer() { return *writer_; }
     void Finish(bool opened = true, bool complete = true) {
         model_.Finish();
@@ -75,6 +80,73 @@ void DeliverPlan(Feed& feed) {
     feed.Section(u"Resources", {{u"Resource Name", kTextKind}, {u"Standard Rate", kDoubleKind}});
     feed.TextField(u"Ann");
     feed.ValueField(40.0, u"/hr");
+    feed.EndRecord();
+    feed.EndSection();
+    feed.EndDocument();
+}
+
+std::vector<uint16_t> Units(std::string_view bytes) {
+    std::vector<uint16_t> units;
+    for (char c : bytes) units.push_back(static_cast<unsigned char>(c));
+    return units;
+}
+
+// The document's properties as the filter sends them (before the first section), a value of
+// every form, then the plan, with two embedded items between its summary and its tasks.
+void DeliverPlanWithProperties(Feed& feed, mpp::host::ModelSink& model) {
+    constexpr uint32_t kCp1252 = 0x14E40100;
+    using mpp::host::kIntegerLayout;
+    feed.PropertyBegin(6, 6);
+    feed.Charset(kCp1252);
+    feed.Run(Units("Plan, \"final\""), kCp1252);
+    feed.PropertyEnd(6);
+    feed.PropertyBegin(4, 4);
+    feed.HandOver({0x5C71, 0x7530}, MPP_CHARSET_UTF16);
+    feed.PropertyEnd(4);
+    feed.PropertyBegin(61, 61);
+    feed.Run(Units("Acme"), kCp1252);
+    feed.PropertyEnd(61);
+    feed.PropertyBegin(0x400017, 23);
+    feed.DateValue(145731.0 + (13 * 3600 + 17 * 60 + 5) / 86400.0);
+    feed.PropertyEnd(0x400017);
+    feed.PropertyBegin(0x400021, 33);  // never printed: no value
+    feed.PropertyEnd(0x400021);
+    feed.PropertyBegin(0x40001C, 28);
+    feed.TypedPrefix(kIntegerLayout);
+    feed.TypedDouble(10.0);
+    feed.PropertyEnd(0x40001C);
+    feed.PropertyBegin(0x30033, 51);
+    feed.TypedPrefix(kIntegerLayout);
+    feed.TypedU32(0);
+    feed.PropertyEnd(0x30033);
+    feed.PropertyBegin(0xB0049, 73);
+    feed.HostString(mpp::host::kHostStringYes);
+    feed.PropertyEnd(0xB0049);
+    feed.PropertyBegin(0x50205, 517);
+    feed.PropertyName(0x50205, 517, Units("CustomFloat"), kCp1252);
+    feed.TypedPrefix(mpp::host::kRealLayout);
+    feed.TypedDouble(1.5);
+    feed.PropertyEnd(0x50205);
+    feed.PropertyBegin(0x101E0208, 520);
+    feed.PropertyName(0x101E0208, 520, Units("Keys"), kCp1252);
+    feed.Run(Units("A\x0E" "B"), kCp1252);
+    feed.PropertyEnd(0x101E0208);
+
+    feed.Section(u"Document Summary", {{u"Title", kSummaryKind}}, 0);
+    feed.TextField(u"Plan");
+    feed.EndRecord();
+    feed.EndSection();
+    feed.ItemKind(14, 1);
+    feed.Item(0x30000001, 1);
+    feed.GroupBegin(mpp::host::kItemGroup, 0x30000001);
+    model.ConvertedBytes(std::vector<uint8_t>{'{', '\\', 'r', 't', 'f', '1', ' ', 'P', '}', 0});
+    feed.Run({'P', 'a', 'g', 'e', ' ', '&', 'P'}, MPP_CHARSET_UTF16);
+    feed.GroupEnd(mpp::host::kItemGroup, 0x30000001);
+    feed.GroupBegin(mpp::host::kItemGroup, 0x30000006);
+    model.ConvertedBytes(std::vector<uint8_t>{'{', '}'});
+    feed.GroupEnd(mpp::host::kItemGroup, 0x30000006);
+    feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    feed.TextField(u"Design");
     feed.EndRecord();
     feed.EndSection();
     feed.EndDocument();
@@ -154,6 +226,36 @@ TEST(JsonWriter, DocumentShape) {
     }
 }
 
+// Texts as strings, integers, reals and elapsed minutes as numbers, booleans as true and false,
+// moments as ISO strings in UTC, vectors as arrays, nothing as null; the items with their kind,
+// size and text, after the sections.
+TEST(JsonWriter, PropertiesAndItems) {
+    std::ostringstream out;
+    Pipeline p(mppcat::MakeJsonWriter, mppcat::Destination::Stdout(out), {"tasks"});
+    DeliverPlanWithProperties(p.feed(), p.model());
+    p.Finish();
+    const json doc = json::parse(out.str());
+    const json properties = json::parse(R"([
+        {"code": 6, "name": "Title", "value": "Plan, \"final\""},
+        {"code": 4, "name": "Author", "value": "\u5c71\u7530"},
+        {"code": 61, "name": "Company", "value": "Acme"},
+        {"code": 23, "name": "Created", "value": "2000-01-01T13:17:05Z"},
+        {"code": 33, "name": "Last Printed", "value": null},
+        {"code": 28, "name": "Total Editing Time", "value": 10},
+        {"code": 51, "name": "Security", "value": 0},
+        {"code": 73, "name": "Links Up To Date", "value": true},
+        {"code": 517, "name": "CustomFloat", "value": 1.5},
+        {"code": 520, "name": "Keys", "value": ["A", "B"]}])");
+    EXPECT_EQ(doc["properties"], properties) << doc["properties"].dump(1);
+    const json items = json::parse(R"([
+        {"id": 805306369, "kind": 0, "size": 10, "text": "Page &P"},
+        {"id": 805306374, "kind": 2, "size": 2, "text": ""}])");
+    EXPECT_EQ(doc["items"], items) << doc["items"].dump(1);
+    // The section filter chose the tasks; properties and items are no section.
+    ASSERT_EQ(doc["sections"].size(), 1u);
+    EXPECT_EQ(doc["sections"][0]["key"], "tasks");
+}
+
 TEST(JsonWriter, RefusedFileWritesNothingAndCutShortStaysValid) {
     std::ostringstream refused;
     {
@@ -204,21 +306,7 @@ TEST(JsonlWriter, ObjectPerRecordWithUniqueKeys) {
     EXPECT_EQ(lines[4]["fields"], json::parse(R"j({"Field 1":"a","Title":"b","Title (2)":"c","Field 4":"extra"})j"));
 }
 
-class TempDirectory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("mppcat-writers-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path dir_;
-};
-
-using CsvWriter = TempDirectory;
+using CsvWriter = mpp::testing::TempDirectory;
 
 TEST_F(CsvWriter, FilePerSectionNamedByItsKey) {
     Pipeline p(mppcat::MakeCsvWriter, mppcat::Destination::Directory(dir_ / "out"));
@@ -232,13 +320,101 @@ TEST_F(CsvWriter, FilePerSectionNamedByItsKey) {
 
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_ / "out")) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"summary.csv", "tasks.csv", "resources.csv", "tasks-2.csv"}));
+    EXPECT_EQ(names, (std::set<std::string>{"summary.csv", "tasks.csv", "resources.csv", "tasks-2.csv",
+                                            "properties.csv"}));
     EXPECT_EQ(Read(dir_ / "out" / "summary.csv"), "Title,Author\r\n\"Plan, \"\"final\"\"\",\r\n");
     EXPECT_EQ(Read(dir_ / "out" / "tasks.csv"),
               "ID,Name,Duration,Start,Cost\r\n"
               "1,\"Design\nphase\",5 days,2014-11-11,1234.5\r\n"
               "2,    Build,0.5 hrs,NA,\r\n");
     EXPECT_EQ(Read(dir_ / "out" / "tasks-2.csv"), "Name\r\nagain\r\n");
+}
+
+TEST_F(CsvWriter, PropertiesFileInTheDirectoryOnly) {
+    Pipeline p(mppcat::MakeCsvWriter, mppcat::Destination::Directory(dir_ / "out"));
+    DeliverPlanWithProperties(p.feed(), p.model());
+    p.Finish();
+    EXPECT_EQ(p.writer().error(), "");
+    EXPECT_EQ(Read(dir_ / "out" / "properties.csv"),
+              "code,name,value\r\n"
+              "6,Title,\"Plan, \"\"final\"\"\"\r\n"
+              "4,Author,\xE5\xB1\xB1\xE7\x94\xB0\r\n"
+              "61,Company,Acme\r\n"
+              "23,Created,2000-01-01T13:17:05Z\r\n"
+              "33,Last Printed,\r\n"
+              "28,Total Editing Time,10\r\n"
+              "51,Security,0\r\n"
+              "73,Links Up To Date,Yes\r\n"
+              "517,CustomFloat,1.5\r\n"
+              "520,Keys,A; B\r\n");
+    EXPECT_EQ(Read(dir_ / "out" / "tasks.csv"), "Name\r\nDesign\r\n");
+
+    // On stdout CSV holds its one section and nothing else.
+    std::ostringstream out;
+    Pipeline one(mppcat::MakeCsvWriter, mppcat::Destination::Stdout(out), {"tasks"});
+    DeliverPlanWithProperties(one.feed(), one.model());
+    one.Finish();
+    EXPECT_EQ(out.str(), "Name\r\nDesign\r\n");
+}
+
+// A link planted in the output directory does not take mppcat's writes elsewhere.
+TEST_F(CsvWriter, LinkInTheDirectoryIsNotFollowed) {
+    fs::create_directories(dir_ / "out");
+    std::ofstream(dir_ / "elsewhere") << "keep";
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "out" / "properties.csv");
+    Pipeline p(mppcat::MakeCsvWriter, mppcat::Destination::Directory(dir_ / "out"));
+    DeliverPlanWithProperties(p.feed(), p.model());
+    p.Finish();
+    EXPECT_NE(p.writer().error().find("symbolic link"), std::string::npos) << p.writer().error();
+    EXPECT_EQ(Read(dir_ / "elsewhere"), "keep");
+}
+
+using ItemExtractor = mpp::testing::TempDirectory;
+
+// Each item's bytes in a file named by its ID, whatever the item holds; everything else passes
+// on to the next consumer.
+TEST_F(ItemExtractor, FilesNamedByItemId) {
+    mpp::host::Document document;
+    mppcat::ItemExtractor extractor(dir_ / "items", &document);
+    mpp::host::ModelSink model(&extractor);
+    Feed feed(&model);
+    DeliverPlanWithProperties(feed, model);
+    EXPECT_EQ(extractor.error(), "");
+    EXPECT_EQ(extractor.written(), 2u);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "items")) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"805306369.rtf", "805306374.rtf"}));
+    EXPECT_EQ(Read(dir_ / "items" / "805306369.rtf"), std::string("{\\rtf1 P}\0", 10));
+    EXPECT_EQ(Read(dir_ / "items" / "805306374.rtf"), "{}");
+    EXPECT_EQ(document.items.size(), 2u);
+    EXPECT_EQ(document.properties.size(), 10u);
+    EXPECT_EQ(document.tables.size(), 2u);
+}
+
+TEST_F(ItemExtractor, LinkOrUnwritableDirectoryIsAnError) {
+    fs::create_directories(dir_ / "items");
+    std::ofstream(dir_ / "elsewhere") << "keep";
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "items" / "805306369.rtf");
+    std::ofstream(dir_ / "file") << "x";
+    struct Case {
+        const char* what;
+        fs::path dir;
+        const char* error;
+    } cases[] = {
+        {"a link where the first item goes", dir_ / "items", "cannot create"},
+        {"a directory below a file", dir_ / "file" / "items", "cannot create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mpp::host::Document document;
+        mppcat::ItemExtractor extractor(c.dir, &document);
+        mpp::host::ModelSink model(&extractor);
+        Feed feed(&model);
+        DeliverPlanWithProperties(feed, model);
+        EXPECT_NE(extractor.error().find(c.error), std::string::npos) << extractor.error();
+        EXPECT_EQ(document.items.size(), 2u) << "the items still pass on";
+    }
+    EXPECT_EQ(Read(dir_ / "elsewhere"), "keep");
 }
 
 TEST_F(CsvWriter, DirectoryThatCannotBeMadeIsAnError) {
@@ -250,18 +426,46 @@ TEST_F(CsvWriter, DirectoryThatCannotBeMadeIsAnError) {
     EXPECT_NE(p.writer().error().find("cannot create"), std::string::npos) << p.writer().error();
 }
 
-TEST(SummaryWriter, SectionCountsAndTheFirstTasks) {
+// The terminal summary of what deliver sends for a complete document.
+std::string Summary(const std::function<void(Feed&)>& deliver) {
     std::ostringstream out;
-    {
-        std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSummaryWriter(&out);
-        mppcat::SectionFilter filter({}, writer.get());
-        mpp::host::ModelSink model(&filter);
-        Feed feed(&model);
-        writer->Begin({"plan.mpp", 1228, "Microsoft Project 2010"});
-        DeliverPlan(feed);
-        writer->End(true, true);
-    }
-    EXPECT_EQ(out.str(),
+    std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSummaryWriter(&out);
+    mppcat::SectionFilter filter({}, writer.get());
+    mpp::host::ModelSink model(&filter);
+    Feed feed(&model);
+    writer->Begin({"plan.mpp", 1228, "Microsoft Project 2010"});
+    deliver(feed);
+    writer->End(true, true);
+    return out.str();
+}
+
+TEST(SummaryWriter, StartsWithTitleAuthorAndCompany) {
+    const std::string out = Summary([](Feed& feed) {
+        // Company first and an empty subject: the lines keep their order, and only what is there.
+        feed.PropertyBegin(61, 61);
+        feed.Run(Units("Acme"), MPP_CHARSET_UTF16);
+        feed.PropertyEnd(61);
+        feed.PropertyBegin(5, 5);
+        feed.PropertyEnd(5);
+        feed.PropertyBegin(6, 6);
+        feed.Run(Units("Plan\nB " + std::string(80, 'x')), MPP_CHARSET_UTF16);
+        feed.PropertyEnd(6);
+        feed.Section(u"Document Summary", {{u"Title", kSummaryKind}}, 0);
+        feed.TextField(u"Plan");
+        feed.EndRecord();
+        feed.EndSection();
+        feed.EndDocument();
+    });
+    EXPECT_EQ(out,
+              "plan.mpp: Microsoft Project 2010 (1228), opened\n"
+              "  Title    Plan B " + std::string(64, 'x') + "\xE2\x80\xA6\n"
+              "  Company  Acme\n"
+              "\n"
+              "  Document Summary  1 row\n");
+}
+
+TEST(SummaryWriter, SectionCountsAndTheFirstTasks) {
+    EXPECT_EQ(Summary(DeliverPlan),
               "plan.mpp: Microsoft Project 2010 (1228), opened\n"
               "  Document Summary  1 row\n"
               "  Tasks             2 rows\n"

@@ -1,5 +1,6 @@
 // CSV: one table per section, a header row of column names, then a line per record (RFC 4180:
-// CRLF line ends, fields quoted when they must be).
+// CRLF line ends, fields quoted when they must be). In a directory the document's properties
+// get a table of their own, properties.csv: code, name and value, one line per property.
 #include "writer.h"
 
 namespace mppcat {
@@ -32,8 +33,29 @@ public:
         *out_ << line_;
     }
 
+    void OnProperty(const mpp::host::Property& property) override {
+        std::string& line = properties_;
+        AppendCsvField(&line, std::to_string(property.code));
+        line += ',';
+        AppendCsvField(&line, property.name);
+        line += ',';
+        AppendCsvField(&line, mpp::host::RenderPropertyValue(property.value));
+        line += "\r\n";
+    }
+
+    // The table of properties is written last, so that the sections stream while it fills; a
+    // document without properties still gets its header line. On stdout, where CSV carries one
+    // section, there is no room for it.
+    void End(bool opened, bool complete) override {
+        if (opened && destination()->to_directory()) {
+            if (std::ostream* out = destination()->Open("properties", ".csv")) *out << "code,name,value\r\n" << properties_;
+        }
+        SectionFileWriter::End(opened, complete);
+    }
+
 private:
     std::string line_;
+    std::string properties_;  // the lines of properties.csv
 };
 
 }  // namespace

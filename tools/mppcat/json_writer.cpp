@@ -1,6 +1,8 @@
 // JSON and JSON Lines. Both are written as the records arrive: the JSON document's header goes
 // out with its first section (a file the filter refuses prints nothing), each row as soon as
-// its record is complete, and the closing of the document after the run.
+// its record is complete, and the closing of the document after the run. The properties come
+// before the first section and the embedded items between sections, so the document's
+// properties go out with its header and its items with its closing.
 #include <set>
 
 #include "writer.h"
@@ -50,11 +52,31 @@ public:
         if (out_ != nullptr) *out_ << "]}";
     }
 
+    void OnProperty(const mpp::host::Property& property) override {
+        // Only the filter's order puts every property before the first section; one that came
+        // later would find the array written already.
+        if (started_) return;
+        properties_ += properties_.empty() ? "\n{\"code\":" : ",\n{\"code\":";
+        properties_ += std::to_string(property.code);
+        properties_ += ",\"name\":";
+        AppendJsonString(&properties_, property.name);
+        properties_ += ",\"value\":";
+        AppendJsonPropertyValue(&properties_, property.value);
+        properties_ += '}';
+    }
+
+    void OnItem(const mpp::host::EmbeddedItem& item) override {
+        items_ += items_.empty() ? "\n{\"id\":" : ",\n{\"id\":";
+        items_ += std::to_string(item.id) + ",\"kind\":" + std::to_string(item.kind) +
+                  ",\"size\":" + std::to_string(item.bytes.size()) + ",\"text\":";
+        AppendJsonString(&items_, item.text);
+        items_ += '}';
+    }
+
     void End(bool opened, bool) override {
         if (!opened && !started_) return;
         if (!Start()) return;
-        // Document properties and embedded items are not delivered yet.
-        *out_ << "\n],\"items\":[]}\n";
+        *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]}\n" : "\n]}\n");
         destination_->Close();
     }
 
@@ -70,7 +92,7 @@ private:
         AppendJsonString(&s, info_.path);
         s += ",\"fileId\":" + std::to_string(info_.file_id) + ",\"format\":";
         AppendJsonString(&s, info_.format_name);
-        s += ",\"properties\":[],\"sections\":[";
+        s += ",\"properties\":[" + properties_ + (properties_.empty() ? "]" : "\n]") + ",\"sections\":[";
         *out_ << s;
         return true;
     }
@@ -82,6 +104,7 @@ private:
     bool first_section_ = true;
     bool first_row_ = true;
     std::string row_;
+    std::string properties_, items_;  // the array members, as written
 };
 
 // Keys for a record's object: the column names, made unique within the section ("Name (2)")

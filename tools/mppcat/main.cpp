@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/model.h"
 #include "host/storage.h"
 #include "host/strings.h"
+#include "host/support_filters.h"
 #include "host/tee_sink.h"
 #include "host/trace.h"
 #include "report.h"
@@ -32,19 +34,27 @@ struct Options {
     std::vector<std::string> sections;  // empty: all
     uint64_t pause_every = 0;
     bool save_resume = false;
+    std::string notes = "text";  // "text" or "rtf"
+    std::string items_dir;        // --extract-items; empty: none
 };
 
 void Fail(const std::string& file, const std::string& cause) {
     std::cerr << "mppcat: " << file << ": " << cause << "\n";
 }
 
-// Where file `index` (from 0) of `count` writes: stdout, the --out directory, or with several
-// files a numbered directory inside it, so that the files' tables do not overwrite each other.
+// The directory of file `index` (from 0) of `count` inside a directory the user gave: itself,
+// or with several files a numbered directory inside it, so that the files' outputs do not
+// overwrite each other.
+std::filesystem::path FileDirectory(const std::string& dir, size_t index, size_t count) {
+    std::filesystem::path path = dir;
+    if (count > 1) path /= std::to_string(index + 1);
+    return path;
+}
+
+// Where file `index` writes its tables: stdout or the --out directory.
 mppcat::Destination DestinationFor(const Options& options, size_t index, size_t count) {
     if (options.out_dir.empty()) return mppcat::Destination::Stdout(std::cout);
-    std::filesystem::path dir = options.out_dir;
-    if (count > 1) dir /= std::to_string(index + 1);
-    return mppcat::Destination::Directory(dir);
+    return mppcat::Destination::Directory(FileDirectory(options.out_dir, index, count));
 }
 
 std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination) {
@@ -79,8 +89,14 @@ int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, cons
     mppcat::Destination destination = DestinationFor(options, index, count);
     std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination);
     mppcat::SectionFilter sections(options.sections, writer.get());
-    ModelSink model(&sections);
+    std::optional<mppcat::ItemExtractor> extractor;
+    if (!options.items_dir.empty()) extractor.emplace(FileDirectory(options.items_dir, index, count), &sections);
+    ModelSink model(extractor ? static_cast<DocumentConsumer*>(&*extractor) : &sections);
     model.set_pause_every(options.pause_every);
+    // The converters hand over the bytes of every range they run on: the model keeps those of
+    // the embedded items (their size, and their content for --extract-items). One document runs
+    // at a time, so the handler needs no session of its own.
+    SetConvertedBytesHandler([&model](HostValue, const std::vector<uint8_t>& bytes) { model.ConvertedBytes(bytes); });
     TraceSink trace;
     TeeSink model_and_trace(&model, &trace);
     OutputSink& sink = options.trace ? static_cast<OutputSink&>(model_and_trace) : model;
@@ -91,6 +107,7 @@ int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, cons
     run_options.save_and_restore = options.save_resume;
     RunResult run = RunDocument(filter, file, file_id, sink, run_options);
     file->ops.Close(file);
+    SetConvertedBytesHandler({});
     model.Finish();
     mppcat::Outcome outcome = mppcat::FromRun(run);
     writer->End(run.open_result == MPP_OPEN_OK, outcome.exit_code == mppcat::kExitOk);
@@ -103,6 +120,10 @@ int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, cons
     }
     if (std::string why = writer->error(); !why.empty()) {
         Fail(path, why);
+        return mppcat::kExitOutput;
+    }
+    if (extractor && !extractor->error().empty()) {
+        Fail(path, extractor->error());
         return mppcat::kExitOutput;
     }
     return mppcat::kExitOk;
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
                    "Only this section: summary, tasks, resources or assignments (repeatable)")
         ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments"}))
         ->expected(1)
+        ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();
     app.add_option("--pause-every", options.pause_every,
                    "Ask the filter to return after every Nth record, and call it again")
@@ -138,6 +160,10 @@ int main(int argc, char** argv) {
     app.add_option("--filter", options.filter_path, "The filter library to load (default: next to mppcat)");
     app.add_option("--buffer-kb", options.buffer_kb, "Stream reader buffer size in KB (default 2)")
         ->check(CLI::Range(1, 65535));
+    app.add_option("--notes", options.notes, "Notes as plain text (default) or as their original RTF")
+        ->check(CLI::IsMember({"text", "rtf"}));
+    app.add_option("--extract-items", options.items_dir,
+                   "Write each embedded view item's bytes into this directory, named by its item ID");
     try {
         app.parse(argc, argv);
         if (!options.out_dir.empty() && options.format.empty())
@@ -149,6 +175,7 @@ int main(int argc, char** argv) {
     }
 
     if (options.buffer_kb != 0) mpp::host::SetReaderBufferKb(options.buffer_kb);
+    mpp::host::SetNotesFormat(options.notes == "rtf" ? mpp::host::NotesFormat::kRtf : mpp::host::NotesFormat::kPlainText);
     std::string path = options.filter_path.empty() ? mpp::host::FilterLibrary::DefaultPath() : options.filter_path;
     std::string error;
     auto filter = mpp::host::FilterLibrary::Load(path, &error);

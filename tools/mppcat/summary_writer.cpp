@@ -1,7 +1,9 @@
-// The terminal summary: what a user wants to see first about a file. It keeps the row counts
-// and the first few task rows only.
+// The terminal summary: what a user wants to see first about a file. It keeps the row counts,
+// the first few task rows and three of the document's properties only.
 #include <algorithm>
+#include <utility>
 
+#include "host/properties.h"
 #include "host/strings.h"
 #include "writer.h"
 
@@ -10,6 +12,10 @@ namespace {
 
 constexpr size_t kPreviewRows = 10;
 constexpr size_t kMaxCellWidth = 40;
+constexpr size_t kMaxPropertyWidth = 72;
+// The properties shown first, when the file has them.
+constexpr uint32_t kHeadlineProperties[] = {mpp::host::kPropertyTitle, mpp::host::kPropertyAuthor,
+                                            mpp::host::kPropertyCompany};
 // The task columns shown, by the host strings that name them: ID, Name, Duration, Start, Finish.
 constexpr uint32_t kPreviewColumnIds[] = {79547, 79536, 79537, 79538, 79539};
 
@@ -17,15 +23,15 @@ size_t Width(const std::string& s) {
     return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// One line of at most kMaxCellWidth characters: control characters become spaces, and a longer
-// text is cut at a character boundary and marked with an ellipsis.
-std::string Fit(std::string s) {
+// One line of at most width characters: control characters become spaces, and a longer text
+// is cut at a character boundary and marked with an ellipsis.
+std::string Fit(std::string s, size_t width = kMaxCellWidth) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    if (Width(s) <= kMaxCellWidth) return s;
+    if (Width(s) <= width) return s;
     size_t chars = 0, at = 0;
     for (; at < s.size(); ++at) {
-        if ((s[at] & 0xC0) != 0x80 && chars++ == kMaxCellWidth - 1) break;
+        if ((s[at] & 0xC0) != 0x80 && chars++ == width - 1) break;
     }
     return s.substr(0, at) + "\xE2\x80\xA6";
 }
@@ -67,10 +73,28 @@ public:
         preview_section_ = false;
     }
 
+    void OnProperty(const mpp::host::Property& property) override {
+        if (std::find(std::begin(kHeadlineProperties), std::end(kHeadlineProperties), property.code) ==
+            std::end(kHeadlineProperties))
+            return;
+        std::string value = Fit(mpp::host::RenderPropertyValue(property.value), kMaxPropertyWidth);
+        if (!value.empty()) headline_.emplace_back(property.code, std::move(value));
+    }
+
     void End(bool, bool complete) override {
         if (!complete) return;
         std::ostream& out = *out_;
         out << info_.path << ": " << info_.format_name << " (" << info_.file_id << "), opened\n";
+        bool headline = false;
+        for (uint32_t code : kHeadlineProperties) {
+            for (const auto& [c, value] : headline_) {
+                if (c != code) continue;
+                out << "  " << Pad(mpp::host::PropertyName(code), 7) << "  " << value << "\n";
+                headline = true;
+                break;
+            }
+        }
+        if (headline) out << "\n";
         if (sections_.empty()) out << "  no sections\n";
         size_t name_width = 0;
         for (const Entry& e : sections_) name_width = std::max(name_width, Width(e.name));
@@ -107,6 +131,7 @@ private:
     std::vector<std::string> header_;
     std::vector<std::vector<std::string>> preview_;
     uint64_t preview_rows_total_ = 0;
+    std::vector<std::pair<uint32_t, std::string>> headline_;  // code and value, as they came
 };
 
 }  // namespace

@@ -2,7 +2,13 @@
 // CSV text.
 #include "writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace mppcat {
@@ -22,6 +28,11 @@ std::ostream* Destination::Open(const std::string& stem, const std::string& exte
     for (int n = 2; used_.count(name) != 0; ++n) name = stem + "-" + std::to_string(n) + extension;
     used_.insert(name);
     file_path_ = dir_ / name;
+    // A link left in the directory would take the output elsewhere.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_path_, ec))) {
+        error_ = "will not write through the symbolic link " + file_path_.string();
+        return nullptr;
+    }
     file_.open(file_path_, std::ios::binary | std::ios::trunc);
     if (!file_) {
         error_ = "cannot create " + file_path_.string();
@@ -40,6 +51,44 @@ bool Destination::Close() {
     if (!file_ && error_.empty()) error_ = "cannot write " + file_path_.string();
     file_.clear();
     return error_.empty();
+}
+
+// ---- ItemExtractor -----------------------------------------------------------------------------
+
+void ItemExtractor::OnItem(const mpp::host::EmbeddedItem& item) {
+    next_->OnItem(item);
+    if (!error_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec) {
+        error_ = "cannot create " + dir_.string() + ": " + ec.message();
+        return;
+    }
+    // Item IDs are unique within a document; a repeated one still gets a file of its own.
+    const std::string stem = std::to_string(item.id);
+    std::string name = stem + ".rtf";
+    for (int n = 2; used_.count(name) != 0; ++n) name = stem + "-" + std::to_string(n) + ".rtf";
+    used_.insert(name);
+    const std::filesystem::path path = dir_ / name;
+    // O_NOFOLLOW: a link left in the directory does not take the bytes elsewhere.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error_ = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return;
+    }
+    size_t done = 0;
+    while (done < item.bytes.size()) {
+        const ssize_t n = ::write(fd, item.bytes.data() + done, item.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const int write_errno = errno;
+    if (::close(fd) != 0 || done != item.bytes.size()) {
+        error_ = "cannot write " + path.string() + ": " + std::strerror(done != item.bytes.size() ? write_errno : errno);
+        return;
+    }
+    ++written_;
 }
 
 // ---- SectionFilter -----------------------------------------------------------------------------
@@ -134,6 +183,32 @@ void AppendJsonCell(std::string* out, const mpp::host::Cell& cell) {
         out->append(cell.text);
     } else {
         AppendJsonString(out, cell.text);
+    }
+}
+
+void AppendJsonPropertyValue(std::string* out, const mpp::host::PropertyValue& value) {
+    using namespace mpp::host;
+    if (std::holds_alternative<std::monostate>(value)) {
+        out->append("null");
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+        out->append(*b ? "true" : "false");
+    } else if (const auto* texts = std::get_if<std::vector<std::string>>(&value)) {
+        out->push_back('[');
+        for (size_t i = 0; i < texts->size(); ++i) {
+            if (i != 0) out->push_back(',');
+            AppendJsonString(out, (*texts)[i]);
+        }
+        out->push_back(']');
+    } else {
+        const bool number = std::holds_alternative<int32_t>(value) ||
+                            (std::holds_alternative<double>(value) && std::isfinite(std::get<double>(value))) ||
+                            (std::holds_alternative<Minutes>(value) && std::isfinite(std::get<Minutes>(value).value));
+        const std::string text = RenderPropertyValue(value);
+        // A number JSON cannot write ("NaN", "Infinity") goes as its text.
+        if (number)
+            out->append(text);
+        else
+            AppendJsonString(out, text);
     }
 }
 

@@ -77,6 +77,7 @@ public:
     std::string error() const override { return destination_->error(); }
 
 protected:
+    Destination* destination() const { return destination_; }
     std::ostream* out_ = nullptr;  // null outside a section, or when its file could not be made
 
 private:
@@ -85,7 +86,8 @@ private:
 };
 
 // Passes on the chosen sections only (all when keys is empty), and of their records those that
-// carry fields: a record without fields is the filter passing over a task or assignment.
+// carry fields: a record without fields is the filter passing over a task or assignment. The
+// document's properties, layouts and items are no section: they always pass.
 class SectionFilter : public mpp::host::DocumentConsumer {
 public:
     SectionFilter(std::vector<std::string> keys, mpp::host::DocumentConsumer* next)
@@ -93,6 +95,9 @@ public:
     void OnSectionBegin(const mpp::host::Section& section) override;
     void OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) override;
     void OnSectionEnd(const mpp::host::Section& section) override;
+    void OnProperty(const mpp::host::Property& property) override { next_->OnProperty(property); }
+    void OnNumberLayout(const mpp::host::NumberLayout& layout) override { next_->OnNumberLayout(layout); }
+    void OnItem(const mpp::host::EmbeddedItem& item) override { next_->OnItem(item); }
 
 private:
     bool Selected(const mpp::host::Section& section) const;
@@ -100,17 +105,46 @@ private:
     mpp::host::DocumentConsumer* next_;
 };
 
-// {"file", "fileId", "format", "properties", "sections": [{"key", "name", "columns", "rows"}],
-// "items"}, rows streamed as they come; "document.json" in a directory.
+// Writes the bytes of each embedded item into a directory, in a file named by the item's ID
+// ("805306369.rtf"), and passes everything on to next. Nothing of the item's content goes into
+// the name. error() tells the first file that could not be written.
+class ItemExtractor : public mpp::host::DocumentConsumer {
+public:
+    ItemExtractor(std::filesystem::path dir, mpp::host::DocumentConsumer* next)
+        : dir_(std::move(dir)), next_(next) {}
+    void OnSectionBegin(const mpp::host::Section& section) override { next_->OnSectionBegin(section); }
+    void OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) override {
+        next_->OnRecord(section, record);
+    }
+    void OnSectionEnd(const mpp::host::Section& section) override { next_->OnSectionEnd(section); }
+    void OnProperty(const mpp::host::Property& property) override { next_->OnProperty(property); }
+    void OnNumberLayout(const mpp::host::NumberLayout& layout) override { next_->OnNumberLayout(layout); }
+    void OnItem(const mpp::host::EmbeddedItem& item) override;
+    const std::string& error() const { return error_; }
+    uint64_t written() const { return written_; }
+
+private:
+    std::filesystem::path dir_;
+    mpp::host::DocumentConsumer* next_;
+    std::set<std::string> used_;
+    std::string error_;
+    uint64_t written_ = 0;
+};
+
+// {"file", "fileId", "format", "properties": [{"code", "name", "value"}], "sections": [{"key",
+// "name", "columns", "rows"}], "items": [{"id", "kind", "size", "text"}]}, rows streamed as they
+// come; "document.json" in a directory. A property's value is a string, a number, true or false,
+// an array of strings (a string vector), or null when it holds nothing; a moment is an ISO 8601
+// string in UTC and an elapsed time a number of minutes.
 std::unique_ptr<Writer> MakeJsonWriter(Destination* destination);
 // One object per record, {"section", "row", "fields": {column: cell}}; a file per section in a
 // directory ("tasks.jsonl").
 std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination);
 // RFC 4180 CSV with a header row of column names; a file per section in a directory
-// ("tasks.csv").
+// ("tasks.csv"), and there the document's properties in "properties.csv" (code, name, value).
 std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
-// The terminal summary: the format line, each section's name and row count, and the first
-// rows of the task table with a few key columns.
+// The terminal summary: the format line, the title, author and company, each section's name
+// and row count, and the first rows of the task table with a few key columns.
 std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
 
 // Text helpers shared by the writers.
@@ -118,6 +152,8 @@ std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
 void AppendJsonString(std::string* out, std::string_view s);
 // Appends a cell as JSON: "" when empty, a number literal, or a string.
 void AppendJsonCell(std::string* out, const mpp::host::Cell& cell);
+// Appends a property's value as JSON, in the forms MakeJsonWriter describes.
+void AppendJsonPropertyValue(std::string* out, const mpp::host::PropertyValue& value);
 // Appends s as a CSV field, quoted when it holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string* out, std::string_view s);
 
