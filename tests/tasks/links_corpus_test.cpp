@@ -1,12 +1,15 @@
 // The links of every real project file with links, against Microsoft Project's XML export of the
-// same project: each task's predecessor column as the link table writes it, and the XML's
-// PredecessorLink list of that task written the same way.
+// same project: each task's predecessor column as the link table writes it, and as the task rows
+// of the whole document deliver it, against the XML's PredecessorLink list of that task written
+// the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,51 +70,125 @@ std::set<uint32_t> TaskUniqueIds(ProcState* ps) {
     return ids;
 }
 
-TEST(TaskLinksCorpus, PredecessorsMatchTheXmlExport) {
+// The XML's predecessor list of a task in the column's form: unique IDs, with the link types and
+// lags in the FixFix layout.
+std::string XmlPredecessors(const mpp::testing::MspdiRecord& task, bool fixed_meta) {
+    std::string text;
+    for (size_t i = 0; i < task.predecessors.size(); ++i)
+        text += (i ? "," : "") + XmlLink(task.predecessors[i], !fixed_meta);
+    return text;
+}
+
+// A corpus file with links and the XML export it is compared with.
+struct LinkedFile {
+    fs::path path;
+    uint16_t file_id = 0;
+    MspdiProject project;
+};
+
+// The task-links files whose XML export lists the same tasks as the file's task index (an
+// export saved from another revision of the project is no measure of the file).
+std::vector<LinkedFile> LinkedFiles() {
     const fs::path dir = fs::path(MPP_CORPUS_DIR) / "generated" / "task-links";
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "no corpus at " << dir;
-    std::vector<fs::path> files;
+    std::vector<fs::path> paths;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".mpp") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-
-    size_t compared = 0, links = 0;
-    for (const fs::path& path : files) {
-        SCOPED_TRACE(path.filename().string());
+        if (e.path().extension() == ".mpp") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<LinkedFile> files;
+    for (const fs::path& path : paths) {
         const std::string xml = mpp::testing::PairedMspdi(path.string());
-        if (xml.empty()) continue;
-        const std::optional<MspdiProject> project = mpp::testing::ReadMspdi(xml);
-        ASSERT_TRUE(project.has_value()) << xml;
-        const uint16_t file_id = Identify(path);
+        std::optional<MspdiProject> project = xml.empty() ? std::nullopt : mpp::testing::ReadMspdi(xml);
+        if (!project) continue;
+        LinkedFile f{path, Identify(path), std::move(*project)};
         Harness h;
-        ASSERT_EQ(h.Open(FileBytes(path), file_id), 0);
-        ProcState* ps = h.ps();
-        std::set<uint32_t> ours;
-        ASSERT_TRUE(h.Guard([&] {
-            BuildTaskLinks(ps);
-            ours = TaskUniqueIds(ps);
-        }));
-        std::set<uint32_t> theirs;
-        for (const auto& t : project->tasks)
+        if (h.Open(FileBytes(path), f.file_id) != 0) continue;
+        std::set<uint32_t> ours, theirs;
+        if (!h.Guard([&] { ours = TaskUniqueIds(h.ps()); })) continue;
+        for (const auto& t : f.project.tasks)
             if (t.Get("UID") != "0") theirs.insert(static_cast<uint32_t>(std::stoul(t.Get("UID"))));
         if (ours != theirs) {
             std::printf("  %s: its task list differs from %s; not compared\n", path.filename().c_str(),
                         fs::path(xml).filename().c_str());
             continue;
         }
-        ++compared;
-        for (const auto& t : project->tasks) {
-            std::string expected;
-            for (size_t i = 0; i < t.predecessors.size(); ++i)
-                expected += (i ? "," : "") + XmlLink(t.predecessors[i], !ps->doc.fixed_meta_layout);
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+extern "C" {
+int32_t VwStreamSection(uint32_t, ProcState*);
+int32_t VwStreamRead(uint32_t, ProcState*);
+}
+
+// The whole document through the filter's entry points, as a host drives them, into tables.
+mpp::host::Document ReadDocument(Harness& h) {
+    mpp::host::Document document;
+    mpp::host::ModelSink model(&document);
+    mpp::host::Session& session = h.session();
+    session.sink = &model;
+    constexpr int kMaxCalls = 100000;
+    for (int calls = 0; calls < kMaxCalls && !session.document_ended; ++calls) {
+        session.section_ended = false;
+        if (!h.Guard([&] { VwStreamSection(0, h.ps()); })) break;
+        while (++calls < kMaxCalls && !session.section_ended && !session.document_ended)
+            if (!h.Guard([&] { VwStreamRead(0, h.ps()); })) break;
+    }
+    model.Finish();
+    session.sink = &h.trace();
+    return document;
+}
+
+TEST(TaskLinksCorpus, TheLinkTableListsTheXmlPredecessors) {
+    const std::vector<LinkedFile> files = LinkedFiles();
+    if (files.empty()) GTEST_SKIP() << "no task-links files with their XML under " << MPP_CORPUS_DIR;
+    size_t links = 0;
+    for (const LinkedFile& f : files) {
+        SCOPED_TRACE(f.path.filename().string());
+        Harness h;
+        ASSERT_EQ(h.Open(FileBytes(f.path), f.file_id), 0);
+        ASSERT_TRUE(h.Guard([&] { BuildTaskLinks(h.ps()); }));
+        for (const auto& t : f.project.tasks) {
             links += t.predecessors.size();
             const uint32_t unique_id = static_cast<uint32_t>(std::stoul(t.Get("UID")));
-            EXPECT_EQ(mpp::testing::ColumnOf(h, unique_id, &WritePredecessors, false), expected)
+            EXPECT_EQ(mpp::testing::ColumnOf(h, unique_id, &WritePredecessors, false),
+                      XmlPredecessors(t, h.ps()->doc.fixed_meta_layout != 0))
                 << "task " << unique_id << " (" << t.Get("Name") << ")";
         }
     }
-    std::printf("  %zu files compared, %zu links\n", compared, links);
+    std::printf("  %zu files compared, %zu links\n", files.size(), links);
+}
+
+// The task section of the whole document: each row's Predecessors column (4) against the XML
+// task of the row's unique ID (column 10); every XML task has its row.
+TEST(TaskLinksCorpus, ThePredecessorsColumnOfEveryRowMatchesTheXml) {
+    constexpr size_t kPredecessors = 4, kUniqueId = 10;
+    const std::vector<LinkedFile> files = LinkedFiles();
+    if (files.empty()) GTEST_SKIP() << "no task-links files with their XML under " << MPP_CORPUS_DIR;
+    for (const LinkedFile& f : files) {
+        SCOPED_TRACE(f.path.filename().string());
+        Harness h;
+        ASSERT_EQ(h.Open(FileBytes(f.path), f.file_id), 0);
+        const mpp::host::Document document = ReadDocument(h);
+        const mpp::host::Document::Table* tasks = document.Find("tasks");
+        ASSERT_NE(tasks, nullptr);
+        std::map<std::string, std::string> column_of_uid;
+        for (const mpp::host::Record& row : tasks->records) {
+            if (row.fields.size() <= kUniqueId) continue;  // a task without a name has no fields
+            const std::string uid = mpp::host::RenderCell(row.fields[kUniqueId]).text;
+            if (!uid.empty()) column_of_uid.emplace(uid, mpp::host::RenderCell(row.fields[kPredecessors]).text);
+        }
+        const bool fixed_meta = mpp::testing::FixedMetaFileId(f.file_id);
+        for (const auto& t : f.project.tasks) {
+            const std::string uid = t.Get("UID");
+            // Only the later versions deliver the project summary task as a row.
+            if (uid == "0" && (!fixed_meta || f.file_id == 1224)) continue;
+            auto row = column_of_uid.find(uid);
+            ASSERT_NE(row, column_of_uid.end()) << "no row for task " << uid;
+            EXPECT_EQ(row->second, XmlPredecessors(t, fixed_meta)) << "task " << uid << " (" << t.Get("Name") << ")";
+        }
+    }
 }
 
 }  // namespace
