@@ -68,6 +68,9 @@ void ModelSink::Name(const std::u16string&, uint32_t charset, uint64_t handle) {
 }
 
 void ModelSink::SectionBegin(uint32_t, uint32_t, uint32_t) {
+    // Groups belong between sections: one still open now never closes, and must not take the
+    // section's text.
+    DropGroups();
     if (in_section_) EndSection();
     section_ = Section{};
     section_.index = section_count_++;
@@ -274,7 +277,7 @@ void ModelSink::EndSection() {
     field_open_ = false;
 }
 
-void ModelSink::Finish() {
+void ModelSink::DropGroups() {
     groups_.clear();
     property_.reset();
     layout_.reset();
@@ -282,6 +285,10 @@ void ModelSink::Finish() {
     std::string lost;
     group_decoder_.Flush(&lost);
     group_text_ = nullptr;
+}
+
+void ModelSink::Finish() {
+    DropGroups();
     if (!in_section_) return;
     record_.fields.clear();
     field_open_ = false;

@@ -232,6 +232,8 @@ private:
     void FlushGroupText();
     void EndProperty();
     void EndItem();
+    // Forgets the open groups and what they held.
+    void DropGroups();
 
     // A name of SoRtn51 in UTF-8, decoded in the set it was registered with.
     std::string NameText(const std::u16string& units, uint64_t handle);

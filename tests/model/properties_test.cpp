@@ -383,8 +383,8 @@ TEST(Items, BytesOfANoteAreNoItem) {
     EXPECT_EQ(RenderCell(f.document.tables.at(0).records.at(0).fields.at(0)).text, "call");
 }
 
-// A fatal error can stop the filter inside a group: what never closed is not delivered, and a
-// later document on the same model starts clean.
+// A fatal error can stop the filter inside a group, and a group never closed before a section
+// begins is as good as lost: neither is delivered, and what follows goes where it belongs.
 TEST(Items, GroupsCutShortAreDropped) {
     Fixture f;
     f.feed.PropertyBegin(6, 6);
@@ -393,8 +393,15 @@ TEST(Items, GroupsCutShortAreDropped) {
     f.feed.GroupBegin(kItemGroup, 0x30000001);
     f.feed.Run({'x'}, MPP_CHARSET_UTF16);
     f.model.Finish();
+    f.feed.PropertyBegin(5, 5);
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
+    f.feed.TextField(u"T");
+    f.feed.EndRecord();
+    f.feed.EndSection();
+    f.feed.PropertyEnd(5);
     EXPECT_TRUE(f.document.properties.empty());
     EXPECT_TRUE(f.document.items.empty());
+    EXPECT_EQ(RenderCell(f.document.tables.at(0).records.at(0).fields.at(0)).text, "T");
 
     f.feed.PropertyBegin(4, 4);
     f.feed.Run(Bytes("Ann"), kCp1252);
