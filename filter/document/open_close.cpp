@@ -13,6 +13,7 @@
 #include "filter/storage/record_texts.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_reader.h"
+#include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
 #include "mpp/host.h"
 
@@ -186,4 +187,5 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
     ReleasePropertyTables(ps);
     ReleaseTaskLinks(ps);
+    ReleaseTaskSideTables(ps);
 }

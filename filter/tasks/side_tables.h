@@ -1,4 +1,7 @@
-// Per-document working state of the task side tables (outline-code values, the calendar index cache, cached sizes), kept in ProcState.
+// Per-document working state of the task side tables, kept in ProcState: the outline-code value
+// texts, the calendar slot table, the old-form "VarMeta" directory sorted by unique ID, the
+// subproject entries of "Props", and the stream sizes taken once. Every handle here is released
+// by ReleaseTaskSideTables when the document is closed.
 #ifndef MPP_FILTER_TASKS_SIDE_TABLES_H
 #define MPP_FILTER_TASKS_SIDE_TABLES_H
 
@@ -8,7 +11,88 @@
 
 namespace mpp {
 
+// One outline-code value of TBkndOutlCode: its ID and text. Entries are kept sorted by value ID,
+// then by their place in "VarMeta", so that the first entry of an ID is found by binary search.
+struct OutlineCodeValue {
+    uint32_t value_id;
+    uint32_t position;  // entry number in "VarMeta"
+    HandleBuffer text;
+};
+
+struct OutlineCodeValues {
+    MppHandle handle;
+    OutlineCodeValue* entries;
+    uint32_t count;
+    uint32_t capacity;
+    uint8_t scanned;    // TBkndOutlCode was read and held no value text: no need to read it again
+    uint8_t reserved[7];
+};
+
+// A calendar's slot in the calendar "FixedMeta", by unique ID; sorted by unique ID, one pair per
+// ID (the last slot that carries it).
+struct CalendarSlot {
+    uint32_t unique_id;
+    uint32_t slot;
+};
+
+struct CalendarSlots {
+    MppHandle handle;
+    CalendarSlot* pairs;
+    uint32_t count;
+    uint8_t built;
+    uint8_t reserved[3];
+};
+
+// One entry of the old (FileId 1224) "VarMeta" directory, sorted by the low half of the unique
+// ID, then by position.
+struct OldVarMetaEntry {
+    uint16_t low_id;
+    uint16_t type;
+    uint32_t offset;    // of the item in "Var2Data"
+    uint32_t position;  // entry number in "VarMeta"
+};
+
+struct OldVarMeta {
+    MppHandle handle;
+    OldVarMetaEntry* entries;
+    uint32_t count;
+    uint8_t built;
+    uint8_t names_at_1a00;  // no entry carries code 0x0B00: the task names come as code 0x1A00
+    uint8_t reserved[2];
+};
+
+// One subproject entry of "Props", in the order the entries are met.
+struct SubprojectEntry {
+    uint32_t unique_id;
+    uint32_t order;        // place in the walk, so that the first entry of an ID wins
+    uint32_t text_offset;  // in "Props"
+    uint32_t text_length;  // bytes
+};
+
+struct SubprojectEntries {
+    MppHandle handle;
+    SubprojectEntry* entries;
+    uint32_t count;
+    uint8_t built;
+    uint8_t reserved[3];
+};
+
 struct TaskSideTables {
+    OutlineCodeValues outline_codes;
+    CalendarSlots calendars;
+    OldVarMeta old_var_meta;
+    SubprojectEntries subprojects;
+    // Sizes taken once (0: not yet taken): task and calendar "Fixed2Meta" and "Fixed2Data",
+    // TBkndOutlCode "Var2Data", "Props".
+    uint32_t task_fixed2_meta_size;
+    uint32_t task_fixed2_data_size;
+    uint32_t calendar_fixed2_meta_size;
+    uint32_t calendar_fixed2_data_size;
+    uint32_t outline_var2_data_size;
+    uint32_t props_size;
+    // Where the project summary task's run of "VarMeta" entries starts (0: not yet searched,
+    // 0xFFFFFFFF: it has none).
+    uint32_t summary_first_var_meta;
     uint32_t reserved;
 };
 

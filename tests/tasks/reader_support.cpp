@@ -207,6 +207,8 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
 namespace {
 
 TaskSection* g_section = nullptr;
+TaskRowHook g_on_row = nullptr;
+void* g_row_context = nullptr;
 
 void CaptureTaskRow(ProcState* ps) {
     ReadTask t;
@@ -215,12 +217,14 @@ void CaptureTaskRow(ProcState* ps) {
     for (uint32_t i = 0; name.handle != 0 && i < name.count && name.units[i] != 0; ++i)
         t.name.push_back(static_cast<char16_t>(name.units[i]));
     g_section->tasks.push_back(t);
+    if (g_on_row != nullptr) g_on_row(ps, g_row_context);
     EmitTaskRow(ps);
 }
 
 }  // namespace
 
-TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause) {
+TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause,
+                            TaskRowHook on_row, void* context) {
     TaskSection out;
     if (h.Open(file, file_id) != 0) {
         out.fatal = true;
@@ -230,6 +234,8 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
     RecordReaders readers = kRecordReaders;
     readers.emit_task_row = &CaptureTaskRow;
     g_section = &out;
+    g_on_row = on_row;
+    g_row_context = context;
     host::Session& session = h.session();
     ProcState* ps = h.ps();
     size_t tasks_from = 0;  // the trace line where the task section was announced
@@ -245,6 +251,7 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
         if (ps->resume.head.tasks_done) out.ended = true;
     }
     g_section = nullptr;
+    g_on_row = nullptr;
     const std::vector<std::string>& lines = h.trace().lines();
     for (size_t i = tasks_from; i < lines.size(); ++i)
         if (lines[i].rfind("5 Break 5", 0) == 0) ++out.record_breaks;

@@ -89,10 +89,15 @@ struct TaskSection {
     bool fatal = false;
 };
 
+// Called with each decoded task before its row is written (while its texts are still held).
+using TaskRowHook = void (*)(ProcState* ps, void* context);
+
 // Opens file as file_id in h, announces sections until the task section, and reads it: with
 // pause set the host answers 1 to every record break, so that every row takes a read call of
-// its own. The document stays open in h for further looks at its state.
-TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause = false);
+// its own; on_row, when given, sees every task. The document stays open in h for further looks
+// at its state.
+TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause = false,
+                            TaskRowHook on_row = nullptr, void* context = nullptr);
 
 // Opens file as file_id in h and makes the section calls and the document summary's read call
 // up to the announcement of the task section (the task index is built); false on a fatal error.

@@ -1,0 +1,28 @@
+// Helpers the task side readers share: stream sizes taken once, and GUIDs read from a
+// "Fixed2Data" stream.
+#ifndef MPP_FILTER_TASKS_SIDE_STREAMS_H
+#define MPP_FILTER_TASKS_SIDE_STREAMS_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+#include "filter/io/stream_reader.h"
+#include "filter/values/value_state.h"
+
+namespace mpp {
+
+// The size of r's stream, taken at the first call and kept in *cache (0: not yet taken; an empty
+// stream is measured again, which costs one seek). 0 for an absent stream.
+inline uint32_t CachedStreamSize(uint32_t* cache, StreamReader* r) {
+    if (r == nullptr) return 0;
+    if (*cache == 0) *cache = ReaderSize(r);
+    return *cache;
+}
+
+// Fills slot from the 16 bytes at offset of r, whose stream is size bytes long; leaves it as it
+// was when the bytes do not lie wholly inside the stream.
+void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot);
+
+}  // namespace mpp
+
+#endif

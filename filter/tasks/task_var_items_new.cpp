@@ -1,0 +1,93 @@
+// The task item table of the 12-byte "VarMeta" form (FileId 1226, 1228, 1233), by item type.
+//
+// Baselines 1-10 follow two formulas: for baseline B = 1-5 the type is b + 11 * (B - 1), for
+// B = 6-10 it is b' + 11 * (B - 6); the further per-baseline values are b + 7 * (B - 1) for all
+// ten. The rows below give b and b'.
+//
+// Besides the types long documented for this form, Microsoft Project's own files carry the
+// custom dates (265-274), custom starts and finishes (52-65 in steps of 3, then 282-291 in
+// alternation), the unit codes of the custom durations (183-185, 337-343) and the baseline
+// duration's unit code (179); without them those columns would stay empty. The units are
+// Microsoft Project's duration-format codes (3 minutes, 5 hours, 7 days, 39 estimated days...).
+#include <iterator>
+
+#include "filter/tasks/task_var_items.h"
+
+namespace mpp {
+
+namespace {
+
+using enum VarItemForm;
+using T = TaskRecord;
+
+constexpr VarItemRule kNewItems[] = {
+    VarSingle<&T::baseline_work, kEight>(1),
+    VarSingle<&T::baseline_cost, kEight>(6),
+    VarSingle<&T::name, kText>(14),
+    VarSingle<&T::notes_begin, kRange, &T::notes_end>(15),
+    VarSingle<&T::wbs, kText>(16),
+    VarSingle<&T::baseline_duration, kLong, &T::baseline_duration_copy>(27),
+    VarSingle<&T::baseline_start, kDayTime, &T::baseline_start_day_copy>(43),
+    VarSingle<&T::baseline_finish, kDayTime, &T::baseline_finish_day_copy>(44),
+    VarSeries<&T::custom_text, kText>(51, 66, 3),                // custom texts 1-6
+    VarSeries<&T::custom_start, kDay>(52, 64, 3),                // custom starts 1-5
+    VarSeries<&T::custom_finish, kDay>(53, 65, 3),               // custom finishes 1-5
+    VarSeries<&T::custom_text, kText>(67, 70, 1, 6),             // custom texts 7-10
+    VarSeries<&T::custom_number, kEight>(87, 91),                // custom numbers 1-5
+    VarSeries<&T::custom_duration, kLong>(103, 105),             // custom durations 1-3
+    VarSeries<&T::custom_cost, kEight>(106, 108),                // custom costs 1-3
+    VarSingle<&T::contact, kText>(112),
+    VarSingle<&T::item_count, kCount>(118),
+    VarSingle<&T::baseline_duration_unit, kWord>(179),
+    VarSeries<&T::custom_duration_unit, kWord>(183, 185),        // units of custom durations 1-3
+    VarSingle<&T::inherited_flag, kByte>(203),
+    VarSingle<&T::hyperlink, kHyperlink>(215),
+    VarSeries<&T::custom_cost, kEight>(258, 264, 1, 3),          // custom costs 4-10
+    VarSeries<&T::custom_date, kDay>(265, 274),                  // custom dates 1-10
+    VarSeries<&T::custom_duration, kLong>(275, 281, 1, 3),       // custom durations 4-10
+    VarSeries<&T::custom_start, kDay>(282, 290, 2, 5),           // custom starts 6-10
+    VarSeries<&T::custom_finish, kDay>(283, 291, 2, 5),          // custom finishes 6-10
+    VarSeries<&T::custom_number, kEight>(302, 316, 1, 5),        // custom numbers 6-20
+    VarSeries<&T::custom_text, kText>(317, 336, 1, 10),          // custom texts 11-30
+    VarSeries<&T::custom_duration_unit, kWord>(337, 343, 1, 3),  // units of custom durations 4-10
+    VarSeries<&T::outline_code_value, kOutlineCode>(417, 435, 2),
+
+    // Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart).
+    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_start_copy>(482, 526, 11),
+    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_start_copy>(544, 588, 11, 5),
+    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_finish_copy>(483, 527, 11),
+    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_finish_copy>(545, 589, 11, 5),
+    VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
+    VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
+    VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
+    VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
+    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_duration_copy>(487, 531, 11),
+    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_duration_copy>(549, 593, 11, 5),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
+
+    VarSingle<&T::numeric_code_273, kWord>(1119),
+    VarSingle<&T::earned_value_method, kByte>(1122),
+    VarSingle<&T::budget_pair_work, kEight>(1171),               // pair 1 (column 312)
+    VarSingle<&T::budget_pair_cost, kEight>(1172),               // pair 1 (column 311)
+    VarSingle<&T::baseline_deliverable_start, kDay>(1174),
+    VarSingle<&T::baseline_deliverable_finish, kDay>(1175),
+    VarSingle<&T::budget_pair_work, kEight>(1176, 1),            // pair 2 (column 314)
+    VarSingle<&T::budget_pair_cost, kEight>(1177, 1),            // pair 2 (column 313)
+
+    // Per baseline B = 1-10: b + 7 * (B - 1).
+    VarSeries<&T::baseline_n_fixed_cost_accrual, kWord>(1180, 1243, 7),
+    VarSeries<&T::baseline_n_deliverable_start, kDay>(1181, 1244, 7),
+    VarSeries<&T::baseline_n_deliverable_finish, kDay>(1182, 1245, 7),
+    VarSeries<&T::baseline_n_budget_work, kEight>(1183, 1246, 7),
+    VarSeries<&T::baseline_n_budget_cost, kEight>(1184, 1247, 7),
+};
+static_assert(VarTypesAreClaimedOnce(kNewItems));
+
+}  // namespace
+
+VarItemTable NewVarItemTable() { return {kNewItems, static_cast<uint32_t>(std::size(kNewItems))}; }
+
+}  // namespace mpp
