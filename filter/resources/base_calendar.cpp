@@ -151,14 +151,14 @@ const T* Find(const T* items, uint32_t count, uint32_t T::*key, uint32_t value) 
 
 }  // namespace
 
-// A resource naming a calendar in a file without the calendar "FixedMeta" and "FixedData" is
-// damaged data; one that names none (calendar 0) simply has no base calendar.
+// A resource that names no calendar (0) has no base calendar, whatever the calendar streams hold;
+// one naming a calendar in a file without the calendar "FixedMeta" and "FixedData" is damaged
+// data.
 void FindBaseCalendarName(ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
-    if (Calendars(kStreamFixedMeta, ps) == nullptr || Calendars(kStreamFixedData, ps) == nullptr) {
-        if (rec.calendar_id != 0) out::Fatal(ps, MPP_FATAL_DATA);
-        return;
-    }
+    if (rec.calendar_id == 0) return;
+    if (Calendars(kStreamFixedMeta, ps) == nullptr || Calendars(kStreamFixedData, ps) == nullptr)
+        out::Fatal(ps, MPP_FATAL_DATA);
     BaseCalendarLookup& lookup = ps->work.resources.calendars;
     if (!lookup.built) {
         lookup.built = 1;

@@ -19,6 +19,11 @@
 //   156     f64    remaining cost    164 f64  overtime cost      172 f64  actual overtime cost
 //   180     f64    remaining overtime cost
 //
+// FileId 1224 files saved by Project 2013 hold 172-byte records: the two baselines are not in
+// them (as in that version's own format), every later field moving up by 8 bytes each time
+// (remaining work at 84, per day at 116, the last field at 164). Reading them by the table above
+// would take the next record's IDs for the overtime costs.
+//
 // FileId 1224 has no second fixed part, and so no kind flags. A cost resource saved in that
 // format by Project 2007 or later is a non-work resource whose byte 8 lacks bit 0x08, which
 // every material resource of the format has; it is given the cost-resource kind flag here.
@@ -57,7 +62,8 @@ void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     ReadCell(r, &rec.work);
     ReadCell(r, &rec.actual_work);
     rec.percent_work_complete = PercentOf(CellDouble(rec.actual_work), CellDouble(rec.work));
-    ReadCell(r, &rec.baseline_work);
+    const bool baselines = !SavedByProject2013(ps);
+    if (baselines) ReadCell(r, &rec.baseline_work);
     Difference(&rec.work_variance, rec.work, rec.baseline_work);
     ReadCell(r, &rec.overtime_work);
     ReadCell(r, &rec.amount6);
@@ -68,7 +74,7 @@ void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     ReadCell(r, &rec.per_day);
     ReadCell(r, &rec.actual_cost);
     ReadCell(r, &rec.cost);
-    ReadCell(r, &rec.baseline_cost);
+    if (baselines) ReadCell(r, &rec.baseline_cost);
     Difference(&rec.cost_variance, rec.cost, rec.baseline_cost);
     ReadCell(r, &rec.remaining_cost);
     ReadCell(r, &rec.overtime_cost);

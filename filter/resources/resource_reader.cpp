@@ -150,6 +150,7 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseFixFixPositions(ps);
     ReleaseBaseCalendarLookup(ps);
     ps->work.resources.sizes = ResourceStreamSizes{};
+    ps->work.resources.old_codes = OldFormCodes{};
 }
 
 }  // namespace mpp

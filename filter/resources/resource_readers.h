@@ -29,6 +29,11 @@ void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps);
 
 // ---- Outside the fixed record (FixedMeta layout) -----------------------------------------------
 
+// FileId 1224: the file was saved by Project 2013, which numbers the "VarMeta" type codes 0x200
+// higher and leaves the baselines out of the fixed record. Decided once per document from the
+// resource "VarMeta"; false for every other FileId.
+bool SavedByProject2013(ProcState* ps);
+
 // Applies the resource's "VarMeta"/"Var2Data" items (entry: the resource's index entry).
 void ReadResourceVarData(const IndexEntry& entry, ProcState* ps);
 // GUID (GuidSlot 1, copied to 3), kind flags and flags B from the resource "Fixed2Meta" slot

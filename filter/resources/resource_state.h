@@ -78,11 +78,19 @@ struct ResourceStreamSizes {
     uint32_t reserved;
 };
 
+// FileId 1224: how the document numbers its "VarMeta" type codes (taken once): Project 2013
+// writes every code 0x200 above the other versions.
+struct OldFormCodes {
+    uint16_t known;
+    uint16_t shift;
+};
+
 struct ResourceState {
     ResourceSummaryTable summary;
     FixFixPositions fixfix;
     BaseCalendarLookup calendars;
     ResourceStreamSizes sizes;
+    OldFormCodes old_codes;
 };
 
 }  // namespace mpp

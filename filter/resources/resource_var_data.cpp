@@ -189,10 +189,40 @@ struct Table {
     const uint8_t* index;
     uint32_t types;
     uint32_t type_shift;  // FileId 1224: the high byte of the code
+    uint32_t code_offset; // FileId 1224: what the document adds to every code
 };
 
-constexpr Table kNewForm = {kNewFormRules, kNewFormIndex.data(), kNewFormIndex.size(), 0};
-constexpr Table kOldForm = {kOldFormRules, kOldFormIndex.data(), kOldFormIndex.size(), 8};
+constexpr Table kNewForm = {kNewFormRules, kNewFormIndex.data(), kNewFormIndex.size(), 0, 0};
+constexpr Table kOldForm = {kOldFormRules, kOldFormIndex.data(), kOldFormIndex.size(), 8, 0};
+
+// FileId 1224 files saved by Project 2013 number every code 0x200 higher: their names come as
+// 0x0300, initials as 0x0500, and the item every resource carries (0x8F00 in the other saves)
+// as 0x9100. Such a directory has no code 0x0100 and no 0x8F00, but 0x9100. Looked at once per
+// document, over the whole directory.
+constexpr uint32_t kOldNameCode = 0x0100;
+constexpr uint32_t kOldCommonCode = 0x8F00;
+constexpr uint32_t kProject2013Offset = 0x200;
+constexpr uint32_t kOldFirstEntry = 24;
+constexpr uint32_t kOldEntrySize = 8;
+
+uint32_t OldCodeOffset(ProcState* ps) {
+    OldFormCodes& codes = ps->work.resources.old_codes;
+    if (codes.known) return codes.shift;
+    codes.known = 1;
+    StreamReader* r = ps->doc.streams[kStorageResources][kStreamVarMeta].reader;
+    if (r == nullptr) return 0;
+    const uint64_t size = VarMetaSize(kRecordResource, ps);
+    bool name = false, common = false, shifted_common = false;
+    for (uint64_t at = kOldFirstEntry; at + kOldEntrySize <= size; at += kOldEntrySize) {
+        ReaderSeek(r, static_cast<uint32_t>(at + 2), kReaderSeekSet);
+        const uint32_t code = ReadU16(r);
+        name = name || code == kOldNameCode;
+        common = common || code == kOldCommonCode;
+        shifted_common = shifted_common || code == kOldCommonCode + kProject2013Offset;
+    }
+    codes.shift = !name && !common && shifted_common ? kProject2013Offset : 0;
+    return codes.shift;
+}
 
 // Outline-code values taken from the code's list: Project 2010 tags them 0x0701, Project 2013
 // and later 0x0401.
@@ -219,7 +249,8 @@ void ReadHyperlink(StreamReader* r, HyperlinkTexts* h, uint64_t offset, uint64_t
 
 void ApplyItem(const VarMetaItem& item, void* context, ProcState* ps) {
     const Table& table = *static_cast<const Table*>(context);
-    const uint32_t type = item.type >> table.type_shift;
+    if (item.type < table.code_offset) return;
+    const uint32_t type = (item.type - table.code_offset) >> table.type_shift;
     if (type >= table.types || table.index[type] == 0) return;
     const VarRule& rule = table.rules[table.index[type] - 1];
     StreamReader* r = ps->doc.streams[kStorageResources][kStreamVar2Data].reader;
@@ -269,6 +300,10 @@ void ApplyItem(const VarMetaItem& item, void* context, ProcState* ps) {
 
 }  // namespace
 
+bool SavedByProject2013(ProcState* ps) {
+    return ps->doc.file_id == MPP_FILEID_PROJECT2000 && OldCodeOffset(ps) != 0;
+}
+
 // New form: a resource whose first entry is 0 has none among the entries the directory's header
 // counts; entries past that count are left over from deleted records (Microsoft Project does not
 // clear them) and are not applied.
@@ -278,7 +313,9 @@ void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
         ps->doc.streams[kStorageResources][kStreamVar2Data].reader == nullptr)
         return;
     if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
-        ScanVarMetaOld(kRecordResource, entry.unique_id, false, &ApplyItem, const_cast<Table*>(&kOldForm), ps);
+        Table table = kOldForm;
+        table.code_offset = OldCodeOffset(ps);
+        ScanVarMetaOld(kRecordResource, entry.unique_id, false, &ApplyItem, &table, ps);
     } else if (entry.first_var_meta != 0) {
         ScanVarMeta(kRecordResource, entry.unique_id, entry.first_var_meta, VarMetaStride::kEntry, &ApplyItem,
                     const_cast<Table*>(&kNewForm), ps);

@@ -73,6 +73,24 @@ bool SameNumber(const std::string& a, const std::string& b) {
     return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(y));
 }
 
+std::string CustomFamily(const std::string& custom_name) {
+    static const std::regex kName(R"(([A-Za-z ]+?)(\d+))");
+    std::smatch m;
+    return std::regex_match(custom_name, m, kName) ? m[1].str() : custom_name;
+}
+
+bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml) {
+    if (family == "Text" || family == "Outline Code") return cell == xml;
+    if (family == "Flag") return cell == (xml == "1" ? "Yes" : "No");
+    if (family == "Start" || family == "Finish" || family == "Date") return cell == XmlDate(xml);
+    if (family == "Duration") {
+        auto a = CellMinutes(cell);
+        auto b = XmlMinutes(xml);
+        return a && b && std::fabs(*a - *b) < 0.5;
+    }
+    return SameNumber(cell, xml);  // Number, Cost
+}
+
 namespace {
 
 const KnownDifference* Explain(const Difference& d, const std::vector<KnownDifference>& known) {

@@ -63,6 +63,12 @@ std::optional<double> XmlMinutes(const std::string& xml);
 std::optional<double> CellMinutes(const std::string& cell);
 // Numbers compared as numbers ("5" == "5.0"), otherwise as text.
 bool SameNumber(const std::string& a, const std::string& b);
+// The family of a custom field's name: "Text" of "Text12", "Outline Code" of "Outline Code3".
+std::string CustomFamily(const std::string& custom_name);
+// A custom field's cell against its XML value, compared as the field's family is written:
+// texts as they are, flags as "Yes"/"No", dates by their day, durations in minutes, the rest as
+// numbers.
+bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml);
 
 // Prints the differences grouped by file and column, and returns those not explained by known.
 std::vector<Difference> Unexplained(const std::vector<Difference>& all, const std::vector<KnownDifference>& known);

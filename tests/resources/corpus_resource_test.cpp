@@ -1,0 +1,148 @@
+// The resource tables of the real files: every corpus file delivers its resource section whole,
+// and the resources of each generated file match Microsoft Project's XML export of the same
+// project. Differences are reported per file and column; the test fails on any that is neither
+// fixed nor listed below with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "tests/corpus/mspdi.h"
+#include "tests/corpus/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mpp::testing;
+
+const std::vector<KnownDifference> kKnownResourceDifferences = {
+    {R"(-mpp8\.mpp$)", "(section)",
+     "Project 98-format saves of these projects hold a resource stream of 784 bytes, the records' start: "
+     "the file has no resource records, so the section is not delivered"},
+    {R"(^resource-type-project20(07|10|13|16)-mpp9\.mpp$)", "(type)",
+     "a Project 2000-2003 file saved by Project 2007 or later keeps these cost resources exactly as its material "
+     "resources (FixedData, FixedMeta, Fixed2Meta and VarMeta items compared byte by byte): the type is lost in "
+     "the file, the export is of the project before it was saved in that format"},
+};
+
+// Work, Material or Cost as the XML states it.
+std::string XmlType(const MspdiRecord& r) {
+    if (r.Get("Type") == "1") return "Work";
+    return r.Get("IsCostResource") == "1" ? "Cost" : "Material";
+}
+
+// The type as the row shows it: the Type column where the version has one, otherwise told by the
+// standard rate (a work resource's is per hour, a material resource's per unit, a cost
+// resource has none).
+std::string RowType(const TableView& t, size_t row) {
+    if (t.HasColumn("Type")) return t.Cell(row, "Type");
+    const std::string rate = t.Cell(row, "Standard Rate");
+    if (rate.empty()) return "Cost";
+    return rate.size() > 3 && rate.compare(rate.size() - 3, 3, "/hr") == 0 ? "Work" : "Material";
+}
+
+std::unique_ptr<mpp::host::FilterLibrary> LoadFilter() {
+    std::string error;
+    auto filter = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
+    EXPECT_TRUE(filter) << error;
+    return filter;
+}
+
+TEST(ResourceCorpus, EveryFileDeliversWholeResourceRows) {
+    if (!fs::exists(MPP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    auto filter = LoadFilter();
+    ASSERT_TRUE(filter);
+    size_t files = 0, rows = 0;
+    for (const auto& e : fs::recursive_directory_iterator(MPP_CORPUS_DIR)) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string file = e.path().filename().string();
+        SCOPED_TRACE(file);
+        ReadFile read = ReadTables(*filter, e.path().string());
+        if (read.run.open_result != 0) continue;  // password-protected files are refused at open
+        ++files;
+        EXPECT_EQ(read.run.fatal_code, 0u);
+        EXPECT_FALSE(read.run.stalled);
+        const mpp::host::Document::Table* table = read.document.Find("resources");
+        if (table == nullptr) continue;
+        const size_t columns = read.file_id == 1226 || read.file_id == 1228 || read.file_id == 1233 ? 239 : 171;
+        EXPECT_EQ(table->section.columns.size(), columns);
+        for (const mpp::host::Record& r : table->records) {
+            ++rows;
+            EXPECT_EQ(r.fields.size(), columns);
+        }
+    }
+    EXPECT_GT(files, 150u);
+    EXPECT_GT(rows, 500u);
+}
+
+TEST(ResourceCorpus, MatchesTheXmlExport) {
+    if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "generated")) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    auto filter = LoadFilter();
+    ASSERT_TRUE(filter);
+    std::vector<Difference> all;
+    size_t compared_files = 0, compared_resources = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string xml = PairedMspdi(e.path().string());
+        if (xml.empty()) continue;
+        std::optional<MspdiProject> project = ReadMspdi(xml);
+        ASSERT_TRUE(project) << xml;
+        const std::string file = e.path().filename().string();
+        ReadFile read = ReadTables(*filter, e.path().string());
+        ASSERT_EQ(read.run.open_result, 0) << file;
+        EXPECT_EQ(read.run.fatal_code, 0u) << file;
+        std::vector<const MspdiRecord*> expected;
+        for (const MspdiRecord& r : project->resources)
+            if (r.Get("UID") != "0" && r.Get("IsNull") != "1") expected.push_back(&r);
+        TableView t(read.document.Find("resources"));
+        if (!t.present()) {
+            if (!expected.empty())
+                all.push_back({file, "(section)", "", "no resource section", std::to_string(expected.size()) + " resources"});
+            continue;
+        }
+        ++compared_files;
+        std::set<std::string> xml_uids;
+        for (const MspdiRecord* r : expected) {
+            const std::string uid = r->Get("UID");
+            xml_uids.insert(uid);
+            auto row = t.RowWhere("Unique ID", uid);
+            if (!row) {
+                all.push_back({file, "(row)", "UID " + uid, "", r->Get("Name")});
+                continue;
+            }
+            ++compared_resources;
+            auto differ = [&](const std::string& column, const std::string& ours, const std::string& theirs) {
+                all.push_back({file, column, "UID " + uid, ours, theirs});
+            };
+            for (auto [column, element] : {std::pair{"ID", "ID"}, {"Resource Name", "Name"}, {"Initials", "Initials"},
+                                           {"Group", "Group"}, {"Code", "Code"}}) {
+                const std::string ours = t.Cell(*row, column);
+                const std::string theirs = r->Get(element);
+                if (ours != theirs && !SameNumber(ours, theirs)) differ(column, ours, theirs);
+            }
+            if (RowType(t, *row) != XmlType(*r)) differ("(type)", RowType(t, *row), XmlType(*r));
+            for (const auto& [name, value] : r->custom) {
+                if (!t.HasColumn(name)) {
+                    differ(name, "(no column)", value);
+                    continue;
+                }
+                const std::string ours = t.Cell(*row, name);
+                if (!SameCustomValue(CustomFamily(name), ours, value)) differ(name, ours, value);
+            }
+        }
+        // No resource beyond those the project has.
+        for (size_t row = 0; row < t.rows(); ++row) {
+            const std::string uid = t.Cell(row, "Unique ID");
+            if (!uid.empty() && xml_uids.count(uid) == 0) all.push_back({file, "(extra row)", "UID " + uid, t.Cell(row, "Resource Name"), ""});
+        }
+    }
+    Report("resources", all, kKnownResourceDifferences);
+    std::vector<Difference> unexplained = Unexplained(all, kKnownResourceDifferences);
+    EXPECT_GT(compared_files, 40u);
+    EXPECT_GT(compared_resources, 300u);
+    EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences (see the report above)";
+}
+
+}  // namespace

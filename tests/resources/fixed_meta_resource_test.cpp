@@ -1,0 +1,448 @@
+// FixedMeta resources (FileId 1224, 1226, 1228, 1233) through the shipped filter: the walk along
+// the index with its empty rows, the fixed records of both layouts, the variable data of both
+// directory forms, the second fixed part and the base calendar.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/bytes.h"
+#include "tests/resources/resource_files.h"
+
+namespace {
+
+using mpp::fixtures::Bytes;
+using namespace mpp::testing;
+
+FmResource Resource(uint32_t id, uint32_t unique_id) {
+    FmResource r;
+    r.id = id;
+    r.unique_id = unique_id;
+    r.items = {TextItem(1, u"R" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)))};
+    return r;
+}
+
+ReadBytes Read(const FmProject& p, uint64_t pause_every = 0) {
+    ReadBytes read = ReadProject(FixedMetaFile(p), p.file_id, pause_every);
+    EXPECT_EQ(read.run.fatal_code, 0u);
+    return read;
+}
+
+bool AllEmpty(const ReadBytes& read, size_t row) {
+    for (const mpp::host::Field& f : read.resources()->records[row].fields)
+        if (mpp::host::RenderCell(f).kind != mpp::host::Cell::Kind::kEmpty) return false;
+    return true;
+}
+
+// An index of IDs 1, 2, 5 gives rows 1, 2, two empty rows and 5, whatever the host answers; an
+// index entry of ID 0 is passed over rather than met as a gap again and again.
+TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> ids;
+        std::vector<std::string> id_column;
+    };
+    const Case cases[] = {
+        {"1, 2, 5", {1, 2, 5}, {"1", "2", "", "", "5"}},
+        {"0, 1, 3", {0, 1, 3}, {"1", "", "3"}},
+        {"starting at 3", {3}, {"", "", "3"}},
+    };
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1228}, uint16_t{1233}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(file_id) + ": " + c.what);
+            FmProject p;
+            p.file_id = file_id;
+            for (uint32_t id : c.ids) p.resources.push_back(Resource(id, 40 + id));
+            for (uint64_t pause : {uint64_t{0}, uint64_t{1}}) {
+                ReadBytes read = Read(p, pause);
+                TableView t = Resources(read);
+                EXPECT_EQ(Column(t, "ID"), c.id_column) << "pause " << pause;
+                for (size_t row = 0; row < t.rows(); ++row) {
+                    if (!t.Cell(row, "ID").empty()) continue;
+                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 171u : 239u);
+                    EXPECT_TRUE(AllEmpty(read, row)) << row;
+                }
+            }
+        }
+    }
+}
+
+// The budget bit of the kind flags is 0x40 in FileId 1233 and 0x20 before: a budget resource
+// leaves its amounts empty and says so in the Budget column.
+TEST(FixedMetaResources, TheBudgetBitOfEachVersion) {
+    struct Case {
+        uint16_t file_id;
+        uint8_t kind_flags;
+        bool budget;
+    };
+    const Case cases[] = {{1233, 0x40, true}, {1233, 0x20, false}, {1228, 0x20, true}, {1228, 0x40, false},
+                          {1226, 0x20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file_id) + " kind flags " + std::to_string(c.kind_flags));
+        FmProject p;
+        p.file_id = c.file_id;
+        FmResource r = Resource(1, 1);
+        r.kind_flags = c.kind_flags;
+        r.work = 4800;
+        r.cost = 25;
+        r.rate4 = 10;
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(t.Cell(0, "Budget"), c.budget ? "Yes" : "No");
+        for (const char* column : {"Max Units", "Standard Rate", "Overtime Rate", "Cost Per Use", "Work", "Cost",
+                                   "Baseline Cost", "Overtime Cost", "Cost Variance", "Baseline Work",
+                                   "Remaining Overtime Work", "Work Variance", "Regular Work"})
+            EXPECT_EQ(t.Cell(0, column).empty(), c.budget) << column;
+        EXPECT_EQ(t.Cell(0, "Work"), c.budget ? "" : "4800 hrs");
+    }
+}
+
+// Work, material and cost resources: which amounts each shows and in what unit.
+TEST(FixedMetaResources, MaterialAndCostResources) {
+    struct Case {
+        const char* type;
+        uint8_t non_work;
+        uint8_t kind_flags;
+        const char* max_units;
+        const char* standard_rate;
+        const char* overtime_rate;
+        const char* cost_per_use;
+        const char* work;
+        const char* overtime_cost;
+        const char* per_day;
+    };
+    const Case cases[] = {
+        {"Work", 0, 0, "1%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%"},
+        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "0.5 t/day"},
+        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "0.5 t/day"},
+    };
+    FmProject p;
+    p.file_id = 1226;
+    for (const Case& c : cases) {
+        FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+        r.non_work = c.non_work;
+        r.kind_flags = c.kind_flags;
+        r.rate4 = 10;
+        r.rate5 = 15;
+        r.amount6 = 3;
+        r.work = 600;
+        r.per_day = 50;
+        if (c.non_work != 0) r.items.push_back(TextItem(299, u"t"));
+        p.resources.push_back(r);
+    }
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    ASSERT_EQ(t.rows(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(t.Cell(i, "Type"), c.type);
+        EXPECT_EQ(t.Cell(i, "Max Units"), c.max_units);
+        EXPECT_EQ(t.Cell(i, "Standard Rate"), c.standard_rate);
+        EXPECT_EQ(t.Cell(i, "Overtime Rate"), c.overtime_rate);
+        EXPECT_EQ(t.Cell(i, "Cost Per Use"), c.cost_per_use);
+        EXPECT_EQ(t.Cell(i, "Work"), c.work);
+        EXPECT_EQ(t.Cell(i, "Overtime Cost"), c.overtime_cost);
+        EXPECT_EQ(t.Cell(i, "Peak"), c.per_day);
+        EXPECT_EQ(t.Cell(i, "Material Label"), c.non_work ? "t" : "");
+    }
+}
+
+// FileId 1224 has no kind flags: a non-work resource whose FixedData byte 8 lacks bit 0x08
+// (which every material resource of the format has) is a cost resource. The 171 columns of the
+// version tell them apart by the rate, cost per use and overtime columns.
+TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
+    struct Case {
+        uint8_t non_work, word8;
+        const char* standard_rate;
+        const char* cost_per_use;
+        const char* overtime_cost;
+    };
+    const Case cases[] = {
+        {1, 0x08, "10", "3", ""},  // material
+        {1, 0x02, "", "", "0"},    // cost
+        {0, 0x02, "10/hr", "3", "0"},
+        {0, 0x08, "10/hr", "3", "0"},
+    };
+    FmProject p;
+    p.file_id = 1224;
+    for (const Case& c : cases) {
+        FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+        r.non_work = c.non_work;
+        r.word8 = c.word8;
+        r.rate4 = 10;
+        r.amount6 = 3;
+        p.resources.push_back(r);
+    }
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    ASSERT_EQ(t.rows(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.Cell(i, "Standard Rate"), cases[i].standard_rate);
+        EXPECT_EQ(t.Cell(i, "Cost Per Use"), cases[i].cost_per_use);
+        EXPECT_EQ(t.Cell(i, "Overtime Cost"), cases[i].overtime_cost);
+    }
+}
+
+// A FileId 1224 file saved by Project 2013 numbers its codes 0x200 higher and leaves the
+// baselines out of its 172-byte records: its resources read as those of another save.
+TEST(FixedMetaResources, Project2000FilesSavedByProject2013) {
+    for (bool saved_by_2013 : {false, true}) {
+        SCOPED_TRACE(saved_by_2013);
+        FmProject p;
+        p.file_id = 1224;
+        p.saved_by_2013 = saved_by_2013;
+        for (uint32_t id = 1; id <= 2; ++id) {
+            FmResource r = Resource(id, id);
+            r.items = {TextItem(0x0100, id == 1 ? u"R1" : u"R2"), TextItem(0x0300, u"IN"), TextItem(0x0A00, u"text 1")};
+            r.work = 600;
+            r.remaining_work = 450;
+            r.per_day = 100;
+            r.remaining_overtime_cost = 7;
+            r.baseline_work = saved_by_2013 ? 0 : 600;
+            p.resources.push_back(r);
+        }
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(Column(t, "Resource Name"), (std::vector<std::string>{"R1", "R2"}));
+        EXPECT_EQ(Column(t, "Initials"), (std::vector<std::string>{"IN", "IN"}));
+        EXPECT_EQ(Column(t, "Text1"), (std::vector<std::string>{"text 1", "text 1"}));
+        EXPECT_EQ(Column(t, "Remaining Work"), (std::vector<std::string>{"450 hrs", "450 hrs"}));
+        EXPECT_EQ(Column(t, "Remaining Overtime Cost"), (std::vector<std::string>{"7", "7"}));
+        EXPECT_EQ(Column(t, "Work Variance"), (std::vector<std::string>(2, saved_by_2013 ? "600 hrs" : "0 hrs")));
+    }
+}
+
+// The hyperlink item's three texts, and the target column that joins address and sub-address.
+TEST(FixedMetaResources, HyperlinkColumns) {
+    struct Case {
+        uint16_t file_id, type;
+        std::u16string sub_address;
+        const char* target;
+    };
+    const Case cases[] = {{1228, 136, u"Sheet1", "http://x.org/a#Sheet1"},
+                          {1228, 136, u"", "http://x.org/a"},
+                          {1224, 0x7B00, u"B2", "http://x.org/a#B2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        FmProject p;
+        p.file_id = c.file_id;
+        FmResource r = Resource(1, 1);
+        r.items.push_back(HyperlinkItem(c.type, u"Link", u"http://x.org/a", c.sub_address));
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(t.Cell(0, "Hyperlink"), "Link");
+        EXPECT_EQ(t.Cell(0, "Hyperlink Address"), "http://x.org/a");
+        EXPECT_EQ(t.Cell(0, "Hyperlink SubAddress"), std::string(c.sub_address.begin(), c.sub_address.end()));
+        EXPECT_EQ(t.Cell(0, "Hyperlink Href"), c.target);
+    }
+}
+
+// Each form of item of both directory forms, into its column.
+TEST(FixedMetaResources, VariableDataItems) {
+    struct Case {
+        uint16_t file_id;
+        Item item;
+        const char* column;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {1228, TextItem(2, u"RI"), "Initials", "RI"},
+        {1228, TextItem(3, u"Group A"), "Group", "Group A"},
+        {1228, TextItem(10, u"C-1"), "Code", "C-1"},
+        {1228, TextItem(35, u"a@b.c"), "Resource Text 4", "a@b.c"},
+        {1228, TextItem(8, u"one"), "Text1", "one"},
+        {1228, TextItem(32, u"five"), "Text5", "five"},
+        {1228, TextItem(97, u"six"), "Text6", "six"},
+        {1228, TextItem(244, u"thirty"), "Text30", "thirty"},
+        {1228, TextItem(311, u"t5"), "Resource Text 5", "t5"},
+        {1228, DoubleItem(112, 2.5), "Number1", "2.5"},
+        {1228, DoubleItem(218, 19), "Number19", "19"},
+        {1228, DoubleItem(123, 7.25), "Cost1", "7.25"},
+        {1228, DoubleItem(172, 9), "Cost10", "9"},
+        {1228, DayItem(173, 100), "Date1", "1984-04-09"},
+        {1228, DayItem(107, 100), "Finish1", "1984-04-09"},
+        {1228, DayItem(194, 100), "Finish10", "1984-04-09"},
+        {1228, DayItem(104, 0xFFFF), "Start3", "NA"},
+        {1228, DayItem(220, 100), "Start6", "1984-04-09"},
+        {1228, U32Item(117, 6000), "Duration1", "10 hrs"},
+        {1228, {87, Bytes().zeros(36)}, "Item Count", "3"},
+        {1228, DoubleItem(343, 12), "Baseline1 Cost", "12"},
+        {1228, DoubleItem(432, 6000), "Baseline10 Work", "6000 hrs"},
+        {1224, TextItem(0x0100, u"Old name"), "Resource Name", "Old name"},
+        {1224, TextItem(0x0300, u"ON"), "Initials", "ON"},
+        {1224, TextItem(0x0A00, u"one"), "Text1", "one"},
+        {1224, TextItem(0x2700, u"thirty"), "Text30", "thirty"},
+        {1224, DayItem(0x2A00, 100), "Start3", "1984-04-09"},
+        {1224, DayItem(0x3B00, 100), "Finish10", "1984-04-09"},
+        {1224, DoubleItem(0x4F00, 20), "Number20", "20"},
+        {1224, U32Item(0x5000, 600), "Duration1", "1 hrs"},
+        {1224, DayItem(0x6700, 100), "Date1", "1984-04-09"},
+        {1224, DoubleItem(0x7D00, 4), "Cost1", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file_id) + " " + c.column);
+        FmProject p;
+        p.file_id = c.file_id;
+        FmResource r = Resource(1, 1);
+        r.items.push_back(c.item);
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        ASSERT_TRUE(t.HasColumn(c.column));
+        EXPECT_EQ(t.Cell(0, c.column), c.cell);
+    }
+}
+
+// The unit codes of custom durations 4 and 10 (types 245 and 251) and their amounts (183, 189).
+TEST(FixedMetaResources, CustomDurationUnits) {
+    FmProject p;
+    p.file_id = 1226;
+    FmResource r = Resource(1, 1);
+    r.items.push_back(U32Item(183, 9000));
+    r.items.push_back({245, Bytes().u16(5).u16(0)});
+    r.items.push_back(U32Item(189, 30));
+    r.items.push_back({251, Bytes().u16(3).u16(0)});
+    p.resources = {r};
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    EXPECT_EQ(t.Cell(0, "Duration4"), "15 hrs");
+    EXPECT_EQ(t.Cell(0, "Duration10"), "3 Mins");
+}
+
+// FileId 1233 has no baseline in its fixed record: without a type-15 item the work variance is
+// the whole work. The other versions take it from the record.
+TEST(FixedMetaResources, VariancesAgainstTheBaseline) {
+    struct Case {
+        uint16_t file_id;
+        bool baseline_item;
+        const char* work_variance;
+        const char* cost_variance;
+    };
+    const Case cases[] = {{1233, false, "600 hrs", "50"}, {1233, true, "450 hrs", "30"}, {1228, false, "500 hrs", "40"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file_id) + (c.baseline_item ? " with items" : ""));
+        FmProject p;
+        p.file_id = c.file_id;
+        FmResource r = Resource(1, 1);
+        r.work = 600;
+        r.actual_work = 150;
+        r.cost = 50;
+        r.baseline_work = 100;  // the fixed record's (not in 1233's)
+        r.baseline_cost = 10;
+        if (c.baseline_item) r.items.insert(r.items.end(), {DoubleItem(15, 150), DoubleItem(17, 20)});
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(t.Cell(0, "Work Variance"), c.work_variance);
+        EXPECT_EQ(t.Cell(0, "Cost Variance"), c.cost_variance);
+        EXPECT_EQ(t.Cell(0, "% Work Complete"), "25");
+    }
+}
+
+// The base calendar: the resource's calendar record names its base calendar, whose name is the
+// calendar's text. Work resources only.
+TEST(FixedMetaResources, BaseCalendarName) {
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1228}}) {
+        SCOPED_TRACE(file_id);
+        FmProject p;
+        p.file_id = file_id;
+        p.calendars = {{1, 0, u"Standard"}, {2, 1, u""}, {3, 0, u""}, {4, 9, u""}};
+        std::vector<std::pair<uint32_t, uint8_t>> calendars = {{2, 0}, {3, 0}, {4, 0}, {77, 0}, {2, 1}};
+        for (auto [calendar, non_work] : calendars) {
+            FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+            r.calendar_id = calendar;
+            r.non_work = non_work;
+            p.resources.push_back(r);
+        }
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        // Based on Standard; a base calendar itself; a base without a name; no such calendar; material.
+        EXPECT_EQ(Column(t, "Base Calendar"), (std::vector<std::string>{"Standard", "", "", "", ""}));
+    }
+}
+
+// A resource naming a calendar in a file without calendar streams is damaged; one naming none is
+// read without a base calendar.
+TEST(FixedMetaResources, CalendarStreamsAreNeededOnlyForACalendar) {
+    FmProject p;
+    p.calendar_streams = false;
+    p.resources = {Resource(1, 1)};
+    EXPECT_EQ(ReadProject(FixedMetaFile(p), p.file_id).run.fatal_code, 0u);
+    p.resources[0].calendar_id = 3;
+    EXPECT_EQ(ReadProject(FixedMetaFile(p), p.file_id).run.fatal_code, 9u);
+}
+
+// The GUID of the second fixed part, in both GUID columns; the booking flags beside it.
+TEST(FixedMetaResources, GuidAndBookingFromTheSecondFixedPart) {
+    FmProject p;
+    p.file_id = 1233;
+    FmResource r = Resource(1, 1);
+    r.guid = "96D0112A-3706-41A4-9EA5-59AD06728986";
+    r.flags_b = 0x08 | 0x04;
+    FmResource plain = Resource(2, 2);
+    p.resources = {r, plain};
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    EXPECT_EQ(t.Cell(0, "GUID"), "96D0112A-3706-41A4-9EA5-59AD06728986");
+    EXPECT_EQ(t.Cell(0, "Calendar GUID"), "96D0112A-3706-41A4-9EA5-59AD06728986");
+    EXPECT_EQ(t.Cell(0, "Booking Type"), "Proposed");
+    EXPECT_EQ(t.Cell(0, "Resource Flag 0x04"), "Yes");
+    EXPECT_EQ(t.Cell(1, "GUID"), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(t.Cell(1, "Booking Type"), "Committed");
+}
+
+// Custom flags lie in the resource's "FixedMeta" slot in FileId 1226 and 1228: flags 1-9 at
+// bits 6-14, flag 10 at bit 5, flags 11-20 at bits 15-24. FileId 1233 keeps other bits there.
+TEST(FixedMetaResources, CustomFlagsFromTheSlot) {
+    const uint32_t word = 1u << 6 | 1u << 14 | 1u << 5 | 1u << 15 | 1u << 24;
+    for (uint16_t file_id : {uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        SCOPED_TRACE(file_id);
+        FmProject p;
+        p.file_id = file_id;
+        FmResource r = Resource(1, 1);
+        r.custom_flags = word;
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        std::vector<std::string> yes;
+        for (int flag = 1; flag <= 20; ++flag)
+            if (t.Cell(0, "Flag" + std::to_string(flag)) == "Yes") yes.push_back("Flag" + std::to_string(flag));
+        const std::vector<std::string> expected = {"Flag1", "Flag9", "Flag10", "Flag11", "Flag20"};
+        EXPECT_EQ(yes, file_id == 1233 ? std::vector<std::string>() : expected);
+    }
+}
+
+// Index flags: bit 0x1000 of flags2 is the slot flag, bit 0x4000 of flags3 the flags2 word's
+// bit 0x80000.
+TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
+    FmProject p;
+    FmResource r = Resource(1, 1);
+    r.flags2 = 0x1000;
+    r.flags3 = 0x4000;
+    p.resources = {r, Resource(2, 2)};
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    EXPECT_EQ(Column(t, "Resource Slot Flag"), (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(Column(t, "Flag Bit 0x80000"), (std::vector<std::string>{"Yes", "No"}));
+}
+
+// Dates: a missing day writes "NA"; the per-day column "NA" when there is nothing per day.
+TEST(FixedMetaResources, MissingValues) {
+    FmProject p;
+    FmResource r = Resource(1, 1);
+    r.date1 = 100;
+    p.resources = {r};
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    EXPECT_EQ(t.Cell(0, "Resource Date 1"), "1984-04-09");
+    EXPECT_EQ(t.Cell(0, "Resource Date 2"), "NA");
+    EXPECT_EQ(t.Cell(0, "Start3"), "NA");
+    EXPECT_EQ(t.Cell(0, "Overallocated"), "NA");
+    EXPECT_EQ(t.Cell(0, "Actual Start"), "NA");
+}
+
+}  // namespace

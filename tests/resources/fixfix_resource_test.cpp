@@ -1,0 +1,161 @@
+// FixFix resources (FileId 1223, 1225) through the shipped filter: which record an ID is read
+// from, the end of the list, percent work complete, the base calendar through the calendar list
+// and the custom flags of the flags word.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/bytes.h"
+#include "tests/resources/resource_files.h"
+
+namespace {
+
+using mpp::fixtures::Bytes;
+using namespace mpp::testing;
+
+FfResource Resource(uint32_t id, uint32_t unique_id, const std::u16string& name) {
+    FfResource r;
+    r.id = id;
+    r.unique_id = unique_id;
+    r.name = name;
+    return r;
+}
+
+// Two records share ID 2: a record without an item list (0 at offset 192) is read only when no
+// other record of the ID has one; otherwise the first of them is.
+TEST(FixFixResources, TheRecordOfADuplicateIdIsTheFirstWithAnItemList) {
+    struct Case {
+        const char* what;
+        bool first_list, second_list;
+        const char* delivered;
+    };
+    const Case cases[] = {
+        {"only the second has a list", false, true, "second"},
+        {"neither has one: the last", false, false, "second"},
+        {"both have one: the first", true, true, "first"},
+        {"only the first has one", true, false, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FfProject p;
+        p.resources = {Resource(1, 10, u"one"), Resource(2, 20, u"first"), Resource(2, 21, u"second"),
+                       Resource(3, 30, u"three")};
+        p.resources[1].item_list = c.first_list;
+        p.resources[2].item_list = c.second_list;
+        ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+        ASSERT_EQ(read.run.fatal_code, 0u);
+        TableView t = Resources(read);
+        EXPECT_EQ(Column(t, "Resource Name"), (std::vector<std::string>{"one", c.delivered, "three"}));
+    }
+}
+
+// The list ends at a missing ID or at a unique ID of 0xFFFFFFFF, and a paused host receives the
+// same rows; records need not be in ID order.
+TEST(FixFixResources, TheListEndsAtAMissingIdOrTheEndMarker) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> ids;  // 0: the end marker (unique ID 0xFFFFFFFF)
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        {"IDs 1, 2, 4: the section ends after 2", {1, 2, 4}, {"1", "2"}},
+        {"out of order", {3, 1, 2}, {"1", "2", "3"}},
+        {"the end marker hides what follows", {1, 2, 0, 3}, {"1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FfProject p;
+        for (uint32_t id : c.ids) p.resources.push_back(Resource(id, id == 0 ? 0xFFFFFFFFu : 100 + id, u"r"));
+        std::vector<uint8_t> bytes = FixFixFile(p);
+        for (uint64_t pause : {uint64_t{0}, uint64_t{1}}) {
+            ReadBytes read = ReadProject(bytes, p.file_id, pause);
+            ASSERT_EQ(read.run.fatal_code, 0u);
+            EXPECT_EQ(Column(Resources(read), "ID"), c.delivered) << "pause " << pause;
+        }
+    }
+}
+
+// Hundredths of a percent, from the 48-bit work amounts.
+TEST(FixFixResources, PercentWorkCompleteInHundredths) {
+    struct Case {
+        uint32_t work, actual;
+        const char* percent;
+    };
+    const Case cases[] = {{480, 120, "2500"}, {0, 120, "0"}, {480, 480, "10000"}, {3, 1, "3333"}};
+    FfProject p;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        FfResource r = Resource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
+        r.work = cases[i].work;
+        r.actual_work = cases[i].actual;
+        p.resources.push_back(r);
+    }
+    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+    TableView t = Resources(read);
+    ASSERT_EQ(t.rows(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(t.Cell(i, "% Work Complete"), cases[i].percent) << i;
+}
+
+// The base calendar column: the calendar of the resource, then the calendar it is based on;
+// "NA" without a calendar list.
+TEST(FixFixResources, BaseCalendarThroughTheCalendarList) {
+    FfProject p;
+    p.calendar_list = true;
+    p.calendars = {{1, 0, u"Standard"}, {7, 1, u""}, {8, 99, u""}};
+    for (uint32_t calendar : {7u, 8u, 42u}) {
+        FfResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), calendar, u"r");
+        r.calendar_id = calendar;
+        p.resources.push_back(r);
+    }
+    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+    TableView t = Resources(read);
+    EXPECT_EQ(Column(t, "Base Calendar"), (std::vector<std::string>{"Standard", "", ""}));
+
+    p.calendar_list = false;
+    ReadBytes without = ReadProject(FixFixFile(p), p.file_id);
+    EXPECT_EQ(Column(Resources(without), "Base Calendar"), (std::vector<std::string>{"NA", "NA", "NA"}));
+}
+
+// Custom flags 1-10 are bits 6-15 of the flags word and 11-20 bits 21-30; bit 0x800 (flag 6's)
+// is also the resource slot flag.
+TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
+    FfProject p;
+    FfResource r = Resource(1, 1, u"flags");
+    r.flags_word = 1u << 6 | 1u << 15 | 1u << 21 | 1u << 30 | 1u << 31 | 1u << 20;
+    FfResource slot = Resource(2, 2, u"slot flag");
+    slot.flags_word = 0x800;
+    p.resources = {r, slot};
+    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+    TableView t = Resources(read);
+    std::vector<std::string> yes;
+    for (int flag = 1; flag <= 20; ++flag)
+        if (t.Cell(0, "Flag" + std::to_string(flag)) == "Yes") yes.push_back("Flag" + std::to_string(flag));
+    EXPECT_EQ(yes, (std::vector<std::string>{"Flag1", "Flag10", "Flag11", "Flag20"}));
+    EXPECT_EQ(Column(t, "Resource Slot Flag"), (std::vector<std::string>{"No", "Yes"}));
+    EXPECT_EQ(Column(t, "Flag6"), (std::vector<std::string>{"No", "Yes"}));
+}
+
+// The row: 171 columns, the name from its chain, the items of the item list, missing dates.
+TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
+    FfProject p;
+    FfResource r = Resource(1, 5, u"Resource name");
+    r.items = {{64, {}, u"custom text 1"},                          // text 1 of the custom texts
+               {96, Bytes().u16(0).u16(0xFFFF), {}},                // start 3: none
+               {95, Bytes().u16(0).u16(100), {}},                   // start 2: day 100
+               {250, Bytes().u32(7), {}},                           // not a resource type
+               {63, {}, u"text 4"}};
+    p.resources = {r};
+    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+    ASSERT_NE(read.resources(), nullptr);
+    EXPECT_EQ(read.resources()->section.columns.size(), 171u);
+    TableView t = Resources(read);
+    EXPECT_EQ(t.Cell(0, "Resource Name"), "Resource name");
+    EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
+    EXPECT_EQ(t.Cell(0, "Resource Text 4"), "text 4");
+    EXPECT_EQ(t.Cell(0, "Start3"), "NA");
+    EXPECT_EQ(t.Cell(0, "Start2"), "1984-04-09");  // day 100 after 31 December 1983
+    EXPECT_EQ(t.Cell(0, "Resource Date 1"), "NA");
+    EXPECT_EQ(t.Cell(0, "Unique ID"), "5");
+}
+
+}  // namespace
