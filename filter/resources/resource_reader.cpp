@@ -56,7 +56,9 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     if (rec.gap) return expected;
     rec.id = expected;
     const IndexEntry& entry = *ps->resume.head.resource_cursor->entry;
+    // The index holds only records that lie in "FixedData", so the stream is there.
     StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps);
+    if (data == nullptr) return kNoRecord;
     if (ps->doc.file_id == MPP_FILEID_PROJECT2013) {
         DecodeFixedDataResource1233(data, ps);
         FindBaseCalendarName(ps);

@@ -532,6 +532,7 @@ void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcStat
             const uint32_t value_id = rule.value(r, k);
             out::FieldBegin(ps);
             if (value_id == 0) return;
+            LoadOutlineCodeValues(ps);  // once per document; a file without tasks has not yet
             if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
             return;
         }
@@ -553,6 +554,9 @@ void EmitResourceRow(ProcState* ps) {
     }
     const Kinds kinds = KindsOf(r, ps);
     const int layout = kinds.fixed_meta ? 1 : 0;
+    // The work writer marks a task's estimated durations; a resource's custom durations have no
+    // such mark, whatever task was read last.
+    ps->work.values.task_estimated = 0;
     for (uint32_t column = 0; column < count && column < MPP_RESOURCE_COLUMN_MAX; ++column) {
         WriteColumn(kRules[kRuleIndex.rule[layout][column]], column, kinds, ps);
         out::EndField(ps);

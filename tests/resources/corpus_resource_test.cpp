@@ -117,8 +117,11 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
                 all.push_back({file, column, "UID " + uid, ours, theirs});
             };
             for (auto [column, element] : {std::pair{"ID", "ID"}, {"Resource Name", "Name"}, {"Initials", "Initials"},
-                                           {"Group", "Group"}, {"Code", "Code"}}) {
-                const std::string ours = t.Cell(*row, column);
+                                           {"Group", "Group"}, {"Code", "Code"}, {"Resource Text 4", "EmailAddress"},
+                                           {"Notes", "Notes"}}) {
+                if (!t.HasColumn(column)) continue;
+                std::string ours = t.Cell(*row, column);
+                if (std::string(column) == "Notes" && ours == " ") ours.clear();  // the field of no note
                 const std::string theirs = r->Get(element);
                 if (ours != theirs && !SameNumber(ours, theirs)) differ(column, ours, theirs);
             }

@@ -135,27 +135,32 @@ TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
     EXPECT_EQ(Column(t, "Flag6"), (std::vector<std::string>{"No", "Yes"}));
 }
 
-// The row: 171 columns, the name from its chain, the items of the item list, missing dates.
+// The row: 171 columns in both FixFix versions, the name from its chain, the items of the item
+// list, missing dates.
 TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
-    FfProject p;
-    FfResource r = Resource(1, 5, u"Resource name");
-    r.items = {{64, {}, u"custom text 1"},                          // text 1 of the custom texts
-               {96, Bytes().u16(0).u16(0xFFFF), {}},                // start 3: none
-               {95, Bytes().u16(0).u16(100), {}},                   // start 2: day 100
-               {250, Bytes().u32(7), {}},                           // not a resource type
-               {63, {}, u"text 4"}};
-    p.resources = {r};
-    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
-    ASSERT_NE(read.resources(), nullptr);
-    EXPECT_EQ(read.resources()->section.columns.size(), 171u);
-    TableView t = Resources(read);
-    EXPECT_EQ(t.Cell(0, "Resource Name"), "Resource name");
-    EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
-    EXPECT_EQ(t.Cell(0, "Resource Text 4"), "text 4");
-    EXPECT_EQ(t.Cell(0, "Start3"), "NA");
-    EXPECT_EQ(t.Cell(0, "Start2"), "1984-04-09");  // day 100 after 31 December 1983
-    EXPECT_EQ(t.Cell(0, "Resource Date 1"), "NA");
-    EXPECT_EQ(t.Cell(0, "Unique ID"), "5");
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1225}}) {
+        SCOPED_TRACE(file_id);
+        FfProject p;
+        p.file_id = file_id;
+        FfResource r = Resource(1, 5, u"Resource name");
+        r.items = {{64, {}, u"custom text 1"},            // text 1 of the custom texts
+                   {96, Bytes().u16(0).u16(0xFFFF), {}},  // start 3: none
+                   {95, Bytes().u16(0).u16(100), {}},     // start 2: day 100
+                   {250, Bytes().u32(7), {}},             // not a resource type
+                   {63, {}, u"text 4"}};
+        p.resources = {r};
+        ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+        ASSERT_NE(read.resources(), nullptr);
+        EXPECT_EQ(read.resources()->section.columns.size(), 171u);
+        TableView t = Resources(read);
+        EXPECT_EQ(t.Cell(0, "Resource Name"), "Resource name");
+        EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
+        EXPECT_EQ(t.Cell(0, "Resource Text 4"), "text 4");
+        EXPECT_EQ(t.Cell(0, "Start3"), "NA");
+        EXPECT_EQ(t.Cell(0, "Start2"), "1984-04-09");  // day 100 after 31 December 1983
+        EXPECT_EQ(t.Cell(0, "Resource Date 1"), "NA");
+        EXPECT_EQ(t.Cell(0, "Unique ID"), "5");
+    }
 }
 
 }  // namespace
