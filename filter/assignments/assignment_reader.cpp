@@ -1,15 +1,108 @@
-// Finding and decoding assignment records. Until the assignment readers land, none is found.
+// Finding and decoding the next assignment: the choice of reader by layout and format, the
+// record's clearing and its derived values.
+#include <cmath>
 #include <cstring>
 
+#include "filter/assignments/assignment_readers.h"
+#include "filter/frame/memory.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/sections.h"
+#include "filter/storage/record_texts.h"
 
 namespace mpp {
 
-void ClearAssignmentRecord(ProcState* ps) {
-    std::memset(static_cast<void*>(&ps->work.assignment), 0, sizeof ps->work.assignment);
+namespace {
+
+template <size_t n>
+void SetNoDays(uint16_t (&days)[n]) {
+    for (uint16_t& d : days) d = kNoDay;
+}
+template <size_t n>
+void SetNoDays(DayTime (&days)[n]) {
+    for (DayTime& d : days) d.day = kNoDay;
 }
 
-uint32_t ReadAssignment(ProcState*) { return kNoRecord; }
+// A share of work done, truncated toward zero; 0 for no work. A share that is not a number or
+// does not fit a 32-bit integer (a damaged record) is 0 as well, where converting it would be
+// undefined.
+template <typename Real>
+int32_t Truncated(Real share) {
+    if (!(std::fabs(share) < Real(2147483647))) return 0;
+    return static_cast<int32_t>(share);
+}
+
+}  // namespace
+
+namespace cells {
+
+void SetU32(ValueCell* cell, uint32_t v) {
+    std::memset(cell->value, 0, sizeof cell->value);
+    std::memcpy(cell->value, &v, sizeof v);
+}
+
+uint32_t U32(const ValueCell& cell) {
+    uint32_t v;
+    std::memcpy(&v, cell.value, sizeof v);
+    return v;
+}
+
+void SetDouble(ValueCell* cell, double v) { std::memcpy(cell->value, &v, sizeof v); }
+
+double Double(const ValueCell& cell) {
+    double v;
+    std::memcpy(&v, cell.value, sizeof v);
+    return v;
+}
+
+}  // namespace cells
+
+void DeriveFixFixValues(AssignmentRecord* a) {
+    const uint32_t work = cells::U32(a->work);
+    // Hundredths of a percent, in single precision as the layout's amounts were kept.
+    a->percent_work_complete =
+        work == 0 ? 0 : Truncated(static_cast<float>(cells::U32(a->actual_work)) * 10000.0f / static_cast<float>(work));
+    cells::SetU32(&a->work_variance, work - cells::U32(a->baseline_work));
+    cells::SetU32(&a->cost_variance, cells::U32(a->cost) - cells::U32(a->baseline_cost));
+}
+
+void DeriveFixedMetaValues(AssignmentRecord* a) {
+    const double work = cells::Double(a->work);
+    a->percent_work_complete = work == 0.0 ? 0 : Truncated(cells::Double(a->actual_work) / work * 100.0);
+    cells::SetDouble(&a->work_variance, work - cells::Double(a->baseline_work));
+    cells::SetDouble(&a->cost_variance, cells::Double(a->cost) - cells::Double(a->baseline_cost));
+}
+
+void ClearAssignmentRecord(ProcState* ps) {
+    // The row releases the texts it wrote; a record that was read but never written (a fatal
+    // error between the two) still holds its own.
+    ReleaseRecordTexts(kRecordAssignment, ps);
+    AssignmentRecord& a = ps->work.assignment;
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    a.start.day = kNoDay;
+    a.finish.day = kNoDay;
+    a.start_day2 = kNoDay;
+    a.baseline_start.day = kNoDay;
+    a.baseline_finish.day = kNoDay;
+    SetNoDays(a.custom_date_set1);
+    SetNoDays(a.custom_date_set2);
+    SetNoDays(a.custom_date_set3);
+    SetNoDays(a.baseline_n_start_day);
+    SetNoDays(a.baseline_n_finish_day);
+}
+
+uint32_t ReadAssignment(ProcState* ps) {
+    if (!ps->doc.fixed_meta_layout) return ReadFixFixAssignment(ps);
+    switch (ps->doc.file_id) {
+        case MPP_FILEID_PROJECT2013: return ReadFixedDataAssignment(kFixedData1233, ps);
+        case MPP_FILEID_PROJECT2010: return ReadFixedDataAssignment(kFixedData1228, ps);
+        default: return ReadFixedDataAssignment(kFixedData1224, ps);
+    }
+}
+
+void ReleaseAssignmentTables(ProcState* ps) {
+    AssignmentState& st = ps->work.assignments;
+    FreeHandle(&st.first_entry_handle);
+    st.first_entry = nullptr;
+}
 
 }  // namespace mpp

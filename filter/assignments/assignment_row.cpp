@@ -1,8 +1,520 @@
-// Writing an assignment row. Until the assignment row emitter lands there are no rows to write.
+// Writing an assignment row: one field per column of the assignment section, from the decoded
+// assignment, its task's TaskTable entry and its resource's ResourceSummaryTable entry. The
+// columns are data: each rule names a column or a run of columns and the writer of its value;
+// a run shows consecutive elements of one array field.
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
+
+#include "filter/assignments/assignment_readers.h"
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
+#include "filter/resources/resource_summary.h"
 #include "filter/sections/record_readers.h"
+#include "filter/sections/schemas.h"
+#include "filter/storage/record_index.h"
+#include "filter/storage/record_texts.h"
+#include "filter/tasks/task_table.h"
+#include "filter/tasks/task_var_data.h"
+#include "filter/values/notes.h"
+#include "filter/values/value_writers.h"
+#include "mpp/filter.h"
 
 namespace mpp {
 
-void EmitAssignmentRow(ProcState*) {}
+namespace {
+
+using A = AssignmentRecord;
+
+struct Row {
+    const AssignmentRecord& a;
+    const TaskTableEntry& t;
+    const ResourceSummaryEntry& r;
+    bool fixed_meta;
+    bool unassigned;     // the resource's unique ID has 0xFFFF in its upper half
+    uint8_t budget_bit;  // of the resource's kind flags: 0x40 in FileId 1233, 0x20 otherwise
+};
+
+// Kind flags of the resource.
+constexpr uint8_t kCostResource = 0x10;
+
+// The value texts of the priorities (10, from index 3) and of the work contours (8, from 29).
+constexpr uint32_t kPriorityTexts = 3, kPriorityCount = 10;
+constexpr uint32_t kContourTexts = 29, kContourCount = 8;
+
+// The upper half of the resource's unique ID when the assignment has no resource.
+constexpr uint32_t kUnassigned = 0xFFFF0000u;
+
+// The work done: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
+constexpr int32_t kCompleteFixedMeta = 100, kCompleteFixFix = 10000;
+
+// ---- Value forms -------------------------------------------------------------------------------
+
+void PutNumber(const void* value, ProcState* ps) { out::Value(ps, value); }
+
+void PutU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
+
+void PutEmpty(ProcState* ps) { out::FieldBegin(ps); }
+
+void PutTextField(const HandleBuffer& text, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutHandleText(&text, ps);
+}
+
+void PutLiteral(const char* text, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(text, ps);
+}
+
+// A material or cost resource with a unit label shows work in that unit; every other resource
+// in hours.
+bool HasUnitLabel(const Row& row) { return row.r.non_work != 0 && row.r.unit_label.handle != 0; }
+
+void PutWorkUnit(const Row& row, ProcState* ps) {
+    if (HasUnitLabel(row)) {
+        PutText(" ", ps);
+        PutHandleText(&row.r.unit_label, ps);
+    } else {
+        PutText(" hrs", ps);
+    }
+}
+
+void PutWorkCell(const Row& row, const void* value, ProcState* ps) {
+    PutNumber(value, ps);
+    PutWorkUnit(row, ps);
+}
+
+// Presence rules of the day columns.
+enum Presence : uint8_t {
+    kPresentUnlessMissing = 0,  // the day is not 0xFFFF
+    kNotZero = 1,               // and not 0
+    kWithTask = 2,              // and the assignment names a task
+};
+
+void PutDay(uint16_t day, bool present, ProcState* ps) {
+    if (present)
+        PutU32(day, ps);
+    else
+        PutMissing(ps);
+}
+
+bool Present(const Row& row, uint16_t day, uint8_t rule) {
+    if (day == kNoDay) return false;
+    if ((rule & kNotZero) && day == 0) return false;
+    if ((rule & kWithTask) && row.a.task_uid == 0) return false;
+    return true;
+}
+
+bool IsBudget(const Row& row) { return (row.r.kind_flags & row.budget_bit) != 0; }
+bool IsBudgetCost(const Row& row) { return IsBudget(row) && (row.r.kind_flags & kCostResource) != 0; }
+bool IsBudgetWork(const Row& row) { return IsBudget(row) && row.r.non_work == 0; }
+
+// ---- Column writers over record fields ---------------------------------------------------------
+
+using ColumnWriter = void (*)(const Row& row, uint32_t k, ProcState* ps);
+
+// Element first + k of an array member (first: the run's first element), or the member itself.
+template <auto member, uint32_t first>
+const auto& ElementOf(const Row& row, uint32_t k) {
+    const auto& field = row.a.*member;
+    if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
+        return field[first + k];
+    } else {
+        (void)k;
+        return field;
+    }
+}
+
+template <auto member, uint32_t first>
+uint16_t DayOf(const Row& row, uint32_t k) {
+    const auto& d = ElementOf<member, first>(row, k);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(d)>, DayTime>)
+        return d.day;
+    else
+        return d;
+}
+
+template <auto member, uint32_t first = 0>
+void Number(const Row& row, uint32_t k, ProcState* ps) {
+    PutNumber(&ElementOf<member, first>(row, k), ps);
+}
+
+template <auto member, uint32_t first = 0>
+void Work(const Row& row, uint32_t k, ProcState* ps) {
+    PutWorkCell(row, &ElementOf<member, first>(row, k), ps);
+}
+
+template <auto member, uint8_t rule>
+void Day(const Row& row, uint32_t k, ProcState* ps) {
+    const uint16_t day = DayOf<member, 0>(row, k);
+    PutDay(day, Present(row, day, rule), ps);
+}
+
+template <auto member>
+void Text(const Row& row, uint32_t k, ProcState* ps) {
+    PutTextField(ElementOf<member, 0>(row, k), ps);
+}
+
+template <HandleBuffer HyperlinkTexts::*part>
+void HyperlinkText(const Row& row, uint32_t, ProcState* ps) {
+    PutTextField(row.a.hyperlink.*part, ps);
+}
+
+// Budget amounts show only for a budget resource of the matching kind.
+template <auto member>
+void BudgetCost(const Row& row, uint32_t k, ProcState* ps) {
+    if (IsBudgetCost(row))
+        PutNumber(&ElementOf<member, 0>(row, k), ps);
+    else
+        PutEmpty(ps);
+}
+
+template <auto member>
+void BudgetWork(const Row& row, uint32_t k, ProcState* ps) {
+    if (!IsBudgetWork(row)) {
+        PutEmpty(ps);
+        return;
+    }
+    PutNumber(&ElementOf<member, 0>(row, k), ps);
+    PutText(" hrs", ps);
+}
+
+// A column that differs by layout: the FixedMeta writer, then the FixFix writer.
+template <ColumnWriter fixed_meta, ColumnWriter fixfix>
+void ByLayout(const Row& row, uint32_t k, ProcState* ps) {
+    (row.fixed_meta ? fixed_meta : fixfix)(row, k, ps);
+}
+
+// The resource's overtime amounts (FixedMeta layout).
+template <auto member>
+void ResourceWork(const Row& row, uint32_t, ProcState* ps) {
+    PutWorkCell(row, &(row.r.*member), ps);
+}
+template <auto member>
+void ResourceCost(const Row& row, uint32_t, ProcState* ps) {
+    PutNumber(&(row.r.*member), ps);
+}
+
+// ---- Columns of their own ----------------------------------------------------------------------
+
+void TaskId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.id, ps); }
+
+void TaskName(const Row& row, uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (row.t.id == 0) {
+        PutHandleText(&ps->work.tasks.summary_name, ps);
+    } else if (row.t.name.handle != 0) {
+        PutHandleText(&row.t.name, ps);
+    } else {
+        PutText(" ", ps);
+    }
+}
+
+void ResourceName(const Row& row, uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (row.unassigned) PutText("Unassigned", ps);
+    if (row.r.name.handle != 0)
+        PutHandleText(&row.r.name, ps);
+    else
+        PutText(" ", ps);
+}
+
+void ResourceId(const Row& row, uint32_t, ProcState* ps) {
+    if (row.unassigned)
+        PutEmpty(ps);
+    else
+        PutU32(row.r.id, ps);
+}
+
+void ResourceText2(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.text2, ps); }
+void ResourceText1(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.text1, ps); }
+
+void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.a.percent_work_complete, ps); }
+
+void PriorityNumber(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.priority, ps); }
+void PriorityText(const Row& row, uint32_t, ProcState* ps) {
+    PutValueTextOrCode(kPriorityTexts, kPriorityCount, row.t.priority, ps);
+}
+
+// The start once work has begun, the finish once it is complete.
+void ActualStart(const Row& row, uint32_t, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    PutDay(a.start.day, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
+}
+
+void ActualFinish(const Row& row, uint32_t, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    const int32_t complete = row.fixed_meta ? kCompleteFixedMeta : kCompleteFixFix;
+    PutDay(a.finish.day, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
+}
+
+void StartVariance(const Row& row, uint32_t, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    if (a.task_uid == 0)
+        PutMissing(ps);
+    else
+        PutHoursVariance(a.start.day, a.start.time, a.baseline_start.day, a.baseline_start.time, ps);
+}
+
+void FinishVariance(const Row& row, uint32_t, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    if (a.task_uid == 0)
+        PutMissing(ps);
+    else
+        PutHoursVariance(a.finish.day, a.finish.time, a.baseline_finish.day, a.baseline_finish.time, ps);
+}
+
+// A table number outside 0-4 writes no value at all: the field is only ended.
+void CostRateTable(const Row& row, uint32_t, ProcState* ps) {
+    static constexpr const char* kTables[] = {"A", "B", "C", "D", "E"};
+    if (row.a.cost_rate_table < std::size(kTables)) PutLiteral(kTables[row.a.cost_rate_table], ps);
+}
+
+void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
+    const HyperlinkTexts& h = row.a.hyperlink;
+    out::FieldBegin(ps);
+    PutHandleText(&h.address, ps);
+    if (h.sub_address.count != 0) {
+        PutText("#", ps);
+        PutHandleText(&h.sub_address, ps);
+    }
+}
+
+void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
+
+void Delay1(const Row& row, uint32_t, ProcState* ps) { PutDuration(true, row.a.delay1, row.a.delay_unit, ps); }
+void Delay2(const Row& row, uint32_t, ProcState* ps) { PutDuration(true, row.a.delay2, row.a.delay_unit, ps); }
+
+// Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
+// a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
+// as characters.
+void PutHundredths(uint32_t hundredths, ProcState* ps) {
+    PutDecimal(hundredths / 100, ps);
+    const uint32_t fraction = hundredths % 100;
+    if (fraction == 0) return;
+    PutText(".", ps);
+    PutDecimal(fraction / 10, ps);
+    if (fraction % 10 != 0) PutDecimal(fraction % 10, ps);
+}
+
+// Units: a material resource with a unit label counts in its unit (hundredths of it are
+// stored), every other resource in percent.
+void Units(const Row& row, uint32_t, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    if (a.task_uid == 0) {
+        PutEmpty(ps);
+        return;
+    }
+    if (!HasUnitLabel(row)) {
+        PutNumber(&a.units, ps);
+        PutText("%", ps);
+        return;
+    }
+    if (row.fixed_meta) {
+        const double quantity = cells::Double(a.units) / 100.0;
+        PutNumber(&quantity, ps);
+    } else {
+        out::FieldBegin(ps);
+        PutHundredths(cells::U32(a.units), ps);
+    }
+    PutText(" ", ps);
+    PutHandleText(&row.r.unit_label, ps);
+}
+
+void Confirmed(const Row& row, uint32_t, ProcState* ps) {
+    // The FixedMeta readers leave the flag words at 0.
+    const uint32_t mask = row.fixed_meta ? 0x80 : 0x01;
+    PutYesNo((row.a.flags_word[1] & mask) != 0, ps);
+}
+
+void TaskFlag(const Row& row, uint32_t, ProcState* ps) {
+    const uint32_t flags = row.fixed_meta ? row.t.flag_word_a : row.a.flags_word[0];
+    PutYesNo((flags & 0x80000) != 0, ps);
+}
+
+void WorkContour(const Row& row, uint32_t, ProcState* ps) {
+    PutValueTextOrCode(kContourTexts, kContourCount, row.a.work_contour, ps);
+}
+
+void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
+    PutWork(row.a.custom_duration_unit[k], row.a.custom_duration[k], ps);
+}
+
+// FixFix custom flags, by flag: the flag word and the bit. Flags 1-9 are bits 13-21 of word 1,
+// flag 10 bit 12 of it, flags 11-20 bits 0-9 of word 2.
+struct FlagBit {
+    uint8_t word;
+    uint8_t bit;
+};
+constexpr FlagBit kFixFixFlags[20] = {
+    {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 17}, {1, 18}, {1, 19}, {1, 20}, {1, 21}, {1, 12},
+    {2, 0},  {2, 1},  {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},  {2, 8},  {2, 9},
+};
+
+void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
+    const AssignmentRecord& a = row.a;
+    const bool set = row.fixed_meta ? (a.custom_flag[k] & 1) != 0
+                                    : (a.flags_word[kFixFixFlags[k].word] >> kFixFixFlags[k].bit & 1) != 0;
+    PutYesNo(set, ps);
+}
+
+void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
+
+void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
+    out::FieldBegin(ps);
+    const uint32_t key = row.a.outline_code_key[k];
+    if (key == 0) return;
+    if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
+}
+
+void F58(const Row& row, uint32_t, ProcState* ps) {
+    const uint8_t f58 = row.a.task_uid == 0 ? ps->resume.head.task_f58 : row.t.f58;
+    PutYesNo(f58 == 1, ps);
+}
+
+void OutlineLevel(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.outline_level + 1, ps); }
+
+void ResourceType(const Row& row, uint32_t, ProcState* ps) {
+    PutLiteral(row.r.non_work == 0 ? "Work" : (row.r.kind_flags & kCostResource) != 0 ? "Cost" : "Material", ps);
+}
+
+void MarkedUniqueId(const Row& row, uint32_t, ProcState* ps) {
+    const uint32_t mark = ps->doc.file_id == MPP_FILEID_PROJECT2007 ? 0x200000u : 0x100000u;
+    PutU32(row.a.assignment_uid | mark, ps);
+}
+
+void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_name, ps); }
+
+// ---- The columns -------------------------------------------------------------------------------
+
+struct ColumnRule {
+    uint16_t first;
+    uint16_t last;
+    ColumnWriter write;
+};
+
+constexpr uint8_t kDated = kNotZero | kWithTask;
+
+constexpr ColumnRule kColumns[] = {
+    {0, 0, &TaskId},
+    {1, 1, &TaskName},
+    {2, 2, &ResourceName},
+    {3, 3, &ResourceId},
+    {4, 4, &ResourceText2},
+    {5, 5, &ResourceText1},
+    {6, 6, &Day<&A::start, kDated>},
+    {7, 7, &Day<&A::finish, kWithTask>},
+    {8, 8, &Number<&A::cost>},
+    {9, 9, &Work<&A::work>},
+    {10, 10, &PercentComplete},
+    {11, 11, &ByLayout<&PriorityNumber, &PriorityText>},
+    {12, 12, &Day<&A::baseline_start, kDated>},
+    {13, 13, &ActualStart},
+    {14, 14, &StartVariance},
+    {15, 15, &Day<&A::baseline_finish, kDated>},
+    {16, 16, &ActualFinish},
+    {17, 17, &FinishVariance},
+    {18, 18, &Work<&A::baseline_work>},
+    {19, 19, &Work<&A::actual_work>},
+    {20, 20, &Work<&A::work_amount, 0>},  // A
+    {21, 21, &ByLayout<&ResourceWork<&ResourceSummaryEntry::overtime_work>, &Work<&A::work_amount, 2>>},
+    {22, 22, &ByLayout<&ResourceWork<&ResourceSummaryEntry::actual_overtime_work>, &Work<&A::work_amount, 4>>},
+    {23, 23, &ByLayout<&ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>, &Work<&A::work_amount, 3>>},
+    {24, 24, &Work<&A::work_amount, 1>},  // B
+    {25, 25, &Work<&A::work_variance>},
+    {26, 26, &Number<&A::baseline_cost>},
+    {27, 28, &Number<&A::cost_amount>},  // A, B
+    {29, 29, &ByLayout<&ResourceCost<&ResourceSummaryEntry::overtime_cost>, &Number<&A::cost_amount, 2>>},
+    {30, 30, &ByLayout<&ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>, &Number<&A::cost_amount, 3>>},
+    {31, 31, &ByLayout<&ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>, &Number<&A::cost_amount, 4>>},
+    {32, 32, &Number<&A::cost_variance>},
+    {33, 33, &CostRateTable},
+    {34, 34, &HyperlinkTarget},
+    {35, 35, &HyperlinkText<&HyperlinkTexts::text>},
+    {36, 36, &HyperlinkText<&HyperlinkTexts::address>},
+    {37, 37, &HyperlinkText<&HyperlinkTexts::sub_address>},
+    {38, 38, &Yes},
+    {39, 39, &Delay1},
+    {40, 40, &Units},
+    {41, 41, &Confirmed},
+    {42, 42, &Delay2},
+    {43, 43, &TaskFlag},
+    {44, 44, &Units},
+    {45, 45, &WorkContour},
+    {46, 55, &Number<&A::custom_cost>},
+    {56, 65, &Day<&A::custom_date_set1, kPresentUnlessMissing>},
+    {66, 75, &CustomDuration},
+    {76, 85, &Day<&A::custom_date_set2, kWithTask>},
+    {86, 105, &CustomFlag},
+    {106, 125, &Number<&A::custom_number>},
+    {126, 135, &Day<&A::custom_date_set3, kWithTask>},
+    {136, 165, &Text<&A::custom_text>},
+    {166, 166, &Notes},
+    {167, 176, &Number<&A::baseline_n_cost>},
+    {177, 186, &Work<&A::baseline_n_work>},
+    {187, 196, &Day<&A::baseline_n_start_day, kWithTask>},
+    {197, 206, &Day<&A::baseline_n_finish_day, kWithTask>},
+    {207, 216, &OutlineCode},
+    {217, 217, &F58},
+    {218, 218, &OutlineLevel},
+    {219, 219, &ResourceType},
+    {220, 220, &MarkedUniqueId},
+    {221, 221, &FileName},
+    {222, 222, &BudgetCost<&A::budget_cost>},
+    {223, 223, &BudgetWork<&A::budget_work>},
+    {224, 224, &BudgetCost<&A::baseline_budget_cost>},
+    {225, 225, &BudgetWork<&A::baseline_budget_work>},
+    {226, 235, &BudgetCost<&A::baseline_n_budget_cost>},
+    {236, 245, &BudgetWork<&A::baseline_n_budget_work>},
+    // The same values as 187-206 under other column names.
+    {246, 255, &Day<&A::baseline_n_start_day, kWithTask>},
+    {256, 265, &Day<&A::baseline_n_finish_day, kWithTask>},
+};
+
+consteval bool CoversEveryColumnOnce() {
+    uint32_t next = 0;
+    for (const ColumnRule& rule : kColumns) {
+        if (rule.first != next || rule.last < rule.first) return false;
+        next = rule.last + 1u;
+    }
+    return next == 266;
+}
+static_assert(CoversEveryColumnOnce());
+
+}  // namespace
+
+void EmitAssignmentRow(ProcState* ps) {
+    const AssignmentRecord& a = ps->work.assignment;
+    // Task unique ID 0 is the project summary task, which budget resources are assigned to; it
+    // never enters the TaskTable, so its assignments are written with an entry of ID 0 (its
+    // name is the summary name copy, its F58 flag the project's) rather than dropped.
+    static constexpr TaskTableEntry kProjectSummaryTask{};
+    const TaskTableEntry* task = a.task_uid == 0 ? &kProjectSummaryTask : FindTaskByUniqueId(a.task_uid, ps);
+    if (task != nullptr) {
+        // An assignment without a resource names a resource that is no record of the resource
+        // storage (0xFFFF0001, in a masked slot), so the summary table cannot hold it; its row is
+        // written with no resource data rather than dropped.
+        static constexpr ResourceSummaryEntry kNoResource{};
+        const bool unassigned = (a.resource_uid & kUnassigned) == kUnassigned;
+        const ResourceSummaryEntry* resource = FindResourceSummary(a.resource_uid, ps);
+        if (resource == nullptr && unassigned) resource = &kNoResource;
+        if (resource != nullptr) {
+            const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+            const uint8_t budget_bit = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? 0x40 : 0x20;
+            const Row row{a, *task, *resource, fixed_meta, unassigned, budget_bit};
+            // Assignments carry no estimate mark of their own: the custom durations are written
+            // without the mark that the last task decoded may have left behind.
+            ps->work.values.task_estimated = 0;
+            const uint32_t count = ColumnCount(kRecordAssignment, ps);
+            const ColumnRule* rule = kColumns;
+            for (uint32_t column = 0; column < count; ++column) {
+                while (rule->last < column) ++rule;
+                rule->write(row, column - rule->first, ps);
+                out::EndField(ps);
+            }
+        }
+    }
+    ReleaseRecordTexts(kRecordAssignment, ps);
+}
 
 }  // namespace mpp

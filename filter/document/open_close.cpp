@@ -3,11 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "filter/assignments/assignment_readers.h"
 #include "filter/document/layouts.h"
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
+#include "filter/resources/resource_summary.h"
 #include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
@@ -187,5 +189,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
     ReleasePropertyTables(ps);
     ReleaseTaskLinks(ps);
+    ReleaseAssignmentTables(ps);
+    ReleaseResourceTables(ps);
     ReleaseTaskSideTables(ps);
 }

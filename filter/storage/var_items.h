@@ -139,9 +139,10 @@ consteval ItemRule Count(uint16_t type, uint8_t divisor) {
     return rule;
 }
 
-// True when no two rules of a table claim the same type (checked for each table).
-template <size_t n>
-consteval bool TypesAreClaimedOnce(const ItemRule (&rules)[n]) {
+// True when no two rules of a table claim the same type (checked for each table). Any rule type
+// with the series members first, last and step will do (the FixedMeta item tables use it too).
+template <typename Rule, size_t n>
+consteval bool TypesAreClaimedOnce(const Rule (&rules)[n]) {
     for (size_t a = 0; a < n; ++a)
         for (size_t b = a + 1; b < n; ++b)
             for (uint32_t t = rules[a].first; t <= rules[a].last; t += rules[a].step)

@@ -4,6 +4,7 @@
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
+#include "mpp/filter.h"
 
 namespace mpp {
 
@@ -145,6 +146,20 @@ void PutYesNo(bool yes, ProcState* ps) {
 void PutFileText(const HandleBuffer& text, ProcState* ps) {
     out::FieldBegin(ps);
     PutHandleText(&text, ps);
+}
+
+uint32_t ValueTextHostId(uint32_t index) {
+    const uint8_t* id = MppInit.value_texts[index];
+    return static_cast<uint32_t>(id[0]) | static_cast<uint32_t>(id[1]) << 8 | static_cast<uint32_t>(id[2]) << 16 |
+           static_cast<uint32_t>(id[3]) << 24;
+}
+
+void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
+    out::FieldBegin(ps);
+    if (code < size)
+        out::HostString(ps, ValueTextHostId(start + code));
+    else
+        PutDecimal(code, ps);
 }
 
 }  // namespace mpp

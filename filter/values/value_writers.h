@@ -38,6 +38,11 @@ void PutMissing(ProcState* ps);                  // begins the field: "NA"
 void PutDate(uint16_t day, ProcState* ps);       // begins the field: the day as a u32, or "NA"
 void PutYesNo(bool yes, ProcState* ps);          // begins the field: "Yes" or "No"
 void PutFileText(const HandleBuffer& text, ProcState* ps);  // begins the field: the text
+// The host string ID of value text index (0-36) of MppInit.
+uint32_t ValueTextHostId(uint32_t index);
+// Begins the field: value text start + code when code lies inside the sub-table of size texts
+// from start, else code in decimal (a text of another sub-table would be wrong for it).
+void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps);
 
 }  // namespace mpp
 

@@ -91,6 +91,8 @@ std::optional<MspdiProject> ReadMspdi(const std::string& path) {
             if (!IsElement(c)) continue;
             Fields f = SimpleChildren(c);
             field_names[f["FieldID"]] = f["FieldName"];
+            // Assignments carry a custom field under its secondary ID (0x0F40...).
+            if (f.count("SecondaryPID") != 0) field_names[f["SecondaryPID"]] = f["FieldName"];
         }
     }
     MspdiProject p;

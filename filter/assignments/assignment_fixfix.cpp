@@ -1,0 +1,148 @@
+// The assignment records of the FixFix layout: TBkndAssn "FixFix   0", read in stream order.
+#include <cstdint>
+#include <iterator>
+
+#include "filter/assignments/assignment_readers.h"
+#include "filter/sections/sections.h"
+#include "filter/storage/chains.h"
+
+namespace mpp {
+
+namespace {
+
+using A = AssignmentRecord;
+using enum FieldForm;
+
+// Records of 204 bytes (Project 98 saves) or 238 bytes (Project 2000 and 2003 saves in this
+// layout), back to back from offset 0; offsets within a record, 48-bit amounts kept as their low
+// 32 bits:
+//   offset  width  meaning
+//   0       u32    key; 0xFFFFFFFF: no record follows
+//   4       u32    flag word 0
+//   8       u32    flag word 1 (custom flags 1-10)
+//   12      u32    flag word 2 (custom flags 11-20)
+//   16      u32    unique ID of the task
+//   20      u32    unique ID of the resource; upper half 0xFFFF: not assigned to a resource
+//   24      u16    start time; 26 u16 start day
+//   28      u16    finish time; 30 u16 finish day
+//   36      u32    first delay; 40 u16 the delays' unit code; 42 u32 second delay
+//   62      u16    cost rate table, 0-4
+//   64      u16    baseline start time; 66 u16 baseline start day
+//   68      u16    baseline finish time; 70 u16 baseline finish day
+//   80      u32    units, hundredths of a percent
+//   84      u48    work             90  u48  work amount C     96  u48  actual work
+//   102     u48    work amount E    108 u48  work amount B     114 u48  work amount A
+//   120     u48    work amount D    126 u48  baseline work     132 u48  cost
+//   138     u48    cost amount A    144 u48  cost amount B     150 u48  cost amount C
+//   156     u48    cost amount E    162 u48  baseline cost
+//   200     u32    204-byte record: ChainRef of its item list; 0: an empty slot
+//   200     u32    238-byte record: not a chain reference (0 or 1 in the files seen)
+//   234     u32    238-byte record: ChainRef of its item list; 0: an empty slot
+// The resource's unique ID is a whole u32: read as a u16 it would turn the marker of an
+// assignment without a resource (0xFFFF0001) into resource 1.
+constexpr RecordField kFields[] = {
+    At<&A::assignment_key, kU32>(0),
+    At<&A::flags_word, kU32, 0>(4),
+    At<&A::flags_word, kU32, 1>(8),
+    At<&A::flags_word, kU32, 2>(12),
+    At<&A::task_uid, kU32>(16),
+    At<&A::resource_uid, kU32>(20),
+    TimeAt<&A::start>(24),
+    At<&A::start, kU16>(26),
+    TimeAt<&A::finish>(28),
+    At<&A::finish, kU16>(30),
+    At<&A::delay1, kU32>(36),
+    At<&A::delay_unit, kU16>(40),
+    At<&A::delay2, kU32>(42),
+    At<&A::cost_rate_table, kU16>(62),
+    TimeAt<&A::baseline_start>(64),
+    At<&A::baseline_start, kU16>(66),
+    TimeAt<&A::baseline_finish>(68),
+    At<&A::baseline_finish, kU16>(70),
+    At<&A::units, kU32Cell>(80),
+    At<&A::work, kU48Cell>(84),
+    At<&A::work_amount, kU48Cell, 2>(90),
+    At<&A::actual_work, kU48Cell>(96),
+    At<&A::work_amount, kU48Cell, 4>(102),
+    At<&A::work_amount, kU48Cell, 1>(108),
+    At<&A::work_amount, kU48Cell, 0>(114),
+    At<&A::work_amount, kU48Cell, 3>(120),
+    At<&A::baseline_work, kU48Cell>(126),
+    At<&A::cost, kU48Cell>(132),
+    At<&A::cost_amount, kU48Cell, 0>(138),
+    At<&A::cost_amount, kU48Cell, 1>(144),
+    At<&A::cost_amount, kU48Cell, 2>(150),
+    At<&A::cost_amount, kU48Cell, 4>(156),
+    At<&A::baseline_cost, kU48Cell>(162),
+};
+static_assert(AscendingOffsets(kFields));
+constexpr RecordLayout kLayout = {kFields, static_cast<uint32_t>(std::size(kFields))};
+
+constexpr uint32_t kShortRecord = 204;
+constexpr uint32_t kLongRecord = 238;
+constexpr uint32_t kShortItemList = 200;
+constexpr uint32_t kLongItemList = 234;
+constexpr uint32_t kEndOfRecords = 0xFFFFFFFFu;
+
+struct Slot {
+    uint32_t size;
+    uint32_t item_list;  // the ChainRef of the record's item list; 0 for an empty slot
+};
+
+uint32_t WordAt(StreamReader* r, uint64_t offset) {
+    if (offset > UINT32_MAX) return kEndOfRecords;
+    ReaderSeek(r, static_cast<uint32_t>(offset), kReaderSeekSet);
+    return ReadU32(r);
+}
+
+// The size of the slot at p, settled before the slot is taken for empty. A word at offset 200
+// whose complement lies inside "FixDeferFix   0" (defer_size bytes) is a 204-byte record's item
+// list, as is 0xFFFFFFFF (no list). Any other word makes the slot 238 bytes long, empty when its
+// word at 234 is 0, except a word of 0: an empty 204-byte slot has it too, and a 238-byte record
+// has its item list at 234 then. Testing offset 200 for 0 before the size is known would walk a
+// stream of 238-byte records whose word 200 is 0 in 204-byte steps and read garbage. Not checked:
+// that a 238-byte record with a 0 at offset 200 and no item list is one; it is taken for an
+// empty 204-byte slot.
+Slot SettleSlot(StreamReader* r, uint32_t p, uint32_t defer_size) {
+    const uint32_t short_list = WordAt(r, uint64_t{p} + kShortItemList);
+    if (~short_list <= defer_size) return {kShortRecord, short_list};
+    const uint32_t long_list = WordAt(r, uint64_t{p} + kLongItemList);
+    if (short_list == 0 && !(ChainRefPresentA(long_list) && ~long_list < defer_size)) return {kShortRecord, 0};
+    return {kLongRecord, long_list};
+}
+
+}  // namespace
+
+uint32_t ReadFixFixAssignment(ProcState* ps) {
+    StreamReader* r = ps->doc.streams[kStorageAssignments][kStreamFixFix].reader;
+    StreamReader* defer = ps->doc.streams[kStorageAssignments][kStreamFixDeferFix].reader;
+    if (r == nullptr || defer == nullptr) return kNoRecord;
+    const uint32_t size = ReaderSize(r);
+    const uint32_t defer_size = ReaderSize(defer);
+
+    // Empty slots are passed over; past the end of the stream every word reads 0xFFFFFFFF, so
+    // the walk ends there.
+    uint32_t& p = ps->resume.head.record_position;
+    Slot slot{};
+    for (;;) {
+        if (p >= size) return kNoRecord;
+        slot = SettleSlot(r, p, defer_size);
+        if (slot.item_list != 0) break;
+        if (uint64_t{p} + slot.size > UINT32_MAX) return kNoRecord;
+        p += slot.size;
+    }
+    if (WordAt(r, p) == kEndOfRecords) return kNoRecord;
+
+    AssignmentRecord& a = ps->work.assignment;
+    ReadRecordFields(r, p, kLayout, &a);
+    a.start_day2 = a.start.day;
+    a.finish_day2 = a.finish.day;
+    DeriveFixFixValues(&a);
+
+    const uint32_t list = ~slot.item_list;
+    if (list != 0 && list != 0xFFFFFFFFu) ReadVarItems(kRecordAssignment, list, ps);
+    p = uint64_t{p} + slot.size > UINT32_MAX ? UINT32_MAX : p + slot.size;
+    return a.assignment_key;
+}
+
+}  // namespace mpp

@@ -1,0 +1,63 @@
+// The assignment "FixedData" record of FileId 1224 and 1226 (Project 2000 to 2007 saves).
+#include <iterator>
+
+#include "filter/assignments/assignment_readers.h"
+
+namespace mpp {
+
+namespace {
+
+using A = AssignmentRecord;
+using enum FieldForm;
+
+// Offsets within the record after its first 12 bytes (read by every format); offsets not listed
+// are not read (the times of day among them, and the work and cost amounts C to E, which the row
+// takes from the resource):
+//   offset  width  meaning
+//   14      u16    start day
+//   18      u16    finish day
+//   22      u16    second finish day (tested for presence only)
+//   24      u32    first delay, tenths of a minute
+//   30      u32    second delay
+//   34      u8     cost rate table, 0-4
+//   38      u16    baseline start day
+//   42      u16    baseline finish day
+//   46      u16    second start day (tested for presence only)
+//   54      f64    units
+//   62      f64    work
+//   70      f64    actual work
+//   78      f64    work amount B
+//   86      f64    work amount A
+//   94      f64    baseline work
+//   102     f64    cost
+//   110     f64    cost amount A
+//   118     f64    cost amount B
+//   126     f64    baseline cost
+constexpr RecordField kFields[] = {
+    At<&A::start, kU16>(14),
+    At<&A::finish, kU16>(18),
+    At<&A::finish_day2, kU16>(22),
+    At<&A::delay1, kU32>(24),
+    At<&A::delay2, kU32>(30),
+    At<&A::cost_rate_table, kByte>(34),
+    At<&A::baseline_start, kU16>(38),
+    At<&A::baseline_finish, kU16>(42),
+    At<&A::start_day2, kU16>(46),
+    At<&A::units, kF64>(54),
+    At<&A::work, kF64>(62),
+    At<&A::actual_work, kF64>(70),
+    At<&A::work_amount, kF64, 1>(78),
+    At<&A::work_amount, kF64, 0>(86),
+    At<&A::baseline_work, kF64>(94),
+    At<&A::cost, kF64>(102),
+    At<&A::cost_amount, kF64, 0>(110),
+    At<&A::cost_amount, kF64, 1>(118),
+    At<&A::baseline_cost, kF64>(126),
+};
+static_assert(AscendingOffsets(kFields));
+
+}  // namespace
+
+const RecordLayout kFixedData1224 = {kFields, static_cast<uint32_t>(std::size(kFields))};
+
+}  // namespace mpp

@@ -1,0 +1,54 @@
+// The assignment "FixedData" record of FileId 1233 (Project 2013 and later saves).
+#include <iterator>
+
+#include "filter/assignments/assignment_readers.h"
+
+namespace mpp {
+
+namespace {
+
+using A = AssignmentRecord;
+using enum FieldForm;
+
+// Offsets within the record after its first 12 bytes (read by every format); offsets not listed
+// are not read. Baseline work, cost and dates come from the variable data in this format.
+//   offset  width  meaning
+//   12      f64    units
+//   20      f64    work amount B
+//   28      f64    actual work
+//   36      f64    work
+//   44      f64    work amount A
+//   54      u16    start day
+//   58      u16    finish day
+//   62      u16    second start day (tested for presence only)
+//   64      u32    first delay, tenths of a minute
+//   68      f64    cost
+//   76      f64    cost amount A
+//   84      f64    cost amount B
+//   94      u8     cost rate table, 0-4
+//   100     u32    second delay
+//   104     u16    second finish day (tested for presence only)
+constexpr RecordField kFields[] = {
+    At<&A::units, kF64>(12),
+    At<&A::work_amount, kF64, 1>(20),
+    At<&A::actual_work, kF64>(28),
+    At<&A::work, kF64>(36),
+    At<&A::work_amount, kF64, 0>(44),
+    At<&A::start, kU16>(54),
+    At<&A::finish, kU16>(58),
+    At<&A::start_day2, kU16>(62),
+    At<&A::delay1, kU32>(64),
+    At<&A::cost, kF64>(68),
+    At<&A::cost_amount, kF64, 0>(76),
+    At<&A::cost_amount, kF64, 1>(84),
+    At<&A::cost_rate_table, kByte>(94),
+    At<&A::delay2, kU32>(100),
+    At<&A::finish_day2, kU16>(104),
+};
+static_assert(AscendingOffsets(kFields));
+
+}  // namespace
+
+const RecordLayout kFixedData1233 = {kFields, static_cast<uint32_t>(std::size(kFields))};
+
+}  // namespace mpp

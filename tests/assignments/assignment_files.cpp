@@ -1,0 +1,81 @@
+#include "tests/assignments/assignment_files.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "filter/sections/record_readers.h"
+#include "filter/storage/record_index.h"
+#include "tests/storage/storage_support.h"
+
+namespace mpp::testing {
+
+using namespace fixtures;
+
+std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records) {
+    Bytes meta;
+    meta.zeros(16);
+    Bytes data;
+    for (const std::vector<uint8_t>& record : records) {
+        meta.u32(1)                                  // slot flags
+            .u32(static_cast<uint32_t>(data.size()))  // record offset in "FixedData"
+            .zeros(26);
+        data.raw(record);
+    }
+    return {Stream("FixedMeta", meta), Stream("FixedData", data)};
+}
+
+uint32_t Var2Data::Item(const std::vector<uint8_t>& data, int64_t stated_size) {
+    const auto at = static_cast<uint32_t>(bytes_.size());
+    const auto size = static_cast<uint32_t>(stated_size < 0 ? static_cast<int64_t>(data.size()) : stated_size);
+    bytes_ = Bytes(bytes_).u32(size).raw(data);
+    return at;
+}
+
+uint32_t Var2Data::Text(std::u16string_view text) { return Item(Bytes().utf16(text)); }
+
+std::vector<uint8_t> HyperlinkData(std::u16string_view text, std::u16string_view address,
+                                   std::u16string_view sub_address) {
+    Bytes b;
+    b.zeros(12);  // total size and two words not read
+    uint32_t kind = 0;
+    for (std::u16string_view part : {text, address, sub_address}) {
+        b.u32(static_cast<uint32_t>(2 * (part.size() + 1)))  // text length in bytes
+            .u32(kind++)                                      // entry kind
+            .u32(12)                                          // header size
+            .utf16(part);
+    }
+    return b;
+}
+
+std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries) {
+    Bytes b;
+    b.zeros(24);
+    for (const OldVarMetaEntry& e : entries) b.u16(e.low_id).u16(e.type).u32(e.offset);
+    return b;
+}
+
+void OpenAssignments(Harness& h, uint16_t file_id, std::vector<Node> streams) {
+    ASSERT_EQ(h.Open(ProjectFile(file_id, {Storage("TBkndAssn", std::move(streams))}), file_id), 0);
+    ASSERT_TRUE(h.Guard([&] {
+        BuildFixedMetaIndex(kRecordAssignment, h.ps());
+        AttachVarMeta(kRecordAssignment, h.ps());
+    }));
+}
+
+std::string SavingYear(const std::string& name) {
+    std::smatch m;
+    return std::regex_search(name, m, std::regex(R"(-project(\d+)-)")) ? m[1].str() : "";
+}
+
+uint32_t ReadNext(Harness& h) {
+    uint32_t key = 0;
+    EXPECT_TRUE(h.Guard([&] {
+        ClearAssignmentRecord(h.ps());
+        key = ReadAssignment(h.ps());
+        if (h.ps()->doc.fixed_meta_layout) h.ps()->resume.head.last_assignment_key = key;
+    }));
+    return key;
+}
+
+}  // namespace mpp::testing

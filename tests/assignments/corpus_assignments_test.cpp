@@ -1,0 +1,209 @@
+// The assignment table of the real corpus through the shipped filter: every generated file
+// against Microsoft Project's XML export of the same project (which task with which resource,
+// the task's and the resource's names, the assignment's custom texts), and every file of the
+// corpus delivering its assignment section without error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/assignments/assignment_files.h"
+#include "tests/corpus/mspdi.h"
+#include "tests/corpus/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mpp::testing;
+
+// Differences understood and accepted, each with its reason.
+const std::vector<KnownDifference> kKnownAssignmentDifferences = {
+    {R"(-mpp8\.mpp$)", "(section)",
+     "Project 98-format saves of the generated projects have resource streams of 784 bytes (no resource "
+     "records), so their assignment section is passed over, although unassigned assignment records exist"},
+    {R"(^task-)", "(section)",
+     "the task projects have no resource (their resource storage holds only the masked placeholder "
+     "records), so the assignment section is passed over like that of a file without resources, although "
+     "their tasks have unassigned assignments"},
+    {R"(^assignment-text-project200[023]-mpp9\.mpp$)", "Text20",
+     "the XML exports of Project 2002 and 2003 leave Text20 out of their ExtendedAttributes, so its value "
+     "stands under the bare field ID 255852771 (0x0F4000E3) and the XML side reads empty"},
+};
+
+constexpr const char* kUnassigned = "(none)";
+
+// One assignment as both sides describe it.
+struct Assignment {
+    std::string task_id, resource_id;  // resource_id kUnassigned: no resource
+    std::string task_name, resource_name;
+    std::map<std::string, std::string> texts;  // non-empty custom texts by name ("Text1")
+};
+
+std::string PairKey(const Assignment& a) { return a.task_id + " / " + a.resource_id; }
+
+std::vector<Assignment> FromXml(const MspdiProject& p) {
+    std::map<std::string, const MspdiRecord*> task_of, resource_of;
+    for (const MspdiRecord& t : p.tasks) task_of[t.Get("UID")] = &t;
+    for (const MspdiRecord& r : p.resources) resource_of[r.Get("UID")] = &r;
+    std::vector<Assignment> out;
+    for (const MspdiRecord& x : p.assignments) {
+        Assignment a;
+        auto t = task_of.find(x.Get("TaskUID"));
+        a.task_id = t != task_of.end() ? t->second->Get("ID") : "uid " + x.Get("TaskUID");
+        a.task_name = t != task_of.end() ? t->second->Get("Name") : "";
+        auto r = resource_of.find(x.Get("ResourceUID"));
+        const bool unassigned = x.Get("ResourceUID") == "-65535" || r == resource_of.end();
+        a.resource_id = unassigned ? kUnassigned : r->second->Get("ID");
+        a.resource_name = unassigned ? "" : r->second->Get("Name");
+        for (const auto& [name, value] : x.custom)
+            if (std::regex_match(name, std::regex("Text\\d+")) && !value.empty()) a.texts[name] = value;
+        out.push_back(a);
+    }
+    return out;
+}
+
+// Our rows; a row without fields (task or resource not found) is counted apart.
+std::vector<Assignment> FromTable(const mpp::host::Document::Table& table, size_t* empty_rows) {
+    TableView view(&table);
+    std::vector<Assignment> out;
+    for (size_t i = 0; i < table.records.size(); ++i) {
+        if (table.records[i].fields.empty()) {
+            ++*empty_rows;
+            continue;
+        }
+        Assignment a;
+        a.task_id = view.Cell(i, "ID");
+        a.task_name = view.Cell(i, "Name");
+        a.resource_id = view.Cell(i, "Resource ID");
+        if (a.resource_id.empty()) a.resource_id = kUnassigned;
+        a.resource_name = a.resource_id == kUnassigned ? "" : view.Cell(i, "Resource Name");
+        for (int n = 1; n <= 30; ++n) {
+            const std::string name = "Text" + std::to_string(n);
+            std::string v = view.Cell(i, name);
+            if (!v.empty()) a.texts[name] = v;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+class AssignmentCorpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "generated")) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+        std::string error;
+        filter_ = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
+        ASSERT_TRUE(filter_) << error;
+    }
+    std::unique_ptr<mpp::host::FilterLibrary> filter_;
+};
+
+TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
+    std::vector<Difference> all;
+    size_t compared_files = 0, compared_assignments = 0, compared_texts = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string xml = PairedMspdi(e.path().string());
+        if (xml.empty()) continue;
+        std::optional<MspdiProject> project = ReadMspdi(xml);
+        ASSERT_TRUE(project) << xml;
+        const std::string file = e.path().filename().string();
+        ReadFile read = ReadTables(*filter_, e.path().string());
+        ASSERT_EQ(read.run.open_result, 0) << file;
+        EXPECT_EQ(read.run.fatal_code, 0u) << file;
+        // A pair saved from another revision of the project: used only where the task names agree.
+        if (SavingYear(file) != SavingYear(fs::path(xml).filename().string())) {
+            TableView tasks(read.document.Find("tasks"));
+            bool agree = tasks.present();
+            for (const MspdiRecord& t : project->tasks) {
+                auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
+                if (row && t.Get("IsNull") != "1" && tasks.Cell(*row, "Name") != t.Get("Name")) agree = false;
+            }
+            if (!agree) continue;
+        }
+        const std::vector<Assignment> theirs = FromXml(*project);
+        const mpp::host::Document::Table* table = read.document.Find("assignments");
+        if (table == nullptr) {
+            if (!theirs.empty())
+                all.push_back({file, "(section)", "", "no assignment section", std::to_string(theirs.size()) + " assignments"});
+            continue;
+        }
+        ++compared_files;
+        size_t empty_rows = 0;
+        const std::vector<Assignment> ours = FromTable(*table, &empty_rows);
+        if (empty_rows != 0) all.push_back({file, "(row)", "", std::to_string(empty_rows) + " rows without fields", ""});
+
+        // The pairs as multisets; within a pair, the assignments in the order of their texts.
+        std::multimap<std::string, const Assignment*> mine, xml_side;
+        for (const Assignment& a : ours) mine.emplace(PairKey(a), &a);
+        for (const Assignment& a : theirs) xml_side.emplace(PairKey(a), &a);
+        std::vector<std::string> keys;
+        for (const auto& [k, _] : mine) keys.push_back(k);
+        for (const auto& [k, _] : xml_side) keys.push_back(k);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const std::string& key : keys) {
+            std::vector<const Assignment*> a, b;
+            for (auto [i, end] = mine.equal_range(key); i != end; ++i) a.push_back(i->second);
+            for (auto [i, end] = xml_side.equal_range(key); i != end; ++i) b.push_back(i->second);
+            auto by_texts = [](const Assignment* x, const Assignment* y) { return x->texts < y->texts; };
+            std::sort(a.begin(), a.end(), by_texts);
+            std::sort(b.begin(), b.end(), by_texts);
+            if (a.size() != b.size())
+                all.push_back({file, "(task, resource)", key, std::to_string(a.size()), std::to_string(b.size())});
+            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+                ++compared_assignments;
+                auto differ = [&](const std::string& column, const std::string& x, const std::string& y) {
+                    if (x != y) all.push_back({file, column, key, x, y});
+                };
+                differ("Name", a[i]->task_name, b[i]->task_name);
+                differ("Resource Name", a[i]->resource_name, b[i]->resource_name);
+                std::map<std::string, std::string> names = a[i]->texts;
+                names.insert(b[i]->texts.begin(), b[i]->texts.end());
+                for (const auto& [name, _] : names) {
+                    auto x = a[i]->texts.find(name);
+                    auto y = b[i]->texts.find(name);
+                    differ(name, x != a[i]->texts.end() ? x->second : "", y != b[i]->texts.end() ? y->second : "");
+                    ++compared_texts;
+                }
+            }
+        }
+    }
+    Report("assignments", all, kKnownAssignmentDifferences);
+    const std::vector<Difference> unexplained = Unexplained(all, kKnownAssignmentDifferences);
+    EXPECT_GT(compared_files, 25u);
+    EXPECT_GT(compared_assignments, 400u);
+    EXPECT_GT(compared_texts, 400u);  // the assignment-text projects: 30 texts in each of 14 files
+    EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences (see the report above)";
+}
+
+TEST_F(AssignmentCorpus, EveryFileDeliversItsAssignmentSection) {
+    size_t files = 0, rows = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR))) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string file = e.path().filename().string();
+        ReadFile read = ReadTables(*filter_, e.path().string());
+        if (read.run.open_result != 0) continue;  // refused at open (protected files): no sections
+        ++files;
+        EXPECT_EQ(read.run.fatal_code, 0u) << file;
+        EXPECT_FALSE(read.run.stalled) << file;
+        const mpp::host::Document::Table* table = read.document.Find("assignments");
+        if (table == nullptr) continue;
+        EXPECT_TRUE(table->ended) << file << ": the assignment section did not end";
+        // Every row has all the section's fields, or none (its task or resource is unknown).
+        const size_t columns = table->section.columns.size();
+        for (const mpp::host::Record& r : table->records) {
+            EXPECT_TRUE(r.fields.empty() || r.fields.size() == columns) << file << ": " << r.fields.size();
+            ++rows;
+        }
+    }
+    EXPECT_GT(files, 100u);
+    EXPECT_GT(rows, 1000u);
+}
+
+}  // namespace

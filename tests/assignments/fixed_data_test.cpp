@@ -1,0 +1,225 @@
+// The assignment records of the FixedMeta layout: the walk of the assignment index and the
+// "FixedData" formats of each version, with their derived values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "filter/assignments/assignment_readers.h"
+#include "filter/sections/sections.h"
+#include "tests/assignments/assignment_files.h"
+
+namespace {
+
+using namespace mpp;
+using namespace mpp::fixtures;
+using namespace mpp::testing;
+
+double Double(const ValueCell& cell) { return cells::Double(cell); }
+
+// A record of size bytes holding only its unique ID and task: enough for the walk.
+std::vector<uint8_t> KeyRecord(uint32_t unique_id, uint32_t size = 142) {
+    Bytes b;
+    b.u32(unique_id).u32(1).zeros(size - 8);
+    return b;
+}
+
+class AssignmentWalk : public ::testing::Test {
+protected:
+    void Open(const std::vector<uint32_t>& keys) {
+        std::vector<std::vector<uint8_t>> records;
+        for (uint32_t k : keys) records.push_back(KeyRecord(k));
+        OpenAssignments(h_, MPP_FILEID_PROJECT2010, FixedDataStreams(records));
+    }
+    uint32_t After(uint32_t last_key) {
+        uint32_t next = 0;
+        EXPECT_TRUE(h_.Guard([&] { next = NextAssignmentEntry(last_key, h_.ps()); }));
+        return next;
+    }
+    Harness h_;
+};
+
+TEST_F(AssignmentWalk, FindsTheSmallestKeyAboveTheLastOne) {
+    Open({9, 3, 5});
+    struct Case {
+        uint32_t last;
+        uint32_t next;
+    };
+    // Asked in an order that moves the cursor both ways, as a host restoring older resume data
+    // would.
+    for (const Case& c : {Case{0, 3}, Case{5, 9}, Case{9, 0}, Case{3, 5}, Case{4, 5}, Case{2, 3}, Case{8, 9},
+                          Case{0xFFFFFFFE, 0}, Case{0, 3}}) {
+        SCOPED_TRACE(c.last);
+        EXPECT_EQ(After(c.last), c.next);
+    }
+}
+
+TEST_F(AssignmentWalk, SparseUniqueIdsAreFoundDirectly) {
+    Open({3, 4000000000u});
+    EXPECT_EQ(After(3), 4000000000u);
+    EXPECT_EQ(After(4000000000u), 0u);
+}
+
+TEST_F(AssignmentWalk, AUniqueIdOfAllOnesIsNoRecordAndHidesNoOther) {
+    Open({1, 2, 0xFFFFFFFF});
+    EXPECT_EQ(After(1), 2u);
+    EXPECT_EQ(After(2), 0u);
+}
+
+TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
+    Open({7, 2, 12});
+    std::vector<uint32_t> keys;
+    for (uint32_t key; (key = ReadNext(h_)) != kNoRecord && keys.size() < 10;) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{2, 7, 12}));
+}
+
+// Where each format keeps its fields; -1: not in this format.
+struct Format {
+    uint16_t file_id;
+    int task, resource, start, finish, start2, finish2, delay1, delay2, cost_rate, baseline_start,
+        baseline_finish, units, work, actual, amount_a, amount_b, baseline_work, cost, cost_a, cost_b,
+        baseline_cost;
+    uint32_t size;
+};
+
+constexpr Format kFormats[] = {
+    {1224, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
+    {1226, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
+    {1228, 4, 8, 14, 18, 22, 38, 24, 30, 34, -1, -1, 46, 70, 62, 78, 54, -1, 94, 86, -1, -1, 110},
+    {1233, 4, 8, 54, 58, 62, 104, 64, 100, 94, -1, -1, 12, 36, 28, 44, 20, -1, 68, 76, 84, -1, 110},
+};
+
+// A record of the format with distinct values in every field it has.
+std::vector<uint8_t> FormatRecord(const Format& f, uint32_t unique_id, uint32_t resource) {
+    Bytes b;
+    b.u32(unique_id).zeros(f.size - 4);
+    // A field of the format, when it has it: u16 days, u32 IDs and delays, doubles.
+    auto put = [&](int at, auto v) {
+        if (at < 0) return;
+        const auto offset = static_cast<size_t>(at);
+        if constexpr (std::is_same_v<decltype(v), uint16_t>) {
+            b.put_u16_at(offset, v);
+        } else if constexpr (std::is_same_v<decltype(v), uint32_t>) {
+            b.put_u32_at(offset, v);
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            b.put_u64_at(offset, bits);
+        }
+    };
+    auto u16 = [&](int at, uint16_t v) { put(at, v); };
+    auto u32 = [&](int at, uint32_t v) { put(at, v); };
+    auto f64 = [&](int at, double v) { put(at, v); };
+    u32(f.task, 21);
+    u32(f.resource, resource);
+    u16(f.start, 11692);
+    u16(f.finish, 11703);
+    u16(f.start2, 11693);
+    u16(f.finish2, 11704);
+    u32(f.delay1, 4800);
+    u32(f.delay2, 9600);
+    if (f.cost_rate >= 0) b.put_u16_at(static_cast<size_t>(f.cost_rate), 3);  // one byte; the next stays 0
+    u16(f.baseline_start, 11000);
+    u16(f.baseline_finish, 11010);
+    f64(f.units, 10000.0);
+    f64(f.work, 4800000.0);
+    f64(f.actual, 1200000.0);
+    f64(f.amount_a, 3600000.0);
+    f64(f.amount_b, 4700000.0);
+    f64(f.baseline_work, 4000000.0);
+    f64(f.cost, 500.0);
+    f64(f.cost_a, 125.0);
+    f64(f.cost_b, 375.0);
+    f64(f.baseline_cost, 450.0);
+    return b;
+}
+
+void ExpectEveryFieldFromItsOffset(const Format& f) {
+    Harness h;
+    // The second record's resource has a unique ID above 16 bits, the third has none.
+    OpenAssignments(h, f.file_id,
+                    FixedDataStreams({FormatRecord(f, 4, 2), FormatRecord(f, 5, 0x12345), FormatRecord(f, 6, 0xFFFF0001)}));
+    ASSERT_EQ(ReadNext(h), 4u);
+    const AssignmentRecord& a = h.ps()->work.assignment;
+    EXPECT_EQ(a.assignment_uid, 4u);
+    EXPECT_EQ(a.task_uid, 21u);
+    EXPECT_EQ(a.resource_uid, 2u);
+    EXPECT_EQ(a.start.day, 11692);
+    EXPECT_EQ(a.finish.day, 11703);
+    EXPECT_EQ(a.start_day2, 11693);
+    EXPECT_EQ(a.finish_day2, 11704);
+    EXPECT_EQ(a.delay1, 4800u);
+    EXPECT_EQ(a.delay2, 9600u);
+    EXPECT_EQ(a.delay_unit, 6);
+    EXPECT_EQ(a.cost_rate_table, 3);
+    EXPECT_EQ(a.baseline_start.day, f.baseline_start >= 0 ? 11000 : kNoDay);
+    EXPECT_EQ(a.baseline_finish.day, f.baseline_finish >= 0 ? 11010 : kNoDay);
+    EXPECT_EQ(Double(a.units), 10000.0);
+    EXPECT_EQ(Double(a.work), 4800000.0);
+    EXPECT_EQ(Double(a.actual_work), 1200000.0);
+    EXPECT_EQ(Double(a.work_amount[0]), 3600000.0);
+    EXPECT_EQ(Double(a.work_amount[1]), 4700000.0);
+    EXPECT_EQ(Double(a.baseline_work), f.baseline_work >= 0 ? 4000000.0 : 0.0);
+    EXPECT_EQ(Double(a.cost), 500.0);
+    EXPECT_EQ(Double(a.cost_amount[0]), 125.0);
+    EXPECT_EQ(Double(a.cost_amount[1]), f.cost_b >= 0 ? 375.0 : 0.0);
+    EXPECT_EQ(Double(a.baseline_cost), f.baseline_cost >= 0 ? 450.0 : 0.0);
+    // Derived: 1,200,000 of 4,800,000 done; the variances against the baselines read.
+    EXPECT_EQ(a.percent_work_complete, 25);
+    EXPECT_EQ(Double(a.work_variance), 4800000.0 - (f.baseline_work >= 0 ? 4000000.0 : 0.0));
+    EXPECT_EQ(Double(a.cost_variance), 500.0 - (f.baseline_cost >= 0 ? 450.0 : 0.0));
+    for (const double v : {Double(a.work_amount[2]), Double(a.cost_amount[2]), Double(a.cost_amount[4])})
+        EXPECT_EQ(v, 0.0);
+
+    // The resource's unique ID is read whole in every format, so that the marker of an
+    // assignment without a resource stays one.
+    ASSERT_EQ(ReadNext(h), 5u);
+    EXPECT_EQ(a.resource_uid, 0x12345u);
+    ASSERT_EQ(ReadNext(h), 6u);
+    EXPECT_EQ(a.resource_uid, 0xFFFF0001u);
+    EXPECT_EQ(ReadNext(h), kNoRecord);
+}
+
+TEST(AssignmentFormats, EveryFieldComesFromItsOffset) {
+    for (const Format& f : kFormats) {
+        SCOPED_TRACE(f.file_id);
+        ExpectEveryFieldFromItsOffset(f);
+    }
+}
+
+TEST(AssignmentPercentComplete, IsWholePercentTruncatedAndZeroWithoutWork) {
+    struct Case {
+        double work, actual;
+        int32_t percent;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{0.0, 5.0, 0}, Case{3.0, 1.0, 33}, Case{4.0, 4.0, 100}, Case{nan, 1.0, 0},
+                          Case{1.0, 1e300, 0}}) {
+        AssignmentRecord a{};
+        cells::SetDouble(&a.work, c.work);
+        cells::SetDouble(&a.actual_work, c.actual);
+        DeriveFixedMetaValues(&a);
+        EXPECT_EQ(a.percent_work_complete, c.percent) << c.work << " " << c.actual;
+    }
+}
+
+TEST(AssignmentPercentComplete, IsHundredthsInTheFixFixLayout) {
+    struct Case {
+        uint32_t work, actual;
+        int32_t percent;
+    };
+    for (const Case& c : {Case{0, 5, 0}, Case{4800, 1200, 2500}, Case{4800, 4800, 10000}, Case{1, 0xFFFFFFFF, 0}}) {
+        AssignmentRecord a{};
+        cells::SetU32(&a.work, c.work);
+        cells::SetU32(&a.actual_work, c.actual);
+        cells::SetU32(&a.baseline_work, 1000);
+        DeriveFixFixValues(&a);
+        EXPECT_EQ(a.percent_work_complete, c.percent) << c.work << " " << c.actual;
+        EXPECT_EQ(cells::U32(a.work_variance), c.work - 1000);  // a negative variance wraps as the layout's integers do
+    }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The assignment row: its shape in each version, the task and resource it shows, and the values
+// of its columns as the host renders them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/assignments/assignment_readers.h"
+#include "filter/tasks/task_table.h"
+#include "tests/assignments/assignment_rows.h"
+
+namespace {
+
+using namespace mpp;
+using mpp::testing::AssignmentRows;
+
+constexpr uint32_t kTask = 7, kResource = 3;
+
+// A row of file_id for task kTask (ID 1, "Task") and resource kResource (ID 2, "Res", text1 "R",
+// filled further by resource); fill sets the assignment.
+struct Setup {
+    uint16_t file_id;
+    std::function<void(AssignmentRecord&)> fill;
+    std::function<void(ResourceRecord&)> resource = nullptr;
+};
+
+void Prepare(AssignmentRows& rows, const Setup& s) {
+    rows.AddTask(kTask, 1, u"Task", [](TaskRecord& t) { t.priority = 4; });
+    rows.AddResource(kResource, 2, u"Res", [&](ResourceRecord& r) {
+        r.text1 = rows.Text(u"R");
+        if (s.resource) s.resource(r);
+    });
+    AssignmentRecord& a = rows.a();
+    a.assignment_uid = 5;
+    a.task_uid = kTask;
+    a.resource_uid = kResource;
+    if (s.fill) s.fill(a);
+}
+
+struct ColumnCase {
+    const char* what;
+    Setup setup;
+    uint32_t column;
+    std::string cell;
+};
+
+void ExpectCells(const std::vector<ColumnCase>& cases) {
+    for (const ColumnCase& c : cases) {
+        AssignmentRows rows(c.setup.file_id);
+        Prepare(rows, c.setup);
+        EXPECT_EQ(rows.Cell(c.column), c.cell) << c.what << " (FileId " << c.setup.file_id << ", column " << c.column
+                                               << ")";
+    }
+}
+
+void Double(ValueCell& cell, double v) { cells::SetDouble(&cell, v); }
+void U32(ValueCell& cell, uint32_t v) { cells::SetU32(&cell, v); }
+
+TEST(AssignmentRow, HasTheColumnsOfItsVersionEachBegunOnce) {
+    struct Case {
+        uint16_t file_id;
+        size_t columns;
+    };
+    for (const Case& c : {Case{1223, 166}, Case{1224, 166}, Case{1225, 166}, Case{1226, 246}, Case{1228, 266},
+                          Case{1233, 266}}) {
+        AssignmentRows rows(c.file_id);
+        Prepare(rows, {c.file_id, nullptr});
+        EXPECT_EQ(rows.announced(), c.columns) << c.file_id;
+        EXPECT_EQ(rows.Row().size(), c.columns) << c.file_id;
+        const std::vector<int> begins = rows.FieldBegins();
+        ASSERT_EQ(begins.size(), c.columns) << c.file_id;
+        for (size_t i = 0; i < begins.size(); ++i) EXPECT_EQ(begins[i], 1) << c.file_id << " column " << i;
+    }
+}
+
+TEST(AssignmentRow, ACostRateTableOutsideAToEWritesNoValue) {
+    AssignmentRows rows(1228);
+    Prepare(rows, {1228, [](AssignmentRecord& a) { a.cost_rate_table = 5; }});
+    EXPECT_EQ(rows.Cell(33), "");
+    EXPECT_EQ(rows.FieldBegins()[33], 0);
+    Prepare(rows, {1228, [](AssignmentRecord& a) { a.cost_rate_table = 4; }});
+    EXPECT_EQ(rows.Cell(33), "E");
+}
+
+TEST(AssignmentRow, WithoutItsTaskOrItsResourceTheRowHasNoFields) {
+    AssignmentRows rows(1228);
+    Prepare(rows, {1228, [](AssignmentRecord& a) { a.task_uid = 99; }});
+    EXPECT_TRUE(rows.Row().empty());
+    Prepare(rows, {1228, [](AssignmentRecord& a) { a.resource_uid = 99; }});
+    EXPECT_TRUE(rows.Row().empty());
+    // Its texts are released all the same.
+    Prepare(rows, {1228, [&](AssignmentRecord& a) {
+                       a.task_uid = 99;
+                       a.custom_text[0] = rows.Text(u"t");
+                   }});
+    rows.Row();
+    EXPECT_EQ(rows.a().custom_text[0].handle, 0u);
+}
+
+TEST(AssignmentRow, AnAssignmentOfTheProjectSummaryTask) {
+    // Budget resources are assigned to the project summary task (unique ID 0), which the
+    // TaskTable never holds: the row shows ID 0, the summary name copy and the project's F58.
+    AssignmentRows rows(1233);
+    const HandleBuffer name = rows.Text(u"Project");
+    ASSERT_TRUE(rows.harness().Guard([&] { KeepSummaryName(name, rows.ps()); }));
+    rows.ps()->resume.head.task_f58 = 1;
+    Prepare(rows, {1233, [](AssignmentRecord& a) { a.task_uid = 0; }});
+    const std::vector<std::string> cells = rows.Row();
+    ASSERT_EQ(cells.size(), 266u);
+    EXPECT_EQ(cells[0], "0");
+    EXPECT_EQ(cells[1], "Project");
+    EXPECT_EQ(cells[2], "Res");
+    EXPECT_EQ(cells[217], "Yes");
+}
+
+TEST(AssignmentRow, AnAssignmentWithoutAResource) {
+    // No resource record has the marker's unique ID: the row is written without resource data.
+    ExpectCells({
+        {"no summary entry: no name", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 2,
+         "Unassigned "},
+        {"no resource ID", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 3, ""},
+        {"still its task", {1223, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 1, "Task"},
+        {"a work resource's units", {1228, [](AssignmentRecord& a) {
+                                         a.resource_uid = 0xFFFF0001;
+                                         Double(a.units, 10000.0);
+                                     }},
+         40, "10000%"},
+    });
+    // A summary entry that has the marker is shown after the word.
+    AssignmentRows rows(1228);
+    rows.AddResource(0xFFFF0001, 0, u"Nobody");
+    Prepare(rows, {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }});
+    EXPECT_EQ(rows.Cell(2), "UnassignedNobody");
+}
+
+TEST(AssignmentRow, TaskAndResourceColumns) {
+    ExpectCells({
+        {"task ID", {1228, nullptr}, 0, "1"},
+        {"task name", {1228, nullptr}, 1, "Task"},
+        {"resource name", {1228, nullptr}, 2, "Res"},
+        {"resource ID", {1228, nullptr}, 3, "2"},
+        {"resource text 1", {1228, nullptr}, 5, "R"},
+        {"priority as a number", {1228, nullptr}, 11, "4"},
+        {"outline level + 1", {1228, nullptr}, 218, "1"},
+        {"work resource", {1228, nullptr}, 219, "Work"},
+        {"cost resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1, r.kind_flags = 0x10; }}, 219, "Cost"},
+        {"material resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1; }}, 219, "Material"},
+        {"marked unique ID, 1226", {1226, nullptr}, 220, std::to_string(5 | 0x200000)},
+        {"marked unique ID, 1233", {1233, nullptr}, 220, std::to_string(5 | 0x100000)},
+        {"the resource's overtime work", {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }}, 21,
+         "6 hrs"},
+        {"FixFix work amount C instead", {1223, [](AssignmentRecord& a) { U32(a.work_amount[2], 9); }}, 21, "9 hrs"},
+        {"FixFix cost amount D", {1223, [](AssignmentRecord& a) { U32(a.cost_amount[3], 8); }}, 30, "8"},
+    });
+}
+
+TEST(AssignmentRow, Days) {
+    ExpectCells({
+        {"start day 0 is NA", {1228, [](AssignmentRecord& a) { a.start.day = 0; }}, 6, "NA"},
+        {"finish day 0 is a day", {1228, [](AssignmentRecord& a) { a.finish.day = 0; }}, 7, "1983-12-31"},
+        {"the project summary task's: no start", {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.task_uid = 0; }},
+         6, "NA"},
+        {"start", {1228, [](AssignmentRecord& a) { a.start.day = 11692; }}, 6, "2016-01-04"},
+        {"actual start once work has begun: the start, not the second day",
+         {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.start_day2 = 11700, a.percent_work_complete = 1; }},
+         13, "2016-01-04"},
+        {"no actual start before work has begun",
+         {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.start_day2 = 11692; }}, 13, "NA"},
+        {"FixFix actual finish at 10000",
+         {1223, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 10000; }},
+         16, "2016-01-15"},
+        {"FixFix no actual finish at 9999",
+         {1223, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 9999; }},
+         16, "NA"},
+        {"FixedMeta actual finish at 100",
+         {1228, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
+         16, "2016-01-15"},
+        {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date_set1[0] = 0; }}, 56, "1983-12-31"},
+        {"custom finish 10 missing", {1228, nullptr}, 85, "NA"},
+        {"baseline 1 start", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 187, "2016-01-04"},
+        {"baseline 1 start again at 246", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 246,
+         "2016-01-04"},
+        {"baseline 10 finish again at 265", {1233, [](AssignmentRecord& a) { a.baseline_n_finish_day[9] = 11703; }},
+         265, "2016-01-15"},
+    });
+}
+
+TEST(AssignmentRow, UnitsAndWork) {
+    auto material = [](ResourceRecord& r) { r.non_work = 1; };
+    ExpectCells({
+        {"work resource", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }}, 40, "250%"},
+        {"work resource, repeated", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }}, 44, "250%"},
+        {"FixFix work resource", {1223, [](AssignmentRecord& a) { U32(a.units, 10000); }}, 40, "10000%"},
+        {"material without a label counts in percent", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
+         40, "250%"},
+        {"material without a label: work in hours", {1228, [](AssignmentRecord& a) { Double(a.work, 4.0); }, material},
+         9, "4 hrs"},
+        {"material without a label: baseline 3 work in hours",
+         {1228, [](AssignmentRecord& a) { Double(a.baseline_n_work[2], 4.0); }, material}, 179, "4 hrs"},
+        {"the project summary task's: no units", {1228, [](AssignmentRecord& a) { a.task_uid = 0; }}, 40, ""},
+        {"custom duration without the estimate mark", {1228, [](AssignmentRecord& a) {
+                                                           a.custom_duration[0] = 900;
+                                                           a.custom_duration_unit[0] = 5;
+                                                       }},
+         66, "1.5 hrs"},
+        {"work variance", {1228, [](AssignmentRecord& a) { Double(a.work_variance, -2.0); }}, 25, "-2 hrs"},
+    });
+    // A material resource with a unit label: the quantity in its unit (hundredths are stored).
+    auto labelled = [](AssignmentRows& rows) {
+        return [&rows](ResourceRecord& r) {
+            r.non_work = 1;
+            r.unit_label = rows.Text(u"t");
+        };
+    };
+    for (const uint16_t file_id : {uint16_t{1228}, uint16_t{1223}}) {
+        AssignmentRows rows(file_id);
+        const bool fixed_meta = file_id != 1223;
+        Prepare(rows, {file_id, [&](AssignmentRecord& a) {
+                           if (fixed_meta)
+                               Double(a.units, 250.0);
+                           else
+                               U32(a.units, 250);
+                           a.work = {};
+                           if (fixed_meta) Double(a.work, 3.0); else U32(a.work, 3);
+                       },
+                       labelled(rows)});
+        const std::vector<std::string> cells = rows.Row();
+        ASSERT_EQ(cells.size(), 166u + (fixed_meta ? 100u : 0u)) << file_id;
+        EXPECT_EQ(cells[40], "2.5 t") << file_id;
+        EXPECT_EQ(cells[44], "2.5 t") << file_id;
+        EXPECT_EQ(cells[9], "3 t") << file_id;
+    }
+}
+
+TEST(AssignmentRow, TheEstimateMarkOfTheLastTaskDoesNotReachTheAssignments) {
+    AssignmentRows rows(1228);
+    Prepare(rows, {1228, [](AssignmentRecord& a) {
+                       a.custom_duration[9] = 1200;
+                       a.custom_duration_unit[9] = 7;
+                   }});
+    rows.ps()->work.values.task_estimated = 1;
+    EXPECT_EQ(rows.Cell(75), "2 hrs");
+}
+
+TEST(AssignmentRow, BudgetColumns) {
+    auto budget_work = [](uint8_t flags) { return [flags](ResourceRecord& r) { r.kind_flags = flags; }; };
+    auto budget_cost = [](uint8_t flags) {
+        return [flags](ResourceRecord& r) {
+            r.kind_flags = flags;
+            r.non_work = 1;
+        };
+    };
+    auto amounts = [](AssignmentRecord& a) {
+        Double(a.budget_work, 48.0);
+        Double(a.budget_cost, 50.0);
+        Double(a.baseline_n_budget_work[9], 8.0);
+        Double(a.baseline_n_budget_cost[0], 5.0);
+    };
+    ExpectCells({
+        {"budget work resource", {1228, amounts, budget_work(0x20)}, 223, "48 hrs"},
+        {"budget work resource: baseline 10", {1228, amounts, budget_work(0x20)}, 245, "8 hrs"},
+        {"budget work resource: no budget cost", {1228, amounts, budget_work(0x20)}, 222, ""},
+        {"budget cost resource", {1228, amounts, budget_cost(0x30)}, 222, "50"},
+        {"budget cost resource: baseline 1", {1228, amounts, budget_cost(0x30)}, 226, "5"},
+        {"budget cost resource: no budget work", {1228, amounts, budget_cost(0x30)}, 223, ""},
+        {"no budget resource", {1228, amounts, budget_work(0)}, 223, ""},
+        // FileId 1233 marks a budget resource with 0x40, as the resource rows read it.
+        {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 223, ""},
+        {"1233: 0x40 is", {1233, amounts, budget_work(0x40)}, 223, "48 hrs"},
+        {"1233: budget cost", {1233, amounts, budget_cost(0x50)}, 222, "50"},
+    });
+}
+
+TEST(AssignmentRow, FlagsTextsAndCodes) {
+    ExpectCells({
+        {"FixFix flag 1 is bit 13 of word 1", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }}, 86, "Yes"},
+        {"FixFix flag 9 is bit 21", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 21; }}, 94, "Yes"},
+        {"FixFix flag 10 is bit 12", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 12; }}, 95, "Yes"},
+        {"FixFix flag 11 is bit 0 of word 2", {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1; }}, 96, "Yes"},
+        {"FixFix flag 20 is bit 9 of word 2", {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1u << 9; }}, 105, "Yes"},
+        {"FixFix flag 2 clear", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }}, 87, "No"},
+        {"FixedMeta flag 11", {1228, [](AssignmentRecord& a) { a.custom_flag[10] = 1; }}, 96, "Yes"},
+        {"FixedMeta flag, bit 0 only", {1228, [](AssignmentRecord& a) { a.custom_flag[0] = 2; }}, 86, "No"},
+        {"FixFix confirmed bit", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1; }}, 41, "Yes"},
+        {"FixFix task flag from word 0", {1223, [](AssignmentRecord& a) { a.flags_word[0] = 0x80000; }}, 43, "Yes"},
+        {"FixedMeta task flag from the task", {1228, [](AssignmentRecord& a) { a.flags_word[0] = 0x80000; }}, 43, "No"},
+        {"hyperlink target", {1228, nullptr}, 34, ""},
+        {"work contour 0", {1228, nullptr}, 45, "Flat"},
+        {"FixFix priority 4 as its text", {1223, nullptr}, 11, "Medium"},
+        {"a work contour beyond the eight is its number", {1228, [](AssignmentRecord& a) { a.work_contour = 9; }}, 45,
+         "9"},
+        {"delay", {1228, [](AssignmentRecord& a) { a.delay1 = 1200, a.delay_unit = 6; }}, 39, "2 hrs"},
+        {"always yes", {1228, nullptr}, 38, "Yes"},
+    });
+    AssignmentRows rows(1228);
+    Prepare(rows, {1228, [&](AssignmentRecord& a) {
+                       a.custom_text[29] = rows.Text(u"thirty");
+                       a.hyperlink.address = rows.Text(u"http://x");
+                       a.hyperlink.sub_address = rows.Text(u"part");
+                   }});
+    const std::vector<std::string> cells = rows.Row();
+    ASSERT_EQ(cells.size(), 266u);
+    EXPECT_EQ(cells[165], "thirty");
+    EXPECT_EQ(cells[34], "http://x#part");
+    EXPECT_EQ(cells[36], "http://x");
+    EXPECT_EQ(cells[37], "part");
+    // The row releases the texts it wrote.
+    EXPECT_EQ(rows.a().custom_text[29].handle, 0u);
+    EXPECT_EQ(rows.a().hyperlink.address.handle, 0u);
+}
+
+}  // namespace
