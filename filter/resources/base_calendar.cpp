@@ -119,7 +119,8 @@ void GatherNames(ProcState* ps) {
     const uint32_t entry_size = old_form ? kOldNameEntrySize : kNameEntrySize;
     const uint64_t entries = size > kFirstNameEntry ? (size - kFirstNameEntry) / entry_size : 0;
     if (entries == 0) return;
-    lookup.names = static_cast<CalendarNameAt*>(AllocLocked(ps, entries * sizeof(CalendarNameAt), &lookup.names_handle));
+    lookup.names =
+        static_cast<CalendarNameAt*>(AllocLocked(ps, entries * sizeof(CalendarNameAt), &lookup.names_handle));
     uint32_t n = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         ReaderSeek(var_meta, static_cast<uint32_t>(kFirstNameEntry + uint64_t{i} * entry_size), kReaderSeekSet);
@@ -169,7 +170,8 @@ void FindBaseCalendarName(ProcState* ps) {
     if (base == nullptr || base->base_key == 0) return;
     const CalendarNameAt* name = Find(lookup.names, lookup.name_count, &CalendarNameAt::unique_id, base->base_key);
     if (name == nullptr) return;
-    ReadCountedText(Calendars(kStreamVar2Data, ps), &rec.base_calendar_name, name->offset, 0, lookup.var2_data_size, ps);
+    ReadCountedText(Calendars(kStreamVar2Data, ps), &rec.base_calendar_name, name->offset, 0, lookup.var2_data_size,
+                    ps);
 }
 
 void ReleaseBaseCalendarLookup(ProcState* ps) {

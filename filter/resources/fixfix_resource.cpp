@@ -62,7 +62,8 @@ void ReadCell48(StreamReader* r, ValueCell* cell) { SetCellU32(cell, Read48AsU32
 // actual × 10000 ÷ work in single precision, truncated: hundredths of a percent.
 uint32_t HundredthsOf(uint32_t actual, uint32_t work) {
     if (work == 0) return 0;
-    const float percent = static_cast<float>(actual) * static_cast<float>(kHundredthsPerWhole) / static_cast<float>(work);
+    const float percent =
+        static_cast<float>(actual) * static_cast<float>(kHundredthsPerWhole) / static_cast<float>(work);
     return percent >= 4294967296.0f ? UINT32_MAX : static_cast<uint32_t>(percent);
 }
 
@@ -77,7 +78,8 @@ void BuildPositions(ProcState* ps) {
     const uint32_t size = ReaderSize(r);
     if (size < kFirstRecord + kRecordSize) return;
     const uint32_t most = (size - kFirstRecord) / kRecordSize;
-    auto* records = static_cast<FixFixPosition*>(AllocLocked(ps, uint64_t{most} * sizeof(FixFixPosition), &table.handle));
+    auto* records =
+        static_cast<FixFixPosition*>(AllocLocked(ps, uint64_t{most} * sizeof(FixFixPosition), &table.handle));
     uint32_t n = 0;
     for (uint32_t i = 0; i < most; ++i) {
         const uint32_t at = kFirstRecord + i * kRecordSize;

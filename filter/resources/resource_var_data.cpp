@@ -292,7 +292,8 @@ void ApplyItem(const VarMetaItem& item, void* context, ProcState* ps) {
             break;
         }
         case kHyperlink:
-            ReadHyperlink(r, static_cast<HyperlinkTexts*>(field), offset, data_end < bound ? data_end : bound, bound, ps);
+            ReadHyperlink(r, static_cast<HyperlinkTexts*>(field), offset, data_end < bound ? data_end : bound, bound,
+                          ps);
             break;
     }
 }

@@ -99,7 +99,8 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
         TableView t(read.document.Find("resources"));
         if (!t.present()) {
             if (!expected.empty())
-                all.push_back({file, "(section)", "", "no resource section", std::to_string(expected.size()) + " resources"});
+                all.push_back(
+                    {file, "(section)", "", "no resource section", std::to_string(expected.size()) + " resources"});
             continue;
         }
         ++compared_files;
@@ -138,7 +139,8 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
         // No resource beyond those the project has.
         for (size_t row = 0; row < t.rows(); ++row) {
             const std::string uid = t.Cell(row, "Unique ID");
-            if (!uid.empty() && xml_uids.count(uid) == 0) all.push_back({file, "(extra row)", "UID " + uid, t.Cell(row, "Resource Name"), ""});
+            if (!uid.empty() && xml_uids.count(uid) == 0)
+                all.push_back({file, "(extra row)", "UID " + uid, t.Cell(row, "Resource Name"), ""});
         }
     }
     Report("resources", all, kKnownResourceDifferences);

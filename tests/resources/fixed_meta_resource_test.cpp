@@ -120,7 +120,8 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
     FmProject p;
     p.file_id = 1226;
     for (const Case& c : cases) {
-        FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+        const auto next = static_cast<uint32_t>(p.resources.size() + 1);
+        FmResource r = Resource(next, next);
         r.non_work = c.non_work;
         r.kind_flags = c.kind_flags;
         r.rate4 = 10;
@@ -168,7 +169,8 @@ TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
     FmProject p;
     p.file_id = 1224;
     for (const Case& c : cases) {
-        FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+        const auto next = static_cast<uint32_t>(p.resources.size() + 1);
+        FmResource r = Resource(next, next);
         r.non_work = c.non_work;
         r.word8 = c.word8;
         r.rate4 = 10;
@@ -322,7 +324,8 @@ TEST(FixedMetaResources, VariancesAgainstTheBaseline) {
         const char* work_variance;
         const char* cost_variance;
     };
-    const Case cases[] = {{1233, false, "600 hrs", "50"}, {1233, true, "450 hrs", "30"}, {1228, false, "500 hrs", "40"}};
+    const Case cases[] = {
+        {1233, false, "600 hrs", "50"}, {1233, true, "450 hrs", "30"}, {1228, false, "500 hrs", "40"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.file_id) + (c.baseline_item ? " with items" : ""));
         FmProject p;
@@ -353,7 +356,8 @@ TEST(FixedMetaResources, BaseCalendarName) {
         p.calendars = {{1, 0, u"Standard"}, {2, 1, u""}, {3, 0, u""}, {4, 9, u""}};
         std::vector<std::pair<uint32_t, uint8_t>> calendars = {{2, 0}, {3, 0}, {4, 0}, {77, 0}, {2, 1}};
         for (auto [calendar, non_work] : calendars) {
-            FmResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), static_cast<uint32_t>(p.resources.size() + 1));
+            const auto next = static_cast<uint32_t>(p.resources.size() + 1);
+        FmResource r = Resource(next, next);
             r.calendar_id = calendar;
             r.non_work = non_work;
             p.resources.push_back(r);

@@ -14,14 +14,6 @@ namespace {
 using mpp::fixtures::Bytes;
 using namespace mpp::testing;
 
-FfResource Resource(uint32_t id, uint32_t unique_id, const std::u16string& name) {
-    FfResource r;
-    r.id = id;
-    r.unique_id = unique_id;
-    r.name = name;
-    return r;
-}
-
 // Two records share ID 2: a record without an item list (0 at offset 192) is read only when no
 // other record of the ID has one; otherwise the first of them is.
 TEST(FixFixResources, TheRecordOfADuplicateIdIsTheFirstWithAnItemList) {
@@ -39,8 +31,8 @@ TEST(FixFixResources, TheRecordOfADuplicateIdIsTheFirstWithAnItemList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FfProject p;
-        p.resources = {Resource(1, 10, u"one"), Resource(2, 20, u"first"), Resource(2, 21, u"second"),
-                       Resource(3, 30, u"three")};
+        p.resources = {NamedFfResource(1, 10, u"one"), NamedFfResource(2, 20, u"first"),
+                       NamedFfResource(2, 21, u"second"), NamedFfResource(3, 30, u"three")};
         p.resources[1].item_list = c.first_list;
         p.resources[2].item_list = c.second_list;
         ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
@@ -66,7 +58,7 @@ TEST(FixFixResources, TheListEndsAtAMissingIdOrTheEndMarker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FfProject p;
-        for (uint32_t id : c.ids) p.resources.push_back(Resource(id, id == 0 ? 0xFFFFFFFFu : 100 + id, u"r"));
+        for (uint32_t id : c.ids) p.resources.push_back(NamedFfResource(id, id == 0 ? 0xFFFFFFFFu : 100 + id, u"r"));
         std::vector<uint8_t> bytes = FixFixFile(p);
         for (uint64_t pause : {uint64_t{0}, uint64_t{1}}) {
             ReadBytes read = ReadProject(bytes, p.file_id, pause);
@@ -85,7 +77,7 @@ TEST(FixFixResources, PercentWorkCompleteInHundredths) {
     const Case cases[] = {{480, 120, "2500"}, {0, 120, "0"}, {480, 480, "10000"}, {3, 1, "3333"}};
     FfProject p;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        FfResource r = Resource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
+        FfResource r = NamedFfResource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
         r.work = cases[i].work;
         r.actual_work = cases[i].actual;
         p.resources.push_back(r);
@@ -103,7 +95,7 @@ TEST(FixFixResources, BaseCalendarThroughTheCalendarList) {
     p.calendar_list = true;
     p.calendars = {{1, 0, u"Standard"}, {7, 1, u""}, {8, 99, u""}};
     for (uint32_t calendar : {7u, 8u, 42u}) {
-        FfResource r = Resource(static_cast<uint32_t>(p.resources.size() + 1), calendar, u"r");
+        FfResource r = NamedFfResource(static_cast<uint32_t>(p.resources.size() + 1), calendar, u"r");
         r.calendar_id = calendar;
         p.resources.push_back(r);
     }
@@ -120,9 +112,9 @@ TEST(FixFixResources, BaseCalendarThroughTheCalendarList) {
 // is also the resource slot flag.
 TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
     FfProject p;
-    FfResource r = Resource(1, 1, u"flags");
+    FfResource r = NamedFfResource(1, 1, u"flags");
     r.flags_word = 1u << 6 | 1u << 15 | 1u << 21 | 1u << 30 | 1u << 31 | 1u << 20;
-    FfResource slot = Resource(2, 2, u"slot flag");
+    FfResource slot = NamedFfResource(2, 2, u"slot flag");
     slot.flags_word = 0x800;
     p.resources = {r, slot};
     ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
@@ -142,7 +134,7 @@ TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
         SCOPED_TRACE(file_id);
         FfProject p;
         p.file_id = file_id;
-        FfResource r = Resource(1, 5, u"Resource name");
+        FfResource r = NamedFfResource(1, 5, u"Resource name");
         r.items = {{64, {}, u"custom text 1"},            // text 1 of the custom texts
                    {96, Bytes().u16(0).u16(0xFFFF), {}},  // start 3: none
                    {95, Bytes().u16(0).u16(100), {}},     // start 2: day 100

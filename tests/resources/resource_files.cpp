@@ -230,6 +230,14 @@ Item HyperlinkItem(uint16_t type, const std::u16string& text, const std::u16stri
     return {type, b};
 }
 
+FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string& name) {
+    FfResource r;
+    r.id = id;
+    r.unique_id = unique_id;
+    r.name = name;
+    return r;
+}
+
 std::vector<uint8_t> FixedMetaFile(const FmProject& project) {
     std::vector<Node> storages = {Storage("TBkndRsc", ResourceStorage(project))};
     if (project.calendar_streams) storages.push_back(Storage("TBkndCal", CalendarStorage(project)));

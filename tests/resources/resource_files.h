@@ -91,6 +91,8 @@ struct FfResource {
     bool item_list = true;  // false: a reference of 0 at offset 192, no list
 };
 
+FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string& name);
+
 struct FfCalendar {
     uint32_t key;
     uint32_t base_key;
