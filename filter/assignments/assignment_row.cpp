@@ -84,6 +84,18 @@ void PutWorkCell(const Row& row, const void* value, ProcState* ps) {
     PutWorkUnit(row, ps);
 }
 
+// Work of a work resource is stored in thousandths of a minute and shown in hours. The work of a
+// material resource counts its unit, whose stored scale no sample file shows yet, so it is
+// written as stored.
+void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
+    if (row.r.non_work != 0) {
+        PutWorkCell(row, &amount, ps);
+        return;
+    }
+    const ValueCell hours = WorkHoursCell(amount, row.fixed_meta);
+    PutWorkCell(row, &hours, ps);
+}
+
 // Presence rules of the day columns.
 enum Presence : uint8_t {
     kPresentUnlessMissing = 0,  // the day is not 0xFFFF
@@ -141,6 +153,13 @@ void Number(const Row& row, uint32_t k, ProcState* ps) {
 
 template <auto member, uint32_t first = 0>
 void Work(const Row& row, uint32_t k, ProcState* ps) {
+    PutWorkHours(row, ElementOf<member, first>(row, k), ps);
+}
+
+// Work columns that every sample file leaves at zero (baselines, overtime), so their stored
+// scale is not known: written as stored.
+template <auto member, uint32_t first = 0>
+void StoredWork(const Row& row, uint32_t k, ProcState* ps) {
     PutWorkCell(row, &ElementOf<member, first>(row, k), ps);
 }
 
@@ -306,7 +325,10 @@ void Units(const Row& row, uint32_t, ProcState* ps) {
         return;
     }
     if (!HasUnitLabel(row)) {
-        PutNumber(&a.units, ps);
+        // A work resource's units are stored in hundredths of a percent; a material resource's
+        // count its unit, whose stored scale no sample file shows yet, so they stay as stored.
+        const ValueCell percent = row.r.non_work == 0 ? UnitsPercentCell(a.units, row.fixed_meta) : a.units;
+        PutNumber(&percent, ps);
         PutText("%", ps);
         return;
     }
@@ -414,12 +436,12 @@ constexpr ColumnRule kColumns[] = {
     {15, 15, &Day<&A::baseline_finish, kDated>},
     {16, 16, &ActualFinish},
     {17, 17, &FinishVariance},
-    {18, 18, &Work<&A::baseline_work>},
+    {18, 18, &StoredWork<&A::baseline_work>},
     {19, 19, &Work<&A::actual_work>},
     {20, 20, &Work<&A::work_amount, 0>},  // A
-    {21, 21, &ByLayout<&ResourceWork<&ResourceSummaryEntry::overtime_work>, &Work<&A::work_amount, 2>>},
-    {22, 22, &ByLayout<&ResourceWork<&ResourceSummaryEntry::actual_overtime_work>, &Work<&A::work_amount, 4>>},
-    {23, 23, &ByLayout<&ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>, &Work<&A::work_amount, 3>>},
+    {21, 21, &ByLayout<&ResourceWork<&ResourceSummaryEntry::overtime_work>, &StoredWork<&A::work_amount, 2>>},
+    {22, 22, &ByLayout<&ResourceWork<&ResourceSummaryEntry::actual_overtime_work>, &StoredWork<&A::work_amount, 4>>},
+    {23, 23, &ByLayout<&ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>, &StoredWork<&A::work_amount, 3>>},
     {24, 24, &Work<&A::work_amount, 1>},  // B
     {25, 25, &Work<&A::work_variance>},
     {26, 26, &Number<&A::baseline_cost>},
@@ -451,7 +473,7 @@ constexpr ColumnRule kColumns[] = {
     {136, 165, &Text<&A::custom_text>},
     {166, 166, &Notes},
     {167, 176, &Number<&A::baseline_n_cost>},
-    {177, 186, &Work<&A::baseline_n_work>},
+    {177, 186, &StoredWork<&A::baseline_n_work>},
     {187, 196, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, &OutlineCode},

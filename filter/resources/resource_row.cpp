@@ -67,6 +67,8 @@ enum class Form : uint8_t {
     kText,     // SoRtn103 and the text
     kNumber,   // SoRtn9 with the field's address, then the rule's suffix
     kHours,    // kNumber, then " " and the unit label for a non-work resource, else " hrs"
+    kWorkHours,  // kHours with a work resource's work (thousandths of a minute) in hours
+    kPercent,  // units (hundredths of a percent) in percent, then "%"
     kDate,     // the day as a u32, or "NA"
     kWork,     // PutWork (unit, amount): the custom durations
     kFixed,    // SoRtn103 and the rule's literal
@@ -159,6 +161,21 @@ template <auto member>
 constexpr Rule Hours(uint16_t first, uint16_t last = 0) {
     Rule rule = Number<member>(first, last);
     rule.form = Form::kHours;
+    return rule;
+}
+// Work whose stored scale the sample files show: a work resource's in hours. The columns that
+// every sample file leaves at zero (baselines, overtime) stay Hours, written as stored.
+template <auto member>
+constexpr Rule WorkHours(uint16_t first, uint16_t last = 0) {
+    Rule rule = Number<member>(first, last);
+    rule.form = Form::kWorkHours;
+    return rule;
+}
+// Units in percent (FixedMeta maximum units).
+template <auto member>
+constexpr Rule Percent(uint16_t column) {
+    Rule rule = Number<member>(column);
+    rule.form = Form::kPercent;
     return rule;
 }
 template <auto member>
@@ -376,7 +393,7 @@ constexpr Rule kRules[] = {
     Text<&R::text1>(1),
     Text<&R::text2>(2),
     In(Number<&R::units>(3), kFixFix),
-    In(When(Then(Number<&R::units>(3), "%"), kBudgetOrNonWork), kFixedMeta),
+    In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
     In(Then(Number<&R::rate4>(4), "/hr"), kFixFix),
     In(Own(4, &WriteStandardRate), kFixedMeta),
     In(Then(Number<&R::rate5>(5), "/hr"), kFixFix),
@@ -389,7 +406,7 @@ constexpr Rule kRules[] = {
     Number<&R::unique_id>(10),
     Number<&R::id>(11),
     Text<&R::text4>(12),
-    When(Hours<&R::work>(13), kBudget),
+    When(WorkHours<&R::work>(13), kBudget),
     When(Number<&R::cost>(14), kBudget),
     Number<&R::percent_work_complete>(15),
     When(Number<&R::baseline_cost>(16), kBudget),
@@ -401,13 +418,13 @@ constexpr Rule kRules[] = {
     When(Number<&R::cost_variance>(22), kBudget),
     Fixed(23, 23, " "),
     When(Hours<&R::baseline_work>(24), kBudget),
-    When(Hours<&R::actual_work>(25), kBudget),
-    When(Hours<&R::remaining_work>(26), kBudget),
+    When(WorkHours<&R::actual_work>(25), kBudget),
+    When(WorkHours<&R::remaining_work>(26), kBudget),
     When(Hours<&R::overtime_work>(27), kBudget),
     When(Hours<&R::actual_overtime_work>(28), kBudget),
     When(Hours<&R::remaining_overtime_work>(29), kBudgetOrMaterial),
-    When(Hours<&R::work_variance>(30), kBudget),
-    When(Hours<&R::regular_work>(31), kBudget),
+    When(WorkHours<&R::work_variance>(30), kBudget),
+    When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),
     Date<&R::date2>(33),
     Fixed(34, 37, "NA"),
@@ -512,7 +529,14 @@ void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcStat
             if (rule.text != nullptr) PutText(rule.text, ps);
             return;
         case Form::kHours:
-            out::Value(ps, rule.address(r, k));
+        case Form::kWorkHours: {
+            const ValueCell& stored = *static_cast<const ValueCell*>(rule.address(r, k));
+            // A material resource's work counts its unit, whose stored scale no sample file
+            // shows yet: written as stored.
+            const ValueCell hours = rule.form == Form::kWorkHours && !kinds.non_work
+                                        ? WorkHoursCell(stored, kinds.fixed_meta)
+                                        : stored;
+            out::Value(ps, &hours);
             if (kinds.non_work) {
                 PutText(" ", ps);
                 PutHandleText(&r.unit_label, ps);
@@ -520,6 +544,13 @@ void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcStat
                 PutText(" hrs", ps);
             }
             return;
+        }
+        case Form::kPercent: {
+            const ValueCell percent = UnitsPercentCell(*static_cast<const ValueCell*>(rule.address(r, k)), kinds.fixed_meta);
+            out::Value(ps, &percent);
+            PutText("%", ps);
+            return;
+        }
         case Form::kDate: PutDate(static_cast<uint16_t>(rule.value(r, k)), ps); return;
         case Form::kWork: PutWork(static_cast<uint16_t>(rule.unit(r, k)), rule.value(r, k), ps); return;
         case Form::kFixed:

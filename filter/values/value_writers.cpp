@@ -1,6 +1,8 @@
 #include "filter/values/value_writers.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
@@ -160,6 +162,40 @@ void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState*
         out::HostString(ps, ValueTextHostId(start + code));
     else
         PutDecimal(code, ps);
+}
+
+// Stored amounts per shown unit.
+constexpr double kWorkPerHour = 60000.0;
+constexpr double kUnitsPerPercent = 100.0;
+
+double WorkHours(double thousandths_of_minute) { return thousandths_of_minute / kWorkPerHour; }
+
+double UnitsPercent(double hundredths_of_percent) { return hundredths_of_percent / kUnitsPerPercent; }
+
+namespace {
+
+ValueCell ScaledCell(const ValueCell& cell, bool fixed_meta, double (*scale)(double)) {
+    ValueCell scaled = cell;
+    if (fixed_meta) {
+        double v;
+        std::memcpy(&v, cell.value, sizeof v);
+        v = scale(v);
+        std::memcpy(scaled.value, &v, sizeof v);
+    } else {
+        int32_t stored;
+        std::memcpy(&stored, cell.value, sizeof stored);
+        const int32_t whole = static_cast<int32_t>(std::lround(scale(static_cast<double>(stored))));
+        std::memcpy(scaled.value, &whole, sizeof whole);
+    }
+    return scaled;
+}
+
+}  // namespace
+
+ValueCell WorkHoursCell(const ValueCell& amount, bool fixed_meta) { return ScaledCell(amount, fixed_meta, &WorkHours); }
+
+ValueCell UnitsPercentCell(const ValueCell& units, bool fixed_meta) {
+    return ScaledCell(units, fixed_meta, &UnitsPercent);
 }
 
 }  // namespace mpp

@@ -44,6 +44,17 @@ uint32_t ValueTextHostId(uint32_t index);
 // from start, else code in decimal (a text of another sub-table would be wrong for it).
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps);
 
+// Work amounts are kept in thousandths of a minute (60,000 an hour); Microsoft Project shows
+// them in hours.
+double WorkHours(double thousandths_of_minute);
+// Units are kept in hundredths of a percent (10,000 for 100%); Microsoft Project shows percent.
+double UnitsPercent(double hundredths_of_percent);
+// A work or units cell as Microsoft Project shows it, in the form its column declares: the
+// FixedMeta layout's double keeps its fraction; the FixFix layout's signed 32-bit integer stays
+// an integer, rounded to whole (halves away from zero). The cell's other bytes are kept.
+ValueCell WorkHoursCell(const ValueCell& amount, bool fixed_meta);
+ValueCell UnitsPercentCell(const ValueCell& units, bool fixed_meta);
+
 }  // namespace mpp
 
 #endif

@@ -126,7 +126,7 @@ TEST(AssignmentRow, AnAssignmentWithoutAResource) {
                                          a.resource_uid = 0xFFFF0001;
                                          Double(a.units, 10000.0);
                                      }},
-         40, "10000%"},
+         40, "100%"},
     });
     // A summary entry that has the marker is shown after the word.
     AssignmentRows rows(1228);
@@ -190,9 +190,20 @@ TEST(AssignmentRow, Days) {
 TEST(AssignmentRow, UnitsAndWork) {
     auto material = [](ResourceRecord& r) { r.non_work = 1; };
     ExpectCells({
-        {"work resource", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }}, 40, "250%"},
-        {"work resource, repeated", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }}, 44, "250%"},
-        {"FixFix work resource", {1223, [](AssignmentRecord& a) { U32(a.units, 10000); }}, 40, "10000%"},
+        // Units are stored in hundredths of a percent, work in thousandths of a minute.
+        {"work resource", {1228, [](AssignmentRecord& a) { Double(a.units, 25000.0); }}, 40, "250%"},
+        {"work resource, repeated", {1228, [](AssignmentRecord& a) { Double(a.units, 25000.0); }}, 44, "250%"},
+        {"work resource, a fraction of a percent", {1226, [](AssignmentRecord& a) { Double(a.units, 3333.0); }}, 40,
+         "33.33%"},
+        {"FixFix work resource", {1223, [](AssignmentRecord& a) { U32(a.units, 10000); }}, 40, "100%"},
+        {"FixFix units stay whole percent", {1225, [](AssignmentRecord& a) { U32(a.units, 7550); }}, 44, "76%"},
+        {"work in hours", {1228, [](AssignmentRecord& a) { Double(a.work, 4800000.0); }}, 9, "80 hrs"},
+        {"a fraction of an hour", {1233, [](AssignmentRecord& a) { Double(a.actual_work, 90000.0); }}, 19, "1.5 hrs"},
+        {"remaining work", {1226, [](AssignmentRecord& a) { Double(a.work_amount[0], 3600000.0); }}, 20, "60 hrs"},
+        {"regular work", {1224, [](AssignmentRecord& a) { Double(a.work_amount[1], 480000.0); }}, 24, "8 hrs"},
+        {"FixFix work in whole hours", {1223, [](AssignmentRecord& a) { U32(a.work, 12000000); }}, 9, "200 hrs"},
+        {"FixFix work rounded to the hour", {1223, [](AssignmentRecord& a) { U32(a.work_amount[0], 90000); }}, 20,
+         "2 hrs"},
         {"material without a label counts in percent", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
          40, "250%"},
         {"material without a label: work in hours", {1228, [](AssignmentRecord& a) { Double(a.work, 4.0); }, material},
@@ -205,7 +216,7 @@ TEST(AssignmentRow, UnitsAndWork) {
                                                            a.custom_duration_unit[0] = 5;
                                                        }},
          66, "1.5 hrs"},
-        {"work variance", {1228, [](AssignmentRecord& a) { Double(a.work_variance, -2.0); }}, 25, "-2 hrs"},
+        {"work variance", {1228, [](AssignmentRecord& a) { Double(a.work_variance, -120000.0); }}, 25, "-2 hrs"},
     });
     // A material resource with a unit label: the quantity in its unit (hundredths are stored).
     auto labelled = [](AssignmentRows& rows) {

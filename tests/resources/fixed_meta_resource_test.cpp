@@ -14,6 +14,10 @@ namespace {
 using mpp::fixtures::Bytes;
 using namespace mpp::testing;
 
+// The stored scales: work in thousandths of a minute, units in hundredths of a percent.
+constexpr double kStoredPerHour = 60000;
+constexpr double kStoredPerPercent = 100;
+
 FmResource Resource(uint32_t id, uint32_t unique_id) {
     FmResource r;
     r.id = id;
@@ -83,7 +87,7 @@ TEST(FixedMetaResources, TheBudgetBitOfEachVersion) {
         p.file_id = c.file_id;
         FmResource r = Resource(1, 1);
         r.kind_flags = c.kind_flags;
-        r.work = 4800;
+        r.work = 4800 * kStoredPerHour;
         r.cost = 25;
         r.rate4 = 10;
         p.resources = {r};
@@ -113,7 +117,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         const char* per_day;
     };
     const Case cases[] = {
-        {"Work", 0, 0, "1%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%"},
+        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%"},
         {"Material", 1, 0, "", "10", "", "3", "600 t", "", "0.5 t/day"},
         {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "0.5 t/day"},
     };
@@ -127,7 +131,9 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         r.rate4 = 10;
         r.rate5 = 15;
         r.amount6 = 3;
-        r.work = 600;
+        // A material resource's work counts its unit and is written as stored.
+        r.units = 100 * kStoredPerPercent;
+        r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
         r.per_day = 50;
         if (c.non_work != 0) r.items.push_back(TextItem(299, u"t"));
         p.resources.push_back(r);
@@ -199,11 +205,11 @@ TEST(FixedMetaResources, Project2000FilesSavedByProject2013) {
         for (uint32_t id = 1; id <= 2; ++id) {
             FmResource r = Resource(id, id);
             r.items = {TextItem(0x0100, id == 1 ? u"R1" : u"R2"), TextItem(0x0300, u"IN"), TextItem(0x0A00, u"text 1")};
-            r.work = 600;
-            r.remaining_work = 450;
+            r.work = 600 * kStoredPerHour;
+            r.remaining_work = 450 * kStoredPerHour;
             r.per_day = 100;
             r.remaining_overtime_cost = 7;
-            r.baseline_work = saved_by_2013 ? 0 : 600;
+            r.baseline_work = saved_by_2013 ? 0 : 600 * kStoredPerHour;
             p.resources.push_back(r);
         }
         ReadBytes read = Read(p);
@@ -331,12 +337,12 @@ TEST(FixedMetaResources, VariancesAgainstTheBaseline) {
         FmProject p;
         p.file_id = c.file_id;
         FmResource r = Resource(1, 1);
-        r.work = 600;
-        r.actual_work = 150;
+        r.work = 600 * kStoredPerHour;
+        r.actual_work = 150 * kStoredPerHour;
         r.cost = 50;
-        r.baseline_work = 100;  // the fixed record's (not in 1233's)
+        r.baseline_work = 100 * kStoredPerHour;  // the fixed record's (not in 1233's)
         r.baseline_cost = 10;
-        if (c.baseline_item) r.items.insert(r.items.end(), {DoubleItem(15, 150), DoubleItem(17, 20)});
+        if (c.baseline_item) r.items.insert(r.items.end(), {DoubleItem(15, 150 * kStoredPerHour), DoubleItem(17, 20)});
         p.resources = {r};
         ReadBytes read = Read(p);
         TableView t = Resources(read);
