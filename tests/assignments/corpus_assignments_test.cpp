@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -42,7 +45,43 @@ struct Assignment {
     std::string task_id, resource_id;  // resource_id kUnassigned: no resource
     std::string task_name, resource_name;
     std::map<std::string, std::string> texts;  // non-empty custom texts by name ("Text1")
+    // Work in minutes and units in percent, as Microsoft Project shows them, by our column name.
+    std::map<std::string, std::string> amounts;
 };
+
+std::string Number(std::optional<double> v) {
+    if (!v) return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", *v);
+    return text;
+}
+
+// The work columns and their XML elements (durations), and the units in percent.
+struct AmountColumn {
+    const char* column;
+    const char* xml;
+};
+constexpr AmountColumn kWorkColumns[] = {
+    {"Work", "Work"},
+    {"Actual Work", "ActualWork"},
+    {"Remaining Work", "RemainingWork"},
+    {"Regular Work", "RegularWork"},
+};
+constexpr const char* kUnitsColumn = "Assignment Units";
+constexpr const char* kWorkVarianceColumn = "Work Variance";
+
+std::optional<double> Parsed(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str()) return std::nullopt;
+    return v;
+}
+
+// "100%" → 100.
+std::optional<double> CellPercent(const std::string& cell) {
+    if (cell.empty() || cell.back() != '%') return std::nullopt;
+    return Parsed(cell.substr(0, cell.size() - 1));
+}
 
 std::string PairKey(const Assignment& a) { return a.task_id + " / " + a.resource_id; }
 
@@ -62,6 +101,13 @@ std::vector<Assignment> FromXml(const MspdiProject& p) {
         a.resource_name = unassigned ? "" : r->second->Get("Name");
         for (const auto& [name, value] : x.custom)
             if (std::regex_match(name, std::regex("Text\\d+")) && !value.empty()) a.texts[name] = value;
+        for (const AmountColumn& c : kWorkColumns) a.amounts[c.column] = Number(XmlMinutes(x.Get(c.xml)));
+        // The XML writes the work variance as a plain number in thousandths of a minute, and the
+        // units as a fraction (1 for 100%).
+        const std::optional<double> variance = Parsed(x.Get("WorkVariance"));
+        a.amounts[kWorkVarianceColumn] = Number(variance ? std::optional<double>(*variance / 1000) : std::nullopt);
+        const std::optional<double> units = Parsed(x.Get("Units"));
+        a.amounts[kUnitsColumn] = Number(units ? std::optional<double>(*units * 100) : std::nullopt);
         out.push_back(a);
     }
     return out;
@@ -87,6 +133,9 @@ std::vector<Assignment> FromTable(const mpp::host::Document::Table& table, size_
             std::string v = view.Cell(i, name);
             if (!v.empty()) a.texts[name] = v;
         }
+        for (const AmountColumn& c : kWorkColumns) a.amounts[c.column] = Number(CellMinutes(view.Cell(i, c.column)));
+        a.amounts[kWorkVarianceColumn] = Number(CellMinutes(view.Cell(i, kWorkVarianceColumn)));
+        a.amounts[kUnitsColumn] = Number(CellPercent(view.Cell(i, kUnitsColumn)));
         out.push_back(a);
     }
     return out;
@@ -163,6 +212,10 @@ TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
                 };
                 differ("Name", a[i]->task_name, b[i]->task_name);
                 differ("Resource Name", a[i]->resource_name, b[i]->resource_name);
+                for (const auto& [column, value] : b[i]->amounts) {
+                    const auto ours_value = a[i]->amounts.find(column);
+                    differ(column, ours_value != a[i]->amounts.end() ? ours_value->second : "", value);
+                }
                 std::map<std::string, std::string> names = a[i]->texts;
                 names.insert(b[i]->texts.begin(), b[i]->texts.end());
                 for (const auto& [name, _] : names) {
