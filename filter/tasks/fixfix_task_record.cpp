@@ -14,7 +14,7 @@
 //   20, 22     u16    early finish time, day
 //   24, 26     u16    late start time, day
 //   28, 32     u16×2  stop, resume (time, day)
-//   36, 40     u32    free slack, total slack
+//   36, 40     u32    free slack, total slack (316 bytes only: see below)
 //   48         u16    outline level
 //   68, 72     u32, u16  duration, its unit
 //   74, 78     u32    actual duration, remaining duration
@@ -30,7 +30,8 @@
 //   168 … 246  u48    work, baseline work, actual work, remaining work, actual overtime work,
 //                     remaining overtime work, overtime cost, actual overtime cost, remaining
 //                     overtime cost, cost, fixed cost, actual cost, remaining cost, baseline cost
-//                     (a u32 low part and a u16 high part, kept as the low 32 bits)
+//                     (a u32 low part and a u16 high part, kept as the low 32 bits); work in
+//                     thousandths of a minute, as in the later layouts
 //   264        u32    name chain reference
 //   316-byte tail:
 //   268        u32    custom flags (flag i in bit i), where the field bitmap marks them stored
@@ -46,6 +47,12 @@
 // ("00", "-0", "G", "Y") or 0xFFFFFFFF, the same in every task of the file, which read as flags
 // would set flags that Microsoft Project does not show. In 366-byte records it holds neither
 // (6, 0xE, 0x1E … in real files).
+//
+// The 366-byte records do not keep the total slack. The u32 at 40 holds one word in every record
+// of a file, the placeholder records included (32 in the files Project 2003 saved, 0x30122F00 in
+// those of Project 2000), whatever the task's slack; and two tasks alike but for their total
+// slack (80 hours and 0) differ only in their IDs, late dates, links and name reference. Project
+// computes the total slack from the late dates when it opens the file.
 #include <cmath>
 
 #include "filter/tasks/fixed_record_bytes.h"
@@ -116,10 +123,14 @@ struct Tail {
     uint32_t size;
     uint32_t field_bitmap;
     uint32_t items_ref;
-    bool flags_word;  // the custom flags' values are in the word at 268
+    bool flags_word;   // the custom flags' values are in the word at 268
+    bool total_slack;  // the total slack is the u32 at 40
 };
-constexpr Tail kShortTail = {316, 288, 312, true};
-constexpr Tail kLongTail = {366, 338, 362, false};
+constexpr Tail kShortTail = {316, 288, 312, true, true};
+constexpr Tail kLongTail = {366, 338, 362, false, false};
+
+const Tail& TailOf(uint32_t record_size) { return record_size == kLongTail.size ? kLongTail : kShortTail; }
+
 constexpr uint32_t kCustomFlagsWord = 268;
 // Bit 119 + i of the field bitmap is custom flag i: bit 23 + i of its u64 at byte 12.
 constexpr uint32_t kFlagBitsAt = 12;
@@ -146,8 +157,10 @@ uint32_t CustomFlags(const RecordBytes& r, const Tail& tail) {
 
 }  // namespace
 
+bool FixFixKeepsTotalSlack(uint32_t record_size) { return TailOf(record_size).total_slack; }
+
 FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
-    const Tail& tail = record_size == kLongTail.size ? kLongTail : kShortTail;
+    const Tail& tail = TailOf(record_size);
     RecordBytes r;
     ReadRecord(ps->doc.streams[kStorageTasks][kStreamFixFix].reader, tail.size, &r);
 
@@ -170,7 +183,7 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     t.stop = TimeDay(r, kStop);
     t.resume = TimeDay(r, kResume);
     t.free_slack = U32(r, kFreeSlack);
-    t.total_slack = U32(r, kTotalSlack);
+    t.total_slack = tail.total_slack ? U32(r, kTotalSlack) : 0;
     t.outline_level = U16(r, kOutlineLevel);
     AdvanceOutlineNumber(U16(r, kOutlineLevel), ps);
     t.duration = U32(r, kDuration);

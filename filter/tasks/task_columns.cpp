@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "filter/storage/var_items.h"
+#include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_row.h"
 
 namespace mpp {
@@ -78,22 +79,24 @@ consteval TaskColumnRule Rule(uint16_t first, uint16_t last, TaskForm form) {
     return r;
 }
 
+// Columns first … last (last 0: first alone) showing elements base … of the field.
+template <auto member>
+consteval TaskColumnRule Series(TaskForm form, uint16_t first, uint16_t last, uint8_t base) {
+    if (last == 0) last = first;
+    CheckSeries<member>(first, last, base);
+    TaskColumnRule r = Rule(first, last, form);
+    r.base = base;
+    return r;
+}
+
 // The field as held: a u32, a double or an 8-byte amount.
 template <auto member>
 consteval TaskColumnRule Typed(uint16_t first, uint16_t last = 0, uint8_t base = 0,
                                TaskForm form = TaskForm::kTyped) {
     static_assert(kOneOf<ElementOf<member>, uint32_t, double, Amount8>, "a typed column shows a u32 or 8 bytes");
-    if (last == 0) last = first;
-    CheckSeries<member>(first, last, base);
-    TaskColumnRule r = Rule(first, last, form);
-    r.base = base;
+    TaskColumnRule r = Series<member>(form, first, last, base);
     r.address = &AddressOf<member>;
     return r;
-}
-
-template <auto member>
-consteval TaskColumnRule Hours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
-    return Typed<member>(first, last, base, TaskForm::kTypedHours);
 }
 
 template <auto member>
@@ -101,19 +104,47 @@ consteval TaskColumnRule SummaryTyped(uint16_t first, uint16_t last = 0, uint8_t
     return Typed<member>(first, last, base, TaskForm::kSummaryTyped);
 }
 
+// A work amount in thousandths of a minute: an Amount8 holds a double in the FixedMeta layout
+// and the truncated 48-bit amount in its low four bytes in the FixFix layout; the baseline and
+// budget work series are doubles in every layout that has them.
 template <auto member>
-consteval TaskColumnRule SummaryHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
-    return Typed<member>(first, last, base, TaskForm::kSummaryHours);
+double AmountOf(const TaskRecord& task, uint32_t k, bool fixed_meta) {
+    const auto& e = Element<member>(task, k);
+    if constexpr (std::is_same_v<ElementOf<member>, Amount8>) {
+        return fixed_meta ? task_bytes::DoubleOf(e) : task_bytes::Low32Of(e);
+    } else {
+        (void)fixed_meta;
+        return e;
+    }
+}
+
+template <auto member>
+consteval TaskColumnRule WorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0,
+                                   TaskForm form = TaskForm::kWorkHours) {
+    static_assert(kOneOf<ElementOf<member>, double, Amount8>, "a work amount is a double or an Amount8");
+    TaskColumnRule r = Series<member>(form, first, last, base);
+    r.amount = &AmountOf<member>;
+    return r;
+}
+
+template <auto member>
+consteval TaskColumnRule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
+    return WorkHours<member>(first, last, base, TaskForm::kSummaryHours);
 }
 
 // A field read as a number: the forms that write a u16 code, a day or a flag.
 template <auto member>
 consteval TaskColumnRule Valued(TaskForm form, uint16_t first, uint16_t last, uint8_t base = 0) {
-    CheckSeries<member>(first, last, base);
-    TaskColumnRule r = Rule(first, last, form);
-    r.base = base;
+    TaskColumnRule r = Series<member>(form, first, last, base);
     r.value = &ValueOf<member>;
     return r;
+}
+
+// A slack in tenths of a minute, kept as a u32 but signed.
+template <auto member>
+consteval TaskColumnRule SlackHours(uint16_t column) {
+    static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a slack is a u32");
+    return Valued<member>(TaskForm::kSlackHours, column, column);
 }
 
 template <auto member>
@@ -238,7 +269,7 @@ constexpr TaskColumnRule kRules[] = {
     Date<&T::start>(2, 0, M::kBlank),
     Date<&T::finish>(3, 0, M::kBlank),
     Own(&WriteTaskPredecessors, 4),
-    Hours<&T::work>(5),
+    WorkHours<&T::work>(5),
     Typed<&T::cost>(6),
     Own(&WriteTaskPriority, 7),
     Typed<&T::percent_complete>(8),
@@ -259,17 +290,17 @@ constexpr TaskColumnRule kRules[] = {
     Date<&T::early_finish>(23, 0, M::kBlank),
     Date<&T::late_start>(24, 0, M::kBlank),
     Date<&T::late_finish>(25, 0, M::kBlank),
-    Hours<&T::free_slack>(26),
+    SlackHours<&T::free_slack>(26),
     Own(&WriteTotalSlack, 27),
     Own(&WriteLevelingDelay, 28),
-    Hours<&T::baseline_work>(29),
-    Hours<&T::actual_work>(30),
-    Hours<&T::remaining_work>(31),
-    Hours<&T::overtime_work>(32),
-    Hours<&T::actual_overtime_work>(33),
-    Hours<&T::remaining_overtime_work>(34),
+    WorkHours<&T::baseline_work>(29),
+    WorkHours<&T::actual_work>(30),
+    WorkHours<&T::remaining_work>(31),
+    WorkHours<&T::overtime_work>(32),
+    WorkHours<&T::actual_overtime_work>(33),
+    WorkHours<&T::remaining_overtime_work>(34),
     Own(&WriteRegularWork, 35),
-    Hours<&T::work_variance>(36),
+    WorkHours<&T::work_variance>(36),
     Typed<&T::fixed_cost>(37),
     Typed<&T::baseline_cost>(38),
     Typed<&T::actual_cost>(39),
@@ -326,7 +357,7 @@ constexpr TaskColumnRule kRules[] = {
     Work<&T::baseline_n_duration, &T::baseline_n_duration_unit>(210, 219),
     Date<&T::baseline_n_finish>(220, 229),
     Date<&T::baseline_n_start>(230, 239),
-    Hours<&T::baseline_n_work>(240, 249),
+    WorkHours<&T::baseline_n_work>(240, 249),
     Date<&T::baseline_deliverable_finish>(250),
     Date<&T::baseline_deliverable_start>(251, 0, M::kNASpace),
     Date<&T::baseline_n_deliverable_finish>(252, 261),
@@ -335,8 +366,8 @@ constexpr TaskColumnRule kRules[] = {
     Small<&T::numeric_code_273>(273),
     Date<&T::deadline>(274),
     Own(&WriteInheritedFlag, 275),
-    Hours<&T::start_slack>(276),
-    Hours<&T::finish_slack>(277),
+    SlackHours<&T::start_slack>(276),
+    SlackHours<&T::finish_slack>(277),
     Own(&WriteEarnedValueMethod, 278),
     Typed<&T::baseline_fixed_cost>(279),
     Accrual<&T::fixed_cost_accrual>(280),
@@ -344,11 +375,11 @@ constexpr TaskColumnRule kRules[] = {
     Typed<&T::baseline_n_fixed_cost>(291, 300),
     Accrual<&T::baseline_n_fixed_cost_accrual>(301, 310),
     SummaryTyped<&T::budget_pair_cost>(311, 311, 0),
-    SummaryHours<&T::budget_pair_work>(312, 312, 0),
+    SummaryWorkHours<&T::budget_pair_work>(312, 312, 0),
     SummaryTyped<&T::budget_pair_cost>(313, 313, 1),
-    SummaryHours<&T::budget_pair_work>(314, 314, 1),
+    SummaryWorkHours<&T::budget_pair_work>(314, 314, 1),
     SummaryTyped<&T::baseline_n_budget_cost>(315, 324),
-    SummaryHours<&T::baseline_n_budget_work>(325, 334),
+    SummaryWorkHours<&T::baseline_n_budget_work>(325, 334),
     Date<&T::extra_date_a>(335),
     Date<&T::extra_date_b>(336),
     Own(&WriteCalendarName, 337),

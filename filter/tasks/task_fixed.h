@@ -22,6 +22,10 @@ struct FixFixTaskRefs {
 // derived values. The reader is left anywhere.
 FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps);
 
+// Whether a FixFix record of record_size bytes keeps the task's total slack (the 366-byte
+// records of Project 98 files saved by Project 2000 and 2003 do not; the decoder leaves it 0).
+bool FixFixKeepsTotalSlack(uint32_t record_size);
+
 // The "FixedData" record layout (264, 206 or 202) that decodes a task record of FileId file_id
 // whose measured record size is measured; 0: the record has no fields to decode.
 uint32_t FixedDataLayout(uint16_t file_id, uint32_t measured);

@@ -4,14 +4,16 @@
 // The row reads the task record as the readers left it and changes nothing in it but its texts;
 // beyond it, it keeps the inherited-flag level across rows (in ResumeData, so that it survives a
 // pause) and the estimated flag that the work writer reads.
-#include <cstring>
+#include <cmath>
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/record_texts.h"
+#include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
+#include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
@@ -38,8 +40,34 @@ bool OnProjectSummaryRow(const ProcState* ps) { return ps->resume.head.task_iter
 
 void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
 
-void PutHours(const void* value, ProcState* ps) {
-    out::Value(ps, value);
+// Slack is kept in tenths of a minute, as durations are.
+constexpr double kSlackPerHour = 600.0;
+
+// A whole number of hours as the 32-bit integer a column declares: the nearest, halves away from
+// zero.
+void SendWholeHours(double hours, ProcState* ps) {
+    SendU32(static_cast<uint32_t>(static_cast<int32_t>(std::lround(hours))), ps);
+}
+
+// Work (thousandths of a minute) in hours, in the form its column declares: a double in the
+// FixedMeta layout, so the hours keep their fractions; a 32-bit integer in the FixFix layout, so
+// whole hours.
+void PutWorkHours(double amount, ProcState* ps) {
+    if (ps->doc.fixed_meta_layout) {
+        const double hours = WorkHours(amount);
+        out::Value(ps, &hours);
+    } else {
+        SendWholeHours(WorkHours(amount), ps);
+    }
+    PutText(" hrs", ps);
+}
+
+// Slack in hours. Every slack column is declared a 32-bit integer, so the hours are whole; a
+// fraction of an hour cannot be sent without changing the column's kind. The stored slack is
+// signed and so are the hours; the FixedMeta columns are declared unsigned, where the host reads
+// a negative slack as a large number.
+void PutSlackHours(uint32_t slack, ProcState* ps) {
+    SendWholeHours(static_cast<int32_t>(slack) / kSlackPerHour, ps);
     PutText(" hrs", ps);
 }
 
@@ -88,7 +116,8 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
     const uint32_t k = rule.base + (column - rule.first);
     switch (rule.form) {
         case TaskForm::kTyped: out::Value(ps, rule.address(task, k)); return;
-        case TaskForm::kTypedHours: PutHours(rule.address(task, k), ps); return;
+        case TaskForm::kWorkHours: PutWorkHours(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps); return;
+        case TaskForm::kSlackHours: PutSlackHours(rule.value(task, k), ps); return;
         case TaskForm::kSmall: SendU32(rule.value(task, k), ps); return;
         case TaskForm::kDate: {
             const uint32_t day = rule.value(task, k);
@@ -123,7 +152,7 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
             } else if (rule.form == TaskForm::kSummaryTyped) {
                 out::Value(ps, rule.address(task, k));
             } else {
-                PutHours(rule.address(task, k), ps);
+                PutWorkHours(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps);
             }
             return;
         case TaskForm::kOwnRule: rule.own(k, ps); return;
@@ -199,13 +228,17 @@ void WriteDurationVariance(uint32_t, ProcState* ps) {
     PutText(minutes ? " Mins" : " hrs", ps);
 }
 
-// The FixFix layout stores the total slack. The FixedMeta layout stores the start and finish
-// slack, and the total slack is the smaller of the two as signed numbers, where a finish slack
-// of 0 gives 0 and a start slack of 0 gives the finish slack.
+// The FixFix layout stores the total slack, except in the records of Project 98 files saved by
+// Project 2000 and 2003, which do not keep it: there the field is empty. The FixedMeta layout
+// stores the start and finish slack, and the total slack is the smaller of the two as signed
+// numbers, where a finish slack of 0 gives 0 and a start slack of 0 gives the finish slack.
 void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
-        PutHours(&t.total_slack, ps);
+        if (FixFixKeepsTotalSlack(ps->work.tasks.fixfix_record_size))
+            PutSlackHours(t.total_slack, ps);
+        else
+            out::FieldBegin(ps);
         return;
     }
     uint32_t slack = 0;
@@ -216,7 +249,7 @@ void WriteTotalSlack(uint32_t, ProcState* ps) {
     else
         slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
                                                                                            : t.finish_slack;
-    PutHours(&slack, ps);
+    PutSlackHours(slack, ps);
 }
 
 void WriteLevelingDelay(uint32_t, ProcState* ps) {
@@ -229,14 +262,10 @@ void WriteLevelingDelay(uint32_t, ProcState* ps) {
 void WriteRegularWork(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
-        PutHours(&t.regular_work, ps);
+        PutWorkHours(task_bytes::Low32Of(t.regular_work), ps);
         return;
     }
-    double work = 0, overtime = 0;
-    std::memcpy(&work, t.work.bytes, sizeof work);
-    std::memcpy(&overtime, t.overtime_work.bytes, sizeof overtime);
-    const double regular = work - overtime;
-    PutHours(&regular, ps);
+    PutWorkHours(task_bytes::DoubleOf(t.work) - task_bytes::DoubleOf(t.overtime_work), ps);
 }
 
 void WriteHyperlinkTarget(uint32_t, ProcState* ps) {

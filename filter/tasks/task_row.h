@@ -15,7 +15,8 @@ namespace mpp {
 // SoRtn103; the row ends it.
 enum class TaskForm : uint8_t {
     kTyped,         // SoRtn9 with the field as held: u32, double or the 8 bytes of an Amount8
-    kTypedHours,    // the same, then " hrs"
+    kWorkHours,     // a work amount (thousandths of a minute) in hours, then " hrs"
+    kSlackHours,    // a slack (tenths of a minute, signed) in whole hours, then " hrs"
     kSmall,         // SoRtn9 with the u16 field widened to a u32
     kDate,          // the day as a u32, or SoRtn103 and the rule's missing-date word
     kWork,          // PutWork with the unit field (0 when the rule has none) and the amount
@@ -27,7 +28,7 @@ enum class TaskForm : uint8_t {
     kOutlineCode,   // the text of the outline-code value the field names (0: none)
     kEmpty,         // SoRtn103 only
     kSummaryTyped,  // kTyped on the project summary row, empty on every other row
-    kSummaryHours,  // kTypedHours on the project summary row, empty on every other row
+    kSummaryHours,  // kWorkHours on the project summary row, empty on every other row
     kOwnRule,       // written by the rule's function
 };
 
@@ -43,9 +44,11 @@ struct TaskColumnRule {
     uint8_t table_start;  // kHostText: the sub-table's first value text; kFlagSeries: first bit
     uint8_t table_size;   // kHostText: the number of value texts in the sub-table
     uint32_t mask;        // kFlag
-    // The field's element k: its address (kTyped, kTypedHours, kText and the summary forms) or
+    // The field's element k: its address (kTyped, kText and kSummaryTyped), its work amount in
+    // thousandths of a minute (kWorkHours, kSummaryHours; an Amount8 is read by the layout) or
     // its value widened to u32 (the other forms).
     const void* (*address)(const TaskRecord& task, uint32_t k);
+    double (*amount)(const TaskRecord& task, uint32_t k, bool fixed_meta);
     uint32_t (*value)(const TaskRecord& task, uint32_t k);
     uint32_t (*unit)(const TaskRecord& task, uint32_t k);  // kWork; null: unit 0
     void (*own)(uint32_t k, ProcState* ps);                 // kOwnRule

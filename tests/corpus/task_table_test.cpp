@@ -30,7 +30,59 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
     {"task-durations-", "Duration (whole hours)",
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
+    {"-mpp8\\.mpp$", "Total Slack (not in the record)",
+     "Project 98 files saved by Project 2000 and 2003 do not keep the total slack in the task record (Project "
+     "computes it from the late dates), so the column is empty"},
+    {".*", "Total Slack (another schedule)",
+     "the file holds early and late dates other than the export's (one of a year's two saves, or a save in an "
+     "older format), and its slack is that of its own dates"},
+    {".*", "Start Slack (another schedule)", "as Total Slack: the slack of the file's own early and late dates"},
+    {".*", "Finish Slack (another schedule)", "as Total Slack: the slack of the file's own early and late dates"},
 };
+
+// How the XML writes an amount of time: a duration ("PT80H0M0S"), a number of thousandths of a
+// minute (the work variance) or of tenths of a minute (slack).
+enum class XmlTime { kDuration, kThousandths, kTenths };
+
+std::optional<double> XmlTimeMinutes(const std::string& xml, XmlTime form) {
+    if (form == XmlTime::kDuration) return XmlMinutes(xml);
+    char* end = nullptr;
+    const double v = std::strtod(xml.c_str(), &end);
+    if (xml.empty() || *end != '\0') return std::nullopt;
+    return v / (form == XmlTime::kThousandths ? 1000 : 10);
+}
+
+// The work and slack columns, written in hours, and the XML elements they show.
+struct HoursColumn {
+    std::string column, xml;
+    XmlTime form;
+    bool slack;
+};
+
+std::vector<HoursColumn> HoursColumns() {
+    std::vector<HoursColumn> c = {
+        {"Work", "Work", XmlTime::kDuration, false},
+        {"Baseline Work", "Baseline0.Work", XmlTime::kDuration, false},
+        {"Actual Work", "ActualWork", XmlTime::kDuration, false},
+        {"Remaining Work", "RemainingWork", XmlTime::kDuration, false},
+        {"Overtime Work", "OvertimeWork", XmlTime::kDuration, false},
+        {"Actual Overtime Work", "ActualOvertimeWork", XmlTime::kDuration, false},
+        {"Remaining Overtime Work", "RemainingOvertimeWork", XmlTime::kDuration, false},
+        {"Regular Work", "RegularWork", XmlTime::kDuration, false},
+        {"Work Variance", "WorkVariance", XmlTime::kThousandths, false},
+        {"Free Slack", "FreeSlack", XmlTime::kTenths, true},
+        {"Total Slack", "TotalSlack", XmlTime::kTenths, true},
+        {"Start Slack", "StartSlack", XmlTime::kTenths, true},
+        {"Finish Slack", "FinishSlack", XmlTime::kTenths, true},
+    };
+    for (int n = 1; n <= 10; ++n)
+        c.push_back({"Baseline" + std::to_string(n) + " Work", "Baseline" + std::to_string(n) + ".Work",
+                     XmlTime::kDuration, false});
+    return c;
+}
+
+// Minutes to the nearest whole hour, halves away from zero: what a column of whole hours holds.
+double NearestHour(double minutes) { return std::round(minutes / 60) * 60; }
 
 // Custom duration columns whose difference is only the whole-hour rounding of the work form.
 bool WholeHoursOf(const std::string& ours, const std::string& xml) {
@@ -206,6 +258,25 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             std::string links = CanonicalLinks(Trim(tasks.Cell(*row, "Predecessors")));
             std::string xml_links = XmlLinks(t, fixfix);
             if (links != xml_links) differ("Predecessors", tasks.Cell(*row, "Predecessors"), xml_links);
+            // Work and slack in hours: slack, and work in the Project 98 layout, in whole hours.
+            bool own_schedule = false;
+            for (std::string date : {"Early Start", "Early Finish", "Late Start", "Late Finish"}) {
+                std::string xml_name = date;
+                xml_name.erase(xml_name.find(' '), 1);
+                if (t.fields.count(xml_name) && Trim(tasks.Cell(*row, date)) != XmlDate(t.Get(xml_name)))
+                    own_schedule = true;
+            }
+            for (const HoursColumn& h : HoursColumns()) {
+                if (!t.fields.count(h.xml) || !tasks.HasColumn(h.column)) continue;
+                std::string ours = tasks.Cell(*row, h.column);
+                auto a = CellMinutes(ours);
+                auto b = XmlTimeMinutes(t.Get(h.xml), h.form);
+                if (a && b && std::fabs(*a - (h.slack || fixfix ? NearestHour(*b) : *b)) < 0.5) continue;
+                std::string column = h.column;
+                if (h.column == "Total Slack" && fixfix && ours.empty()) column += " (not in the record)";
+                else if (h.slack && own_schedule) column += " (another schedule)";
+                differ(column, ours, t.Get(h.xml));
+            }
             for (const auto& [name, value] : t.custom) {
                 if (name.rfind("FieldID ", 0) == 0) continue;  // a field the export does not name
                 if (!tasks.HasColumn(name)) {
@@ -223,6 +294,44 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
     EXPECT_GT(compared_files, 50u);
     EXPECT_GT(compared_tasks, 500u);
     EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences (see the report above)";
+}
+
+// No Project 98 file of the corpus with work has an XML export. One project saved by Project 2003
+// as a Project 98 file and by Project 2013 in the 2007 and 2013 formats has the same work in each,
+// which holds the Project 98 layout to the scale of the later ones (thousandths of a minute) that
+// the exports confirm.
+TEST_F(TaskTable, Project98WorkMatchesTheSameProjectInLaterFormats) {
+    const fs::path misc = fs::path(MPP_CORPUS_DIR) / "misc";
+    const std::string stem = "assignment__assignment-deletion__assigned-resources-";
+    const fs::path project98 = misc / (stem + "mpp8-project2003.mpp");
+    if (!fs::exists(project98)) GTEST_SKIP() << "no " << project98;
+    ReadFile old = ReadTables(*filter_, project98.string());
+    ASSERT_EQ(old.run.open_result, 0);
+    ASSERT_EQ(old.file_id, 1223);
+    TableView old_tasks(old.document.Find("tasks"));
+    ASSERT_TRUE(old_tasks.present());
+    for (const char* later : {"mpp12-project2013.mpp", "mpp14-project2013.mpp"}) {
+        SCOPED_TRACE(later);
+        ReadFile now = ReadTables(*filter_, (misc / (stem + later)).string());
+        ASSERT_EQ(now.run.open_result, 0);
+        TableView tasks(now.document.Find("tasks"));
+        size_t with_work = 0;
+        for (size_t r = 0; r < old_tasks.rows(); ++r) {
+            const std::string uid = old_tasks.Cell(r, "Unique ID");
+            auto row = tasks.RowWhere("Unique ID", uid);
+            ASSERT_TRUE(row) << "UID " << uid;
+            for (const char* column : {"Work", "Actual Work", "Remaining Work", "Regular Work", "Baseline Work"}) {
+                auto ours = CellMinutes(old_tasks.Cell(r, column));
+                auto theirs = CellMinutes(tasks.Cell(*row, column));
+                ASSERT_TRUE(ours && theirs) << column << " of UID " << uid;
+                EXPECT_LT(std::fabs(*ours - NearestHour(*theirs)), 0.5)
+                    << column << " of UID " << uid << ": " << old_tasks.Cell(r, column) << " against "
+                    << tasks.Cell(*row, column);
+                if (*theirs != 0) ++with_work;
+            }
+        }
+        EXPECT_GT(with_work, 0u) << "the project has work to compare";
+    }
 }
 
 }  // namespace

@@ -182,13 +182,14 @@ TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
         rows.SummaryRow(summary_row);
         rows.Name(u"Project");
         TaskRecord& t = rows.task();
+        // Budget work in thousandths of a minute, as every work amount.
         t.budget_pair_cost[0] = 100.5;
-        t.budget_pair_work[0] = 480;
+        t.budget_pair_work[0] = 28'800'000;
         t.budget_pair_cost[1] = 7;
-        t.budget_pair_work[1] = 60;
+        t.budget_pair_work[1] = 3'600'000;
         for (int n = 0; n < 10; ++n) {
             t.baseline_n_budget_cost[n] = n + 1;
-            t.baseline_n_budget_work[n] = 600.0 * (n + 1);
+            t.baseline_n_budget_work[n] = 36'000.0 * (n + 1);
         }
         const std::vector<std::string> cells = rows.Row();
         ASSERT_EQ(cells.size(), 381u);
@@ -202,8 +203,8 @@ TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
         EXPECT_EQ(cells[314], "60 hrs");
         EXPECT_EQ(cells[315], "1");
         EXPECT_EQ(cells[324], "10");
-        EXPECT_EQ(cells[325], "600 hrs");
-        EXPECT_EQ(cells[334], "6000 hrs");
+        EXPECT_EQ(cells[325], "0.6 hrs");
+        EXPECT_EQ(cells[334], "6 hrs");
     }
 }
 

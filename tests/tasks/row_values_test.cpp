@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "filter/values/value_state.h"
@@ -70,14 +72,87 @@ TEST(TaskRowValues, DurationsAndWork) {
         {"duration copy", 1228, [](TaskRecord& t) { t.duration_copy = 1200; }, 375, "2 hrs"},
         {"leveling delay", 1228, [](TaskRecord& t) { t.leveling_delay = 28800, t.leveling_delay_unit = 8; }, 28,
          "2 edays"},
-        {"work", 1228, [](TaskRecord& t) { t.work = Double(4800); }, 5, "4800 hrs"},
-        {"FixFix work, low four bytes", 1223, [](TaskRecord& t) { t.work = Low32(4800); }, 5, "4800 hrs"},
-        {"regular work is the work in the FixedMeta layout", 1228, [](TaskRecord& t) { t.work = Double(960); }, 35,
-         "960 hrs"},
-        {"regular work as stored in the FixFix layout", 1223,
-         [](TaskRecord& t) { t.work = Low32(960), t.regular_work = Low32(600); }, 35, "600 hrs"},
-        {"free slack", 1228, [](TaskRecord& t) { t.free_slack = 2400; }, 26, "2400 hrs"},
     });
+}
+
+// Work is kept in thousandths of a minute (60,000 an hour) in every layout. The FixedMeta columns
+// hold doubles, so fractions of an hour stay; the FixFix columns hold 32-bit integers, so the
+// hours are whole, the nearest, halves away from zero.
+TEST(TaskRowValues, WorkInHours) {
+    ExpectCells({
+        {"work", 1228, [](TaskRecord& t) { t.work = Double(4'800'000); }, 5, "80 hrs"},
+        {"work of a Project 2000 file", 1224, [](TaskRecord& t) { t.work = Double(4'800'000); }, 5, "80 hrs"},
+        {"fractional work", 1226, [](TaskRecord& t) { t.work = Double(90'000); }, 5, "1.5 hrs"},
+        {"a quarter of an hour", 1228, [](TaskRecord& t) { t.work = Double(15'000); }, 5, "0.25 hrs"},
+        {"baseline work", 1228, [](TaskRecord& t) { t.baseline_work = Double(3'060'000); }, 29, "51 hrs"},
+        {"actual work", 1228, [](TaskRecord& t) { t.actual_work = Double(1'200'000); }, 30, "20 hrs"},
+        {"remaining work", 1233, [](TaskRecord& t) { t.remaining_work = Double(3'600'000); }, 31, "60 hrs"},
+        {"actual overtime work", 1228, [](TaskRecord& t) { t.actual_overtime_work = Double(60'000); }, 33, "1 hrs"},
+        {"a negative work variance", 1228, [](TaskRecord& t) { t.work_variance = Double(-3'060'000); }, 36,
+         "-51 hrs"},
+        {"baseline 1 work", 1228, [](TaskRecord& t) { t.baseline_n_work[0] = 30'000; }, 240, "0.5 hrs"},
+        {"baseline 10 work", 1226, [](TaskRecord& t) { t.baseline_n_work[9] = 3'660'000; }, 249, "61 hrs"},
+        {"regular work is work minus overtime in the FixedMeta layout", 1228,
+         [](TaskRecord& t) { t.work = Double(960'000), t.overtime_work = Double(60'000); }, 35, "15 hrs"},
+        {"FixFix work, low four bytes", 1223, [](TaskRecord& t) { t.work = Low32(4'800'000); }, 5, "80 hrs"},
+        {"FixFix half an hour rounds up", 1223, [](TaskRecord& t) { t.work = Low32(90'000); }, 5, "2 hrs"},
+        {"FixFix just under half an hour rounds down", 1225, [](TaskRecord& t) { t.work = Low32(89'999); }, 5,
+         "1 hrs"},
+        {"FixFix work is unsigned", 1223, [](TaskRecord& t) { t.work = Low32(0xFFFFFFFF); }, 5, "71583 hrs"},
+        {"FixFix remaining overtime work", 1223, [](TaskRecord& t) { t.remaining_overtime_work = Low32(120'000); },
+         34, "2 hrs"},
+        {"regular work as stored in the FixFix layout", 1223,
+         [](TaskRecord& t) { t.work = Low32(960'000), t.regular_work = Low32(600'000); }, 35, "10 hrs"},
+    });
+}
+
+// Slack is kept in tenths of a minute (600 an hour), signed. Every slack column holds a 32-bit
+// integer, so the hours are whole, the nearest, halves away from zero; the FixFix columns are
+// signed, the FixedMeta ones unsigned (a negative slack reads as a large number there).
+TEST(TaskRowValues, SlackInWholeHours) {
+    ExpectCells({
+        {"free slack", 1228, [](TaskRecord& t) { t.free_slack = 48'000; }, 26, "80 hrs"},
+        {"half an hour rounds up", 1228, [](TaskRecord& t) { t.free_slack = 300; }, 26, "1 hrs"},
+        {"just under half an hour rounds down", 1228, [](TaskRecord& t) { t.free_slack = 299; }, 26, "0 hrs"},
+        {"start slack", 1233, [](TaskRecord& t) { t.start_slack = 43'200; }, 276, "72 hrs"},
+        {"finish slack", 1226, [](TaskRecord& t) { t.finish_slack = 52'800; }, 277, "88 hrs"},
+        {"FixFix free slack", 1223, [](TaskRecord& t) { t.free_slack = 24'000; }, 26, "40 hrs"},
+        {"a negative FixFix slack", 1223, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-4'800); }, 26,
+         "-8 hrs"},
+        {"a negative half hour rounds away from zero", 1223,
+         [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-300); }, 26, "-1 hrs"},
+        {"a negative FixedMeta slack", 1228, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-4'800); }, 26,
+         "4294967288 hrs"},
+    });
+}
+
+// The value of each hours column has the width and form that its column declares to the host.
+TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
+    enum class Form { kDouble, kSigned, kUnsigned };
+    struct Case {
+        uint16_t file_id;
+        uint32_t column;
+        Form form;
+    };
+    const std::vector<Case> cases = {
+        {1228, 5, Form::kDouble},    {1228, 29, Form::kDouble},   {1228, 31, Form::kDouble},
+        {1228, 35, Form::kDouble},   {1228, 240, Form::kDouble},  {1226, 36, Form::kDouble},
+        {1228, 26, Form::kUnsigned}, {1228, 27, Form::kUnsigned}, {1233, 276, Form::kUnsigned},
+        {1223, 5, Form::kSigned},    {1223, 31, Form::kSigned},   {1223, 35, Form::kSigned},
+        {1225, 26, Form::kSigned},   {1223, 27, Form::kSigned},
+    };
+    for (const Case& c : cases) {
+        TaskRows rows(c.file_id);
+        rows.Name(u"t");
+        rows.task().work = mpp::testing::FixedMetaFileId(c.file_id) ? Double(60'000) : Low32(60'000);
+        ASSERT_TRUE(rows.Emit());
+        const std::optional<mpp::host::TypedValue>& v = rows.fields()[c.column].value;
+        ASSERT_TRUE(v.has_value()) << c.file_id << " column " << c.column;
+        const bool right = c.form == Form::kDouble   ? std::holds_alternative<double>(*v)
+                           : c.form == Form::kSigned ? std::holds_alternative<int32_t>(*v)
+                                                     : std::holds_alternative<uint32_t>(*v);
+        EXPECT_TRUE(right) << c.file_id << " column " << c.column << " holds variant " << v->index();
+    }
 }
 
 TEST(TaskRowValues, DatesAndTheirMissingWords) {
@@ -114,15 +189,37 @@ TEST(TaskRowValues, Variances) {
 
 TEST(TaskRowValues, TotalSlack) {
     ExpectCells({
-        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 600, t.finish_slack = 1200; }, 27, "600 hrs"},
-        {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 1200; }, 27, "1200 hrs"},
-        {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 600; }, 27, "0 hrs"},
-        // Slack is signed: -16 is smaller than 1200 (written as the host reads the u32).
-        {"a negative start slack", 1228, [](TaskRecord& t) { t.start_slack = 0xFFFFFFF0, t.finish_slack = 1200; }, 27,
-         "4294967280 hrs"},
+        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800, t.finish_slack = 9'600; }, 27,
+         "8 hrs"},
+        {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 9'600; }, 27, "16 hrs"},
+        {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800; }, 27, "0 hrs"},
+        // Slack is signed: -8 hours is smaller than 16 (written as the host reads the u32).
+        {"a negative start slack", 1228,
+         [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27,
+         "4294967288 hrs"},
         {"FixFix stores the total slack", 1223,
-         [](TaskRecord& t) { t.total_slack = 300, t.start_slack = 600, t.finish_slack = 1200; }, 27, "300 hrs"},
+         [](TaskRecord& t) { t.total_slack = 3'000, t.start_slack = 600, t.finish_slack = 1'200; }, 27, "5 hrs"},
     });
+}
+
+// The 366-byte FixFix records (Project 98 files saved by Project 2000 and 2003) do not keep the
+// total slack: the field is empty, begun once, rather than a number the record does not hold.
+TEST(TaskRowValues, TheLongFixFixRecordHasNoTotalSlack) {
+    struct Case {
+        uint32_t record_size;
+        std::string total_slack;
+    };
+    for (const Case& c : {Case{316, "80 hrs"}, Case{366, ""}}) {
+        TaskRows rows(1223);
+        rows.Name(u"t");
+        rows.ps()->work.tasks.fixfix_record_size = c.record_size;
+        rows.task().total_slack = 48'000;
+        rows.task().free_slack = 4'800;
+        ASSERT_TRUE(rows.Emit());
+        EXPECT_EQ(rows.cells()[27], c.total_slack) << c.record_size;
+        EXPECT_EQ(rows.cells()[26], "8 hrs") << c.record_size;
+        EXPECT_EQ(rows.FieldBegins()[27], 1) << c.record_size;
+    }
 }
 
 TEST(TaskRowValues, Flags) {
@@ -185,7 +282,6 @@ TEST(TaskRowValues, NumbersAsHeld) {
         {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79,
          "99"},
         {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 5; }, 300, "5"},
-        {"baseline 1 work", 1228, [](TaskRecord& t) { t.baseline_n_work[0] = 600; }, 240, "600 hrs"},
         {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
         {"unique ID", 1228, [](TaskRecord& t) { t.unique_id = 77; }, 10, "77"},
         {"ID", 1228, [](TaskRecord& t) { t.id = 12; }, 11, "12"},
