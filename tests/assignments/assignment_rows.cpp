@@ -27,6 +27,10 @@ AssignmentRows::AssignmentRows(uint16_t file_id) {
     }));
 }
 
+AssignmentRows::~AssignmentRows() {
+    h_.Guard([&] { VwStreamClose(nullptr, ps()); });
+}
+
 HandleBuffer AssignmentRows::Text(std::u16string_view text) {
     HandleBuffer b{};
     auto* units = static_cast<uint16_t*>(AllocLocked(ps(), (text.size() + 1) * 2, &b.handle));

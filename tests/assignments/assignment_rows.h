@@ -22,6 +22,8 @@ class AssignmentRows {
 public:
     // The document is not opened: only the FileId and its layout are set.
     explicit AssignmentRows(uint16_t file_id);
+    // Releases the tables the rows were given, as closing the document would.
+    ~AssignmentRows();
 
     ProcState* ps() { return h_.ps(); }
     Harness& harness() { return h_; }

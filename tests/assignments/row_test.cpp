@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/frame/memory.h"
 #include "filter/tasks/task_table.h"
 #include "tests/assignments/assignment_rows.h"
 
@@ -103,8 +104,9 @@ TEST(AssignmentRow, AnAssignmentOfTheProjectSummaryTask) {
     // Budget resources are assigned to the project summary task (unique ID 0), which the
     // TaskTable never holds: the row shows ID 0, the summary name copy and the project's F58.
     AssignmentRows rows(1233);
-    const HandleBuffer name = rows.Text(u"Project");
+    HandleBuffer name = rows.Text(u"Project");
     ASSERT_TRUE(rows.harness().Guard([&] { KeepSummaryName(name, rows.ps()); }));
+    FreeHandleBuffer(&name);  // the task reader keeps its own copy
     rows.ps()->resume.head.task_f58 = 1;
     Prepare(rows, {1233, [](AssignmentRecord& a) { a.task_uid = 0; }});
     const std::vector<std::string> cells = rows.Row();
