@@ -148,6 +148,58 @@ TEST_F(Mppcat, SampleOpens) {
     EXPECT_EQ(r.err, "");
 }
 
+// The column of a section named name, row by row (the rows as mppcat printed them).
+std::vector<json> SectionColumn(const json& doc, const std::string& key, const std::string& name) {
+    std::vector<json> values;
+    for (const json& section : doc["sections"]) {
+        if (section["key"] != key) continue;
+        const json& columns = section["columns"];
+        size_t at = columns.size();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const json& c = columns[i];
+            if ((c.is_string() && c == name) || (c.is_object() && c.value("name", "") == name)) at = i;
+        }
+        if (at == columns.size()) return values;
+        for (const json& row : section["rows"]) values.push_back(row[at]);
+    }
+    return values;
+}
+
+// Names as the task table writes them, without the indentation of their outline level.
+std::vector<std::string> Trimmed(const std::vector<json>& values) {
+    std::vector<std::string> out;
+    for (const json& v : values) {
+        std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+        s.erase(0, s.find_first_not_of(' '));
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(Mppcat, SampleHoldsASmallProject) {
+    Ran r = Cat({"--format", "json", MPP_SAMPLE_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> docs = JsonObjects(r.out);
+    ASSERT_EQ(docs.size(), 1u) << r.out;
+    const json& doc = docs[0];
+    ExpectDocument(doc);
+    EXPECT_EQ(doc["fileId"], 1228);
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Name")),
+              (std::vector<std::string>{"House project", "Build the house", "Lay the foundations", "Raise the walls",
+                                        "Hand over the keys"}));
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Outline Number")),
+              (std::vector<std::string>{"0", "1", "1.1", "1.2", "2"}));
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Predecessors")),
+              (std::vector<std::string>{"", "", "", "2", ""}));
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Start")),
+              (std::vector<std::string>{"2026-01-05", "2026-01-05", "2026-01-05", "2026-01-08", "2026-01-15"}));
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "resources", "Resource Name")),
+              (std::vector<std::string>{"Mason", "Carpenter"}));
+    EXPECT_EQ(SectionColumn(doc, "assignments", "Resource Name").size(), 2u);
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "assignments", "Name")),
+              (std::vector<std::string>{"Lay the foundations", "Raise the walls"}));
+}
+
 TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
     struct Case {
         const char* what;
@@ -269,7 +321,9 @@ TEST_F(Mppcat, SectionOptionChoosesSectionsForEveryFormat) {
     struct Case {
         std::vector<std::string> sections;
         std::vector<std::string> keys;
-    } cases[] = {{{}, {"summary"}}, {{"summary"}, {"summary"}}, {{"tasks", "resources"}, {}}};
+    } cases[] = {{{}, {"summary", "tasks", "resources", "assignments"}},
+                 {{"summary"}, {"summary"}},
+                 {{"tasks", "resources"}, {"tasks", "resources"}}};
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--format", "json"};
         for (const std::string& key : c.sections) args.insert(args.end(), {"--section", key});
