@@ -5,9 +5,20 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 build=${MPP_BUILD_DIR:-$top/build}
+mppcat="$build/bin/mppcat"
 sample="$build/samples/sample-project2010.mpp"
-echo "\$ mppcat $(basename "$sample")"
-"$build/bin/mppcat" "$sample"
+cd "$(dirname "$sample")"
+name=$(basename "$sample")
+
+echo "\$ mppcat $name"
+"$mppcat" "$name"
 echo
-echo "\$ mppcat --trace $(basename "$sample")"
-"$build/bin/mppcat" --trace "$sample"
+echo "\$ mppcat --format csv --section tasks $name | cut -c1-120 | head -6"
+"$mppcat" --format csv --section tasks "$name" | cut -c1-120 | head -6
+echo
+echo "\$ mppcat --format json $name | head -c 600"
+"$mppcat" --format json "$name" | head -c 600
+echo
+echo
+echo "\$ mppcat --trace $name | head -25   # every output-routine call, one a line"
+"$mppcat" --trace "$name" | head -25
