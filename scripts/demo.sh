@@ -9,6 +9,8 @@ mppcat="$build/bin/mppcat"
 sample="$build/samples/sample-project2010.mpp"
 cd "$(dirname "$sample")"
 name=$(basename "$sample")
+# The views below are cut short with head, which closes the pipe early: that is not a failure.
+set +o pipefail
 
 echo "\$ mppcat $name"
 "$mppcat" "$name"
