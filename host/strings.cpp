@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/trace.h"
 #include "mpp/host.h"
 
 namespace mpp::host {
@@ -498,24 +499,6 @@ constexpr bool StrictlyIncreasingIds() {
 }
 static_assert(StrictlyIncreasingIds(), "kHostStrings must be sorted by id without duplicates");
 
-void AppendUtf8(uint32_t code_point, std::string* out) {
-    if (code_point < 0x80) {
-        out->push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else if (code_point < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    }
-}
-
 // ---- Lead bytes of the double-byte character sets -----------------------------------------------
 
 struct LeadByteRange {
@@ -571,17 +554,7 @@ std::optional<std::u16string_view> HostString(uint32_t id) {
 }
 
 std::string HostStringUtf8(uint32_t id) {
-    std::string out;
-    const std::u16string_view text = HostString(id).value_or(u"");
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t unit = text[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00u);
-        }
-        AppendUtf8(unit, &out);
-    }
-    return out;
+    return Utf8(std::u16string(HostString(id).value_or(u"")));
 }
 
 void SetReaderBufferKb(std::optional<uint32_t> kb) {

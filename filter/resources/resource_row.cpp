@@ -219,12 +219,6 @@ constexpr Rule Own(uint16_t column, void (*own)(const Kinds&, ProcState*)) {
 
 const R& Record(const ProcState* ps) { return ps->work.resource; }
 
-uint32_t ValueTextId(uint32_t index) {
-    const uint8_t* b = MppInit.value_texts[index];
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
 // Value-text sub-tables: accrual codes 1-3 at 21-23 (23 also for every budget resource), option
 // codes 0-4 at 24-28. A code outside its sub-table is written as its number rather than as a
 // text of another sub-table.
@@ -236,9 +230,9 @@ void WriteAccrual(const Kinds& kinds, ProcState* ps) {
     const uint8_t code = Record(ps).accrual_code;
     out::FieldBegin(ps);
     if (kinds.budget)
-        out::HostString(ps, ValueTextId(kBudgetAccrualText));
+        out::HostString(ps, ValueTextHostId(kBudgetAccrualText));
     else if (code >= 1 && code <= 3)
-        out::HostString(ps, ValueTextId(kAccrualTexts + code));
+        out::HostString(ps, ValueTextHostId(kAccrualTexts + code));
     else
         PutDecimal(code, ps);
 }
@@ -247,7 +241,7 @@ void WriteOption(const Kinds&, ProcState* ps) {
     const uint8_t code = Record(ps).option_code;
     out::FieldBegin(ps);
     if (code < kOptionCount)
-        out::HostString(ps, ValueTextId(kOptionTexts + code));
+        out::HostString(ps, ValueTextHostId(kOptionTexts + code));
     else
         PutDecimal(code, ps);
 }

@@ -78,22 +78,6 @@ void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
         out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
 }
 
-uint32_t ValueTextId(uint32_t index) {
-    const uint8_t* b = MppInit.value_texts[index];
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
-// A code outside its sub-table has no text of its own: its number is written instead of a text
-// that belongs to another sub-table.
-void PutValueText(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
-    out::FieldBegin(ps);
-    if (code < size)
-        out::HostString(ps, ValueTextId(start + code));
-    else
-        PutDecimal(code, ps);
-}
-
 void PutAccrual(uint32_t code, ProcState* ps) {
     out::FieldBegin(ps);
     PutText(code == kAccrualStart ? "Start" : code == kAccrualEnd ? "End" : "Prorated", ps);
@@ -141,7 +125,7 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
             PutYesNo((rule.value(task, k) >> bit & 1u) != 0, ps);
             return;
         }
-        case TaskForm::kHostText: PutValueText(rule.table_start, rule.table_size, rule.value(task, k), ps); return;
+        case TaskForm::kHostText: PutValueTextOrCode(rule.table_start, rule.table_size, rule.value(task, k), ps); return;
         case TaskForm::kAccrual: PutAccrual(rule.value(task, k), ps); return;
         case TaskForm::kOutlineCode: PutOutlineCodeValue(rule.value(task, k), ps); return;
         case TaskForm::kEmpty: out::FieldBegin(ps); return;
@@ -204,7 +188,7 @@ void WriteTaskPriority(uint32_t, ProcState* ps) {
     if (ps->doc.fixed_meta_layout)
         SendU32(priority, ps);
     else
-        PutValueText(kPriorityTexts, kPriorityCount, priority, ps);
+        PutValueTextOrCode(kPriorityTexts, kPriorityCount, priority, ps);
 }
 
 void WriteStartVariance(uint32_t, ProcState* ps) {
