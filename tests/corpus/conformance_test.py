@@ -1,0 +1,222 @@
+"""The conformance report's converters and comparison: each must tell a matching cell from a
+differing one, or the report proves nothing."""
+
+import json
+import os
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import conformance as c  # noqa: E402
+
+CAL = c.Calendar(480, 2400, 20)
+
+
+class Durations(unittest.TestCase):
+    def test_cells_in_minutes(self):
+        cases = [
+            ("1 min", 1), ("30 mins", 30), ("4 hrs", 240), ("1 hr", 60), ("2 days", 960), ("2 days?", 960),
+            ("3 wks", 7200), ("1 mon", 9600), ("5 edays", 7200), ("1 ewk", 10080), ("2 emons", 86400),
+            ("0.5 days", 240), ("2,400 hrs", 144000), ("-8 hrs", -480), (8, 480), (0.5, 30),
+            ("", None), ("NA", None), ("0 ", None), ("1 Mins", None), ("3 parsecs", None), (True, None), (None, None),
+        ]
+        for cell, minutes in cases:
+            with self.subTest(cell=cell):
+                self.assertEqual(c.cell_minutes(cell, CAL), minutes)
+
+    def test_days_follow_the_project_calendar(self):
+        self.assertEqual(c.cell_minutes("1 day", c.Calendar(420, 2100, 20)), 420)
+        self.assertEqual(c.cell_minutes("1 wk", c.Calendar(420, 2100, 20)), 2100)
+        self.assertEqual(c.cell_minutes("1 mon", c.Calendar(420, 2100, 21)), 420 * 21)
+
+    def test_xml_durations(self):
+        cases = [("PT8H30M0S", 510), ("PT0H1M0S", 1), ("PT2400H0M0S", 144000), ("-PT1H0M0S", -60),
+                 ("PT0H0M30S", 0.5), ("P1DT2H0M0S", 1560), ("8", None), ("", None), (None, None)]
+        for xml, minutes in cases:
+            with self.subTest(xml=xml):
+                self.assertEqual(c.xml_minutes(xml), minutes)
+
+
+class Values(unittest.TestCase):
+    def test_same_by_kind(self):
+        cases = [
+            # kind, our cell, the XML's value, same
+            ("date", "2014-10-17", "2014-10-17T08:00:00", True),
+            ("date", "2014-10-18", "2014-10-17T08:00:00", False),
+            ("date", "2014-10-17 08:00", "2014-10-17T08:00:00", True),
+            ("date", "2014-10-17 17:00", "2014-10-17T08:00:00", False),
+            ("date", "Fri 17/10/14", "2014-10-17T08:00:00", True),
+            ("date", "NA", "NA", True),
+            ("date", "NA ", "NA", False),
+            ("date", "2014-10-17", "NA", False),
+            ("date", "NA", "2014-10-17T08:00:00", False),
+            ("day", "2014-10-29T09:19:00Z", "2014-10-29T10:19:00", True),
+            ("day", "2014-10-29T09:19:00Z", "2014-10-17T19:41:00", False),
+            ("dur", "2 days?", "PT16H0M0S", True),
+            ("dur", "0 hrs", "PT0H1M0S", False),
+            ("tenths", "88 hrs", "52800", True),
+            ("tenths", "80 hrs", "52800", False),
+            ("thousandths", "2,400 hrs", "144000000.00", True),
+            ("thousandths", "24 hrs", "144000000.00", False),
+            ("cost", "£1.00", "100", True),
+            ("cost", 1, "100", True),
+            ("cost", 100, "100", False),
+            ("cost", "$1,234.56", "123456", True),
+            ("cost", "(£3.00)", "-300", True),
+            ("cost", "£3.00", "-300", False),
+            ("cost", "NaN", "0", False),
+            ("money", "£0.00", "0.00", True),
+            ("rate", "£10.00/hr", "10", True),
+            ("rate", "£80.00/day", "10", True),
+            ("rate", "0/hr", "5", False),
+            ("percent", "25%", "25", True),
+            ("percent", 25, "25", True),
+            ("percent", 0, "25", False),
+            ("units", "100%", "1", True),
+            ("units", "0%", "1.00", False),
+            ("flag", "Yes", "1", True),
+            ("flag", "No", "1", False),
+            ("flag", True, "1", True),
+            ("flag", "NA", "0", False),
+            ("guid", "9235018b-dad2-e811-ac3f-4cedde6e5b57", "9235018B-DAD2-E811-AC3F-4CEDDE6E5B57", True),
+            ("guid", "B235018B-DAD2-E811-AC3F-4CEDDE6E5B57", "9235018B-DAD2-E811-AC3F-4CEDDE6E5B57", False),
+            ("text", "Notes1", "Notes1", True),
+            ("text", " ", "", False),
+            ("text", "Notes1 ", "Notes1", False),
+            ("int", 5, "5", True),
+            ("int", "5", "5", True),
+            ("int", 6, "5", False),
+            ("int", True, "1", False),
+            ("priority", "Medium", "500", True),
+            ("priority", "Highest", "900", True),
+            ("priority", "Medium", "400", False),
+            ("priority", 500, "500", True),
+        ]
+        for kind, cell, xml, expected in cases:
+            with self.subTest(kind=kind, cell=cell, xml=xml):
+                self.assertEqual(c.same(kind, cell, xml, CAL), expected)
+
+    def test_codes_become_the_texts_microsoft_project_shows(self):
+        cases = [("enum:constraint", "0", "As Soon As Possible"), ("enum:constraint", "4", "Start No Earlier Than"),
+                 ("enum:task type", "1", "Fixed Duration"), ("enum:accrue", "3", "Prorated"),
+                 ("enum:accrue", "0", None), ("enum:contour", "6", "Bell"), ("enum:task mode", "1", "Manually Scheduled"),
+                 ("enum:constraint", "8", None), ("enum:booking", "x", None)]
+        for kind, xml, text in cases:
+            with self.subTest(kind=kind, xml=xml):
+                self.assertEqual(c.expected_text(kind, xml), text)
+
+
+class Links(unittest.TestCase):
+    def test_our_links_against_the_exports(self):
+        ids = {"11": "1", "12": "2", "13": "3"}
+        cases = [
+            ("", [], True),
+            ("1", [{"PredecessorUID": "11", "Type": "1", "LinkLag": "0"}], True),
+            ("1FS", [{"PredecessorUID": "11", "Type": "1"}], True),
+            ("3SS+2 days", [{"PredecessorUID": "13", "Type": "3", "LinkLag": "9600", "LagFormat": "7"}], True),
+            ("3SS+2 days", [{"PredecessorUID": "13", "Type": "3", "LinkLag": "4800"}], False),
+            ("2FF-4 hrs,1", [{"PredecessorUID": "11", "Type": "1"},
+                             {"PredecessorUID": "12", "Type": "0", "LinkLag": "-2400"}], True),
+            ("2", [{"PredecessorUID": "12", "Type": "3"}], False),
+            ("1,", [{"PredecessorUID": "11", "Type": "1"}], False),
+            ("2", [{"PredecessorUID": "11", "Type": "1"}], False),
+            ("1SS+50%", [{"PredecessorUID": "11", "Type": "3", "LinkLag": "500", "LagFormat": "19"}], True),
+            (" ", [], False),
+        ]
+        for cell, links, expected in cases:
+            with self.subTest(cell=cell):
+                self.assertEqual(c.canonical_links(cell, CAL) == c.xml_links(links, ids), expected)
+
+
+class Pairing(unittest.TestCase):
+    def test_a_file_pairs_with_its_year_or_the_nearest_later(self):
+        with tempfile.TemporaryDirectory() as d:
+            for n in ("cat-project2003-mspdi.xml", "cat-project2010-mspdi.xml", "other-project2000-mspdi.xml"):
+                open(os.path.join(d, n), "w").close()
+            cases = [("cat-project2003-mpp9.mpp", "cat-project2003-mspdi.xml"),
+                     ("cat-project2000-mpp9.mpp", "cat-project2003-mspdi.xml"),
+                     ("Xcat-project2007-mpp8.mpp", "cat-project2010-mspdi.xml"),
+                     ("cat-project2013-mpp14.mpp", None), ("misc.mpp", None)]
+            for mpp, xml in cases:
+                with self.subTest(mpp=mpp):
+                    got = c.paired_export(os.path.join(d, mpp))
+                    self.assertEqual(os.path.basename(got) if got else None, xml)
+
+
+class Reasons(unittest.TestCase):
+    def test_a_reason_applies_only_where_all_its_patterns_match(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            json.dump([{"files": "-mpp9\\.mpp$", "table": "tasks", "column": "Baseline\\d+ Cost",
+                        "ours": "1.*", "reason": "why"}], f)
+        try:
+            reasons = c.load_reasons(f.name)
+        finally:
+            os.unlink(f.name)
+        base = {"file": "a-project2003-mpp9.mpp", "table": "tasks", "column": "Baseline1 Cost", "key": "UID 1",
+                "ours": 100, "theirs": "100"}
+        self.assertEqual(c.reason_for(base, reasons), "why")
+        for change in ({"file": "a-project2003-mpp12.mpp"}, {"table": "resources"}, {"column": "Baseline Cost"},
+                       {"column": "Baseline1 Cost Accrual"}, {"ours": 200}):
+            with self.subTest(change=change):
+                self.assertIsNone(c.reason_for(dict(base, **change), reasons))
+
+
+EXPORT = """<?xml version="1.0" encoding="UTF-8"?>
+<Project xmlns="http://schemas.microsoft.com/project">
+ <MinutesPerDay>480</MinutesPerDay><MinutesPerWeek>2400</MinutesPerWeek><DaysPerMonth>20</DaysPerMonth>
+ <ExtendedAttributes><ExtendedAttribute><FieldID>188743731</FieldID><FieldName>Text1</FieldName></ExtendedAttribute>
+ </ExtendedAttributes>
+ <Tasks>
+  <Task><UID>0</UID><ID>0</ID><Name>p</Name><Start>2014-10-17T08:00:00</Start><Duration>PT8H0M0S</Duration></Task>
+  <Task><UID>1</UID><ID>1</ID><Name>Task 1</Name><Start>2014-10-17T08:00:00</Start><Duration>PT16H0M0S</Duration>
+   <Milestone>0</Milestone><Baseline><Number>2</Number><Cost>150</Cost></Baseline>
+   <ExtendedAttribute><FieldID>188743731</FieldID><Value>abc</Value></ExtendedAttribute></Task>
+  <Task><UID>2</UID><ID>2</ID><Name>Task 2</Name><Start>2014-10-20T08:00:00</Start><Duration>PT8H0M0S</Duration>
+   <Milestone>1</Milestone>
+   <PredecessorLink><PredecessorUID>1</PredecessorUID><Type>3</Type><LinkLag>4800</LinkLag></PredecessorLink></Task>
+  <Task><UID>3</UID><ID>3</ID><IsNull>1</IsNull></Task>
+ </Tasks>
+</Project>
+"""
+
+TABLES = {"fileId": 1228, "properties": [], "sections": [{
+    "key": "tasks",
+    "columns": ["Unique ID", "ID", "Name", "Start", "Duration", "Milestone", "Predecessors", "Baseline2 Cost", "Text1"],
+    "rows": [[0, 0, "p", "2014-10-17", "1 day", "No", "", 0, ""],
+             [1, 1, "    Task 1", "2014-10-17", "2 days", "No", "", 1.5, "abd"],
+             [2, 2, "    Task 2", "2014-10-21", "1 day", "No", "1SS+1 day", 0, ""]]}]}
+
+
+class OneFile(unittest.TestCase):
+    """One synthetic pair through the whole comparison, with a stand-in for mppcat."""
+
+    def test_every_kind_of_difference_is_found_and_nothing_else(self):
+        with tempfile.TemporaryDirectory() as d:
+            xml = os.path.join(d, "cat-project2010-mspdi.xml")
+            with open(xml, "w", encoding="utf-8") as f:
+                f.write(EXPORT)
+            tables = os.path.join(d, "tables.json")
+            with open(tables, "w", encoding="utf-8") as f:
+                json.dump(TABLES, f)
+            mppcat = os.path.join(d, "mppcat")
+            with open(mppcat, "w", encoding="utf-8") as f:
+                f.write(textwrap.dedent("""\
+                    #!/bin/sh
+                    cat '%s'
+                    """ % tables))
+            os.chmod(mppcat, 0o755)
+            mpp = os.path.join(d, "cat-project2010-mpp14.mpp")
+            open(mpp, "w").close()
+            r = c.compare_file(mppcat, mpp, xml)
+        found = sorted((x["column"], x["key"]) for x in r.differences)
+        self.assertEqual(found, [("(row)", "UID 3"), ("Milestone", "UID 2"), ("Start", "UID 2"),
+                                 ("Text1", "UID 1")])
+        self.assertEqual(r.compared[("tasks", "Predecessors")], [3, 3])
+        self.assertEqual(r.compared[("tasks", "Baseline2 Cost")], [1, 1])
+        self.assertEqual(r.compared[("tasks", "Name")], [3, 3])
+
+
+if __name__ == "__main__":
+    unittest.main()
