@@ -118,7 +118,7 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
                 all.push_back({file, column, "UID " + uid, ours, theirs});
             };
             for (auto [column, element] : {std::pair{"ID", "ID"}, {"Resource Name", "Name"}, {"Initials", "Initials"},
-                                           {"Group", "Group"}, {"Code", "Code"}, {"Resource Text 4", "EmailAddress"},
+                                           {"Group", "Group"}, {"Code", "Code"}, {"E-Mail Address", "EmailAddress"},
                                            {"Notes", "Notes"}}) {
                 if (!t.HasColumn(column)) continue;
                 std::string ours = t.Cell(*row, column);

@@ -261,7 +261,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1228, TextItem(2, u"RI"), "Initials", "RI"},
         {1228, TextItem(3, u"Group A"), "Group", "Group A"},
         {1228, TextItem(10, u"C-1"), "Code", "C-1"},
-        {1228, TextItem(35, u"a@b.c"), "Resource Text 4", "a@b.c"},
+        {1228, TextItem(35, u"a@b.c"), "E-Mail Address", "a@b.c"},
         {1228, TextItem(8, u"one"), "Text1", "one"},
         {1228, TextItem(32, u"five"), "Text5", "five"},
         {1228, TextItem(97, u"six"), "Text6", "six"},

@@ -147,7 +147,7 @@ TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
         TableView t = Resources(read);
         EXPECT_EQ(t.Cell(0, "Resource Name"), "Resource name");
         EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
-        EXPECT_EQ(t.Cell(0, "Resource Text 4"), "text 4");
+        EXPECT_EQ(t.Cell(0, "E-Mail Address"), "text 4");
         EXPECT_EQ(t.Cell(0, "Start3"), "NA");
         EXPECT_EQ(t.Cell(0, "Start2"), "1984-04-09");  // day 100 after 31 December 1983
         EXPECT_EQ(t.Cell(0, "Resource Date 1"), "NA");

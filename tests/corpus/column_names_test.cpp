@@ -1,0 +1,126 @@
+// Columns named after the Microsoft Project field that the real files prove them to be, each
+// checked against that field of the XML export in every paired corpus file: a name given to the
+// wrong column, or a column that loses its name, fails here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "tests/corpus/mspdi.h"
+#include "tests/corpus/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mpp::testing;
+
+// How the export writes the field, and what the column shows for it.
+enum class Conversion {
+    kFlag,  // "1" / "0" shown as "Yes" / "No"
+    kDay,   // a date and time shown as its day
+    kText,  // as it stands; an absent element is an empty text
+};
+
+struct NamedColumn {
+    const char* section;
+    const char* column;
+    const char* element;
+    Conversion conversion;
+};
+
+const NamedColumn kNamedColumns[] = {
+    {"tasks", "Effort Driven", "EffortDriven", Conversion::kFlag},
+    {"tasks", "Created", "CreateDate", Conversion::kDay},
+    {"resources", "E-Mail Address", "EmailAddress", Conversion::kText},
+};
+
+// The cell the column must show for this record, or nullopt when the export does not say.
+std::optional<std::string> Expected(const MspdiRecord& r, const NamedColumn& c) {
+    const bool present = r.fields.count(c.element) != 0;
+    const std::string xml = r.Get(c.element);
+    switch (c.conversion) {
+        case Conversion::kFlag:
+            if (!present) return std::nullopt;
+            return xml == "1" ? "Yes" : "No";
+        case Conversion::kDay:
+            if (!present) return std::nullopt;
+            return XmlDate(xml);
+        case Conversion::kText:
+            return xml;
+    }
+    return std::nullopt;
+}
+
+const std::vector<MspdiRecord>& Records(const MspdiProject& p, const std::string& section) {
+    return section == "tasks" ? p.tasks : p.resources;
+}
+
+std::string SavingYear(const std::string& name) {
+    std::smatch m;
+    return std::regex_search(name, m, std::regex(R"(-project(\d+)-)")) ? m[1].str() : "";
+}
+
+struct Tally {
+    size_t rows = 0;
+    std::set<std::string> values;  // the distinct expected cells: one alone proves no name
+    std::set<uint16_t> file_ids;
+    std::vector<std::string> differences;
+};
+
+TEST(ColumnNames, EachNamedColumnShowsItsFieldOfTheXmlExport) {
+    const fs::path generated = fs::path(MPP_CORPUS_DIR) / "generated";
+    if (!fs::exists(generated)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    std::string error;
+    auto filter = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
+    ASSERT_TRUE(filter) << error;
+
+    std::vector<Tally> tallies(std::size(kNamedColumns));
+    for (const auto& e : fs::recursive_directory_iterator(generated)) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string xml = PairedMspdi(e.path().string());
+        const std::string file = e.path().filename().string();
+        // An export of another year may be of another revision of the project, with other tasks
+        // created at other times.
+        if (xml.empty() || SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
+        std::optional<MspdiProject> project = ReadMspdi(xml);
+        ASSERT_TRUE(project) << xml;
+        ReadFile read = ReadTables(*filter, e.path().string());
+        ASSERT_EQ(read.run.open_result, 0) << file;
+        for (size_t i = 0; i < std::size(kNamedColumns); ++i) {
+            const NamedColumn& c = kNamedColumns[i];
+            TableView table(read.document.Find(c.section));
+            if (!table.present()) continue;
+            Tally& tally = tallies[i];
+            if (!table.HasColumn(c.column)) {
+                tally.differences.push_back(file + ": no column");
+                continue;
+            }
+            for (const MspdiRecord& r : Records(*project, c.section)) {
+                if (r.Get("IsNull") == "1") continue;
+                auto row = table.RowWhere("Unique ID", r.Get("UID"));
+                std::optional<std::string> expected = Expected(r, c);
+                if (!row || !expected) continue;
+                ++tally.rows;
+                tally.values.insert(*expected);
+                tally.file_ids.insert(read.file_id);
+                const std::string ours = table.Cell(*row, c.column);
+                if (ours != *expected)
+                    tally.differences.push_back(file + " UID " + r.Get("UID") + ": " + ours + " against " + *expected);
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(kNamedColumns); ++i) {
+        const NamedColumn& c = kNamedColumns[i];
+        const Tally& tally = tallies[i];
+        SCOPED_TRACE(std::string(c.section) + " column " + c.column + " against " + c.element);
+        EXPECT_GE(tally.values.size(), 2u) << "the export never varies, so the rows prove nothing";
+        EXPECT_GE(tally.file_ids.size(), 4u) << "compared in too few formats";
+        std::string shown;
+        for (size_t d = 0; d < tally.differences.size() && d < 10; ++d) shown += "\n  " + tally.differences[d];
+        EXPECT_TRUE(tally.differences.empty())
+            << tally.differences.size() << " of " << tally.rows << " rows differ:" << shown;
+    }
+}
+
+}  // namespace
