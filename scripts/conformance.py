@@ -122,7 +122,7 @@ _RESOURCE = [
 ] + _COMMON_AMOUNTS
 
 _ASSIGNMENT = [
-    ("Start", "Start", "date"), ("Finish", "Finish", "date"),
+    ("UID", "Unique ID", "int"), ("Start", "Start", "date"), ("Finish", "Finish", "date"),
     ("ActualStart", "Actual Start", "date", "NA"), ("ActualFinish", "Actual Finish", "date", "NA"),
     ("Stop", "Stop", "date", "NA"), ("Resume", "Resume", "date", "NA"),
     ("Units", "Assignment Units", "units"), ("Delay", "Assignment Delay", "tenths"),
@@ -141,8 +141,8 @@ _BASELINE = [("Start", "date"), ("Finish", "date"), ("Duration", "dur"), ("Work"
 
 # The project summary: the summary section's columns from the project summary task (UID 0).
 _SUMMARY = [
-    ("Start", "Scheduled Start", "date"), ("Finish", "Scheduled Finish", "date"),
-    ("Duration", "Scheduled Duration", "dur"), ("Work", "Work", "dur"), ("Cost", "Cost", "cost"),
+    ("Start", ("Scheduled Start", "Start"), "date"), ("Finish", ("Scheduled Finish", "Finish"), "date"),
+    ("Duration", ("Scheduled Duration", "Duration"), "dur"), ("Work", "Work", "dur"), ("Cost", "Cost", "cost"),
     ("PercentComplete", "% Complete", "percent"), ("PercentWorkComplete", "% Work Complete", "percent"),
 ]
 
@@ -360,9 +360,20 @@ def same(kind, cell, xml, calendar, context=None):
         return xml in ("0", "1") and cell_flag(cell) == (xml == "1")
     if kind == "guid":
         return isinstance(cell, str) and cell.strip("{}").upper() == xml.strip("{}").upper()
+    if kind == "quantity":
+        expected = quantity_text(*xml)
+        return expected is not None and cell == expected
     if kind == "links":
         return canonical_links(cell, calendar) == xml
     return isinstance(cell, str) and cell == xml  # codes, calendars: the shown text
+
+
+def quantity_text(amount, label):
+    """A material resource's work as shown: its units (the XML's hours) and its material label."""
+    minutes = xml_minutes(amount)
+    if minutes is None:
+        return None
+    return "%g %s" % (minutes / 60, label) if label else "%g" % (minutes / 60)
 
 
 def expected_text(kind, xml):
@@ -602,6 +613,9 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra):
             continue
         cell = ours.cell(row, column)
         kind = f["kind"]
+        if kind == "dur" and table == "resources" and material(fields):
+            kind = "quantity"
+            value = (value, fields.get("MaterialLabel", ""))
         if kind == "name":
             cell = strip_indent(cell)
         elif kind.startswith("enum:"):
@@ -616,7 +630,8 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra):
             value = {"0": "Material", "1": "Work", "2": "Cost"}.get(value, value)
             if fields.get("IsCostResource") == "1":
                 value = "Cost"
-        result.check(table, column, key, same(kind, cell, value, calendar), cell, value)
+        shown = quantity_text(*value) if isinstance(value, tuple) else value
+        result.check(table, column, key, same(kind, cell, value, calendar), cell, shown)
     # Baselines 0-10.
     for name, value in fields.items():
         m = re.match(r"^Baseline(\d+)\.(\w+)$", name)
@@ -640,6 +655,11 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra):
             continue
         cell = ours.cell(row, name)
         result.check(table, name, key, same(kind, cell, value, calendar), cell, value)
+
+
+def material(fields):
+    """Whether the XML resource is a material resource, whose work is a quantity of its label."""
+    return fields.get("Type") == "0" and fields.get("IsCostResource") != "1"
 
 
 def fixfix_name(cell, outline_number):

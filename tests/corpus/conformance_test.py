@@ -93,6 +93,10 @@ class Values(unittest.TestCase):
             ("priority", "Highest", "900", True),
             ("priority", "Medium", "400", False),
             ("priority", 500, "500", True),
+            ("quantity", "3", ("PT3H0M0S", ""), True),
+            ("quantity", "2.5 tons", ("PT2H30M0S", "tons"), True),
+            ("quantity", "0 ", ("PT0H0M0S", ""), False),
+            ("quantity", "3 hrs", ("PT3H0M0S", ""), False),
         ]
         for kind, cell, xml, expected in cases:
             with self.subTest(kind=kind, cell=cell, xml=xml):
