@@ -463,11 +463,22 @@ def corpus_field_names(xml_paths):
     return names
 
 
+# The table a custom field's ID belongs to, by its high 16 bits.
+FIELD_TABLES = {0x0B40: "tasks", 0x0C40: "resources", 0x0F40: "assignments"}
+
+
 def read_export(path, known_names=None):
     root = ET.parse(path).getroot()
     project = _simple(root)
     names = dict(known_names or {})
-    names.update(field_names(root))
+    own = field_names(root)
+    names.update(own)
+    # The custom fields the project uses, by table: the export writes only the values that are set.
+    used = {t: set() for t in FIELD_TABLES.values()}
+    for fid, name in own.items():
+        table = FIELD_TABLES.get(int(fid) >> 16) if fid and fid.isdigit() else None
+        if table:
+            used[table].add(name)
     calendars = {}
     for c in root.iterfind(NS + "Calendars/" + NS + "Calendar"):
         calendars[c.findtext(NS + "UID")] = _simple(c)
@@ -492,7 +503,7 @@ def read_export(path, known_names=None):
             out.append(r)
         return out
 
-    return {"project": project, "calendars": calendars, "tasks": records("Tasks", "Task"),
+    return {"project": project, "calendars": calendars, "custom fields": used, "tasks": records("Tasks", "Task"),
             "resources": records("Resources", "Resource"), "assignments": records("Assignments", "Assignment")}
 
 
@@ -590,15 +601,24 @@ class Result:
         self.no_column[(table, column)] = self.no_column.get((table, column), 0) + 1
 
 
-def custom_kind(name):
+# Custom field families: how their values compare, and the value of a field that is not set.
+CUSTOM_FAMILIES = {"Text": ("text", ""), "Outline Code": ("text", ""), "Flag": ("flag", "0"), "Number": ("money", "0"),
+                   "Cost": ("cost", "0"), "Duration": ("dur", "PT0H0M0S"), "Date": ("date", "NA"),
+                   "Start": ("date", "NA"), "Finish": ("date", "NA")}
+
+
+def custom_family(name):
+    """The (kind, unset value) of a custom field's name ("Text12", "Outline Code3"); None if not one."""
     m = re.match(r"^(Text|Flag|Number|Cost|Date|Start|Finish|Duration|Outline Code)\d+$", name)
-    if not m:
-        return None
-    return {"Text": "text", "Outline Code": "text", "Flag": "flag", "Number": "money", "Cost": "cost",
-            "Duration": "dur"}.get(m.group(1), "date")
+    return CUSTOM_FAMILIES[m.group(1)] if m else None
 
 
-def compare_record(result, table, ours, row, xml, key, calendar, extra):
+def custom_kind(name):
+    family = custom_family(name)
+    return family[0] if family else None
+
+
+def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_fields=()):
     """Every field of one XML record against our row."""
     fields = xml["fields"]
     for f in FIELDS[table]:
@@ -647,8 +667,13 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra):
             continue
         cell = ours.cell(row, column)
         result.check(table, column, key, same(kinds[m.group(2)], cell, value, calendar), cell, value)
-    # Custom fields, by the name the export gives their field ID.
-    for name, value in xml["custom"].items():
+    # Custom fields, by the name the export gives their field ID; those the project uses and the
+    # record does not set hold their family's unset value.
+    custom = dict(xml["custom"])
+    for name in custom_fields:
+        if name not in custom and custom_family(name):
+            custom[name] = custom_family(name)[1]
+    for name, value in sorted(custom.items()):
         kind = custom_kind(name)
         if kind is None or name not in ours.columns:
             result.missing_column(table, name)
@@ -733,7 +758,7 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
             cell = tasks.cell(row, "ID")
             result.check("tasks", "ID", key, same("int", cell, f.get("ID"), calendar), cell, f.get("ID"))
             continue
-        compare_record(result, "tasks", tasks, row, t, key, calendar, extra)
+        compare_record(result, "tasks", tasks, row, t, key, calendar, extra, export["custom fields"]["tasks"])
         if "Predecessors" in tasks.columns:
             cell = tasks.cell(row, "Predecessors")
             theirs = xml_links(t["links"], task_id)
@@ -759,7 +784,8 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
             continue
         if f.get("IsNull") == "1":
             continue
-        compare_record(result, "resources", resources, row, r, key, calendar, extra)
+        compare_record(result, "resources", resources, row, r, key, calendar, extra,
+                       export["custom fields"]["resources"])
 
     # Assignments, by (task ID, resource ID) and within one pair in the order of their unique IDs.
     assignments = Table(sections.get("assignments"))
@@ -788,7 +814,8 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
                                   ("Resource Name", res.get("Name", "") if res and k[1] else "")):
                 cell = assignments.cell(row, column)
                 result.check("assignments", column, key, cell == value, cell, value)
-            compare_record(result, "assignments", assignments, row, a, key, calendar, extra)
+            compare_record(result, "assignments", assignments, row, a, key, calendar, extra,
+                           export["custom fields"]["assignments"])
     for k, rows in ours_pairs.items():
         for _ in rows[len(theirs_pairs.get(k, [])):]:
             result.check("assignments", "(extra row)", "task %s / resource %s" % k, False, "row", "no assignment")
