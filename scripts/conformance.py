@@ -647,9 +647,7 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
         elif kind == "base calendar":
             value = extra["base calendar"](value)
         elif kind == "resource type":
-            value = {"0": "Material", "1": "Work", "2": "Cost"}.get(value, value)
-            if fields.get("IsCostResource") == "1":
-                value = "Cost"
+            value = resource_type(fields)
         shown = quantity_text(*value) if isinstance(value, tuple) else value
         result.check(table, column, key, same(kind, cell, value, calendar), cell, shown)
     # Baselines 0-10.
@@ -680,6 +678,13 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             continue
         cell = ours.cell(row, name)
         result.check(table, name, key, same(kind, cell, value, calendar), cell, value)
+
+
+def resource_type(fields):
+    """Work, Material or Cost, as Microsoft Project names the XML resource's type."""
+    if fields.get("IsCostResource") == "1":
+        return "Cost"
+    return {"0": "Material", "1": "Work", "2": "Cost"}.get(fields.get("Type"), "(type %s)" % fields.get("Type"))
 
 
 def material(fields):
@@ -810,8 +815,17 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
                          "assignment %s" % a["fields"].get("UID"))
             if row is None:
                 continue
-            for column, value in (("Name", t.get("Name", "")),
-                                  ("Resource Name", res.get("Name", "") if res and k[1] else "")):
+            # The task's and the resource's fields that the assignment shows.
+            derived = [("Name", t.get("Name", ""))]
+            if res and k[1]:
+                derived += [("Resource Name", res.get("Name", "")), ("Resource Initials", res.get("Initials", "")),
+                            ("Resource Group", res.get("Group", "")), ("Resource Type", resource_type(res))]
+            else:
+                derived += [("Resource Name", "")]
+            for column, value in derived:
+                if column not in assignments.columns:
+                    result.missing_column("assignments", column)
+                    continue
                 cell = assignments.cell(row, column)
                 result.check("assignments", column, key, cell == value, cell, value)
             compare_record(result, "assignments", assignments, row, a, key, calendar, extra,
