@@ -69,23 +69,28 @@ struct Tally {
 };
 
 TEST(ColumnNames, EachNamedColumnShowsItsFieldOfTheXmlExport) {
-    const fs::path generated = fs::path(MPP_CORPUS_DIR) / "generated";
-    if (!fs::exists(generated)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "generated")) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
     std::string error;
     auto filter = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
     ASSERT_TRUE(filter) << error;
 
+    std::vector<fs::path> files;
+    for (const char* folder : {"generated", "incoming"}) {
+        const fs::path dir = fs::path(MPP_CORPUS_DIR) / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().extension() == ".mpp") files.push_back(e.path());
+    }
     std::vector<Tally> tallies(std::size(kNamedColumns));
-    for (const auto& e : fs::recursive_directory_iterator(generated)) {
-        if (e.path().extension() != ".mpp") continue;
-        const std::string xml = PairedMspdi(e.path().string());
-        const std::string file = e.path().filename().string();
+    for (const fs::path& path : files) {
+        const std::string xml = PairedMspdi(path.string());
+        const std::string file = path.filename().string();
         // An export of another year may be of another revision of the project, with other tasks
         // created at other times.
         if (xml.empty() || SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        ReadFile read = ReadTables(*filter, e.path().string());
+        ReadFile read = ReadTables(*filter, path.string());
         ASSERT_EQ(read.run.open_result, 0) << file;
         for (size_t i = 0; i < std::size(kNamedColumns); ++i) {
             const NamedColumn& c = kNamedColumns[i];
