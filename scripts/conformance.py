@@ -772,6 +772,8 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
         else:
             result.missing_column("tasks", "Predecessors")
 
+    extra_rows(result, "tasks", tasks, {t["fields"].get("UID") for t in export["tasks"]}, "Name")
+
     # Resources, by unique ID; the XML's resource 0 is no row of Microsoft Project's sheet.
     resources = Table(sections.get("resources"))
     res_by_uid = resources.by("Unique ID")
@@ -791,6 +793,10 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
             continue
         compare_record(result, "resources", resources, row, r, key, calendar, extra,
                        export["custom fields"]["resources"])
+
+    extra_rows(result, "resources", resources,
+               {r["fields"].get("UID") for r in export["resources"] if r["fields"].get("UID") != "0"},
+               resources.column(("Name", "Resource Name")))
 
     # Assignments, by (task ID, resource ID) and within one pair in the order of their unique IDs.
     assignments = Table(sections.get("assignments"))
@@ -853,6 +859,13 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
         cell = "" if cell is None else cell
         result.check("properties", column, "project", same(f["kind"], cell, value, calendar), cell, value)
     return result
+
+
+def extra_rows(result, name, table, xml_uids, name_column):
+    """Our rows whose unique ID the export does not list."""
+    for uid, row in sorted(table.by("Unique ID").items(), key=lambda x: int(x[0]) if x[0].isdigit() else -1):
+        if uid not in xml_uids:
+            result.check(name, "(extra row)", "UID " + uid, False, table.cell(row, name_column), "no such row")
 
 
 def links_text(links):

@@ -190,7 +190,8 @@ TABLES = {"fileId": 1228, "properties": [], "sections": [{
     "columns": ["Unique ID", "ID", "Name", "Start", "Duration", "Milestone", "Predecessors", "Baseline2 Cost", "Text1"],
     "rows": [[0, 0, "p", "2014-10-17", "1 day", "No", "", 0, ""],
              [1, 1, "    Task 1", "2014-10-17", "2 days", "No", "", 1.5, "abd"],
-             [2, 2, "    Task 2", "2014-10-21", "1 day", "No", "1SS+1 day", 0, "left over"]]}]}
+             [2, 2, "    Task 2", "2014-10-21", "1 day", "No", "1SS+1 day", 0, "left over"],
+             [9, 4, "    Not in the export", "2014-10-21", "1 day", "No", "", 0, ""]]}]}
 
 
 class OneFile(unittest.TestCase):
@@ -216,8 +217,8 @@ class OneFile(unittest.TestCase):
             r = c.compare_file(mppcat, mpp, xml)
         found = sorted((x["column"], x["key"]) for x in r.differences)
         # Task 2 sets no Text1: the export leaves it out, and the cell must be empty.
-        self.assertEqual(found, [("(row)", "UID 3"), ("Milestone", "UID 2"), ("Start", "UID 2"),
-                                 ("Text1", "UID 1"), ("Text1", "UID 2")])
+        self.assertEqual(found, [("(extra row)", "UID 9"), ("(row)", "UID 3"), ("Milestone", "UID 2"),
+                                 ("Start", "UID 2"), ("Text1", "UID 1"), ("Text1", "UID 2")])
         self.assertEqual(r.compared[("tasks", "Text1")], [3, 1])
         self.assertEqual(r.compared[("tasks", "Predecessors")], [3, 3])
         self.assertEqual(r.compared[("tasks", "Baseline2 Cost")], [1, 1])
