@@ -59,17 +59,15 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     // The index holds only records that lie in "FixedData", so the stream is there.
     StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps);
     if (data == nullptr) return kNoRecord;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2013) {
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2013)
         DecodeFixedDataResource1233(data, ps);
-        FindBaseCalendarName(ps);
-        ReadResourceVarData(entry, ps);
-        SetCellDouble(&rec.work_variance, CellDouble(rec.work) - CellDouble(rec.baseline_work));
-        SetCellDouble(&rec.cost_variance, CellDouble(rec.cost) - CellDouble(rec.baseline_cost));
-    } else {
+    else
         DecodeFixedDataResource(data, ps);
-        FindBaseCalendarName(ps);
-        ReadResourceVarData(entry, ps);
-    }
+    FindBaseCalendarName(ps);
+    // The baselines of records that do not hold them come from the variable data.
+    ReadResourceVarData(entry, ps);
+    SetCellDouble(&rec.work_variance, CellDouble(rec.work) - CellDouble(rec.baseline_work));
+    SetCellDouble(&rec.cost_variance, CellDouble(rec.cost) - CellDouble(rec.baseline_cost));
     if (CustomFlagsInSlot(ps)) ReadCustomFlags(entry, ps);
     if (ps->doc.file_id != MPP_FILEID_PROJECT2000) ReadResourceFixed2(entry.item_number, ps);
     AddResourceSummary(ps);
@@ -151,6 +149,7 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseResourceSummary(ps);
     ReleaseFixFixPositions(ps);
     ReleaseBaseCalendarLookup(ps);
+    ReleaseRecordForm(ps);
     ps->work.resources.sizes = ResourceStreamSizes{};
     ps->work.resources.old_codes = OldFormCodes{};
 }

@@ -29,11 +29,6 @@ void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps);
 
 // ---- Outside the fixed record (FixedMeta layout) -----------------------------------------------
 
-// FileId 1224: the file was saved by Project 2013, which numbers the "VarMeta" type codes 0x200
-// higher and leaves the baselines out of the fixed record. Decided once per document from the
-// resource "VarMeta"; false for every other FileId.
-bool SavedByProject2013(ProcState* ps);
-
 // Applies the resource's "VarMeta"/"Var2Data" items (entry: the resource's index entry).
 void ReadResourceVarData(const IndexEntry& entry, ProcState* ps);
 // GUID (GuidSlot 1, copied to 3), kind flags and flags B from the resource "Fixed2Meta" slot
@@ -71,6 +66,8 @@ uint32_t ResourceStreamSize(StreamId stream, ProcState* ps);
 // Frees the FixFix record positions and the base-calendar lookup.
 void ReleaseFixFixPositions(ProcState* ps);
 void ReleaseBaseCalendarLookup(ProcState* ps);
+// Forgets the form of the document's fixed records (FileId 1224, 1226, 1228).
+void ReleaseRecordForm(ProcState* ps);
 
 }  // namespace mpp
 

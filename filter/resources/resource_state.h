@@ -85,12 +85,22 @@ struct OldFormCodes {
     uint16_t shift;
 };
 
+// FileId 1224, 1226, 1228: whether the document's "FixedData" records are the short form
+// without the two baselines (taken once from the records' spacing); the offsets of the records
+// are gathered in `offsets` only while that is decided.
+struct RecordForm {
+    uint16_t known;
+    uint16_t short_form;
+    MppHandle offsets_handle;
+};
+
 struct ResourceState {
     ResourceSummaryTable summary;
     FixFixPositions fixfix;
     BaseCalendarLookup calendars;
     ResourceStreamSizes sizes;
     OldFormCodes old_codes;
+    RecordForm record_form;
 };
 
 }  // namespace mpp

@@ -300,10 +300,6 @@ void ApplyItem(const VarMetaItem& item, void* context, ProcState* ps) {
 
 }  // namespace
 
-bool SavedByProject2013(ProcState* ps) {
-    return ps->doc.file_id == MPP_FILEID_PROJECT2000 && OldCodeOffset(ps) != 0;
-}
-
 // New form: a resource whose first entry is 0 has none among the entries the directory's header
 // counts; entries past that count are left over from deleted records (Microsoft Project does not
 // clear them) and are not applied.

@@ -194,32 +194,46 @@ TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
     }
 }
 
-// A FileId 1224 file saved by Project 2013 numbers its codes 0x200 higher and leaves the
-// baselines out of its 172-byte records: its resources read as those of another save.
-TEST(FixedMetaResources, Project2000FilesSavedByProject2013) {
-    for (bool saved_by_2013 : {false, true}) {
-        SCOPED_TRACE(saved_by_2013);
-        FmProject p;
-        p.file_id = 1224;
-        p.saved_by_2013 = saved_by_2013;
-        for (uint32_t id = 1; id <= 2; ++id) {
-            FmResource r = Resource(id, id);
-            r.items = {TextItem(0x0100, id == 1 ? u"R1" : u"R2"), TextItem(0x0300, u"IN"), TextItem(0x0A00, u"text 1")};
-            r.work = 600 * kStoredPerHour;
-            r.remaining_work = 450 * kStoredPerHour;
-            r.per_day = 100;
-            r.remaining_overtime_cost = 7;
-            r.baseline_work = saved_by_2013 ? 0 : 600 * kStoredPerHour;
-            p.resources.push_back(r);
+// Project 2013 and later leave the baselines out of the 172-byte records they write in the older
+// formats (and number the FileId 1224 codes 0x200 higher): their resources read as those of
+// another save, the baselines coming from the variable data. Read as 188-byte records, regular
+// work would show the remaining overtime work and the cost per use the remaining work.
+TEST(FixedMetaResources, RecordsWithoutBaselines) {
+    struct Codes {
+        uint16_t name, initials, text1, baseline_work;
+    };
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1226}, uint16_t{1228}}) {
+        const Codes codes = file_id == 1224 ? Codes{0x0100, 0x0300, 0x0A00, 0} : Codes{1, 2, 8, 15};
+        for (bool saved_by_2013 : {false, true}) {
+            SCOPED_TRACE(std::to_string(file_id) + (saved_by_2013 ? " saved by 2013" : ""));
+            FmProject p;
+            p.file_id = file_id;
+            p.saved_by_2013 = saved_by_2013;
+            for (uint32_t id = 1; id <= 2; ++id) {
+                FmResource r = Resource(id, id);
+                r.items = {TextItem(codes.name, id == 1 ? u"R1" : u"R2"), TextItem(codes.initials, u"IN"),
+                           TextItem(codes.text1, u"text 1")};
+                r.work = 600 * kStoredPerHour;
+                r.remaining_work = 450 * kStoredPerHour;
+                r.regular_work = 550 * kStoredPerHour;
+                r.per_day = 100;
+                r.remaining_overtime_cost = 7;
+                r.baseline_work = saved_by_2013 ? 0 : 600 * kStoredPerHour;
+                if (saved_by_2013 && codes.baseline_work != 0)
+                    r.items.push_back(DoubleItem(codes.baseline_work, 500 * kStoredPerHour));
+                p.resources.push_back(r);
+            }
+            ReadBytes read = Read(p);
+            TableView t = Resources(read);
+            EXPECT_EQ(Column(t, "Resource Name"), (std::vector<std::string>{"R1", "R2"}));
+            EXPECT_EQ(Column(t, "Initials"), (std::vector<std::string>{"IN", "IN"}));
+            EXPECT_EQ(Column(t, "Text1"), (std::vector<std::string>{"text 1", "text 1"}));
+            EXPECT_EQ(Column(t, "Remaining Work"), (std::vector<std::string>{"450 hrs", "450 hrs"}));
+            EXPECT_EQ(Column(t, "Regular Work"), (std::vector<std::string>{"550 hrs", "550 hrs"}));
+            EXPECT_EQ(Column(t, "Remaining Overtime Cost"), (std::vector<std::string>{"7", "7"}));
+            const char* variance = !saved_by_2013 ? "0 hrs" : codes.baseline_work != 0 ? "100 hrs" : "600 hrs";
+            EXPECT_EQ(Column(t, "Work Variance"), (std::vector<std::string>(2, variance)));
         }
-        ReadBytes read = Read(p);
-        TableView t = Resources(read);
-        EXPECT_EQ(Column(t, "Resource Name"), (std::vector<std::string>{"R1", "R2"}));
-        EXPECT_EQ(Column(t, "Initials"), (std::vector<std::string>{"IN", "IN"}));
-        EXPECT_EQ(Column(t, "Text1"), (std::vector<std::string>{"text 1", "text 1"}));
-        EXPECT_EQ(Column(t, "Remaining Work"), (std::vector<std::string>{"450 hrs", "450 hrs"}));
-        EXPECT_EQ(Column(t, "Remaining Overtime Cost"), (std::vector<std::string>{"7", "7"}));
-        EXPECT_EQ(Column(t, "Work Variance"), (std::vector<std::string>(2, saved_by_2013 ? "600 hrs" : "0 hrs")));
     }
 }
 

@@ -78,10 +78,11 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
         .f64(r.rate4).f64(r.rate5).f64(r.units)
         .f64(r.work).f64(r.actual_work);
     if (baselines) b.f64(r.baseline_work);
-    b.f64(0)                               // overtime work
+    b.f64(r.overtime_work)
         .f64(r.amount6)
         .f64(r.remaining_work)
-        .f64(0).f64(0).f64(0)              // regular, actual and remaining overtime work
+        .f64(r.regular_work)
+        .f64(0).f64(0)                     // actual and remaining overtime work
         .f64(r.per_day)
         .f64(0)                            // actual cost
         .f64(r.cost);
@@ -119,7 +120,7 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
         std::vector<Item> items = r.items;
         if (old_form) items.push_back({0x8F00, Bytes().u32(0).u32(0)});
         for (const Item& item : items) {
-            const uint16_t type = static_cast<uint16_t>(item.type + (p.saved_by_2013 ? 0x200 : 0));
+            const uint16_t type = static_cast<uint16_t>(item.type + (old_form && p.saved_by_2013 ? 0x200 : 0));
             entries.push_back({r.unique_id, static_cast<uint32_t>(var2.size()), type});
             var2.u32(static_cast<uint32_t>(item.data.size())).raw(item.data);
         }

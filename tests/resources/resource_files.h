@@ -42,7 +42,8 @@ struct FmResource {
     uint32_t calendar_id = 0;
     uint16_t date1 = 0xFFFF, date2 = 0xFFFF;
     double units = 1, rate4 = 0, rate5 = 0, work = 0, actual_work = 0, baseline_work = 0, cost = 0,
-           baseline_cost = 0, per_day = 0, amount6 = 0, remaining_work = 0, remaining_overtime_cost = 0;
+           baseline_cost = 0, per_day = 0, amount6 = 0, remaining_work = 0, regular_work = 0, overtime_work = 0,
+           remaining_overtime_cost = 0;
     // Second fixed part (not FileId 1224): kind flags, flags B and GUID ("" = no GUID written).
     uint8_t kind_flags = 0;
     uint8_t flags_b = 0;
@@ -59,9 +60,9 @@ struct FmCalendar {
 
 struct FmProject {
     uint16_t file_id = 1228;
-    // FileId 1224 as Project 2013 saves it: 172-byte records without the baselines, and every
-    // "VarMeta" code 0x200 higher. Either way each resource carries the item of code 0x8F00
-    // (0x9100) that every resource has in such files.
+    // Saved by Project 2013 or later: 172-byte records without the baselines, and in FileId 1224
+    // every "VarMeta" code 0x200 higher. Either way each FileId 1224 resource carries the item
+    // of code 0x8F00 (0x9100) that every resource has in such files.
     bool saved_by_2013 = false;
     std::vector<FmResource> resources;
     std::vector<FmCalendar> calendars;
