@@ -5,8 +5,8 @@
 // FileId 1226, 1228, 1233:
 //   "FixedMeta": 16-byte header of four u32 (the third the slot count), then 10-byte slots:
 //     0 u32 not used, 4 u32 offset of the record in "FixedData", 8 u16 not used
-//   record: five u16: 0 the calendar's key, 2 not used, 4 its base calendar's key (0: it is a
-//     base calendar), 6 and 8 not used
+//   record: its unique ID and its base calendar's, as filter/storage/calendar_records.h lays them
+//     out per format
 //   name: the "VarMeta" entry (12-byte form from offset 24) of the base calendar's unique ID with
 //     type 1
 // FileId 1224:
@@ -24,6 +24,7 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/storage/calendar_records.h"
 #include "filter/storage/record_index.h"
 
 namespace mpp {
@@ -34,7 +35,7 @@ constexpr uint32_t kSlotCountAt = 8;
 constexpr uint32_t kFirstSlot = 16;
 constexpr uint32_t kSlotSize = 10;
 constexpr uint32_t kRecordOffsetAt = 4;
-constexpr uint32_t kBaseKeyAt = 4;  // in the record, both forms
+constexpr uint32_t kOldBaseKeyAt = 4;  // FileId 1224: in the record, after the key
 
 constexpr uint32_t kOldFirstSlot = 56;
 constexpr uint32_t kOldSkippedSlot = 0x100;
@@ -89,16 +90,19 @@ void GatherBases(ProcState* ps) {
         if (old_form && (flags & kOldSkippedSlot) != 0) continue;
         ReaderSeek(meta, slot + kRecordOffsetAt, kReaderSeekSet);
         const uint32_t record = ReadU32(meta);
-        if (uint64_t{record} + kBaseKeyAt + 4 > data_size) continue;  // no record there
-        ReaderSeek(data, record, kReaderSeekSet);
+        const uint32_t size = old_form ? kOldBaseKeyAt + 4 : kCalendarRecordSize;
+        if (uint64_t{record} + size > data_size) continue;  // no record there
         uint32_t key, base;
         if (old_form) {
+            ReaderSeek(data, record, kReaderSeekSet);
             key = ReadU32(data);
             base = ReadU32(data);
         } else {
-            key = ReadU16(data);
-            ReadU16(data);
-            base = ReadU16(data);
+            const CalendarRecordForm& form = CalendarRecordOf(ps->doc.file_id);
+            ReaderSeek(data, record + form.unique_id_at, kReaderSeekSet);
+            key = ReadU32(data);
+            ReaderSeek(data, record + form.base_at, kReaderSeekSet);
+            base = ReadU32(data);
             if (base == 0) continue;
         }
         lookup.bases[n++] = {key, base, i};

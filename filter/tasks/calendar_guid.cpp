@@ -6,10 +6,7 @@
 //   16 + 10 * i  10     slot i: u32 not used, u32 offset of the calendar's record in
 //                       "FixedData", u16 not used
 //
-// Calendar record in "FixedData", 12 bytes (the first slots point at 16-byte records of another
-// kind, whose words never equal a calendar's unique ID, which is not 0):
-//   FileId 1226, 1228: u32 unique ID, u32 base calendar, u32 resource
-//   FileId 1233:       u32 base calendar, u32 resource, u32 unique ID
+// Calendar record in "FixedData": filter/storage/calendar_records.h.
 //
 // Calendar "Fixed2Meta": u32 K at offset 8, then from offset 16 K slots of equal size; the u32
 // at slot offset 4 is the offset of the calendar's GUID in "Fixed2Data".
@@ -20,6 +17,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
+#include "filter/storage/calendar_records.h"
 #include "filter/tasks/side_streams.h"
 #include "filter/tasks/task_var_data.h"
 
@@ -31,8 +29,6 @@ constexpr uint32_t kMetaCount = 8;
 constexpr uint32_t kMetaHeaderSize = 16;
 constexpr uint32_t kMetaSlotSize = 10;
 constexpr uint32_t kMetaSlotRecord = 4;
-constexpr uint32_t kUniqueIdAt = 0;        // FileId 1226, 1228
-constexpr uint32_t kUniqueIdAt1233 = 8;
 constexpr uint32_t kFixed2SlotData = 4;
 
 bool HasCalendarGuids(uint16_t file_id) {
@@ -51,7 +47,7 @@ void BuildCalendarSlots(StreamReader* meta, StreamReader* data, ProcState* ps) {
     ReaderSeek(meta, kMetaCount, kReaderSeekSet);
     const uint32_t count = std::min(ReadU32(meta), (meta_size - kMetaHeaderSize) / kMetaSlotSize);
     if (count == 0) return;
-    const uint32_t id_at = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? kUniqueIdAt1233 : kUniqueIdAt;
+    const uint32_t id_at = CalendarRecordOf(ps->doc.file_id).unique_id_at;
 
     table.pairs = static_cast<CalendarSlot*>(AllocLocked(ps, uint64_t{count} * sizeof(CalendarSlot), &table.handle));
     uint32_t n = 0;

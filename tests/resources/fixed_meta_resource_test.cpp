@@ -367,9 +367,10 @@ TEST(FixedMetaResources, VariancesAgainstTheBaseline) {
 }
 
 // The base calendar: the resource's calendar record names its base calendar, whose name is the
-// calendar's text. Work resources only.
+// calendar's text. Work resources only. FileId 1233 keeps the record's words in another order:
+// read as the other formats', a resource's calendar would be its base calendar's key and find none.
 TEST(FixedMetaResources, BaseCalendarName) {
-    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1228}}) {
+    for (uint16_t file_id : {uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
         SCOPED_TRACE(file_id);
         FmProject p;
         p.file_id = file_id;

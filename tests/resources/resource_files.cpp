@@ -165,10 +165,13 @@ std::vector<Node> CalendarStorage(const FmProject& p) {
         meta.pad_to(8).u32(static_cast<uint32_t>(p.calendars.size())).pad_to(16);
     for (const FmCalendar& c : p.calendars) {
         meta.u32(0).u32(static_cast<uint32_t>(data.size())).u16(0);  // flags, record offset
+        // A base calendar's base key is 0xFFFFFFFF in FileId 1226 and 1228, 0 in 1233 (base_key 0).
         if (old_form)
             data.u32(c.key).u32(c.base_key);
+        else if (p.file_id == 1233)
+            data.u32(c.base_key).u32(0).u32(c.key);
         else
-            data.u16(static_cast<uint16_t>(c.key)).u16(0).u16(static_cast<uint16_t>(c.base_key)).u16(0).u16(0).u16(0);
+            data.u32(c.key).u32(c.base_key == 0 ? 0xFFFFFFFF : c.base_key).u32(0);
         if (!c.name.empty()) {
             names.push_back({c.key, static_cast<uint32_t>(var2.size())});
             std::vector<uint8_t> text = Utf16(c.name, true);
