@@ -21,24 +21,44 @@ constexpr uint32_t kSlotFlagBit = 0x1000;     // flags2: the resource slot flag
 constexpr uint32_t kFlags3Bit = 0x4000;       // flags3: flags2 word bit 0x80000
 constexpr uint32_t kFlags2WordBit = 0x80000;
 
-// The resource "FixedMeta" slot: 37 bytes at 16 + item number × 37; its u32 at 28 holds the
-// custom flags in FileId 1226 and 1228. (FileId 1233 keeps other bits there.)
+// The resource "FixedMeta" slot: 37 bytes at 16 + item number × 37. It holds the custom flags 1-20,
+// one bit each, counted from the slot's first byte: flags 1-9 at bits F to F + 8, flag 10 at
+// F - 1 and flags 11-20 at bits E to E + 9. FileId 1224, 1226 and 1228 keep them in the u32 at
+// slot offset 28 (F = 230, E = 239), FileId 1233 in bytes 19 to 26 (F = 159, E = 199).
 constexpr uint32_t kMetaHeader = 16;
 constexpr uint32_t kMetaSlotSize = 37;
-constexpr uint32_t kMetaCustomFlagsAt = 28;
+
+struct CustomFlagBits {
+    uint16_t bit[20];
+};
+
+constexpr CustomFlagBits FlagBits(uint16_t first, uint16_t eleventh) {
+    CustomFlagBits b{};
+    for (uint16_t i = 0; i < 9; ++i) b.bit[i] = static_cast<uint16_t>(first + i);
+    b.bit[9] = static_cast<uint16_t>(first - 1);
+    for (uint16_t i = 0; i < 10; ++i) b.bit[10 + i] = static_cast<uint16_t>(eleventh + i);
+    return b;
+}
+
+constexpr CustomFlagBits kSlotFlagBits = FlagBits(230, 239);
+constexpr CustomFlagBits kSlotFlagBits1233 = FlagBits(159, 199);
+static_assert(kSlotFlagBits.bit[19] / 8 < kMetaSlotSize && kSlotFlagBits1233.bit[19] / 8 < kMetaSlotSize);
 
 constexpr uint32_t kFixedDataFieldsAt = 8;  // after the two IDs the index read
 
-bool CustomFlagsInSlot(const ProcState* ps) {
-    return ps->doc.file_id == MPP_FILEID_PROJECT2007 || ps->doc.file_id == MPP_FILEID_PROJECT2010;
-}
-
+// Bit i of the record's custom flags is custom flag i + 1.
 void ReadCustomFlags(const IndexEntry& entry, ProcState* ps) {
     StreamReader* meta = RecordStream(kStorageResources, kStreamFixedMeta, ps);
-    const uint64_t at = kMetaHeader + uint64_t{entry.item_number} * kMetaSlotSize + kMetaCustomFlagsAt;
-    if (meta == nullptr || at + 4 > ResourceStreamSize(kStreamFixedMeta, ps)) return;
+    const uint64_t at = kMetaHeader + uint64_t{entry.item_number} * kMetaSlotSize;
+    if (meta == nullptr || at + kMetaSlotSize > ResourceStreamSize(kStreamFixedMeta, ps)) return;
     ReaderSeek(meta, static_cast<uint32_t>(at), kReaderSeekSet);
-    ps->work.resource.custom_flags = ReadU32(meta);
+    uint8_t slot[kMetaSlotSize];
+    for (uint8_t& b : slot) b = static_cast<uint8_t>(ReadByte(meta));
+    const CustomFlagBits& bits = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? kSlotFlagBits1233 : kSlotFlagBits;
+    uint32_t flags = 0;
+    for (uint32_t i = 0; i < 20; ++i)
+        if ((slot[bits.bit[i] / 8] >> (bits.bit[i] % 8) & 1) != 0) flags |= 1u << i;
+    ps->work.resource.custom_flags = flags;
 }
 
 uint32_t ReadNextFixFix(ProcState* ps) {
@@ -68,7 +88,7 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     ReadResourceVarData(entry, ps);
     SetCellDouble(&rec.work_variance, CellDouble(rec.work) - CellDouble(rec.baseline_work));
     SetCellDouble(&rec.cost_variance, CellDouble(rec.cost) - CellDouble(rec.baseline_cost));
-    if (CustomFlagsInSlot(ps)) ReadCustomFlags(entry, ps);
+    ReadCustomFlags(entry, ps);
     if (ps->doc.file_id != MPP_FILEID_PROJECT2000) ReadResourceFixed2(entry.item_number, ps);
     AddResourceSummary(ps);
     return expected;

@@ -120,8 +120,8 @@ struct ResourceRecord {
     // Outline code value keys 1-10 (224-233).
     uint32_t outline_value[10];
 
-    // Custom flags 1-20 of the FixedMeta layout (91-110), as the resource's "FixedMeta" slot
-    // holds them (FileId 1226 and 1228; 0 otherwise).
+    // Custom flags 1-20 of the FixedMeta layout (91-110), flag n at bit n - 1, from the
+    // resource's "FixedMeta" slot.
     uint32_t custom_flags;
 
     // The expected ID has no record: its row is delivered empty.

@@ -361,18 +361,15 @@ void WriteFileName(const Kinds&, ProcState* ps) {
 
 // ---- Custom flags ------------------------------------------------------------------------------
 
-// The bit of each custom flag 1-20. FixFix: the flags word, flags 1-10 at bits 6-15 and 11-20 at
-// bits 21-30. FixedMeta (FileId 1226, 1228): the word of the resource's "FixedMeta" slot, flags
-// 1 and 2 at bits 6 and 7, 3-9 at 8-14, flag 10 at bit 5 and 11-20 at bits 15-24.
+// Custom flags 1-20. FixFix: the flags word, flags 1-10 at bits 6-15 and 11-20 at bits 21-30.
+// FixedMeta: the record's custom flags, flag n at bit n - 1 (as the readers gathered them).
 constexpr std::array<uint8_t, 20> kFixFixFlagBits = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                                      21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-constexpr std::array<uint8_t, 20> kFixedMetaFlagBits = {6,  7,  8,  9,  10, 11, 12, 13, 14, 5,
-                                                        15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 
 void WriteCustomFlag(uint32_t flag, const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     const uint32_t word = kinds.fixed_meta ? r.custom_flags : r.flags_word;
-    const uint8_t bit = kinds.fixed_meta ? kFixedMetaFlagBits[flag] : kFixFixFlagBits[flag];
+    const uint32_t bit = kinds.fixed_meta ? flag : kFixFixFlagBits[flag];
     PutYesNo((word >> bit & 1u) != 0, ps);
 }
 

@@ -155,14 +155,14 @@ protected:
 TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_assignments = 0, compared_texts = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
-        if (e.path().extension() != ".mpp") continue;
-        const std::string xml = PairedMspdi(e.path().string());
+    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+        const fs::path e(path);
+        const std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        const std::string file = e.path().filename().string();
-        ReadFile read = ReadTables(*filter_, e.path().string());
+        const std::string file = e.filename().string();
+        ReadFile read = ReadTables(*filter_, path);
         ASSERT_EQ(read.run.open_result, 0) << file;
         EXPECT_EQ(read.run.fatal_code, 0u) << file;
         // A pair saved from another revision of the project: used only where the task names agree.

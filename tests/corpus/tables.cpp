@@ -1,12 +1,28 @@
 #include "tests/corpus/tables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 
 #include "host/storage.h"
 
 namespace mpp::testing {
+
+std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const char* folder : {"generated", "incoming"}) {
+        const fs::path dir = fs::path(corpus_dir) / folder;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().extension() == ".mpp") files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 ReadFile ReadTables(const host::FilterLibrary& filter, const std::string& path) {
     ReadFile out;

@@ -20,6 +20,10 @@ struct ReadFile {
     uint16_t file_id = 0;
 };
 
+// The corpus files that have Microsoft Project's export beside them: the .mpp files under
+// generated/ and incoming/ of corpus_dir, in name order (none when the folders are absent).
+std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir);
+
 // Identifies and reads a file; open_result -1 in run when the file could not be opened.
 ReadFile ReadTables(const host::FilterLibrary& filter, const std::string& path);
 

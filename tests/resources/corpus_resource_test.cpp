@@ -25,6 +25,9 @@ const std::vector<KnownDifference> kKnownResourceDifferences = {
      "a Project 2000-2003 file saved by Project 2007 or later keeps these cost resources exactly as its material "
      "resources (FixedData, FixedMeta, Fixed2Meta and VarMeta items compared byte by byte): the type is lost in "
      "the file, the export is of the project before it was saved in that format"},
+    {R"(^resource-flags-project2019-mpp14\.mpp$)", "FieldID 205521403",
+     "the export gives resource 1 (the one with Flag1 set) one more extended attribute, field 205521403, that "
+     "its list of ExtendedAttributes does not name: no custom field of the project, so no column shows it"},
 };
 
 // Work, Material or Cost as the XML states it.
@@ -83,14 +86,14 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
     ASSERT_TRUE(filter);
     std::vector<Difference> all;
     size_t compared_files = 0, compared_resources = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
-        if (e.path().extension() != ".mpp") continue;
-        const std::string xml = PairedMspdi(e.path().string());
+    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+        const fs::path e(path);
+        const std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        const std::string file = e.path().filename().string();
-        ReadFile read = ReadTables(*filter, e.path().string());
+        const std::string file = e.filename().string();
+        ReadFile read = ReadTables(*filter, path);
         ASSERT_EQ(read.run.open_result, 0) << file;
         EXPECT_EQ(read.run.fatal_code, 0u) << file;
         std::vector<const MspdiRecord*> expected;

@@ -420,24 +420,34 @@ TEST(FixedMetaResources, GuidAndBookingFromTheSecondFixedPart) {
     EXPECT_EQ(t.Cell(1, "Booking Type"), "Committed");
 }
 
-// Custom flags lie in the resource's "FixedMeta" slot in FileId 1226 and 1228: flags 1-9 at
-// bits 6-14, flag 10 at bit 5, flags 11-20 at bits 15-24. FileId 1233 keeps other bits there.
+// Custom flags lie in the resource's "FixedMeta" slot, one bit each. FileId 1224, 1226 and 1228
+// keep flags 1-9 at bits 6-14 of the u32 at 28, flag 10 at bit 5, flags 11-20 at bits 15-24;
+// FileId 1233 flags 1-9 from bit 7 of byte 19 on, flag 10 at its bit 6, flags 11-20 from bit 7 of
+// byte 24 on (as the saves of real projects with one flag set per resource place them).
 TEST(FixedMetaResources, CustomFlagsFromTheSlot) {
-    const uint32_t word = 1u << 6 | 1u << 14 | 1u << 5 | 1u << 15 | 1u << 24;
-    for (uint16_t file_id : {uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
-        SCOPED_TRACE(file_id);
+    const std::vector<std::pair<uint32_t, uint8_t>> older = {{28, 0x60}, {29, 0xC0}, {31, 0x01}};
+    const std::vector<std::pair<uint32_t, uint8_t>> in1233 = {{19, 0xC0}, {20, 0x80}, {24, 0x80}, {26, 0x01}};
+    struct Case {
+        uint16_t file_id;
+        std::vector<std::pair<uint32_t, uint8_t>> bytes;
+    };
+    const Case cases[] = {{1224, older}, {1226, older}, {1228, older}, {1233, in1233}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_id);
         FmProject p;
-        p.file_id = file_id;
+        p.file_id = c.file_id;
         FmResource r = Resource(1, 1);
-        r.custom_flags = word;
-        p.resources = {r};
+        r.slot_bytes = c.bytes;
+        p.resources = {r, Resource(2, 2)};
         ReadBytes read = Read(p);
         TableView t = Resources(read);
-        std::vector<std::string> yes;
-        for (int flag = 1; flag <= 20; ++flag)
-            if (t.Cell(0, "Flag" + std::to_string(flag)) == "Yes") yes.push_back("Flag" + std::to_string(flag));
-        const std::vector<std::string> expected = {"Flag1", "Flag9", "Flag10", "Flag11", "Flag20"};
-        EXPECT_EQ(yes, file_id == 1233 ? std::vector<std::string>() : expected);
+        for (size_t row = 0; row < 2; ++row) {
+            std::vector<std::string> yes;
+            for (int flag = 1; flag <= 20; ++flag)
+                if (t.Cell(row, "Flag" + std::to_string(flag)) == "Yes") yes.push_back("Flag" + std::to_string(flag));
+            const std::vector<std::string> expected = {"Flag1", "Flag9", "Flag10", "Flag11", "Flag20"};
+            EXPECT_EQ(yes, row == 0 ? expected : std::vector<std::string>());
+        }
     }
 }
 

@@ -108,14 +108,16 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
     fixed2_meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size() + 1)).pad_to(16);
     for (size_t i = 0; i < p.resources.size(); ++i) {
         const FmResource& r = p.resources[i];
-        const size_t slot = meta.size();
-        meta.u32(r.slot_flags)
+        Bytes slot;
+        slot.u32(r.slot_flags)
             .u32(static_cast<uint32_t>(data.size()))  // record offset in "FixedData"
             .u32(r.flags2)
             .u16(r.flags3)
             .u32(0)                                   // word 14
-            .pad_to(slot + 28).u32(r.custom_flags)
-            .pad_to(slot + kResourceSlotSize);
+            .pad_to(kResourceSlotSize);
+        std::vector<uint8_t> slot_bytes = slot;
+        for (auto [at, value] : r.slot_bytes) slot_bytes.at(at) = value;
+        meta.raw(slot_bytes);
         data.raw(FixedDataRecord(r, p.file_id, !p.saved_by_2013));
         std::vector<Item> items = r.items;
         if (old_form) items.push_back({0x8F00, Bytes().u32(0).u32(0)});

@@ -35,7 +35,8 @@ struct FmResource {
     uint32_t slot_flags = 1;  // FixedMeta slot flags (0x02 and 0x04 keep it out of the index)
     uint32_t flags2 = 0;
     uint16_t flags3 = 0;
-    uint32_t custom_flags = 0;  // the slot's word at 28
+    // Bytes of the "FixedMeta" slot set over the rest (slot offset, value): the custom flags.
+    std::vector<std::pair<uint32_t, uint8_t>> slot_bytes;
     uint8_t word8 = 0x02;       // FixedData offset 8 (FileId 1224 tells cost resources by it)
     uint8_t accrual = 3;
     uint8_t non_work = 0;
