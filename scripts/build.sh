@@ -3,5 +3,5 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MPP_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DMPP_WERROR=ON "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
