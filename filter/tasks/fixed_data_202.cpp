@@ -1,6 +1,6 @@
 // The 202-byte "FixedData" task record (FileId 1233). Offsets from the record start; 0-7 are the
-// IDs. It carries no duration units (they stay 0) and no baselines: the work and cost variances
-// are taken against the baseline work and cost of the task's variable data, read before it.
+// IDs. It carries no baselines: the work and cost variances are taken against the baseline work
+// and cost of the task's variable data, read before it.
 //
 //   offset  width  field
 //   8 … 56  f64    work, actual work, remaining work, cost, actual cost, fixed cost, remaining cost
@@ -18,6 +18,8 @@
 //                    start, actual finish (time, day each)
 //   128 … 136  u16×2  extra date, resume, stop (time, day each)
 //   140     byte   task type
+//   162     u16    leveling delay unit
+//   164     u16    duration unit (bit 0x20: estimated)
 //   166     u16    fixed cost accrual
 //   172     u16    outline level
 //   178     u32    calendar unique ID
@@ -61,6 +63,8 @@ constexpr uint32_t kExtraDate = 128;
 constexpr uint32_t kResume = 132;
 constexpr uint32_t kStop = 136;
 constexpr uint32_t kTaskType = 140;
+constexpr uint32_t kLevelingDelayUnit = 162;
+constexpr uint32_t kDurationUnit = 164;
 constexpr uint32_t kFixedCostAccrual = 166;
 constexpr uint32_t kOutlineLevel = 172;
 constexpr uint32_t kCalendar = 178;
@@ -103,6 +107,8 @@ void Decode202(const FixedDataRecord& record, ProcState* ps) {
     t.resume = TimeDay(r, kResume);
     t.stop = TimeDay(r, kStop);
     t.task_type = Byte(r, kTaskType);
+    t.leveling_delay_unit = U16(r, kLevelingDelayUnit);
+    DecodeDurationFormat(record, kDurationUnit, ps);
     t.fixed_cost_accrual = U16(r, kFixedCostAccrual);
     DecodeOutlineLevel(record, kOutlineLevel, ps);
     t.calendar_unique_id = U32(r, kCalendar);

@@ -3,8 +3,8 @@
 // read before decoding. Everything from 158 on lies in bounded blocks.
 //
 //   offset  width  field
-//   10 … 41         early finish day, late start day, stop day, free slack, start and finish
-//                   slack, outline level (DecodeLeadingFields)
+//   10 … 41         early finish day, late start day, stop (time, day), free slack, start and
+//                   finish slack, outline level (DecodeLeadingFields); the resume again at 20
 //   42, 46  u32, u16  duration (zero rule), its unit
 //   48, 52  u32    actual duration, remaining duration
 //   56      u16    constraint type (above 7: 7)
@@ -94,7 +94,7 @@ void Decode206(const FixedDataRecord& record, ProcState* ps) {
     TaskRecord& t = ps->work.task;
     DecodeLeadingFields(record, ps);
     t.duration = Duration(record, kDuration);
-    t.duration_unit = U16(r, kDurationUnit);
+    DecodeDurationFormat(record, kDurationUnit, ps);
     t.actual_duration = U32(r, kActualDuration);
     t.remaining_duration = U32(r, kRemainingDuration);
     t.constraint_type = ConstraintType(record, kConstraintType);

@@ -2,8 +2,8 @@
 // is 264). Offsets from the record start; 0-9 are the IDs and a word read before decoding.
 //
 //   offset  width  field
-//   10 … 41         early finish day, late start day, stop day, free slack, start and finish
-//                   slack, outline level (DecodeLeadingFields)
+//   10 … 41         early finish day, late start day, stop (time, day), free slack, start and
+//                   finish slack, outline level (DecodeLeadingFields); the resume again at 20
 //   60, 64  u32, u16  duration (zero rule), its unit
 //   66, 70  u32    actual duration, remaining duration
 //   74      u32    baseline duration (zero rule)
@@ -83,7 +83,7 @@ void Decode264(const FixedDataRecord& record, ProcState* ps) {
     TaskRecord& t = ps->work.task;
     DecodeLeadingFields(record, ps);
     t.duration = Duration(record, kDuration);
-    t.duration_unit = U16(r, kDurationUnit);
+    DecodeDurationFormat(record, kDurationUnit, ps);
     t.actual_duration = U32(r, kActualDuration);
     t.remaining_duration = U32(r, kRemainingDuration);
     t.baseline_duration = Duration(record, kBaselineDuration);

@@ -35,13 +35,21 @@ inline uint16_t ConstraintType(const FixedDataRecord& r, uint32_t at) {
     return v > 7 ? 7 : v;
 }
 
+// The duration's unit code. Its bit 0x20 marks the duration estimated ("1 day?"), in the
+// records of every version: flags3 0x2000 of the task's slot says the same in saves up to
+// Project 2010 but not in the 2007-format saves of later versions, and the 202-byte records'
+// slots have no such flag.
+inline constexpr uint16_t kEstimatedDuration = 0x20;
+void DecodeDurationFormat(const FixedDataRecord& r, uint32_t at, ProcState* ps);
+
 // The outline level, advancing the outline number only for a task with a name (so that a task
 // without one neither advances nor changes it).
 void DecodeOutlineLevel(const FixedDataRecord& r, uint32_t at, ProcState* ps);
 
 // The fields that the 264- and 206-byte records hold at the same offsets, 10 to 41: early finish
-// day (10), late start day (14), stop day (22), free slack (24), start and finish slack (28, 32),
-// outline level (40).
+// day (10), late start day (14), stop (16, time and day), free slack (24), start and finish
+// slack (28, 32), outline level (40). The resume (time and day) is at 20 as well; the records
+// keep it again further on, where the decoders read it.
 void DecodeLeadingFields(const FixedDataRecord& r, ProcState* ps);
 
 // The amount's double minus another's.

@@ -21,21 +21,28 @@ void DecodeOutlineLevel(const FixedDataRecord& r, uint32_t at, ProcState* ps) {
     if (ps->work.task.name.handle != 0) AdvanceOutlineNumber(level, ps);
 }
 
+void DecodeDurationFormat(const FixedDataRecord& r, uint32_t at, ProcState* ps) {
+    TaskRecord& t = ps->work.task;
+    t.duration_unit = task_bytes::U16(r.bytes, at);
+    if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
+}
+
 void DecodeLeadingFields(const FixedDataRecord& record, ProcState* ps) {
     constexpr uint32_t kEarlyFinishDay = 10;
     constexpr uint32_t kLateStartDay = 14;
-    constexpr uint32_t kStopDay = 22;
+    constexpr uint32_t kStop = 16;
     constexpr uint32_t kFreeSlack = 24;
     constexpr uint32_t kStartSlack = 28;
     constexpr uint32_t kFinishSlack = 32;
     constexpr uint32_t kOutlineLevel = 40;
+    using task_bytes::TimeDay;
     using task_bytes::U16;
     using task_bytes::U32;
     const task_bytes::RecordBytes& r = record.bytes;
     TaskRecord& t = ps->work.task;
     t.early_finish.day = U16(r, kEarlyFinishDay);
     t.late_start.day = U16(r, kLateStartDay);
-    t.stop.day = U16(r, kStopDay);
+    t.stop = TimeDay(r, kStop);
     t.free_slack = U32(r, kFreeSlack);
     t.start_slack = U32(r, kStartSlack);
     t.finish_slack = U32(r, kFinishSlack);

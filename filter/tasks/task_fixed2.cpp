@@ -1,5 +1,6 @@
-// The second fixed part of a task (FileId 1226, 1228, 1233): its GUID and schedule flags, from
-// TBkndTask "Fixed2Meta" and "Fixed2Data".
+// The second fixed part of a task (FileId 1226, 1228, 1233): its GUID, schedule flags and, where
+// the version has manual scheduling, the manual start, finish and duration; from TBkndTask
+// "Fixed2Meta" and "Fixed2Data".
 //
 // "Fixed2Meta":
 //   offset              width  meaning
@@ -11,7 +12,16 @@
 //     +8                byte     X, schedule flags
 //     +9                byte     Y, schedule flags (FileId 1233)
 //
-// "Fixed2Data" at that offset: the task's GUID, 16 bytes.
+// "Fixed2Data" at that offset, the task's entry:
+//   +0                  16     the task's GUID
+//   +50                 u16×2  manual start (time, day)        FileId 1228, 1233
+//   +54                 u16×2  manual finish (time, day)
+//   +58                 u32    manual duration (tenths of a minute)
+//   +62                 u16    its unit code
+// The manual values are what Microsoft Project shows as Start, Finish and Duration of a manually
+// scheduled task; an auto-scheduled task holds its scheduled ones there. Project 2007's entries
+// (FileId 1226, also when Project 2010 and later save in that format) hold other data at these
+// offsets.
 //
 // The slot size is the bytes after the header divided by K. It grows with the saving version, not
 // only with the file format: Project 2007 writes 86-byte slots, Project 2010 92, later versions 93,
@@ -19,6 +29,7 @@
 #include "filter/tasks/task_var_data.h"
 
 #include "filter/frame/routines.h"
+#include "filter/storage/storage_internal.h"
 #include "filter/tasks/side_streams.h"
 
 namespace mpp {
@@ -31,10 +42,45 @@ constexpr uint32_t kSlotDataOffset = 4;
 constexpr uint32_t kSlotFlagsX = 8;
 constexpr uint32_t kSlotFlagsEnd = 10;  // the slot bytes read: up to Y
 constexpr uint32_t kGuidSize = 16;
+constexpr uint32_t kManualStart = 50;
+constexpr uint32_t kManualFinish = 54;
+constexpr uint32_t kManualDuration = 58;
+constexpr uint32_t kManualDurationUnit = 62;
+constexpr uint32_t kManualEnd = 64;
 
-bool HasSecondFixedPart(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 ||
-           file_id == MPP_FILEID_PROJECT2013;
+// What the second fixed part holds, by FileId.
+struct SecondFixedPart {
+    uint16_t file_id;
+    bool flags_in_y;       // the schedule flags are Y AND (0xF0 OR X >> 4), not X
+    bool manual_schedule;  // the entry keeps the manual start, finish and duration
+};
+constexpr SecondFixedPart kSecondFixedParts[] = {
+    {MPP_FILEID_PROJECT2007, false, false},
+    {MPP_FILEID_PROJECT2010, false, true},
+    {MPP_FILEID_PROJECT2013, true, true},
+};
+
+const SecondFixedPart* SecondFixedPartOf(uint16_t file_id) {
+    for (const SecondFixedPart& p : kSecondFixedParts)
+        if (p.file_id == file_id) return &p;
+    return nullptr;
+}
+
+DayTime TimeDayAt(const uint8_t* at) {
+    return {static_cast<uint16_t>(storage::LoadU16(at + 2)), static_cast<uint16_t>(storage::LoadU16(at))};
+}
+
+// The manual values of the entry at offset, when the entry is whole.
+void ReadManualSchedule(StreamReader* r, uint32_t offset, uint32_t size, ManualSchedule* out) {
+    if (offset > size || size - offset < kManualEnd) return;
+    ReaderSeek(r, offset + kManualStart, kReaderSeekSet);
+    uint8_t bytes[kManualEnd - kManualStart];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(r));
+    out->start = TimeDayAt(bytes + (kManualStart - kManualStart));
+    out->finish = TimeDayAt(bytes + (kManualFinish - kManualStart));
+    out->duration = storage::LoadU32(bytes + (kManualDuration - kManualStart));
+    out->duration_unit = static_cast<uint16_t>(storage::LoadU16(bytes + (kManualDurationUnit - kManualStart)));
+    out->present = 1;
 }
 
 }  // namespace
@@ -48,8 +94,8 @@ void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot)
 }
 
 void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
-    const uint16_t file_id = ps->doc.file_id;
-    if (!HasSecondFixedPart(file_id)) return;
+    const SecondFixedPart* part = SecondFixedPartOf(ps->doc.file_id);
+    if (part == nullptr) return;
     StreamReader* meta = ps->doc.streams[kStorageTasks][kStreamFixed2Meta].reader;
     StreamReader* data = ps->doc.streams[kStorageTasks][kStreamFixed2Data].reader;
     if (meta == nullptr || data == nullptr) return;
@@ -64,13 +110,24 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     const uint64_t at = kHeaderSize + uint64_t{slot} * slot_size;
     if (slot_size < kSlotFlagsEnd || at + kSlotFlagsEnd > size) return;
     ReaderSeek(meta, static_cast<uint32_t>(at + kSlotDataOffset), kReaderSeekSet);
-    const uint32_t guid_offset = ReadU32(meta);
+    const uint32_t entry = ReadU32(meta);
     ReaderSeek(meta, static_cast<uint32_t>(at + kSlotFlagsX), kReaderSeekSet);
     const auto x = static_cast<uint8_t>(ReadByte(meta));
     const auto y = static_cast<uint8_t>(ReadByte(meta));
-    ps->work.task.schedule_flags = file_id == MPP_FILEID_PROJECT2013 ? static_cast<uint8_t>(y & (0xF0 | x >> 4)) : x;
+    ps->work.task.schedule_flags = part->flags_in_y ? static_cast<uint8_t>(y & (0xF0 | x >> 4)) : x;
 
-    ReadGuidAt(data, guid_offset, CachedStreamSize(&t.task_fixed2_data_size, data), &ps->work.values.guids[kGuidTask]);
+    const uint32_t data_size = CachedStreamSize(&t.task_fixed2_data_size, data);
+    ReadGuidAt(data, entry, data_size, &ps->work.values.guids[kGuidTask]);
+    if (part->manual_schedule) ReadManualSchedule(data, entry, data_size, &ps->work.task.manual);
+}
+
+void ApplyManualSchedule(ProcState* ps) {
+    TaskRecord& t = ps->work.task;
+    if ((t.schedule_flags & kScheduleManual) == 0 || t.manual.present == 0) return;
+    t.start = t.manual.start;
+    t.finish = t.manual.finish;
+    t.duration = t.manual.duration;
+    t.duration_unit = t.manual.duration_unit;
 }
 
 }  // namespace mpp

@@ -102,6 +102,7 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
     }
     if (!task.blank_row) {
         DecodeFixedDataTask(ps);
+        ApplyManualSchedule(ps);
         if (task.calendar_unique_id != 0 && task.calendar_unique_id != kNoCalendar)
             ReadCalendarGuid(FindCalendarIndex(task.calendar_unique_id, ps), ps);
         RememberTask(ps);
@@ -223,6 +224,7 @@ void BeginTaskSection(ProcState* ps) {
         ReadTaskVarData(0, ps);
         ReadNextTask(true, ps);
         ReadTaskFixed2(summary.slot, ps);
+        ApplyManualSchedule(ps);
         KeepSummaryName(ps->work.task.name, ps);
         EmitTaskRow(ps);
         out::Break(ps, MPP_BREAK_RECORD);  // the answer is not used: the first task follows

@@ -18,6 +18,20 @@ namespace mpp {
 // 256 levels of at most five digits, joined by dots, and the NUL.
 inline constexpr uint32_t kOutlineNumberSize = 256 * 6;
 
+// The schedule flags' bit of a manually scheduled task (Task Mode, column 380).
+inline constexpr uint8_t kScheduleManual = 0x08;
+
+// A manually scheduled task's own start, finish and duration with its unit code, as the second
+// fixed part keeps them (FileId 1228 and 1233); present: they were read.
+struct ManualSchedule {
+    DayTime start;
+    DayTime finish;
+    uint32_t duration;
+    uint16_t duration_unit;
+    uint8_t present;
+    uint8_t reserved;
+};
+
 struct TaskRecord {
     // Identity: ID (11), the row key; unique ID (10), which finds variable data and links.
     uint32_t id;
@@ -201,6 +215,10 @@ struct TaskRecord {
     uint8_t schedule_flags;
     uint8_t blank_row;
     uint8_t reserved_flags[3];
+
+    // The manual start, finish and duration (2, 3, 1 when the task is manually scheduled; the
+    // scheduled ones stay in the copies for 375-377).
+    ManualSchedule manual;
 };
 
 }  // namespace mpp

@@ -30,7 +30,6 @@ constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
 constexpr uint16_t kUnitMinutes = 3;
 constexpr uint16_t kAccrualStart = 1;
 constexpr uint16_t kAccrualEnd = 2;
-constexpr uint8_t kManuallyScheduledBit = 0x08;
 
 const TaskRecord& Task(const ProcState* ps) { return ps->work.task; }
 
@@ -331,7 +330,7 @@ void WriteDocumentFileName(uint32_t, ProcState* ps) {
 
 void WriteSchedulingMode(uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
-    PutText(Task(ps).schedule_flags & kManuallyScheduledBit ? "Manually Scheduled" : "Auto Scheduled", ps);
+    PutText(Task(ps).schedule_flags & kScheduleManual ? "Manually Scheduled" : "Auto Scheduled", ps);
 }
 
 // ---- The row --------------------------------------------------------------------------------------

@@ -13,9 +13,14 @@ namespace mpp {
 
 // Fills the task record from the task's "VarMeta" entries (unique ID 0: from the first entry).
 void ReadTaskVarData(uint32_t unique_id, ProcState* ps);
-// Fills the task's GUID slot and schedule flags from its "Fixed2Meta" slot (the index entry's
-// item number).
+// Fills the task's GUID slot, schedule flags and manual schedule from its "Fixed2Meta" slot (the
+// index entry's item number).
 void ReadTaskFixed2(uint32_t slot, ProcState* ps);
+// A manually scheduled task shows its manual start, finish and duration: when the schedule flags
+// mark the task manual and its second fixed part held them, they replace the scheduled ones,
+// which stay in the copies of the later columns. Called once both the fixed record and the
+// second fixed part are read.
+void ApplyManualSchedule(ProcState* ps);
 // The slot number of a calendar in the calendar "FixedMeta", by its unique ID.
 uint32_t FindCalendarIndex(uint32_t calendar_unique_id, ProcState* ps);
 // Fills the calendar GUID slot from the calendar's slot.

@@ -20,16 +20,30 @@ using namespace mpp::testing;
 
 // Differences understood and accepted, each with its reason.
 const std::vector<KnownDifference> kKnownTaskDifferences = {
-    {".*", "Start (manual task)",
-     "a manually scheduled task's record holds its scheduled start; Microsoft Project shows the manual one"},
-    {".*", "Finish (manual task)",
-     "a manually scheduled task's record holds its scheduled finish; Microsoft Project shows the manual one"},
+    {"^task-[a-z]+-project201[03]-mpp14\\.mpp$", "Task Mode",
+     "these exports were made after the project had been saved in an older format, which turns manually "
+     "scheduled tasks into automatically scheduled ones; the 2010-format file keeps them manual (its task "
+     "records and flags are, but for their dates, byte for byte those of the Project 2016 save, whose export "
+     "shows them manual)"},
+    {"^task-links-project201[03]-mpp14\\.mpp$", "Constraint Type",
+     "as Task Mode: the export is of the tasks made automatic, each held at its start by a Start No Earlier "
+     "Than constraint; the file keeps them manual, without a constraint"},
+    {"^task-links-project201[03]-mpp14\\.mpp$", "Constraint Date", "as Constraint Type"},
+    {".*", "Constraint Type (manual task, older format)",
+     "Project 2010 and later save a manually scheduled task into the 2007 and 2000 formats, which cannot "
+     "schedule manually, as an automatically scheduled task held at its start by a Start No Earlier Than "
+     "constraint: the file holds that constraint, the export the manual task"},
+    {".*", "Constraint Date (manual task, older format)", "as Constraint Type: the date of that constraint"},
+    {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Estimated",
+     "the project summary task's duration format is byte for byte that of the Project 2013 save (not "
+     "estimated), whose export says not estimated; the 2016 and 2019 exports say estimated"},
     {"^task-links-project2000-", "Start",
      "the only export is Project 2003's, of a revision scheduled from 17 October; the 2000 save starts on 29 October"},
     {"^task-links-project2000-", "Finish", "as Start: the export is of another revision's schedule"},
     {"task-durations-", "Duration (whole hours)",
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
+    {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
     {"-mpp8\\.mpp$", "Total Slack (not in the record)",
      "Project 98 files saved by Project 2000 and 2003 do not keep the total slack in the task record (Project "
      "computes it from the late dates), so the column is empty"},
@@ -244,8 +258,44 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             text("WBS", "WBS");
             for (std::string date : {"Start", "Finish"}) {
                 std::string ours = tasks.Cell(*row, date);
-                if (t.fields.count(date) && ours != XmlDate(t.Get(date)))
-                    differ(t.Get("Manual") == "1" ? date + " (manual task)" : date, ours, t.Get(date));
+                if (t.fields.count(date) && ours != XmlDate(t.Get(date))) differ(date, ours, t.Get(date));
+            }
+            // Dates that may be missing ("NA"), and the constraint, whose type and date a manual
+            // task saved in a format without manual scheduling does not keep.
+            const bool manual_in_older_format = t.Get("Manual") == "1" && !tasks.HasColumn("Task Mode");
+            for (std::string date : {"Stop", "Resume", "Constraint Date"}) {
+                std::string xml_name = date;
+                xml_name.erase(std::remove(xml_name.begin(), xml_name.end(), ' '), xml_name.end());
+                const std::string theirs = t.fields.count(xml_name) ? XmlDate(t.Get(xml_name)) : "NA";
+                const std::string ours = Trim(tasks.Cell(*row, date));
+                if (ours == theirs) continue;
+                const bool constraint = date == "Constraint Date";
+                differ(constraint && manual_in_older_format ? date + " (manual task, older format)" : date, ours, theirs);
+            }
+            if (t.fields.count("ConstraintType")) {
+                static const char* kConstraints[] = {
+                    "As Soon As Possible",    "As Late As Possible",   "Must Start On",          "Must Finish On",
+                    "Start No Earlier Than", "Start No Later Than",   "Finish No Earlier Than", "Finish No Later Than"};
+                const int type = std::stoi(t.Get("ConstraintType"));
+                const std::string theirs = type >= 0 && type < 8 ? kConstraints[type] : t.Get("ConstraintType");
+                const std::string ours = tasks.Cell(*row, "Constraint Type");
+                if (ours != theirs)
+                    differ(manual_in_older_format ? "Constraint Type (manual task, older format)" : "Constraint Type",
+                           ours, theirs);
+            }
+            if (t.fields.count("Manual") && tasks.HasColumn("Task Mode")) {
+                const std::string theirs = t.Get("Manual") == "1" ? "Manually Scheduled" : "Auto Scheduled";
+                if (tasks.Cell(*row, "Task Mode") != theirs) differ("Task Mode", tasks.Cell(*row, "Task Mode"), theirs);
+            }
+            // The estimated mark, a column of the later formats; every format's duration shows it
+            // as "?", but the Project 98 records do not keep it.
+            if (t.fields.count("Estimated")) {
+                const std::string theirs = YesNo(t.Get("Estimated"));
+                if (tasks.HasColumn("Estimated") && tasks.Cell(*row, "Estimated") != theirs)
+                    differ("Estimated", tasks.Cell(*row, "Estimated"), theirs);
+                const bool marked = !tasks.Cell(*row, "Duration").empty() && tasks.Cell(*row, "Duration").back() == '?';
+                if (!fixfix && marked != (theirs == "Yes"))
+                    differ("Duration (estimated mark)", tasks.Cell(*row, "Duration"), theirs);
             }
             if (t.fields.count("Duration")) {
                 std::string ours = tasks.Cell(*row, "Duration");

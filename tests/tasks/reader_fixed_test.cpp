@@ -199,6 +199,94 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TaskFixedDataFields,
                                            LayoutCase{MPP_FILEID_PROJECT2013, 202, 172, 84, 96, 32}),
                          [](const auto& param_info) { return "size" + std::to_string(param_info.param.size); });
 
+// The stop (time and day) and the duration's unit code, whose bit 0x20 marks an estimated
+// duration, in each layout; the 202-byte record keeps the unit at 164 and the leveling delay's
+// at 162.
+struct StopCase {
+    uint16_t file_id;
+    uint32_t size;
+    uint32_t stop, resume_day, unit;  // offsets
+};
+
+class TaskFixedDataStopAndUnit : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(TaskFixedDataStopAndUnit, LandInTheTaskRecord) {
+    const StopCase& c = GetParam();
+    IndexedProject p{.file_id = c.file_id, .record_size = c.size};
+    // Stopped on a Friday at 17:00, resumed on Monday at 8:00; one estimated day.
+    p.tasks.push_back({.id = 1,
+                       .unique_id = 5,
+                       .record = {{c.stop, fixtures::Bytes().u16(10200).u16(11696)},
+                                  {c.resume_day, U16Bytes(11699)},
+                                  {c.unit, U16Bytes(0x27)}}});
+    p.tasks.push_back({.id = 2, .unique_id = 6, .record = {{c.unit, U16Bytes(7)}}});
+    if (c.size == 202) p.tasks[1].record.push_back({162, U16Bytes(8)});
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 2u);
+    const TaskRecord& r = s.tasks[0].record;
+    EXPECT_EQ(r.stop.day, 11696u);
+    EXPECT_EQ(r.stop.time, 10200u);
+    EXPECT_EQ(r.resume.day, 11699u);
+    EXPECT_EQ(r.duration_unit, 0x27u);
+    EXPECT_EQ(r.estimated, 1u);
+    EXPECT_EQ(s.tasks[1].record.duration_unit, 7u);
+    EXPECT_EQ(s.tasks[1].record.estimated, 0u);
+    if (c.size == 202) {
+        EXPECT_EQ(s.tasks[1].record.leveling_delay_unit, 8u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TaskFixedDataStopAndUnit,
+                         ::testing::Values(StopCase{MPP_FILEID_PROJECT2000, 264, 16, 118, 64},
+                                           StopCase{MPP_FILEID_PROJECT2010, 206, 16, 86, 46},
+                                           StopCase{MPP_FILEID_PROJECT2013, 202, 136, 134, 164}),
+                         [](const auto& param_info) { return "size" + std::to_string(param_info.param.size); });
+
+// A manually scheduled task shows the manual start, finish and duration of its second fixed
+// part; the scheduled ones stay in the copies (Scheduled Start, Finish, Duration). An
+// auto-scheduled task, and a Project 2007 file, whose entries hold no manual values, keep the
+// record's.
+TEST(TaskManualSchedule, ReplacesTheScheduledDatesOfManualTasksOnly) {
+    struct Case {
+        const char* what;
+        uint16_t file_id;
+        uint32_t size, duration, start;  // record size and offsets
+        uint8_t x, y;                    // the second fixed part's schedule bytes
+        bool manual;
+    };
+    const Case cases[] = {
+        {"manual, Project 2010", MPP_FILEID_PROJECT2010, 206, 42, 64, 0xCF, 0x3F, true},
+        {"auto, Project 2010", MPP_FILEID_PROJECT2010, 206, 42, 64, 0xC7, 0x3F, false},
+        {"manual, Project 2013", MPP_FILEID_PROJECT2013, 202, 84, 96, 0xFF, 0xCF, true},
+        {"auto, Project 2013", MPP_FILEID_PROJECT2013, 202, 84, 96, 0x7F, 0x4F, false},
+        {"Project 2007", MPP_FILEID_PROJECT2007, 206, 42, 64, 0xCF, 0x3F, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexedProject p{.file_id = c.file_id, .record_size = c.size};
+        IndexedTask t{.id = 1, .unique_id = 5};
+        t.record = {{c.duration, U32Bytes(4800)},
+                    {c.start, fixtures::Bytes().u16(4800).u16(11750).u16(10200).u16(11750)}};
+        t.fixed2_slot = {{8, {c.x, c.y}}};
+        // Manual start Monday 8:00, finish Friday 17:00, 40 hours in days.
+        t.fixed2_entry = {{50, fixtures::Bytes().u16(4800).u16(11699).u16(10200).u16(11703).u32(24000).u16(7)}};
+        p.tasks.push_back(t);
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 1u);
+        const TaskRecord& r = s.tasks[0].record;
+        EXPECT_EQ(r.start.day, c.manual ? 11699u : 11750u);
+        EXPECT_EQ(r.finish.day, c.manual ? 11703u : 11750u);
+        EXPECT_EQ(r.finish.time, 10200u);
+        EXPECT_EQ(r.duration, c.manual ? 24000u : 4800u);
+        EXPECT_EQ(r.duration_unit, c.manual ? 7u : 0u);
+        EXPECT_EQ(r.start_day_copy, 11750u);
+        EXPECT_EQ(r.finish_day_copy, 11750u);
+        EXPECT_EQ(r.duration_copy, 4800u);
+    }
+}
+
 // A 1233 file whose records do not measure 202 bytes gets no fixed fields: no dates, no amounts.
 TEST(TaskFixedDataFields, An2013RecordOfAnotherSizeIsNotDecoded) {
     IndexedProject p{.file_id = MPP_FILEID_PROJECT2013, .record_size = 206};

@@ -184,15 +184,24 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         for (const auto& [unique_id, offset] : names) var_meta.u32(unique_id).u32(offset).u16(14).u16(0);
     }
 
-    // "Fixed2Meta" and "Fixed2Data": a 16-byte GUID per slot.
+    // "Fixed2Meta" and "Fixed2Data": a 64-byte entry per slot, beginning with a GUID whose bytes
+    // are all the slot's number.
     const uint32_t fixed2_slot = project.file_id == MPP_FILEID_PROJECT2007 ? 86 : 93;
+    constexpr uint32_t kFixed2Entry = 64;
     std::vector<uint8_t> fixed2_meta = Bytes().u32(0).u32(0).u32(slots).u32(0);
     std::vector<uint8_t> fixed2_data;
     for (uint32_t n = 0; n < slots; ++n) {
         std::vector<uint8_t> s(fixed2_slot, 0);
-        Put(s, 4, U32Bytes(16 * n));
+        Put(s, 4, U32Bytes(kFixed2Entry * n));
+        std::vector<uint8_t> entry(kFixed2Entry, static_cast<uint8_t>(n));
+        std::fill(entry.begin() + 16, entry.end(), 0);
+        if (n > kSummarySlot) {
+            const IndexedTask& t = project.tasks[n - kSummarySlot - 1];
+            for (const Patch& p : t.fixed2_slot) Put(s, p);
+            for (const Patch& p : t.fixed2_entry) Put(entry, p);
+        }
         fixed2_meta.insert(fixed2_meta.end(), s.begin(), s.end());
-        for (int k = 0; k < 16; ++k) fixed2_data.push_back(static_cast<uint8_t>(n));
+        fixed2_data.insert(fixed2_data.end(), entry.begin(), entry.end());
     }
 
     return fixtures::WriteCompound(Document(

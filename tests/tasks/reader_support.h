@@ -56,6 +56,8 @@ struct IndexedTask {
     std::vector<Patch> record = {};  // over the zero-filled record
     bool placeholder = false;    // a 16-byte stub: unique ID then ID whatever the FileId, flags 4
     std::u16string name = {};        // the "VarMeta" name item (type 14)
+    std::vector<Patch> fixed2_slot = {};   // over the task's "Fixed2Meta" slot (X at 8, Y at 9)
+    std::vector<Patch> fixed2_entry = {};  // over its 64-byte "Fixed2Data" entry, after the GUID
 };
 
 struct IndexedProject {
