@@ -15,15 +15,16 @@ namespace mpp {
 // written there, and the link's place among the stored links, which keeps their stored order.
 struct LinkEnd {
     uint32_t key;       // unique ID of the task whose column lists the link
-    uint32_t other;     // unique ID written in that column
+    uint32_t other;     // unique ID of the task written in that column (by its ID)
     uint32_t ordinal;   // the link's position in its stream
-    uint16_t type;      // FixFix: 0 FF, 1 FS, 2 SF, 3 SS; kHiddenLink: listed, not written
-    uint16_t lag_unit;  // FixFix only, as the lag writer reads it
-    int32_t lag;        // FixFix only: tenths of a minute (unit 19: a percentage)
+    uint16_t type;      // 0 FF, 1 FS, 2 SF, 3 SS; kHiddenLink: listed, not written
+    uint16_t lag_unit;  // the lag's duration-format code, as the lag writer reads it
+    int32_t lag;        // tenths of a minute (percentage units: the percentage)
 };
 static_assert(sizeof(LinkEnd) == 20);
 
 inline constexpr uint16_t kHiddenLink = 0xFFFF;
+inline constexpr uint16_t kFinishToStart = 1;
 
 // The ends of one side, sorted by (key, ordinal) once the links are read, so that a task's list
 // is one run found by binary search.
@@ -34,15 +35,32 @@ struct LinkList {
     uint32_t capacity;
 };
 
+// A task's ID (its row number, which the link columns show) by its unique ID (which the links
+// store).
+struct TaskIdOfUniqueId {
+    uint32_t unique_id;
+    uint32_t id;
+};
+
+// The IDs of the document's tasks, sorted by unique ID: made from the task index when the first
+// link column is written, because a task's successors usually come after it.
+struct TaskIds {
+    MppHandle handle;
+    TaskIdOfUniqueId* ids;  // locked while the document is open
+    uint32_t count;
+    uint8_t built;
+    uint8_t reserved[3];
+};
+
 // The links of TBkndCons: for each task its predecessors (keyed by the successor) and its
 // successors (keyed by the predecessor). A table exists once a link record has been read; a
 // document whose table does not exist writes " " in both link columns.
 struct LinkTable {
     LinkList predecessors;
     LinkList successors;
+    TaskIds task_ids;
     uint8_t exists;
-    uint8_t fixfix;     // FixFix layout: entries carry types and lags, each task's list is unique
-    uint8_t reserved[6];
+    uint8_t reserved[7];
 };
 
 // Where each calendar's name lies in the calendar "Var2Data": the first type-1 "VarMeta" entry

@@ -11,6 +11,8 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/tasks/links_table.h"
+#include "filter/tasks/task_reader.h"
+#include "filter/storage/record_index.h"
 #include "filter/values/value_writers.h"
 #include "mpp/host.h"
 
@@ -33,8 +35,9 @@ bool ByKeyThenOrder(const LinkEnd& a, const LinkEnd& b) {
     return a.key != b.key ? a.key < b.key : a.ordinal < b.ordinal;
 }
 
-// Keeps the first link of each (task, other task) pair in its stored place: sorted by pair, the
-// later copies follow their first and are dropped; the survivors are put back in stored order.
+// Keeps the first link of each (task, other task) pair in its stored place: two tasks are linked
+// once at most, so a later copy is no link of its own. Sorted by pair, the later copies follow
+// their first and are dropped; the survivors are put back in stored order by the caller.
 void DropRepeatedPairs(LinkList* list) {
     LinkEnd* begin = list->ends;
     LinkEnd* end = list->ends + list->count;
@@ -57,8 +60,46 @@ uint32_t FindRun(const LinkList& list, uint32_t key, const LinkEnd** first) {
     return static_cast<uint32_t>(upper - lower);
 }
 
-void WriteFixFixEntry(const LinkEnd& e, ProcState* ps) {
-    PutDecimal(e.other, ps);
+// The IDs of the task index's records by unique ID; the first record of a unique ID wins, and
+// the placeholders of deleted tasks are no tasks.
+void BuildTaskIds(ProcState* ps) {
+    TaskIds& t = ps->work.links.table.task_ids;
+    t.built = 1;
+    uint32_t nodes = 0;
+    for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n)) ++nodes;
+    t.ids = static_cast<TaskIdOfUniqueId*>(
+        AllocLocked(ps, (uint64_t{nodes} + 1) * sizeof(TaskIdOfUniqueId), &t.handle));
+    uint32_t count = 0;
+    for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n))
+        if (!IsPlaceholderTask(*n->entry, ps)) t.ids[count++] = TaskIdOfUniqueId{n->entry->unique_id, n->key};
+    std::stable_sort(t.ids, t.ids + count, [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) {
+        return a.unique_id < b.unique_id;
+    });
+    TaskIdOfUniqueId* last = std::unique(t.ids, t.ids + count, [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) {
+        return a.unique_id == b.unique_id;
+    });
+    t.count = static_cast<uint32_t>(last - t.ids);
+}
+
+// The ID of the task with unique_id; false when the document has no such task.
+bool FindTaskId(uint32_t unique_id, uint32_t* id, ProcState* ps) {
+    TaskIds& t = ps->work.links.table.task_ids;
+    if (!t.built) BuildTaskIds(ps);
+    const TaskIdOfUniqueId* begin = t.ids;
+    const TaskIdOfUniqueId* end = t.ids + t.count;
+    const TaskIdOfUniqueId* at = std::lower_bound(
+        begin, end, unique_id, [](const TaskIdOfUniqueId& e, uint32_t u) { return e.unique_id < u; });
+    if (at == end || at->unique_id != unique_id) return false;
+    *id = at->id;
+    return true;
+}
+
+// One link as Microsoft Project lists it: the other task's ID, then the type and the signed lag
+// in the lag's own unit ("3SS+2 days", "4FS-1 hr"); a finish-to-start link without lag is the
+// bare ID.
+void WriteLink(uint32_t id, const LinkEnd& e, ProcState* ps) {
+    PutDecimal(id, ps);
+    if (e.type == kFinishToStart && e.lag == 0) return;
     PutLinkType(e.type, ps);
     if (e.lag > 0) {
         out::Char(ps, '+');
@@ -70,9 +111,8 @@ void WriteFixFixEntry(const LinkEnd& e, ProcState* ps) {
     }
 }
 
-// The list of the current task in one column: unique IDs joined by ",". A FixFix entry carries
-// its type and signed lag; a hidden entry writes nothing, not even its separator, so a hidden
-// last entry leaves the separator of the entry before it at the end.
+// The list of the current task in one column, joined by ",". A hidden link, and a link to a task
+// the document does not hold, are not written, and take no separator either.
 void WriteLinkColumn(const LinkList& list, ProcState* ps) {
     out::FieldBegin(ps);
     const LinkTable& table = ps->work.links.table;
@@ -82,15 +122,14 @@ void WriteLinkColumn(const LinkList& list, ProcState* ps) {
     }
     const LinkEnd* first = nullptr;
     const uint32_t n = FindRun(list, ps->work.task.unique_id, &first);
+    bool written = false;
     for (uint32_t i = 0; i < n; ++i) {
         const LinkEnd& e = first[i];
-        if (table.fixfix) {
-            if (e.type == kHiddenLink) continue;
-            WriteFixFixEntry(e, ps);
-        } else {
-            PutDecimal(e.other, ps);
-        }
-        if (i + 1 < n) out::Char(ps, ',');
+        uint32_t id = 0;
+        if (e.type == kHiddenLink || !FindTaskId(e.other, &id, ps)) continue;
+        if (written) out::Char(ps, ',');
+        WriteLink(id, e, ps);
+        written = true;
     }
 }
 
@@ -101,18 +140,20 @@ void FreeList(LinkList* list) {
 
 }  // namespace
 
-void BeginLinkTable(uint32_t capacity, bool fixfix, ProcState* ps) {
+void BeginLinkTable(uint32_t capacity, ProcState* ps) {
     LinkTable& table = ps->work.links.table;
     if (table.exists) return;
     CreateList(&table.predecessors, capacity, ps);
     CreateList(&table.successors, capacity, ps);
-    table.fixfix = fixfix ? 1 : 0;
     table.exists = 1;
 }
 
 void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag,
              ProcState* ps) {
     LinkTable& table = ps->work.links.table;
+    // A task is not linked to itself: such a record (both ends 0 in a deleted link's slot) is no
+    // link.
+    if (predecessor == successor) return;
     const uint32_t ordinal = table.predecessors.count;
     Append(&table.predecessors, LinkEnd{successor, predecessor, ordinal, type, lag_unit, lag});
     Append(&table.successors, LinkEnd{predecessor, successor, ordinal, type, lag_unit, lag});
@@ -121,7 +162,7 @@ void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t l
 void FinishLinkTable(ProcState* ps) {
     LinkTable& table = ps->work.links.table;
     for (LinkList* list : {&table.predecessors, &table.successors}) {
-        if (table.fixfix) DropRepeatedPairs(list);
+        DropRepeatedPairs(list);
         std::sort(list->ends, list->ends + list->count, ByKeyThenOrder);
     }
 }
@@ -133,6 +174,7 @@ void ReleaseTaskLinks(ProcState* ps) {
     LinkState& state = ps->work.links;
     FreeList(&state.table.predecessors);
     FreeList(&state.table.successors);
+    FreeHandle(&state.table.task_ids.handle);
     state.table = LinkTable{};
     FreeHandle(&state.calendars.handle);
     FreeHandleBuffer(&state.calendars.name);

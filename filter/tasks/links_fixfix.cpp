@@ -52,7 +52,7 @@ void ReadFixFixLinks(ProcState* ps) {
     }
     // No link record, no table: the link columns then hold " ".
     if (count == 0) return;
-    BeginLinkTable(count, true, ps);
+    BeginLinkTable(count, ps);
     for (uint32_t i = 0; i < count; ++i) {
         ReaderSeek(r, i * kLinkRecordSize + kLinkPredecessor, kReaderSeekSet);
         const uint32_t predecessor = ReadU32(r);

@@ -13,13 +13,14 @@ namespace mpp {
 // Creates the table with room for capacity links (a table that exists, even when no link
 // follows). capacity must already be bounded by the stream's size. Does nothing when a table
 // exists.
-void BeginLinkTable(uint32_t capacity, bool fixfix, ProcState* ps);
+void BeginLinkTable(uint32_t capacity, ProcState* ps);
 // Adds one link: an end in the successor's predecessor list and one in the predecessor's
-// successor list. A link beyond the room made is dropped (the readers never get there).
+// successor list. A link beyond the room made is dropped (the readers never get there), and so
+// is a link of a task to itself.
 void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag,
              ProcState* ps);
-// Orders both lists by task and stored order; in the FixFix layout only the first of several
-// links between the same two tasks stays in each list.
+// Orders both lists by task and stored order; only the first of several links between the same
+// two tasks stays in each list.
 void FinishLinkTable(ProcState* ps);
 
 }  // namespace mpp

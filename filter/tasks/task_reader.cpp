@@ -61,11 +61,7 @@ void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
 // leading words stand in the older order, so the index holds it under what is really a unique
 // ID, and decoding it would give a row carrying another task's data.
 bool PassedOver(const IndexNode* node, uint32_t wanted, ProcState* ps) {
-    if (node->key < wanted) return true;
-    if (ps->doc.file_id != MPP_FILEID_PROJECT2013) return false;
-    TaskSlot slot;
-    ReadSlot(*node->entry, &slot, ps);
-    return SlotIsPlaceholder(slot);
+    return node->key < wanted || IsPlaceholderTask(*node->entry, ps);
 }
 
 uint32_t ReadNextFixFixTask(ProcState* ps) {
@@ -182,6 +178,13 @@ uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps) {
     ps->work.task.unique_id = entry.unique_id;
     cursor = candidate;
     return entry.record_offset;
+}
+
+bool IsPlaceholderTask(const IndexEntry& entry, ProcState* ps) {
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2013 || TaskStream(kStreamFixedMeta, ps) == nullptr) return false;
+    TaskSlot slot;
+    ReadSlot(entry, &slot, ps);
+    return SlotIsPlaceholder(slot);
 }
 
 uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {

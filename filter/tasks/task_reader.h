@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/storage/record_index.h"
 
 namespace mpp {
 
@@ -16,6 +17,11 @@ namespace mpp {
 // follows. Records whose ID lies behind wanted, and the placeholders of deleted tasks in FileId
 // 1233, are passed over.
 uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps);
+
+// FileId 1233: true when the indexed record is the placeholder of a deleted task (a 16-byte stub
+// whose leading words stand in the older order), which is no task of the document. False for
+// every other FileId. Moves the task "FixedMeta" reader.
+bool IsPlaceholderTask(const IndexEntry& entry, ProcState* ps);
 
 // Frees the task readers' per-document state: the TaskTable and the summary name copy; the
 // measured sizes are forgotten. Called when the document is closed.

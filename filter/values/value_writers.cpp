@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
@@ -98,20 +99,57 @@ void PutLinkType(uint16_t type, ProcState* ps) {
     if (type < 4) PutText(kTypes[type], ps);
 }
 
+namespace {
+
+// A lag's unit: its duration-format code, tenths of a minute per unit (0: a percentage, written
+// as it is stored) and the words for one and for any other amount. Days, weeks and months of
+// working time are the project's default working day (480 minutes), week (2,400 minutes) and
+// month (20 days); elapsed ones are 24-hour days, 7-day weeks and 30-day months.
+struct LagUnit {
+    uint16_t code;
+    uint32_t per_unit;
+    const char* one;
+    const char* many;
+};
+constexpr uint32_t kWorkDay = 4800, kWorkWeek = 24000, kWorkMonth = 96000;
+constexpr uint32_t kElapsedMonth = 432000;
+constexpr LagUnit kLagUnits[] = {
+    {3, 10, " min", " mins"},          {4, 10, " emin", " emins"},
+    {5, 600, " hr", " hrs"},           {6, 600, " ehr", " ehrs"},
+    {7, kWorkDay, " day", " days"},    {8, 14400, " eday", " edays"},
+    {9, kWorkWeek, " wk", " wks"},     {10, 100800, " ewk", " ewks"},
+    {11, kWorkMonth, " mon", " mons"}, {12, kElapsedMonth, " emon", " emons"},
+    {19, 0, "%", "%"},                 {20, 0, "e%", "e%"},
+};
+constexpr LagUnit kLagHours = kLagUnits[2];
+// A code with this added is the same unit marked estimated.
+constexpr uint16_t kEstimatedUnit = 32;
+
+const LagUnit& LagUnitOf(uint16_t code) {
+    for (uint16_t c : {code, static_cast<uint16_t>(code - kEstimatedUnit)})
+        for (const LagUnit& u : kLagUnits)
+            if (u.code == c) return u;
+    return kLagHours;  // a time amount whatever its code says
+}
+
+}  // namespace
+
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
-    if (unit == 3) {
-        PutDecimal(amount / 10, ps);
-        PutText(" mins", ps);
-    } else if (unit == 5 || unit == 7 || unit == 9) {
-        PutDecimal(amount / 600, ps);
-        PutText(" hrs", ps);
-    } else if (unit == 19) {
+    const LagUnit& u = LagUnitOf(unit);
+    if (u.per_unit == 0) {
         PutDecimal(amount, ps);
-        PutText("%", ps);
-    } else {
-        PutDecimal(amount, ps);
-        PutText(" default", ps);
+        PutText(u.one, ps);
+        return;
     }
+    // At most two decimals, without trailing zeros: 1.5 days, 0.33 wks, 2 hrs.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(amount) / u.per_unit);
+    char* end = text + std::strlen(text);
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    *end = '\0';
+    PutText(text, ps);
+    PutText(std::strcmp(text, "1") == 0 ? u.one : u.many, ps);
 }
 
 void PutGuid(uint16_t slot, ProcState* ps) {

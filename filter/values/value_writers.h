@@ -28,7 +28,9 @@ void PutWork(uint16_t unit, uint32_t amount, ProcState* ps);
 void PutHoursVariance(uint16_t day1, uint16_t time1, uint16_t day2, uint16_t time2, ProcState* ps);
 // "FF", "FS", "SF", "SS" for 0 to 3; anything else writes nothing.
 void PutLinkType(uint16_t type, ProcState* ps);
-// The lag's magnitude and unit word; the caller writes the sign.
+// The lag's magnitude (tenths of a minute; for a percentage unit the percentage) in its own unit,
+// as Microsoft Project shows it: "2 days", "1 hr", "1.5 wks", "3 edays", "50%". The caller
+// writes the sign.
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
 // The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
 void PutGuid(uint16_t slot, ProcState* ps);

@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -124,6 +126,82 @@ std::string PairedMspdi(const std::string& mpp_path) {
         }
     }
     return best;
+}
+
+namespace {
+
+double ProjectNumber(const MspdiProject& project, const char* name, double fallback) {
+    auto it = project.fields.find(name);
+    return it == project.fields.end() || it->second.empty() ? fallback : std::stod(it->second);
+}
+
+std::string LagText(const MspdiProject& project, long lag, int format) {
+    const double day = 10.0 * ProjectNumber(project, "MinutesPerDay", 480);
+    const double week = 10.0 * ProjectNumber(project, "MinutesPerWeek", 2400);
+    const double month = day * ProjectNumber(project, "DaysPerMonth", 20);
+    struct Unit {
+        int format;
+        double tenths;
+        const char* one;
+        const char* many;
+    };
+    const Unit units[] = {{3, 10, "min", "mins"},    {4, 10, "emin", "emins"},       {5, 600, "hr", "hrs"},
+                          {6, 600, "ehr", "ehrs"},   {7, day, "day", "days"},        {8, 14400, "eday", "edays"},
+                          {9, week, "wk", "wks"},    {10, 100800, "ewk", "ewks"},    {11, month, "mon", "mons"},
+                          {12, 432000, "emon", "emons"}};
+    for (const Unit& u : units) {
+        if (u.format != format) continue;
+        char number[32];
+        std::snprintf(number, sizeof number, "%.2f", static_cast<double>(std::labs(lag)) / u.tenths);
+        std::string n = number;
+        n.erase(n.find_last_not_of('0') + 1);
+        if (n.back() == '.') n.pop_back();
+        return std::string(lag < 0 ? "-" : "+") + n + " " + (n == "1" ? u.one : u.many);
+    }
+    return "?";
+}
+
+std::string TaskId(const MspdiProject& project, const std::string& unique_id) {
+    for (const MspdiRecord& t : project.tasks)
+        if (t.Get("UID") == unique_id) return t.Get("ID");
+    return "?" + unique_id;
+}
+
+// One link as the columns show it, naming the task of other_uid.
+std::string LinkText(const MspdiProject& project, const Fields& link, const std::string& other_uid) {
+    static const char* const kTypes[] = {"FF", "FS", "SF", "SS"};
+    const int type = link.count("Type") ? std::stoi(link.at("Type")) : 1;
+    const long lag = link.count("LinkLag") ? std::stol(link.at("LinkLag")) : 0;
+    const int format = link.count("LagFormat") ? std::stoi(link.at("LagFormat")) : 7;
+    std::string text = TaskId(project, other_uid);
+    if (type == 1 && lag == 0) return text;
+    text += type >= 0 && type < 4 ? kTypes[type] : "?";
+    if (lag != 0) text += LagText(project, lag, format);
+    return text;
+}
+
+}  // namespace
+
+std::string XmlPredecessorsText(const MspdiProject& project, const MspdiRecord& task) {
+    std::string text;
+    for (const Fields& link : task.predecessors) {
+        auto uid = link.find("PredecessorUID");
+        if (uid == link.end()) continue;
+        text += (text.empty() ? "" : ",") + LinkText(project, link, uid->second);
+    }
+    return text;
+}
+
+std::string XmlSuccessorsText(const MspdiProject& project, const MspdiRecord& task) {
+    std::string text;
+    const std::string uid = task.Get("UID");
+    for (const MspdiRecord& other : project.tasks)
+        for (const Fields& link : other.predecessors) {
+            auto named = link.find("PredecessorUID");
+            if (named != link.end() && named->second == uid)
+                text += (text.empty() ? "" : ",") + LinkText(project, link, other.Get("UID"));
+        }
+    return text;
 }
 
 }  // namespace mpp::testing

@@ -39,6 +39,15 @@ std::optional<MspdiProject> ReadMspdi(const std::string& path);
 // nearest later year of the category. "" when there is none.
 std::string PairedMspdi(const std::string& mpp_path);
 
+// A task's links as Microsoft Project's Predecessors and Successors columns show them, from the
+// export's PredecessorLink elements: the other task's ID, the type and the signed lag in its
+// LagFormat unit, with the working day, week and month of the project's MinutesPerDay,
+// MinutesPerWeek and DaysPerMonth ("3SS+2 days"); a finish-to-start link without lag is the bare
+// ID. Predecessors in the export's order; successors in the order of the tasks that name them.
+// A LagFormat the export gives no time unit for reads "?".
+std::string XmlPredecessorsText(const MspdiProject& project, const MspdiRecord& task);
+std::string XmlSuccessorsText(const MspdiProject& project, const MspdiRecord& task);
+
 }  // namespace mpp::testing
 
 #endif

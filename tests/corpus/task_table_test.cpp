@@ -122,43 +122,6 @@ std::string TaskName(const std::string& cell, bool fixfix, const std::string& ou
 
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
-// The predecessor unique IDs and link types of a cell such as "5FS+8 hrs,6SS-1 hrs" or "3,4".
-std::string CanonicalLinks(const std::string& cell) {
-    std::vector<std::string> links;
-    if (cell.empty()) return "";
-    std::stringstream in(cell);
-    static const std::regex kLink(R"(\s*(\d+)(FF|FS|SF|SS)?.*)");
-    for (std::string item; std::getline(in, item, ',');) {
-        std::smatch m;
-        if (!std::regex_match(item, m, kLink)) {
-            links.push_back("?" + item);
-            continue;
-        }
-        links.push_back(m[1].str() + (m[2].matched ? m[2].str() : ""));
-    }
-    std::sort(links.begin(), links.end());
-    std::string out;
-    for (const std::string& l : links) out += (out.empty() ? "" : ",") + l;
-    return out;
-}
-
-// The XML's predecessor links as the filter writes them: by unique ID, with the link type in the
-// Project 98 layout, which is the only one that carries types and lags.
-std::string XmlLinks(const MspdiRecord& task, bool with_types) {
-    static const char* kTypes[] = {"FF", "FS", "SF", "SS"};
-    std::vector<std::string> links;
-    for (const Fields& p : task.predecessors) {
-        auto uid = p.find("PredecessorUID");
-        if (uid == p.end()) continue;
-        int type = p.count("Type") ? std::stoi(p.at("Type")) : 1;
-        links.push_back(uid->second + (!with_types ? "" : type >= 0 && type < 4 ? kTypes[type] : "?"));
-    }
-    std::sort(links.begin(), links.end());
-    std::string out;
-    for (const std::string& l : links) out += (out.empty() ? "" : ",") + l;
-    return out;
-}
-
 // How a custom field's XML value compares with its cell, by the field's family.
 bool SameCustom(const std::string& family, const std::string& ours, const std::string& xml) {
     if (family == "Text" || family == "Outline Code") return ours == xml;
@@ -305,9 +268,10 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             }
             if (t.fields.count("Summary") && tasks.Cell(*row, "Summary") != YesNo(t.Get("Summary")))
                 differ("Summary", tasks.Cell(*row, "Summary"), t.Get("Summary"));
-            std::string links = CanonicalLinks(Trim(tasks.Cell(*row, "Predecessors")));
-            std::string xml_links = XmlLinks(t, fixfix);
-            if (links != xml_links) differ("Predecessors", tasks.Cell(*row, "Predecessors"), xml_links);
+            for (const auto& [column, xml_links] :
+                 {std::pair<std::string, std::string>{"Predecessors", XmlPredecessorsText(*project, t)},
+                  {"Successors", XmlSuccessorsText(*project, t)}})
+                if (Trim(tasks.Cell(*row, column)) != xml_links) differ(column, tasks.Cell(*row, column), xml_links);
             // Work and slack in hours: slack, and work in the Project 98 layout, in whole hours.
             bool own_schedule = false;
             for (std::string date : {"Early Start", "Early Finish", "Late Start", "Late Finish"}) {

@@ -1,7 +1,7 @@
 // The links of every real project file with links, against Microsoft Project's XML export of the
-// same project: each task's predecessor column as the link table writes it, and as the task rows
-// of the whole document deliver it, against the XML's PredecessorLink list of that task written
-// the same way.
+// same project: each task's predecessor and successor columns as the link table writes them, and
+// as the task rows of the whole document deliver them, against the XML's PredecessorLink lists
+// as Microsoft Project shows them (IDs, types, lags in their units).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,37 +46,21 @@ uint16_t Identify(const fs::path& path) {
     return file_id;
 }
 
-// The XML's link type and lag in the column's words; the lag is in tenths of a minute, as stored.
-std::string XmlLink(const mpp::testing::Fields& link, bool with_type_and_lag) {
-    std::string text = link.at("PredecessorUID");
-    if (!with_type_and_lag) return text;
-    static const char* const kTypes[] = {"FF", "FS", "SF", "SS"};
-    const int type = std::stoi(link.at("Type"));
-    if (type >= 0 && type < 4) text += kTypes[type];
-    const long lag = std::stol(link.count("LinkLag") ? link.at("LinkLag") : "0");
-    if (lag != 0) text += (lag > 0 ? "+" : "-") + std::to_string(std::labs(lag) / 600) + " hrs";
-    return text;
+// Builds the task index, which the link columns take the tasks' IDs from.
+void BuildTaskIndex(ProcState* ps) {
+    if (ps->doc.fixed_meta_layout)
+        BuildFixedMetaIndex(kRecordTask, ps);
+    else
+        BuildTaskFixFixIndex(ps);
 }
 
 // The unique IDs of the file's task records, from the task index.
 std::set<uint32_t> TaskUniqueIds(ProcState* ps) {
     std::set<uint32_t> ids;
-    if (ps->doc.fixed_meta_layout)
-        BuildFixedMetaIndex(kRecordTask, ps);
-    else
-        BuildTaskFixFixIndex(ps);
+    BuildTaskIndex(ps);
     for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n))
         if (n->entry->unique_id != 0) ids.insert(n->entry->unique_id);
     return ids;
-}
-
-// The XML's predecessor list of a task in the column's form: unique IDs, with the link types and
-// lags in the FixFix layout.
-std::string XmlPredecessors(const mpp::testing::MspdiRecord& task, bool fixed_meta) {
-    std::string text;
-    for (size_t i = 0; i < task.predecessors.size(); ++i)
-        text += (i ? "," : "") + XmlLink(task.predecessors[i], !fixed_meta);
-    return text;
 }
 
 // A corpus file with links and the XML export it is compared with.
@@ -140,7 +124,7 @@ mpp::host::Document ReadDocument(Harness& h) {
     return document;
 }
 
-TEST(TaskLinksCorpus, TheLinkTableListsTheXmlPredecessors) {
+TEST(TaskLinksCorpus, TheLinkTableListsTheXmlLinks) {
     const std::vector<LinkedFile> files = LinkedFiles();
     if (files.empty()) GTEST_SKIP() << "no task-links files with their XML under " << MPP_CORPUS_DIR;
     size_t links = 0;
@@ -148,22 +132,28 @@ TEST(TaskLinksCorpus, TheLinkTableListsTheXmlPredecessors) {
         SCOPED_TRACE(f.path.filename().string());
         Harness h;
         ASSERT_EQ(h.Open(FileBytes(f.path), f.file_id), 0);
-        ASSERT_TRUE(h.Guard([&] { BuildTaskLinks(h.ps()); }));
+        ASSERT_TRUE(h.Guard([&] {
+            BuildTaskLinks(h.ps());
+            BuildTaskIndex(h.ps());
+        }));
         for (const auto& t : f.project.tasks) {
             links += t.predecessors.size();
             const uint32_t unique_id = static_cast<uint32_t>(std::stoul(t.Get("UID")));
             EXPECT_EQ(mpp::testing::ColumnOf(h, unique_id, &WritePredecessors, false),
-                      XmlPredecessors(t, h.ps()->doc.fixed_meta_layout != 0))
+                      mpp::testing::XmlPredecessorsText(f.project, t))
+                << "task " << unique_id << " (" << t.Get("Name") << ")";
+            EXPECT_EQ(mpp::testing::ColumnOf(h, unique_id, &WriteSuccessors, false),
+                      mpp::testing::XmlSuccessorsText(f.project, t))
                 << "task " << unique_id << " (" << t.Get("Name") << ")";
         }
     }
     std::printf("  %zu files compared, %zu links\n", files.size(), links);
 }
 
-// The task section of the whole document: each row's Predecessors column (4) against the XML
-// task of the row's unique ID (column 10); every XML task has its row.
-TEST(TaskLinksCorpus, ThePredecessorsColumnOfEveryRowMatchesTheXml) {
-    constexpr size_t kPredecessors = 4, kUniqueId = 10;
+// The task section of the whole document: each row's Predecessors (4) and Successors (75)
+// columns against the XML task of the row's unique ID (column 10); every XML task has its row.
+TEST(TaskLinksCorpus, TheLinkColumnsOfEveryRowMatchTheXml) {
+    constexpr size_t kPredecessors = 4, kUniqueId = 10, kSuccessors = 75;
     const std::vector<LinkedFile> files = LinkedFiles();
     if (files.empty()) GTEST_SKIP() << "no task-links files with their XML under " << MPP_CORPUS_DIR;
     for (const LinkedFile& f : files) {
@@ -173,20 +163,25 @@ TEST(TaskLinksCorpus, ThePredecessorsColumnOfEveryRowMatchesTheXml) {
         const mpp::host::Document document = ReadDocument(h);
         const mpp::host::Document::Table* tasks = document.Find("tasks");
         ASSERT_NE(tasks, nullptr);
-        std::map<std::string, std::string> column_of_uid;
+        std::map<std::string, std::pair<std::string, std::string>> columns_of_uid;
         for (const mpp::host::Record& row : tasks->records) {
-            if (row.fields.size() <= kUniqueId) continue;  // a task without a name has no fields
+            if (row.fields.size() <= kSuccessors) continue;  // a task without a name has no fields
             const std::string uid = mpp::host::RenderCell(row.fields[kUniqueId]).text;
-            if (!uid.empty()) column_of_uid.emplace(uid, mpp::host::RenderCell(row.fields[kPredecessors]).text);
+            if (!uid.empty())
+                columns_of_uid.emplace(uid, std::pair(mpp::host::RenderCell(row.fields[kPredecessors]).text,
+                                                      mpp::host::RenderCell(row.fields[kSuccessors]).text));
         }
         const bool fixed_meta = mpp::testing::FixedMetaFileId(f.file_id);
         for (const auto& t : f.project.tasks) {
             const std::string uid = t.Get("UID");
             // Only the later versions deliver the project summary task as a row.
             if (uid == "0" && (!fixed_meta || f.file_id == 1224)) continue;
-            auto row = column_of_uid.find(uid);
-            ASSERT_NE(row, column_of_uid.end()) << "no row for task " << uid;
-            EXPECT_EQ(row->second, XmlPredecessors(t, fixed_meta)) << "task " << uid << " (" << t.Get("Name") << ")";
+            auto row = columns_of_uid.find(uid);
+            ASSERT_NE(row, columns_of_uid.end()) << "no row for task " << uid;
+            EXPECT_EQ(row->second.first, mpp::testing::XmlPredecessorsText(f.project, t))
+                << "task " << uid << " (" << t.Get("Name") << ")";
+            EXPECT_EQ(row->second.second, mpp::testing::XmlSuccessorsText(f.project, t))
+                << "task " << uid << " (" << t.Get("Name") << ")";
         }
     }
 }

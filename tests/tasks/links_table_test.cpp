@@ -1,6 +1,7 @@
 // Task links of both layouts, read from TBkndCons streams built in code, as the predecessor and
-// successor columns write them: types and lags, hidden links, repeated links, stored order, and
-// streams that are absent, empty, cut short or state more than they hold.
+// successor columns write them: the other task's ID, types and lags, hidden links, links to tasks
+// the document lacks, repeated links, stored order, and streams that are absent, empty, cut
+// short or state more than they hold.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "filter/sections/links_step.h"
+#include "filter/storage/record_index.h"
 #include "filter/tasks/links.h"
 #include "host/memory.h"
 #include "tests/fixtures/bytes.h"
@@ -54,36 +56,61 @@ std::vector<uint8_t> FixFixLinks(const std::vector<FixFixLink>& links, bool end_
 
 struct IndexedLink {
     uint32_t predecessor, successor;
+    uint16_t type = 1;
+    uint16_t lag_unit = 7;
+    int32_t lag = 0;
 };
 
 // TBkndCons "FixedMeta" (a header stating `stated` slots, then one 10-byte slot per link) and
-// "FixedData" (a 16-byte record per link, in reverse order so that offsets matter).
+// "FixedData" (a 20-byte record per link, in reverse order so that offsets matter; FileId 1233
+// keeps the lag before its unit).
 std::vector<Node> IndexedLinks(const std::vector<IndexedLink>& links, int64_t stated = -1,
-                               uint32_t extra_offset = 0) {
+                               uint32_t extra_offset = 0, uint16_t file_id = 1228) {
     Bytes meta, data;
     meta.u32(0).u32(0).u32(stated < 0 ? static_cast<uint32_t>(links.size()) : static_cast<uint32_t>(stated)).u32(0);
     const size_t n = links.size();
     for (size_t i = 0; i < n; ++i) {
         const IndexedLink& l = links[n - 1 - i];
-        data.u32(0).u32(l.predecessor).u32(l.successor).u32(0);
+        data.u32(0).u32(l.predecessor).u32(l.successor).u16(l.type);
+        if (file_id == 1233)
+            data.i32(l.lag).u16(l.lag_unit);
+        else
+            data.u16(l.lag_unit).i32(l.lag);
     }
     for (size_t i = 0; i < n; ++i)
-        meta.u32(0).u32(static_cast<uint32_t>(16 * (n - 1 - i)) + (i == 0 ? extra_offset : 0)).u16(0);
+        meta.u32(0).u32(static_cast<uint32_t>(20 * (n - 1 - i)) + (i == 0 ? extra_offset : 0)).u16(0);
     return {Stream("FixedMeta", meta), Stream("FixedData", data)};
 }
 
-// A document whose links are built, and the columns of any task.
+// A task of the document: its ID (row number) and unique ID.
+struct Task {
+    uint32_t id, unique_id;
+};
+
+// A document whose links are built, and the columns of any task. The task index holds the given
+// tasks; without any, every unique ID from 0 to 3001 is a task whose ID equals it.
 class Links {
 public:
-    Links(uint16_t file_id, std::vector<Node> links_storage, bool with_storage = true) {
+    Links(uint16_t file_id, std::vector<Node> links_storage, bool with_storage = true, std::vector<Task> tasks = {}) {
         std::vector<Node> storages;
         if (with_storage) storages.push_back(Storage("TBkndCons", std::move(links_storage)));
         storages.push_back(Storage("TBkndTask", {}));
         EXPECT_EQ(h_.Open(ProjectWith(file_id, std::move(storages)), file_id), 0);
         handles_before_links_ = mpp::host::LiveHandleCount();
+        if (tasks.empty())
+            for (uint32_t u = 0; u <= 3001; ++u) tasks.push_back({u, u});
+        h_.Guard([&] {
+            for (const Task& t : tasks) {
+                IndexEntry e{};
+                e.id = t.id;
+                e.unique_id = t.unique_id;
+                InsertIndexNode(&h_.ps()->doc.indexes[kRecordTask].cursor, e, t.id, h_.ps());
+            }
+        });
         ok_ = h_.Guard([&] { BuildTaskLinks(h_.ps()); });
     }
     bool built() const { return ok_; }
+    // Live handles before the task index and the links were made.
     uint64_t handles_before_links() const { return handles_before_links_; }
     std::string Predecessors(uint32_t unique_id) { return Column(unique_id, &WritePredecessors); }
     std::string Successors(uint32_t unique_id) { return Column(unique_id, &WriteSuccessors); }
@@ -103,37 +130,62 @@ Links FixFix(const std::vector<FixFixLink>& links, bool end_marker = true) {
     return Links(1223, {Stream("FixFix   0", FixFixLinks(links, end_marker))});
 }
 
-TEST(TaskLinks, FixFixTypesAndLags) {
-    Links links = FixFix({{5, 7, 1, 7, 4800}, {6, 7, 3, 5, -600}});
-    ASSERT_TRUE(links.built());
-    EXPECT_EQ(links.Predecessors(7), "|5FS+8 hrs,6SS-1 hrs");
-    EXPECT_EQ(links.Successors(5), "|7FS+8 hrs");
-    EXPECT_EQ(links.Successors(6), "|7SS-1 hrs");
-    EXPECT_EQ(links.Predecessors(5), "|") << "a task without predecessors";
-    EXPECT_EQ(links.Successors(7), "|");
-    EXPECT_EQ(links.Predecessors(99), "|");
+// Every layout keeps a link's type, lag unit and lag; FileId 1233 in another order.
+Links OneLinkIn(uint16_t file_id, uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t unit,
+                int32_t lag) {
+    if (file_id == 1223) return FixFix({{predecessor, successor, type, unit, lag}});
+    return Links(file_id, IndexedLinks({{predecessor, successor, type, unit, lag}}, -1, 0, file_id));
 }
 
-TEST(TaskLinks, FixFixLagForms) {
+TEST(TaskLinks, TypesAndSignedLagsInEveryLayout) {
     struct Case {
-        FixFixLink link;
-        std::string column;
+        uint16_t type, unit;
+        int32_t lag;
+        std::string link;  // as both columns write it
     };
-    for (const Case& c : {
-             Case{{5, 7, 0, 7, 0}, "|5FF"},
-             Case{{5, 7, 2, 3, 25}, "|5SF+2 mins"},
-             Case{{5, 7, 1, 9, 24000}, "|5FS+40 hrs"},
-             Case{{5, 7, 1, 19, 50}, "|5FS+50%"},
-             Case{{5, 7, 1, 8, 14400}, "|5FS+14400 default"},
-             Case{{5, 7, 1, 19, INT32_MIN}, "|5FS-2147483648%"},
-             Case{{5, 7, 4, 5, 600}, "|5+1 hrs"},  // a type outside the four writes nothing
-         }) {
-        Links links = FixFix({c.link});
-        EXPECT_EQ(links.Predecessors(7), c.column);
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        for (const Case& c : {
+                 Case{1, 7, 0, ""},  // finish-to-start without lag: the bare ID
+                 Case{0, 7, 0, "FF"},
+                 Case{2, 7, 0, "SF"},
+                 Case{3, 5, 0, "SS"},
+                 Case{1, 7, 4800, "FS+1 day"},
+                 Case{1, 7, -9600, "FS-2 days"},
+                 Case{3, 7, 9600, "SS+2 days"},
+                 Case{0, 5, -600, "FF-1 hr"},
+                 Case{2, 9, 48000, "SF+2 wks"},
+                 Case{1, 8, 43200, "FS+3 edays"},
+                 Case{1, 19, 50, "FS+50%"},
+                 Case{3, 19, -25, "SS-25%"},
+                 Case{1, 19, INT32_MIN, "FS-2147483648%"},
+                 Case{4, 5, 600, "+1 hr"},  // a type outside the four writes nothing
+             }) {
+            Links links = OneLinkIn(file_id, 5, 7, c.type, c.unit, c.lag);
+            ASSERT_TRUE(links.built());
+            EXPECT_EQ(links.Predecessors(7), "|5" + c.link) << file_id << " " << c.link;
+            EXPECT_EQ(links.Successors(5), "|7" + c.link) << file_id << " " << c.link;
+            EXPECT_EQ(links.Predecessors(5), "|") << "a task without predecessors";
+            EXPECT_EQ(links.Successors(7), "|");
+            EXPECT_EQ(links.Predecessors(99), "|");
+        }
     }
 }
 
-TEST(TaskLinks, FixFixHiddenLinksKeepTheirPlace) {
+TEST(TaskLinks, ColumnsShowTheOtherTasksIdNotItsUniqueId) {
+    // IDs are row numbers; unique IDs stay with a task when rows move. Unique ID 40 is no task of
+    // the document: its link is not written, and takes no separator.
+    const std::vector<Task> tasks = {{1, 30}, {2, 10}, {3, 20}};
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
+        Links links = file_id == 1223
+                          ? Links(1223, {Stream("FixFix   0", FixFixLinks({{10, 20}, {40, 20}, {30, 20, 3}}))}, true, tasks)
+                          : Links(1228, IndexedLinks({{10, 20}, {40, 20}, {30, 20, 3}}), true, tasks);
+        EXPECT_EQ(links.Predecessors(20), "|2,1SS") << file_id;
+        EXPECT_EQ(links.Successors(10), "|3") << file_id;
+        EXPECT_EQ(links.Successors(30), "|3SS") << file_id;
+    }
+}
+
+TEST(TaskLinks, HiddenLinksAreNotWritten) {
     struct Case {
         std::vector<FixFixLink> links;
         std::string predecessors_of_7;
@@ -143,9 +195,9 @@ TEST(TaskLinks, FixFixHiddenLinksKeepTheirPlace) {
     FixFixLink hidden5{5, 7};
     hidden5.hidden = true;
     for (const Case& c : {
-             Case{{{5, 7}, hidden6}, "|5FS,"},  // the separator before a hidden last link stays
-             Case{{hidden6, {5, 7}}, "|5FS"},
-             Case{{{5, 7}, hidden6, {8, 7, 0}}, "|5FS,8FF"},
+             Case{{{5, 7}, hidden6}, "|5"},  // a hidden last link leaves no separator behind
+             Case{{hidden6, {5, 7}}, "|5"},
+             Case{{{5, 7}, hidden6, {8, 7, 0}}, "|5,8FF"},
              Case{{hidden5, {5, 7}}, "|"},  // the hidden link is the one kept of the two
              Case{{hidden5, hidden6}, "|"},
          }) {
@@ -154,23 +206,24 @@ TEST(TaskLinks, FixFixHiddenLinksKeepTheirPlace) {
     }
 }
 
-TEST(TaskLinks, RepeatedLinks) {
-    // FixFix: a task's list names another task once, with the first link stored.
-    Links fixfix = FixFix({{5, 7, 1}, {6, 7, 1}, {5, 7, 3, 5, 600}, {5, 8, 0}});
-    EXPECT_EQ(fixfix.Predecessors(7), "|5FS,6FS");
-    EXPECT_EQ(fixfix.Successors(5), "|7FS,8FF");
-    // FixedMeta: every stored link is listed.
-    Links indexed(1228, IndexedLinks({{5, 7}, {5, 7}, {6, 7}}));
-    EXPECT_EQ(indexed.Predecessors(7), "|5,5,6");
-    EXPECT_EQ(indexed.Successors(5), "|7,7");
+TEST(TaskLinks, RepeatedAndSelfLinks) {
+    // A task's list names another task once, with the first link stored; a link of a task to
+    // itself (both ends 0 in a deleted link's record) is none.
+    Links fixfix = FixFix({{5, 7, 1}, {6, 7, 1}, {5, 7, 3, 5, 600}, {5, 8, 0}, {7, 7}});
+    EXPECT_EQ(fixfix.Predecessors(7), "|5,6");
+    EXPECT_EQ(fixfix.Successors(5), "|7,8FF");
+    Links indexed(1228, IndexedLinks({{5, 7}, {5, 7, 3}, {6, 7}, {0, 0}}));
+    EXPECT_EQ(indexed.Predecessors(7), "|5,6");
+    EXPECT_EQ(indexed.Successors(5), "|7");
+    EXPECT_EQ(indexed.Predecessors(0), "|");
 }
 
 TEST(TaskLinks, ListsKeepTheStoredOrder) {
     Links fixfix = FixFix({{9, 7}, {5, 7}, {7, 12}, {12, 7}, {7, 3}});
-    EXPECT_EQ(fixfix.Predecessors(7), "|9FS,5FS,12FS");
-    EXPECT_EQ(fixfix.Successors(7), "|12FS,3FS");
+    EXPECT_EQ(fixfix.Predecessors(7), "|9,5,12");
+    EXPECT_EQ(fixfix.Successors(7), "|12,3");
     for (uint16_t file_id : {uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
-        Links indexed(file_id, IndexedLinks({{9, 7}, {5, 7}, {7, 12}, {12, 7}, {7, 3}}));
+        Links indexed(file_id, IndexedLinks({{9, 7}, {5, 7}, {7, 12}, {12, 7}, {7, 3}}, -1, 0, file_id));
         EXPECT_EQ(indexed.Predecessors(7), "|9,5,12") << file_id;
         EXPECT_EQ(indexed.Successors(7), "|12,3") << file_id;
         EXPECT_EQ(indexed.Successors(9), "|7") << file_id;
@@ -201,15 +254,21 @@ TEST(TaskLinks, WithoutALinkTableEveryColumnHoldsABlank) {
 
 TEST(TaskLinks, StreamsThatEndEarlyOrStateTooMuch) {
     // Without an end marker the records run to the end of the stream.
-    Links unended = FixFix({{5, 7}, {6, 7}}, false);
-    EXPECT_EQ(unended.Predecessors(7), "|5FS,6FS");
+    Links unended = FixFix({{5, 7}, {6, 7, 3}}, false);
+    EXPECT_EQ(unended.Predecessors(7), "|5,6SS");
     // A slot count beyond the slots that "FixedMeta" holds reads only those there are.
-    Links overstated(1228, IndexedLinks({{5, 7}, {6, 7}}, 0x7FFFFFFF));
-    EXPECT_EQ(overstated.Predecessors(7), "|5,6");
+    Links overstated(1228, IndexedLinks({{5, 7}, {6, 7, 3}}, 0x7FFFFFFF));
+    EXPECT_EQ(overstated.Predecessors(7), "|5,6SS");
     // A slot whose record lies outside "FixedData" names no tasks.
     Links outside(1228, IndexedLinks({{5, 7}, {6, 7}}, -1, 0x10000));
     EXPECT_EQ(outside.Predecessors(7), "|6");
     EXPECT_EQ(outside.Successors(5), "|");
+    // A record that ends after its two unique IDs is a plain finish-to-start link.
+    Bytes meta, data;
+    meta.u32(0).u32(0).u32(2).u32(0).u32(0).u32(0).u16(0).u32(0).u32(20).u16(0);
+    data.u32(0).u32(5).u32(7).u16(3).u16(7).i32(4800).u32(0).u32(6).u32(7).u16(3);
+    Links cut(1228, {Stream("FixedMeta", meta), Stream("FixedData", data)});
+    EXPECT_EQ(cut.Predecessors(7), "|5SS+1 day,6");
 }
 
 TEST(TaskLinks, ALargeProjectIsListedInFull) {
@@ -231,9 +290,9 @@ TEST(TaskLinks, ALargeProjectIsListedInFull) {
     }
     Links a = FixFix(fixfix);
     EXPECT_EQ(a.Predecessors(0), "|" + all_fixfix);
-    EXPECT_EQ(a.Predecessors(1500), "|1499FS");
-    EXPECT_EQ(a.Successors(1500), "|1501FS,0FF");
-    Links b(1233, IndexedLinks(indexed));
+    EXPECT_EQ(a.Predecessors(1500), "|1499");
+    EXPECT_EQ(a.Successors(1500), "|1501,0FF");
+    Links b(1233, IndexedLinks(indexed, -1, 0, 1233));
     EXPECT_EQ(b.Predecessors(0), "|" + all_indexed);
     EXPECT_EQ(b.Successors(kTasks), "|" + std::to_string(kTasks + 1) + ",0");
 }
@@ -257,6 +316,7 @@ TEST(TaskLinks, MemoryExhaustedWhileTheTableIsMadeStopsTheDocumentAndLeavesNothi
 TEST(TaskLinks, ClosingTheDocumentReleasesTheTable) {
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
         Links links = file_id == 1223 ? FixFix({{5, 7}}) : Links(file_id, IndexedLinks({{5, 7}, {6, 7}}));
+        EXPECT_EQ(links.Successors(5), "|7") << file_id;  // the task IDs are made as well
         EXPECT_GT(mpp::host::LiveHandleCount(), links.handles_before_links());
         links.harness().Close();
         EXPECT_EQ(mpp::host::LiveHandleCount(), links.handles_before_links()) << file_id;

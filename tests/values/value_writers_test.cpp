@@ -107,9 +107,21 @@ TEST(ValueWriters, LinkTypeAndLag) {
         uint16_t unit;
         std::string text;
     };
-    for (const Case& c : {Case{25, 3, "2 mins"}, Case{4800, 5, "8 hrs"}, Case{4800, 7, "8 hrs"}, Case{599, 9, "0 hrs"},
-                          Case{50, 19, "50%"}, Case{12, 8, "12 default"}})
-        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutLag(c.amount, c.unit, ps); }), c.text);
+    // Lags in tenths of a minute, each in its own unit: working days of 8 hours, weeks of 40,
+    // months of 20 days; elapsed days of 24 hours, weeks of 7 days, months of 30 days.
+    for (const Case& c : {
+             Case{10, 3, "1 min"},        Case{25, 3, "2.5 mins"},     Case{600, 4, "60 emins"},
+             Case{600, 5, "1 hr"},        Case{4800, 5, "8 hrs"},      Case{900, 6, "1.5 ehrs"},
+             Case{4800, 7, "1 day"},      Case{9600, 7, "2 days"},     Case{1600, 7, "0.33 days"},
+             Case{0, 7, "0 days"},        Case{14400, 8, "1 eday"},    Case{43200, 8, "3 edays"},
+             Case{24000, 9, "1 wk"},      Case{36000, 9, "1.5 wks"},   Case{100800, 10, "1 ewk"},
+             Case{96000, 11, "1 mon"},    Case{192000, 11, "2 mons"},  Case{864000, 12, "2 emons"},
+             Case{50, 19, "50%"},         Case{1, 19, "1%"},           Case{50, 20, "50e%"},
+             Case{4800, 39, "1 day"},     // the estimated form of days
+             Case{1200, 0, "2 hrs"},      // a code of no unit: the amount is still time
+             Case{4294967295u, 5, "7158278.83 hrs"},
+         })
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutLag(c.amount, c.unit, ps); }), c.text) << c.amount << " " << c.unit;
 }
 
 TEST(ValueWriters, GuidIsWrittenOnceThenZero) {
