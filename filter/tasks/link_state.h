@@ -53,8 +53,7 @@ struct TaskIds {
 };
 
 // The links of TBkndCons: for each task its predecessors (keyed by the successor) and its
-// successors (keyed by the predecessor). A table exists once a link record has been read; a
-// document whose table does not exist writes " " in both link columns.
+// successors (keyed by the predecessor). A table exists once a link record has been read.
 struct LinkTable {
     LinkList predecessors;
     LinkList successors;

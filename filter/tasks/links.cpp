@@ -116,10 +116,8 @@ void WriteLink(uint32_t id, const LinkEnd& e, ProcState* ps) {
 void WriteLinkColumn(const LinkList& list, ProcState* ps) {
     out::FieldBegin(ps);
     const LinkTable& table = ps->work.links.table;
-    if (!table.exists) {
-        PutText(" ", ps);
-        return;
-    }
+    // A document without links has empty link columns, as a task without links has.
+    if (!table.exists) return;
     const LinkEnd* first = nullptr;
     const uint32_t n = FindRun(list, ps->work.task.unique_id, &first);
     bool written = false;

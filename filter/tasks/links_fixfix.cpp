@@ -50,7 +50,7 @@ void ReadFixFixLinks(ProcState* ps) {
         ReaderSeek(r, count * kLinkRecordSize + kLinkEndMarker, kReaderSeekSet);
         if (ReadU32(r) == kNoMoreLinks) break;
     }
-    // No link record, no table: the link columns then hold " ".
+    // No link record, no table: the link columns are then empty.
     if (count == 0) return;
     BeginLinkTable(count, ps);
     for (uint32_t i = 0; i < count; ++i) {

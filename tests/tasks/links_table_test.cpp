@@ -230,7 +230,7 @@ TEST(TaskLinks, ListsKeepTheStoredOrder) {
     }
 }
 
-TEST(TaskLinks, WithoutALinkTableEveryColumnHoldsABlank) {
+TEST(TaskLinks, WithoutALinkTableEveryColumnIsEmpty) {
     struct Case {
         const char* what;
         uint16_t file_id;
@@ -247,8 +247,8 @@ TEST(TaskLinks, WithoutALinkTableEveryColumnHoldsABlank) {
          }) {
         Links links(c.file_id, c.storage, c.with_storage);
         ASSERT_TRUE(links.built()) << c.what;
-        EXPECT_EQ(links.Predecessors(7), "| ") << c.what;
-        EXPECT_EQ(links.Successors(7), "| ") << c.what;
+        EXPECT_EQ(links.Predecessors(7), "|") << c.what;
+        EXPECT_EQ(links.Successors(7), "|") << c.what;
     }
 }
 
