@@ -205,20 +205,75 @@ class Calendar:
         return per
 
 
+# Microsoft Project's words for the units of time, singular and plural.
+UNIT_WORDS = {"m": ("min", "mins"), "h": ("hr", "hrs"), "d": ("day", "days"), "w": ("wk", "wks"), "mo": ("mon", "mons"),
+              "em": ("emin", "emins"), "eh": ("ehr", "ehrs"), "ed": ("eday", "edays"), "ew": ("ewk", "ewks"),
+              "emo": ("emon", "emons")}
+# The XML's duration format codes (a code 32 higher is the same unit, estimated; 21 is the
+# project's default format) and work format codes.
+DURATION_FORMATS = {3: "m", 4: "em", 5: "h", 6: "eh", 7: "d", 8: "ed", 9: "w", 10: "ew", 11: "mo", 12: "emo"}
+WORK_FORMATS = {1: "m", 2: "h", 3: "d", 4: "w", 5: "mo"}
+
+
+def duration_unit(code, default_code):
+    """The (unit, estimated) a duration format code shows; None where it names no unit of time."""
+    try:
+        c = int(code)
+    except (TypeError, ValueError):
+        return None
+    estimated = c >= 32
+    c = c - 32 if estimated else c
+    if c == 21:
+        try:
+            c = int(default_code)
+        except (TypeError, ValueError):
+            return None
+    unit = DURATION_FORMATS.get(c)
+    return (unit, estimated) if unit else None
+
+
+def work_unit(code):
+    try:
+        unit = WORK_FORMATS.get(int(code))
+    except (TypeError, ValueError):
+        return None
+    return (unit, False) if unit else None
+
+
+def shows_unit(cell, unit):
+    """Whether a duration cell is written in this (unit, estimated) as Microsoft Project writes it:
+    "1 day", "2 days?", "5 edays". A typed number (hours) carries no unit and passes."""
+    if isinstance(cell, (int, float)) and not isinstance(cell, bool):
+        return True
+    m = _DURATION.match(cell) if isinstance(cell, str) else None
+    if not m or unit is None:
+        return m is not None
+    singular, plural = UNIT_WORDS[unit[0]]
+    number = float(m.group(1).replace(",", ""))
+    return m.group(2) == (singular if abs(number) == 1 else plural) and (m.group(3) == "?") == unit[1]
+
+
 _DURATION = re.compile(r"^(-?\d{1,3}(?:,\d{3})*(?:\.\d+)?|-?\d+(?:\.\d+)?)\s?([a-z]+)(\??)$")
 
 
 def cell_minutes(cell, calendar):
     """A duration or work cell ("1 min", "4 hrs", "2 days?", "5 edays") in minutes; None if not one."""
+    return cell_minutes_shown(cell, calendar)[0]
+
+
+def cell_minutes_shown(cell, calendar):
+    """A duration cell's minutes, and how far off it may be for the two decimals it is shown with."""
     if isinstance(cell, bool) or cell is None:
-        return None
+        return None, 0
     if isinstance(cell, (int, float)):
-        return float(cell) * 60  # a typed duration is a number of hours
+        return float(cell) * 60, 0.5  # a typed duration is a number of hours
     m = _DURATION.match(cell)
     if not m:
-        return None
+        return None, 0
     per = calendar.minutes(m.group(2))
-    return None if per is None else float(m.group(1).replace(",", "")) * per
+    if per is None:
+        return None, 0
+    return float(m.group(1).replace(",", "")) * per, max(0.5, 0.005 * per) + 1e-6
 
 
 _XML_DURATION = re.compile(r"^(-)?P(?:(\d+)Y)?(?:(\d+)M)?(?:(\d+)D)?T(?:(\d+(?:\.\d+)?)H)?(?:(\d+(?:\.\d+)?)M)?(?:(\d+(?:\.\d+)?)S)?$")
@@ -339,11 +394,16 @@ def same(kind, cell, xml, calendar, context=None):
         if isinstance(cell, str) and cell in PRIORITY_LEVELS:
             return str((PRIORITY_LEVELS.index(cell) + 1) * 100) == xml
         return same("int", cell, xml, calendar)
-    if kind == "dur":
-        return near(cell_minutes(cell, calendar), xml_minutes(xml), 0.5)
-    if kind in ("thousandths", "tenths"):
-        x = xml_number(xml)
-        return x is not None and near(cell_minutes(cell, calendar), x / (1000 if kind == "thousandths" else 10), 0.5)
+    if kind in ("dur", "thousandths", "tenths"):
+        # A duration, with the unit it is shown in where the export gives one.
+        xml, unit = xml if isinstance(xml, tuple) else (xml, None)
+        if kind == "dur":
+            x = xml_minutes(xml)
+        else:
+            x = xml_number(xml)
+            x = None if x is None else x / (1000 if kind == "thousandths" else 10)
+        minutes, tolerance = cell_minutes_shown(cell, calendar)
+        return near(minutes, x, tolerance) and (unit is None or shows_unit(cell, unit))
     if kind == "cost":
         x = xml_number(xml)
         return x is not None and near(cell_amount(cell), x / 100, 0.005)
@@ -401,7 +461,7 @@ def canonical_links(cell, calendar):
         m = _LINK.match(item.strip())
         if not m:
             return None
-        lag = 0.0
+        lag, word = 0.0, ""
         if m.group(3):
             if m.group(5) == "%":
                 lag = "%s%%" % m.group(4)
@@ -409,13 +469,16 @@ def canonical_links(cell, calendar):
                 per = calendar.minutes(m.group(5))
                 if per is None:
                     return None
-                lag = float(m.group(4)) * per * (-1 if m.group(3) == "-" else 1)
-        out.append((int(m.group(1)), m.group(2) or "FS", lag))
+                # Minutes to a tenth, as the export keeps them; the unit word as written.
+                lag = round(float(m.group(4)) * per * (-1 if m.group(3) == "-" else 1), 1)
+                word = m.group(5) + m.group(6)
+        out.append((int(m.group(1)), m.group(2) or "FS", lag, word))
     return sorted(out, key=str)
 
 
-def xml_links(links, id_of):
-    """The XML's PredecessorLink elements as canonical links (by ID); None if a link is unreadable."""
+def xml_links(links, id_of, calendar=None, default_format="7"):
+    """The XML's PredecessorLink elements as canonical links (by ID, with the lag in minutes and the
+    word of the unit Microsoft Project shows it in); None if a link is unreadable."""
     out = []
     for link in links:
         pid = id_of.get(link.get("PredecessorUID"))
@@ -424,9 +487,17 @@ def xml_links(links, id_of):
             return None
         lag_format = link.get("LagFormat", "7")
         lag = xml_number(link.get("LinkLag", "0")) or 0.0
-        # Lag formats 19 and 20 are percentages of the predecessor's duration, in tenths.
-        lag = "%g%%" % (lag / 10) if lag_format in ("19", "20") else lag / 10
-        out.append((int(pid), LINK_TYPES[int(t)], lag))
+        word = ""
+        if lag_format in ("19", "20"):
+            # Percentages of the predecessor's duration, in tenths.
+            lag = "%g%%" % (lag / 10) if lag else 0.0
+        else:
+            lag = round(lag / 10, 1)
+            unit = duration_unit(lag_format, default_format)
+            if lag and unit and calendar:
+                amount = lag / calendar.minutes(UNIT_WORDS[unit[0]][0])
+                word = UNIT_WORDS[unit[0]][0 if abs(amount) == 1 else 1] + ("?" if unit[1] else "")
+        out.append((int(pid), LINK_TYPES[int(t)], lag, word))
     return sorted(out, key=str)
 
 
@@ -486,13 +557,16 @@ def read_export(path, known_names=None):
     def records(list_name, item):
         out = []
         for e in root.iterfind(NS + list_name + "/" + NS + item):
-            r = {"fields": _simple(e), "custom": {}, "links": []}
+            r = {"fields": _simple(e), "custom": {}, "custom formats": {}, "links": []}
             for c in e:
                 tag = c.tag[len(NS):]
                 if tag == "ExtendedAttribute":
                     f = _simple(c)
                     fid = f.get("FieldID")
-                    r["custom"][names.get(fid, "FieldID " + str(fid))] = f.get("Value", "")
+                    name = names.get(fid, "FieldID " + str(fid))
+                    r["custom"][name] = f.get("Value", "")
+                    if "DurationFormat" in f:
+                        r["custom formats"][name] = f["DurationFormat"]
                 elif tag == "Baseline":
                     f = _simple(c)
                     n = f.pop("Number", "0")
@@ -588,14 +662,14 @@ class Result:
         self.differences = []
         self.note = None
 
-    def check(self, table, column, key, ok, ours, theirs):
+    def check(self, table, column, key, ok, ours, theirs, what="value"):
         c = self.compared.setdefault((table, column), [0, 0])
         c[0] += 1
         if ok:
             c[1] += 1
         else:
             self.differences.append({"file": self.file, "table": table, "column": column, "key": key,
-                                     "ours": ours, "theirs": theirs})
+                                     "ours": ours, "theirs": theirs, "what": what})
 
     def missing_column(self, table, column):
         self.no_column[(table, column)] = self.no_column.get((table, column), 0) + 1
@@ -616,6 +690,46 @@ def custom_family(name):
 def custom_kind(name):
     family = custom_family(name)
     return family[0] if family else None
+
+
+# Where the unit a duration is shown in comes from: the record's own format element, or the
+# project's work format.
+WORK_ELEMENTS = {"Work", "ActualWork", "RemainingWork", "RegularWork", "OvertimeWork", "ActualOvertimeWork",
+                 "RemainingOvertimeWork", "ActualWorkProtected", "ActualOvertimeWorkProtected", "BudgetWork",
+                 "WorkVariance"}
+UNIT_SOURCES = {("tasks", "Duration"): "DurationFormat", ("tasks", "ActualDuration"): "DurationFormat",
+                ("tasks", "RemainingDuration"): "DurationFormat", ("summary", "Duration"): "DurationFormat",
+                ("tasks", "LevelingDelay"): "LevelingDelayFormat",
+                ("assignments", "LevelingDelay"): "LevelingDelayFormat"}
+
+
+def shown_unit(table, element, fields, project, format_code=None):
+    """The (unit, estimated) Microsoft Project shows a duration element in; None if not known."""
+    if element in WORK_ELEMENTS or element.endswith(".Work"):
+        return work_unit(project.get("WorkFormat"))
+    if format_code is None:
+        source = UNIT_SOURCES.get((table, element))
+        m = re.match(r"^(Baseline\d+)\.Duration$", element)
+        format_code = fields.get(m.group(1) + ".DurationFormat") if m else fields.get(source) if source else None
+    return duration_unit(format_code, project.get("DurationFormat")) if format_code is not None else None
+
+
+def judge(kind, cell, value, calendar):
+    """Whether the cell shows the value, and what differs: "value", or "unit" where the amount is
+    right and only the unit (or the estimated mark) is not the one Microsoft Project shows."""
+    if same(kind, cell, value, calendar):
+        return True, "value"
+    if isinstance(value, tuple) and kind in ("dur", "tenths", "thousandths") and same(kind, cell, value[0], calendar):
+        return False, "unit"
+    return False, "value"
+
+
+def unit_shown(value):
+    """An XML duration and the unit it is shown in, for the report: "PT8H0M0S in days?"."""
+    if not isinstance(value, tuple):
+        return value
+    amount, unit = value
+    return amount if unit is None else "%s in %s%s" % (amount, UNIT_WORDS[unit[0]][1], "?" if unit[1] else "")
 
 
 def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_fields=()):
@@ -648,8 +762,11 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             value = extra["base calendar"](value)
         elif kind == "resource type":
             value = resource_type(fields)
-        shown = quantity_text(*value) if isinstance(value, tuple) else value
-        result.check(table, column, key, same(kind, cell, value, calendar), cell, shown)
+        elif kind in ("dur", "tenths", "thousandths"):
+            value = (value, shown_unit(table, f["xml"], fields, extra["project"]))
+        shown = quantity_text(*value) if kind == "quantity" else unit_shown(value)
+        ok, what = judge(kind, cell, value, calendar)
+        result.check(table, column, key, ok, cell, shown, what)
     # Baselines 0-10.
     for name, value in fields.items():
         m = re.match(r"^Baseline(\d+)\.(\w+)$", name)
@@ -664,7 +781,10 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             result.missing_column(table, column)
             continue
         cell = ours.cell(row, column)
-        result.check(table, column, key, same(kinds[m.group(2)], cell, value, calendar), cell, value)
+        if kinds[m.group(2)] == "dur":
+            value = (value, shown_unit(table, name, fields, extra["project"]))
+        ok, what = judge(kinds[m.group(2)], cell, value, calendar)
+        result.check(table, column, key, ok, cell, unit_shown(value), what)
     # Custom fields, by the name the export gives their field ID; those the project uses and the
     # record does not set hold their family's unset value.
     custom = dict(xml["custom"])
@@ -677,7 +797,11 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             result.missing_column(table, name)
             continue
         cell = ours.cell(row, name)
-        result.check(table, name, key, same(kind, cell, value, calendar), cell, value)
+        if kind == "dur":
+            code = xml.get("custom formats", {}).get(name)
+            value = (value, shown_unit(table, name, fields, extra["project"], code) if code else None)
+        ok, what = judge(kind, cell, value, calendar)
+        result.check(table, name, key, ok, cell, unit_shown(value), what)
 
 
 def resource_type(fields):
@@ -745,7 +869,7 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
             return c.get("Name", "")
         return calendar_name(c.get("BaseCalendarUID", "-1")) if c.get("BaseCalendarUID", "-1") != "-1" else ""
 
-    extra = {"calendar name": calendar_name, "base calendar": base_calendar}
+    extra = {"calendar name": calendar_name, "base calendar": base_calendar, "project": p}
 
     # Tasks, by unique ID.
     task_id = {t["fields"].get("UID"): t["fields"].get("ID") for t in export["tasks"]}
@@ -766,9 +890,14 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
         compare_record(result, "tasks", tasks, row, t, key, calendar, extra, export["custom fields"]["tasks"])
         if "Predecessors" in tasks.columns:
             cell = tasks.cell(row, "Predecessors")
-            theirs = xml_links(t["links"], task_id)
-            result.check("tasks", "Predecessors", key, canonical_links(cell, calendar) == theirs, cell,
-                         links_text(theirs))
+            theirs = xml_links(t["links"], task_id, calendar, p.get("DurationFormat", "7"))
+            ours = canonical_links(cell, calendar)
+
+            def amounts(links):
+                return None if links is None else [link[:3] for link in links]
+
+            result.check("tasks", "Predecessors", key, ours == theirs, cell, links_text(theirs),
+                         "unit" if ours != theirs and amounts(ours) == amounts(theirs) else "value")
         else:
             result.missing_column("tasks", "Predecessors")
 
@@ -871,8 +1000,9 @@ def extra_rows(result, name, table, xml_uids, name_column):
 def links_text(links):
     if links is None:
         return "(unreadable links)"
-    return ",".join("%d%s%s" % (i, t, "" if lag == 0 else ("%+gm" % lag if not isinstance(lag, str) else "+" + lag))
-                    for i, t, lag in links)
+    return ",".join("%d%s%s" % (i, t, "" if lag == 0 else ("%+g min in %s" % (lag, word) if not isinstance(lag, str)
+                                                          else "+" + lag))
+                    for i, t, lag, word in links)
 
 
 # ---- Recorded reasons -----------------------------------------------------------------------
@@ -959,6 +1089,9 @@ def print_report(results, by, differences, out):
             w("%-8s %10d %10d %10d %12d\n" % ((k,) + tuple(v)))
         t = [sum(v[i] for v in by[group].values()) for i in range(4)]
         w("%-8s %10d %10d %10d %12d\n\n" % (("all",) + tuple(t)))
+    unit_only = sum(1 for d in differences if not d["reason"] and d.get("what") == "unit")
+    w("Of the unexplained differences, %d are durations of the right amount shown in another unit than\n"
+      "Microsoft Project's (or without its estimated mark).\n\n" % unit_only)
     w("By column (columns with differences; per format compared/matched/recorded/unexplained)\n")
     for k, v in sorted(by["column"].items()):
         if v[2] == 0 and v[3] == 0:
@@ -986,12 +1119,12 @@ def print_report(results, by, differences, out):
         for d in differences:
             if bool(d["reason"]) != recorded:
                 continue
-            groups.setdefault((pattern_of(d["file"]), d["table"], d["column"]), []).append(d)
+            groups.setdefault((pattern_of(d["file"]), d["table"], d["column"], d.get("what", "value")), []).append(d)
         w("%s: %d in %d groups\n" % (title, sum(len(g) for g in groups.values()), len(groups)))
-        for (pattern, table, column), ds in sorted(groups.items()):
+        for (pattern, table, column, what), ds in sorted(groups.items()):
             formats = sorted({d["format"] for d in ds})
-            w("  %s  %s: %s  (%d in %s)%s\n" % (pattern, table, column, len(ds), " ".join(formats),
-                                               "  reason: " + ds[0]["reason"] if recorded else ""))
+            w("  %s  %s: %s%s  (%d in %s)%s\n" % (pattern, table, column, " (unit)" if what == "unit" else "", len(ds),
+                                                 " ".join(formats), "  reason: " + ds[0]["reason"] if recorded else ""))
             for d in ds[:3]:
                 w("      %s %s: ours %r, theirs %r\n" % (d["file"], d["key"], d["ours"], d["theirs"]))
         w("\n")
@@ -1043,6 +1176,11 @@ def main(argv=None):
         keys = ["compared", "matched", "recorded", "unexplained"]
         doc = {"mppcat": args.mppcat, "files": len([r for r in results if r.compared]),
                "totals": {k: sum(v[i] for v in by["format"].values()) for i, k in enumerate(keys)}}
+        unit_only = {}
+        for d in differences:
+            if not d["reason"] and d.get("what") == "unit":
+                unit_only[d["format"]] = unit_only.get(d["format"], 0) + 1
+        doc["unexplained in the unit only, by format"] = dict(sorted(unit_only.items()))
         for g in ("format", "fileId", "column", "format column"):
             doc["by " + g] = {k: dict(zip(keys, v)) for k, v in sorted(by[g].items())}
         no_column = {}

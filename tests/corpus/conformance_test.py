@@ -31,6 +31,39 @@ class Durations(unittest.TestCase):
         self.assertEqual(c.cell_minutes("1 wk", c.Calendar(420, 2100, 20)), 2100)
         self.assertEqual(c.cell_minutes("1 mon", c.Calendar(420, 2100, 21)), 420 * 21)
 
+    def test_units_as_microsoft_project_shows_them(self):
+        days, hours = ("d", False), ("h", False)
+        cases = [
+            # cell, (unit, estimated), shown so
+            ("1 day", days, True), ("2 days", days, True), ("0 days", days, True), ("1 days", days, False),
+            ("2 day", days, False), ("8 hrs", days, False), ("2 days?", days, False), ("2 days?", ("d", True), True),
+            ("2 days", ("d", True), False), ("1 hr", hours, True), ("3 wks", ("w", False), True),
+            ("1 mon", ("mo", False), True), ("5 edays", ("ed", False), True), ("5 days", ("ed", False), False),
+            ("1 min", ("m", False), True), ("1 Mins", ("m", False), False), (8, days, True), ("", days, False),
+        ]
+        for cell, unit, expected in cases:
+            with self.subTest(cell=cell, unit=unit):
+                self.assertEqual(c.shows_unit(cell, unit), expected)
+
+    def test_format_codes(self):
+        cases = [("7", "7", ("d", False)), ("39", "7", ("d", True)), ("53", "7", ("d", True)), ("21", "5", ("h", False)),
+                 ("3", "7", ("m", False)), ("12", "7", ("emo", False)), ("19", "7", None), ("x", "7", None)]
+        for code, default, unit in cases:
+            with self.subTest(code=code):
+                self.assertEqual(c.duration_unit(code, default), unit)
+        self.assertEqual(c.work_unit("2"), ("h", False))
+        self.assertIsNone(c.work_unit("9"))
+
+    def test_a_right_amount_in_another_unit_differs_in_its_unit(self):
+        cases = [("80 hrs", ("PT80H0M0S", ("d", False)), (False, "unit")),
+                 ("10 days", ("PT80H0M0S", ("d", False)), (True, "value")),
+                 ("9 days", ("PT80H0M0S", ("d", False)), (False, "value")),
+                 ("0.13 days", ("PT1H0M0S", ("d", False)), (True, "value")),
+                 ("0.2 days", ("PT1H0M0S", ("d", False)), (False, "value"))]
+        for cell, value, expected in cases:
+            with self.subTest(cell=cell):
+                self.assertEqual(c.judge("dur", cell, value, CAL), expected)
+
     def test_xml_durations(self):
         cases = [("PT8H30M0S", 510), ("PT0H1M0S", 1), ("PT2400H0M0S", 144000), ("-PT1H0M0S", -60),
                  ("PT0H0M30S", 0.5), ("P1DT2H0M0S", 1560), ("8", None), ("", None), (None, None)]
@@ -122,7 +155,12 @@ class Links(unittest.TestCase):
             ("3SS+2 days", [{"PredecessorUID": "13", "Type": "3", "LinkLag": "9600", "LagFormat": "7"}], True),
             ("3SS+2 days", [{"PredecessorUID": "13", "Type": "3", "LinkLag": "4800"}], False),
             ("2FF-4 hrs,1", [{"PredecessorUID": "11", "Type": "1"},
-                             {"PredecessorUID": "12", "Type": "0", "LinkLag": "-2400"}], True),
+                             {"PredecessorUID": "12", "Type": "0", "LinkLag": "-2400", "LagFormat": "5"}], True),
+            ("2FF-0.5 days", [{"PredecessorUID": "12", "Type": "0", "LinkLag": "-2400", "LagFormat": "7"}], True),
+            ("2FF-4 hrs", [{"PredecessorUID": "12", "Type": "0", "LinkLag": "-2400", "LagFormat": "7"}], False),
+            ("1FS+1 wk", [{"PredecessorUID": "11", "Type": "1", "LinkLag": "24000", "LagFormat": "9"}], True),
+            ("1FS+1 wks", [{"PredecessorUID": "11", "Type": "1", "LinkLag": "24000", "LagFormat": "9"}], False),
+            ("1FS+2 edays", [{"PredecessorUID": "11", "Type": "1", "LinkLag": "28800", "LagFormat": "8"}], True),
             ("2", [{"PredecessorUID": "12", "Type": "3"}], False),
             ("1,", [{"PredecessorUID": "11", "Type": "1"}], False),
             ("2", [{"PredecessorUID": "11", "Type": "1"}], False),
@@ -131,7 +169,7 @@ class Links(unittest.TestCase):
         ]
         for cell, links, expected in cases:
             with self.subTest(cell=cell):
-                self.assertEqual(c.canonical_links(cell, CAL) == c.xml_links(links, ids), expected)
+                self.assertEqual(c.canonical_links(cell, CAL) == c.xml_links(links, ids, CAL, "7"), expected)
 
 
 class Pairing(unittest.TestCase):
