@@ -250,7 +250,7 @@ def shows_unit(cell, unit):
         return m is not None
     singular, plural = UNIT_WORDS[unit[0]]
     number = float(m.group(1).replace(",", ""))
-    return m.group(2) == (singular if abs(number) == 1 else plural) and (m.group(3) == "?") == unit[1]
+    return m.group(2) == (singular if abs(number) == 1 else plural) and (unit[1] is None or (m.group(3) == "?") == unit[1])
 
 
 _DURATION = re.compile(r"^(-?\d{1,3}(?:,\d{3})*(?:\.\d+)?|-?\d+(?:\.\d+)?)\s?([a-z]+)(\??)$")
@@ -711,7 +711,9 @@ def shown_unit(table, element, fields, project, format_code=None):
         source = UNIT_SOURCES.get((table, element))
         m = re.match(r"^(Baseline\d+)\.Duration$", element)
         format_code = fields.get(m.group(1) + ".DurationFormat") if m else fields.get(source) if source else None
-    return duration_unit(format_code, project.get("DurationFormat")) if format_code is not None else None
+    unit = duration_unit(format_code, project.get("DurationFormat")) if format_code is not None else None
+    # The estimated mark is the task duration's; whether the actual duration shows it is not known.
+    return (unit[0], None) if unit and element == "ActualDuration" else unit
 
 
 def judge(kind, cell, value, calendar):
@@ -729,7 +731,7 @@ def unit_shown(value):
     if not isinstance(value, tuple):
         return value
     amount, unit = value
-    return amount if unit is None else "%s in %s%s" % (amount, UNIT_WORDS[unit[0]][1], "?" if unit[1] else "")
+    return amount if unit is None else "%s in %s%s" % (amount, UNIT_WORDS[unit[0]][1], "?" if unit[1] is True else "")
 
 
 def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_fields=()):

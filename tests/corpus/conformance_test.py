@@ -40,6 +40,7 @@ class Durations(unittest.TestCase):
             ("2 days", ("d", True), False), ("1 hr", hours, True), ("3 wks", ("w", False), True),
             ("1 mon", ("mo", False), True), ("5 edays", ("ed", False), True), ("5 days", ("ed", False), False),
             ("1 min", ("m", False), True), ("1 Mins", ("m", False), False), (8, days, True), ("", days, False),
+            ("2 days?", ("d", None), True), ("2 days", ("d", None), True), ("16 hrs", ("d", None), False),
         ]
         for cell, unit, expected in cases:
             with self.subTest(cell=cell, unit=unit):
