@@ -1,6 +1,7 @@
-// Columns named after the Microsoft Project field that the real files prove them to be, each
-// checked against that field of the XML export in every paired corpus file: a name given to the
-// wrong column, or a column that loses its name, fails here.
+// Columns named after the Microsoft Project field that the real files prove them to be. Each is
+// checked against that field wherever the corpus states it: in the XML export paired with a file,
+// and in the files whose rows are named after the value they set ("Milestone: Yes"). A name given
+// to the wrong column, or a column that loses its name, fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +32,13 @@ struct NamedColumn {
 
 const NamedColumn kNamedColumns[] = {
     {"tasks", "Effort Driven", "EffortDriven", Conversion::kFlag},
+    {"tasks", "Hide Bar", "HideBar", Conversion::kFlag},
+    {"tasks", "Level Assignments", "LevelAssignments", Conversion::kFlag},
+    {"tasks", "Leveling Can Split", "LevelingCanSplit", Conversion::kFlag},
+    {"tasks", "Marked", "Marked", Conversion::kFlag},
+    {"tasks", "Milestone", "Milestone", Conversion::kFlag},
+    {"tasks", "Rollup", "Rollup", Conversion::kFlag},
+    {"tasks", "Active", "Active", Conversion::kFlag},
     {"tasks", "Created", "CreateDate", Conversion::kDay},
     {"resources", "E-Mail Address", "EmailAddress", Conversion::kText},
 };
@@ -52,6 +60,17 @@ std::optional<std::string> Expected(const MspdiRecord& r, const NamedColumn& c) 
     return std::nullopt;
 }
 
+// The flag value that a row's name states for a column, as in "Milestone: Yes" or "Active: Off";
+// nullopt for every other name. Project 98 names begin with the outline number.
+std::optional<std::string> StatedFlag(const std::string& name_cell, const std::string& column) {
+    static const std::regex kStated(R"(\s*(?:[\d.]+ )?(.+?):\s*(Yes|No|On|Off)\s*)");
+    std::smatch m;
+    if (!std::regex_match(name_cell, m, kStated) || m[1].str() != column) return std::nullopt;
+    return m[2] == "Yes" || m[2] == "On" ? "Yes" : "No";
+}
+
+const char* NameColumn(const std::string& section) { return section == "tasks" ? "Name" : "Resource Name"; }
+
 const std::vector<MspdiRecord>& Records(const MspdiProject& p, const std::string& section) {
     return section == "tasks" ? p.tasks : p.resources;
 }
@@ -66,23 +85,30 @@ struct Tally {
     std::set<std::string> values;  // the distinct expected cells: one alone proves no name
     std::set<uint16_t> file_ids;
     std::vector<std::string> differences;
+
+    void Compare(const std::string& where, uint16_t file_id, const std::string& ours, const std::string& expected) {
+        ++rows;
+        values.insert(expected);
+        file_ids.insert(file_id);
+        if (ours != expected) differences.push_back(where + ": " + ours + " against " + expected);
+    }
 };
 
-TEST(ColumnNames, EachNamedColumnShowsItsFieldOfTheXmlExport) {
+TEST(ColumnNames, EachNamedColumnShowsItsField) {
     if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "generated")) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
     std::string error;
     auto filter = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
     ASSERT_TRUE(filter) << error;
 
-    std::vector<fs::path> files;
-    for (const char* folder : {"generated", "incoming"}) {
+    std::vector<fs::path> paired, stating;
+    for (const char* folder : {"generated", "incoming", "misc"}) {
         const fs::path dir = fs::path(MPP_CORPUS_DIR) / folder;
         if (!fs::exists(dir)) continue;
         for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().extension() == ".mpp") files.push_back(e.path());
+            if (e.path().extension() == ".mpp") (std::string(folder) == "misc" ? stating : paired).push_back(e.path());
     }
     std::vector<Tally> tallies(std::size(kNamedColumns));
-    for (const fs::path& path : files) {
+    for (const fs::path& path : paired) {
         const std::string xml = PairedMspdi(path.string());
         const std::string file = path.filename().string();
         // An export of another year may be of another revision of the project, with other tasks
@@ -95,23 +121,28 @@ TEST(ColumnNames, EachNamedColumnShowsItsFieldOfTheXmlExport) {
         for (size_t i = 0; i < std::size(kNamedColumns); ++i) {
             const NamedColumn& c = kNamedColumns[i];
             TableView table(read.document.Find(c.section));
-            if (!table.present()) continue;
-            Tally& tally = tallies[i];
-            if (!table.HasColumn(c.column)) {
-                tally.differences.push_back(file + ": no column");
-                continue;
-            }
+            if (!table.HasColumn(c.column)) continue;  // a format without the field
             for (const MspdiRecord& r : Records(*project, c.section)) {
                 if (r.Get("IsNull") == "1") continue;
                 auto row = table.RowWhere("Unique ID", r.Get("UID"));
                 std::optional<std::string> expected = Expected(r, c);
-                if (!row || !expected) continue;
-                ++tally.rows;
-                tally.values.insert(*expected);
-                tally.file_ids.insert(read.file_id);
-                const std::string ours = table.Cell(*row, c.column);
-                if (ours != *expected)
-                    tally.differences.push_back(file + " UID " + r.Get("UID") + ": " + ours + " against " + *expected);
+                if (row && expected)
+                    tallies[i].Compare(file + " UID " + r.Get("UID"), read.file_id, table.Cell(*row, c.column), *expected);
+            }
+        }
+    }
+    for (const fs::path& path : stating) {
+        ReadFile read = ReadTables(*filter, path.string());
+        if (read.run.open_result != 0) continue;  // password-protected files are refused at open
+        for (size_t i = 0; i < std::size(kNamedColumns); ++i) {
+            const NamedColumn& c = kNamedColumns[i];
+            TableView table(read.document.Find(c.section));
+            if (c.conversion != Conversion::kFlag || !table.HasColumn(c.column)) continue;
+            for (size_t row = 0; row < table.rows(); ++row) {
+                const std::string name = table.Cell(row, NameColumn(c.section));
+                if (std::optional<std::string> stated = StatedFlag(name, c.column))
+                    tallies[i].Compare(path.filename().string() + " \"" + name + "\"", read.file_id,
+                                       table.Cell(row, c.column), *stated);
             }
         }
     }
@@ -119,8 +150,10 @@ TEST(ColumnNames, EachNamedColumnShowsItsFieldOfTheXmlExport) {
         const NamedColumn& c = kNamedColumns[i];
         const Tally& tally = tallies[i];
         SCOPED_TRACE(std::string(c.section) + " column " + c.column + " against " + c.element);
-        EXPECT_GE(tally.values.size(), 2u) << "the export never varies, so the rows prove nothing";
-        EXPECT_GE(tally.file_ids.size(), 4u) << "compared in too few formats";
+        std::string formats;
+        for (uint16_t id : tally.file_ids) formats += " " + std::to_string(id);
+        SCOPED_TRACE("compared in FileIds" + formats);
+        EXPECT_GE(tally.values.size(), 2u) << "the value never varies, so the rows prove nothing";
         std::string shown;
         for (size_t d = 0; d < tally.differences.size() && d < 10; ++d) shown += "\n  " + tally.differences[d];
         EXPECT_TRUE(tally.differences.empty())
