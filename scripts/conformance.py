@@ -1141,9 +1141,11 @@ def main(argv=None):
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--mppcat", default=os.path.join(top, "build", "bin", "mppcat"), help="the mppcat to run")
-    ap.add_argument("--corpus", default=os.environ.get("MPP_CORPUS_DIR", os.path.join(top, "..", "shared", "corpus")))
+    ap.add_argument("--corpus", default=os.environ.get("MPP_CORPUS_DIR", os.path.join(top, "..", "shared", "corpus")),
+                    help="the corpus folder, with generated/ (default ../shared/corpus, or $MPP_CORPUS_DIR)")
     ap.add_argument("--include-incoming", action="store_true", help="also the files of the corpus's incoming/")
-    ap.add_argument("--reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"))
+    ap.add_argument("--reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"),
+                    help="the recorded reasons: file, table, column, key, ours and theirs patterns and the reason")
     ap.add_argument("--report-only", action="store_true", help="exit 0 even with unexplained differences")
     ap.add_argument("--details", metavar="FILE", help="write every difference, one JSON object a line")
     ap.add_argument("--json", metavar="FILE", help="write the totals as JSON")
