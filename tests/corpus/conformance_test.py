@@ -233,26 +233,34 @@ TABLES = {"fileId": 1228, "properties": [], "sections": [{
              [9, 4, "    Not in the export", "2014-10-21", "1 day", "No", "", 0, ""]]}]}
 
 
+def synthetic_pair(d):
+    """A corpus of one pair in d (generated/cat/), and a stand-in for mppcat that prints TABLES."""
+    cat = os.path.join(d, "generated", "cat")
+    os.makedirs(cat)
+    xml = os.path.join(cat, "cat-project2010-mspdi.xml")
+    with open(xml, "w", encoding="utf-8") as f:
+        f.write(EXPORT)
+    tables = os.path.join(d, "tables.json")
+    with open(tables, "w", encoding="utf-8") as f:
+        json.dump(TABLES, f)
+    mppcat = os.path.join(d, "mppcat")
+    with open(mppcat, "w", encoding="utf-8") as f:
+        f.write(textwrap.dedent("""\
+            #!/bin/sh
+            cat '%s'
+            """ % tables))
+    os.chmod(mppcat, 0o755)
+    mpp = os.path.join(cat, "cat-project2010-mpp14.mpp")
+    open(mpp, "w").close()
+    return mppcat, mpp, xml
+
+
 class OneFile(unittest.TestCase):
     """One synthetic pair through the whole comparison, with a stand-in for mppcat."""
 
     def test_every_kind_of_difference_is_found_and_nothing_else(self):
         with tempfile.TemporaryDirectory() as d:
-            xml = os.path.join(d, "cat-project2010-mspdi.xml")
-            with open(xml, "w", encoding="utf-8") as f:
-                f.write(EXPORT)
-            tables = os.path.join(d, "tables.json")
-            with open(tables, "w", encoding="utf-8") as f:
-                json.dump(TABLES, f)
-            mppcat = os.path.join(d, "mppcat")
-            with open(mppcat, "w", encoding="utf-8") as f:
-                f.write(textwrap.dedent("""\
-                    #!/bin/sh
-                    cat '%s'
-                    """ % tables))
-            os.chmod(mppcat, 0o755)
-            mpp = os.path.join(d, "cat-project2010-mpp14.mpp")
-            open(mpp, "w").close()
+            mppcat, mpp, xml = synthetic_pair(d)
             r = c.compare_file(mppcat, mpp, xml)
         found = sorted((x["column"], x["key"]) for x in r.differences)
         # Task 2 sets no Text1: the export leaves it out, and the cell must be empty.
@@ -262,6 +270,40 @@ class OneFile(unittest.TestCase):
         self.assertEqual(r.compared[("tasks", "Predecessors")], [3, 3])
         self.assertEqual(r.compared[("tasks", "Baseline2 Cost")], [1, 1])
         self.assertEqual(r.compared[("tasks", "Name")], [3, 3])
+
+
+class Run(unittest.TestCase):
+    """The whole run's outcome: it fails on a difference without a recorded reason."""
+
+    def run_report(self, d, mppcat, reasons, *extra):
+        path = os.path.join(d, "reasons.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(reasons, f)
+        with open(os.devnull, "w") as null:
+            stdout, sys.stdout = sys.stdout, null
+            try:
+                return c.main(["--mppcat", mppcat, "--corpus", d, "--reasons", path,
+                               "--json", os.path.join(d, "totals.json"), *extra])
+            finally:
+                sys.stdout = stdout
+
+    def test_exit_status_and_totals(self):
+        every = [{"files": "", "column": ".*", "reason": "all of them"}]
+        some = [{"files": "", "column": "Milestone|Start|Text1", "reason": "not the rows"}]
+        with tempfile.TemporaryDirectory() as d:
+            mppcat, _, _ = synthetic_pair(d)
+            cases = [([], (), 1), ([], ("--report-only",), 0), (every, (), 0), (some, (), 1)]
+            for reasons, extra, status in cases:
+                with self.subTest(reasons=reasons, extra=extra):
+                    self.assertEqual(self.run_report(d, mppcat, reasons, *extra), status)
+            with open(os.path.join(d, "totals.json"), encoding="utf-8") as f:
+                totals = json.load(f)["by format"]["mpp14"]
+        self.assertEqual(totals["recorded"] + totals["unexplained"], 6)
+        self.assertEqual(totals["unexplained"], 2)  # the missing and the extra row
+
+    def test_without_a_corpus_nothing_is_compared(self):
+        with tempfile.TemporaryDirectory() as d:
+            self.assertEqual(self.run_report(d, sys.executable, []), 77)
 
 
 if __name__ == "__main__":
