@@ -56,19 +56,21 @@ double Double(const ValueCell& cell) {
 
 }  // namespace cells
 
+// The work variance compares a resource's work with its baseline: an assignment without a
+// resource has none (Microsoft Project shows 0 whatever work the record keeps).
 void DeriveFixFixValues(AssignmentRecord* a) {
     const uint32_t work = cells::U32(a->work);
     // Hundredths of a percent, in single precision as the layout's amounts were kept.
     a->percent_work_complete =
         work == 0 ? 0 : Truncated(static_cast<float>(cells::U32(a->actual_work)) * 10000.0f / static_cast<float>(work));
-    cells::SetU32(&a->work_variance, work - cells::U32(a->baseline_work));
+    cells::SetU32(&a->work_variance, HasNoResource(*a) ? 0 : work - cells::U32(a->baseline_work));
     cells::SetU32(&a->cost_variance, cells::U32(a->cost) - cells::U32(a->baseline_cost));
 }
 
 void DeriveFixedMetaValues(AssignmentRecord* a) {
     const double work = cells::Double(a->work);
     a->percent_work_complete = work == 0.0 ? 0 : Truncated(cells::Double(a->actual_work) / work * 100.0);
-    cells::SetDouble(&a->work_variance, work - cells::Double(a->baseline_work));
+    cells::SetDouble(&a->work_variance, HasNoResource(*a) ? 0.0 : work - cells::Double(a->baseline_work));
     cells::SetDouble(&a->cost_variance, cells::Double(a->cost) - cells::Double(a->baseline_cost));
 }
 

@@ -73,7 +73,8 @@ void ReadAssignmentVarData(ProcState* ps);
 // ---- Derived values ----------------------------------------------------------------------------
 
 // Percent work complete and the two variances, from the amounts of the record (FixFix: u32 cells,
-// percent in hundredths; FixedMeta: doubles, whole percent).
+// percent in hundredths; FixedMeta: doubles, whole percent). An assignment without a resource has
+// a work variance of 0.
 void DeriveFixFixValues(AssignmentRecord* a);
 void DeriveFixedMetaValues(AssignmentRecord* a);
 

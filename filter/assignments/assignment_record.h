@@ -108,6 +108,13 @@ struct AssignmentRecord {
     uint32_t notes_end;
 };
 
+// The assignment has no resource: the upper 16 bits of its resource unique ID are 0xFFFF (a
+// task without resources keeps one such assignment record).
+inline bool HasNoResource(const AssignmentRecord& a) {
+    constexpr uint32_t kNoResourceHalf = 0xFFFF0000u;
+    return (a.resource_uid & kNoResourceHalf) == kNoResourceHalf;
+}
+
 }  // namespace mpp
 
 #endif

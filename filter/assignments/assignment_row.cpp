@@ -42,9 +42,6 @@ constexpr uint8_t kCostResource = 0x10;
 constexpr uint32_t kPriorityTexts = 3, kPriorityCount = 10;
 constexpr uint32_t kContourTexts = 29, kContourCount = 8;
 
-// The upper half of the resource's unique ID when the assignment has no resource.
-constexpr uint32_t kUnassigned = 0xFFFF0000u;
-
 // The work done: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
 constexpr int32_t kCompleteFixedMeta = 100, kCompleteFixFix = 10000;
 
@@ -517,7 +514,7 @@ void EmitAssignmentRow(ProcState* ps) {
         // storage (0xFFFF0001, in a masked slot), so the summary table cannot hold it; its row is
         // written with no resource data rather than dropped.
         static constexpr ResourceSummaryEntry kNoResource{};
-        const bool unassigned = (a.resource_uid & kUnassigned) == kUnassigned;
+        const bool unassigned = HasNoResource(a);
         const ResourceSummaryEntry* resource = FindResourceSummary(a.resource_uid, ps);
         if (resource == nullptr && unassigned) resource = &kNoResource;
         if (resource != nullptr) {

@@ -44,10 +44,11 @@ bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
     return any;
 }
 
+// A file without resources still delivers its assignments: a task without a resource has an
+// assignment record of its own (its resource unique ID masked), listed as unassigned.
 void NoResources(ProcState* ps) {
     ps->resume.head.resources_done = 1;
     ps->doc.no_resources = 1;
-    ps->doc.no_assignments = 1;
 }
 
 // True when the tasks section was announced. The FixedMeta task index also needs the task
@@ -79,17 +80,20 @@ bool StartTasks(ProcState* ps) {
     return true;
 }
 
-void StartResources(ProcState* ps) {
+// True when the resources section was announced; an empty FixedMeta index passes it over, and
+// the same call goes on with the assignments.
+bool StartResources(ProcState* ps) {
     out::Charset(ps, ps->doc.charset);
     if (ps->doc.fixed_meta_layout) {
         BuildIndexOnce(kRecordResource, kStorageResources, ps);
         if (IndexEmpty(kRecordResource, ps)) {
             NoResources(ps);
-            return;
+            return false;
         }
     }
     AnnounceRecordSection(kNameResourcesSection, kRecordResource, ps);
     DateOrigin(ps);
+    return true;
 }
 
 // The assignment section is passed over when its "FixedMeta" has no slot that passes the flag
@@ -150,10 +154,8 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
         doc.view_scanned = 1;
     }
     if (StartTasks(ps)) return 0;
-    if (!head.resources_done && !doc.no_resources && HasRecordStreams(kStorageResources, ps)) {
-        StartResources(ps);
+    if (!head.resources_done && !doc.no_resources && HasRecordStreams(kStorageResources, ps) && StartResources(ps))
         return 0;
-    }
     if (!head.assignments_done && !doc.no_assignments && HasRecordStreams(kStorageAssignments, ps)) {
         StartAssignments(ps);
         return 0;

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mpp::testing;
 
+constexpr const char* kOldExportOfUnassignedWork = R"(^X?task-[a-z]+-project(98|200[0-7])-mpp\d+\.mpp$)";
+constexpr const char* kUnassignedWorkReason =
+    "a task without resources keeps one assignment whose record holds the task's hours of work; "
+    "Project 2010 and later show and export them, Project 2003 and 2007 export 0 for the same stored value";
+
 // Differences understood and accepted, each with its reason.
 const std::vector<KnownDifference> kKnownAssignmentDifferences = {
-    {R"(-mpp8\.mpp$)", "(section)",
-     "Project 98-format saves of the generated projects have resource streams of 784 bytes (no resource "
-     "records), so their assignment section is passed over, although unassigned assignment records exist"},
-    {R"(^task-)", "(section)",
-     "the task projects have no resource (their resource storage holds only the masked placeholder "
-     "records), so the assignment section is passed over like that of a file without resources, although "
-     "their tasks have unassigned assignments"},
+    // Files of the task projects paired with the exports of Project 2003 and 2007 (their own
+    // saves and the older ones that pair with them).
+    {kOldExportOfUnassignedWork, "Work", kUnassignedWorkReason},
+    {kOldExportOfUnassignedWork, "Remaining Work", kUnassignedWorkReason},
+    {kOldExportOfUnassignedWork, "Regular Work", kUnassignedWorkReason},
     {R"(^assignment-text-project200[023]-mpp9\.mpp$)", "Text20",
      "the XML exports of Project 2002 and 2003 leave Text20 out of their ExtendedAttributes, so its value "
      "stands under the bare field ID 255852771 (0x0F4000E3) and the XML side reads empty"},
@@ -141,6 +146,18 @@ std::vector<Assignment> FromTable(const mpp::host::Document::Table& table, size_
     return out;
 }
 
+// A pair saved from another revision of the project is used only where the task names agree.
+bool SameRevision(const std::string& file, const std::string& xml, const MspdiProject& project, const ReadFile& read) {
+    if (SavingYear(file) == SavingYear(fs::path(xml).filename().string())) return true;
+    TableView tasks(read.document.Find("tasks"));
+    if (!tasks.present()) return false;
+    for (const MspdiRecord& t : project.tasks) {
+        auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
+        if (row && t.Get("IsNull") != "1" && tasks.Cell(*row, "Name") != t.Get("Name")) return false;
+    }
+    return true;
+}
+
 class AssignmentCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,38 +166,37 @@ protected:
         filter_ = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
         ASSERT_TRUE(filter_) << error;
     }
+
+    // Every corpus file that has a paired export, read through the filter; pairs of another
+    // revision of the project are passed over.
+    using PairVisit = std::function<void(const std::string& file, const MspdiProject* project, const ReadFile& read)>;
+    void ForEachPair(const PairVisit& visit) {
+        for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+            const std::string xml = PairedMspdi(path);
+            if (xml.empty()) continue;
+            std::optional<MspdiProject> project = ReadMspdi(xml);
+            ASSERT_TRUE(project) << xml;
+            const std::string file = fs::path(path).filename().string();
+            ReadFile read = ReadTables(*filter_, path);
+            ASSERT_EQ(read.run.open_result, 0) << file;
+            EXPECT_EQ(read.run.fatal_code, 0u) << file;
+            if (SameRevision(file, xml, *project, read)) visit(file, &*project, read);
+        }
+    }
+
     std::unique_ptr<mpp::host::FilterLibrary> filter_;
 };
 
 TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_assignments = 0, compared_texts = 0;
-    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
-        const fs::path e(path);
-        const std::string xml = PairedMspdi(path);
-        if (xml.empty()) continue;
-        std::optional<MspdiProject> project = ReadMspdi(xml);
-        ASSERT_TRUE(project) << xml;
-        const std::string file = e.filename().string();
-        ReadFile read = ReadTables(*filter_, path);
-        ASSERT_EQ(read.run.open_result, 0) << file;
-        EXPECT_EQ(read.run.fatal_code, 0u) << file;
-        // A pair saved from another revision of the project: used only where the task names agree.
-        if (SavingYear(file) != SavingYear(fs::path(xml).filename().string())) {
-            TableView tasks(read.document.Find("tasks"));
-            bool agree = tasks.present();
-            for (const MspdiRecord& t : project->tasks) {
-                auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
-                if (row && t.Get("IsNull") != "1" && tasks.Cell(*row, "Name") != t.Get("Name")) agree = false;
-            }
-            if (!agree) continue;
-        }
+    ForEachPair([&](const std::string& file, const MspdiProject* project, const ReadFile& read) {
         const std::vector<Assignment> theirs = FromXml(*project);
         const mpp::host::Document::Table* table = read.document.Find("assignments");
         if (table == nullptr) {
             if (!theirs.empty())
                 all.push_back({file, "(section)", "", "no assignment section", std::to_string(theirs.size()) + " assignments"});
-            continue;
+            return;
         }
         ++compared_files;
         size_t empty_rows = 0;
@@ -226,13 +242,50 @@ TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
                 }
             }
         }
-    }
+    });
     Report("assignments", all, kKnownAssignmentDifferences);
     const std::vector<Difference> unexplained = Unexplained(all, kKnownAssignmentDifferences);
     EXPECT_GT(compared_files, 25u);
     EXPECT_GT(compared_assignments, 400u);
     EXPECT_GT(compared_texts, 400u);  // the assignment-text projects: 30 texts in each of 14 files
     EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained differences (see the report above)";
+}
+
+// Every assignment of the export, and no other, by its keys: its own unique ID where the section
+// has the column (FileId 1226 and later, which set a high bit in it), its task's and its
+// resource's unique IDs (-65535 for none), the unique IDs found through the task and resource
+// tables by the row's IDs. Tasks without resources keep one such unassigned assignment each.
+TEST_F(AssignmentCorpus, EveryExportedAssignmentArrivesOnceWithItsTask) {
+    constexpr uint32_t kUniqueIdMarks = 0x300000;
+    size_t files = 0, unassigned = 0;
+    ForEachPair([&](const std::string& file, const MspdiProject* project, const ReadFile& read) {
+        TableView tasks(read.document.Find("tasks")), resources(read.document.Find("resources"));
+        TableView assignments(read.document.Find("assignments"));
+        const bool own_ids = assignments.HasColumn("Unique ID");
+        std::multiset<std::string> ours, theirs;
+        for (const MspdiRecord& a : project->assignments) {
+            theirs.insert((own_ids ? a.Get("UID") : "") + " " + a.Get("TaskUID") + " " + a.Get("ResourceUID"));
+            if (a.Get("ResourceUID") == "-65535") ++unassigned;
+        }
+        for (size_t i = 0; i < assignments.rows(); ++i) {
+            std::string uid;
+            if (own_ids) uid = std::to_string(std::stoul(assignments.Cell(i, "Unique ID")) & ~kUniqueIdMarks);
+            auto task = tasks.RowWhere("ID", assignments.Cell(i, "ID"));
+            const std::string resource_id = assignments.Cell(i, "Resource ID");
+            auto resource = resource_id.empty() ? std::nullopt : resources.RowWhere("ID", resource_id);
+            ours.insert(uid + " " + (task ? tasks.Cell(*task, "Unique ID") : "no task") + " " +
+                        (resource_id.empty() ? "-65535" : resource ? resources.Cell(*resource, "Unique ID") : "?"));
+        }
+        ++files;
+        std::vector<std::string> missing, extra;
+        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(missing));
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty()) << file << ": " << missing.size() << " exported assignments not delivered, first "
+                                     << missing.front();
+        EXPECT_TRUE(extra.empty()) << file << ": " << extra.size() << " assignments not exported, first " << extra.front();
+    });
+    EXPECT_GT(files, 90u);
+    EXPECT_GT(unassigned, 4000u);
 }
 
 TEST_F(AssignmentCorpus, EveryFileDeliversItsAssignmentSection) {

@@ -222,4 +222,32 @@ TEST(AssignmentPercentComplete, IsHundredthsInTheFixFixLayout) {
     }
 }
 
+// Work variance is work minus baseline work in both layouts; an assignment without a resource
+// (the one a task without resources keeps, whose record holds the task's hours) has none.
+TEST(AssignmentWorkVariance, IsZeroWithoutAResource) {
+    struct Case {
+        const char* what;
+        uint32_t resource_uid;
+        uint32_t variance;  // hours, from work 8 and baseline work 3
+    };
+    const Case cases[] = {
+        {"a resource", 5, 5},
+        {"no resource", 0xFFFF0001u, 0},
+        {"a resource unique ID above 0xFFFF", 0x12345, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssignmentRecord fixed_meta{}, fixfix{};
+        fixed_meta.resource_uid = fixfix.resource_uid = c.resource_uid;
+        cells::SetDouble(&fixed_meta.work, 8.0);
+        cells::SetDouble(&fixed_meta.baseline_work, 3.0);
+        cells::SetU32(&fixfix.work, 8);
+        cells::SetU32(&fixfix.baseline_work, 3);
+        DeriveFixedMetaValues(&fixed_meta);
+        DeriveFixFixValues(&fixfix);
+        EXPECT_EQ(cells::Double(fixed_meta.work_variance), c.variance);
+        EXPECT_EQ(cells::U32(fixfix.work_variance), c.variance);
+    }
+}
+
 }  // namespace

@@ -156,7 +156,7 @@ TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     EXPECT_EQ(cells::U32(a.cost), 500u);
     EXPECT_EQ(cells::U32(a.baseline_cost), 450u);
     EXPECT_EQ(a.percent_work_complete, 2500);
-    EXPECT_EQ(cells::U32(a.work_variance), 800u);
+    EXPECT_EQ(cells::U32(a.work_variance), 0u);  // no resource, so no work variance
     EXPECT_EQ(cells::U32(a.cost_variance), 50u);
     // The item list named at offset 234.
     ASSERT_NE(a.custom_text[0].handle, 0u);

@@ -153,13 +153,15 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
         {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one), V{"Document Summary", "Resources"}},
         {"no task storage: the assignments stay", Shape(1228, absent, one, one),
          V{"Document Summary", "Resources", "Assignments"}},
-        {"no usable resource slot: no assignments", Shape(1226, one, none, one), V{"Document Summary", "Tasks"}},
+        {"no usable resource slot: the assignments stay", Shape(1226, one, none, one),
+         V{"Document Summary", "Tasks", "Assignments"}},
         {"no resource storage (FixedMeta)", Shape(1228, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
         {"no usable assignment slot", Shape(1233, one, one, none), V{"Document Summary", "Tasks", "Resources"}},
-        {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks"}},
+        {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks", "Assignments"}},
         {"FixFix resource stream of 785 bytes", fixfix(1225, 785),
          V{"Document Summary", "Tasks", "Resources", "Assignments"}},
-        {"no FixFix resource storage", Shape(1223, one, absent, one), V{"Document Summary", "Tasks"}},
+        {"no FixFix resource storage", Shape(1223, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
+        {"neither resources nor assignments", Shape(1228, one, none, none), V{"Document Summary", "Tasks"}},
         {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources"}},
     };
     for (const Case& c : cases) {
@@ -173,6 +175,78 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
         EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size());
         EXPECT_EQ(h.session().fatal_code, 0u);
     }
+}
+
+// The records of the section named name, each as its fields, each field as the lines that fill
+// it (from its begin to its end, both excluded).
+std::vector<std::vector<std::vector<std::string>>> RecordsOf(const std::vector<Call>& calls, const std::string& name) {
+    std::vector<std::vector<std::vector<std::string>>> records;
+    bool named = false, inside = false;  // the section is the one named; its records have begun
+    std::vector<std::vector<std::string>> fields;
+    std::vector<std::string> field;
+    for (const std::string& line : mpp::testing::AllLines(calls)) {
+        if (line.rfind("102 SectionName", 0) == 0) {
+            named = line.find("\"" + name + "\"") != std::string::npos;
+        } else if (line.rfind("17 FieldsEnd", 0) == 0) {
+            inside = named;
+        } else if (!inside || line.rfind("99 Attribute", 0) == 0) {
+        } else if (line == "5 Break 5 record") {
+            records.push_back(fields);
+            fields.clear();
+        } else if (line == "5 Break 3 section") {
+            inside = false;
+        } else if (line == "2 Special 0xd") {
+            fields.push_back(field);
+            field.clear();
+        } else if (line != "103 FieldBegin") {
+            field.push_back(line);
+        }
+    }
+    return records;
+}
+
+// A task without resources keeps an assignment record with the resource unique ID masked; a file
+// with no resource records (or no resource storage) still delivers it, as an unassigned row with
+// every field and empty resource columns.
+TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
+    struct Case {
+        const char* what;
+        ProjectShape shape;
+        size_t fields;
+    };
+    auto unassigned = [](ProjectShape s) {
+        s.assignment_resource_uid = 0xFFFF0001u;
+        return s;
+    };
+    ProjectShape fixfix_784 = Shape(1223);
+    fixfix_784.fixfix_resource_bytes = 784;
+    const Case cases[] = {
+        {"FixedMeta, no usable resource slot", unassigned(Shape(1228, Records::kOne, Records::kNone)), 266},
+        {"FixedMeta, no resource storage", unassigned(Shape(1226, Records::kOne, Records::kAbsent)), 246},
+        {"FixFix, a resource stream without records", unassigned(fixfix_784), 166},
+        {"FixFix, no resource storage", unassigned(Shape(1225, Records::kOne, Records::kAbsent)), 166},
+    };
+    constexpr size_t kResourceId = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, c.shape), 0);
+        const std::vector<Call> calls = Drive(h);
+        EXPECT_EQ(Names(calls), (std::vector<std::string>{"Document Summary", "Tasks", "Assignments"}));
+        const auto records = RecordsOf(calls, "Assignments");
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].size(), c.fields);
+        EXPECT_EQ(records[0][0], std::vector<std::string>{"9 Value u32 1"});  // the task's ID
+        EXPECT_TRUE(records[0][kResourceId].empty());
+        EXPECT_EQ(Count(mpp::testing::AllLines(calls), "5 Break 2 document"), 1u);
+        EXPECT_EQ(h.session().fatal_code, 0u);
+    }
+    // An assignment naming a resource that is not there is not delivered as one without.
+    Harness h;
+    ASSERT_EQ(OpenProject(h, Shape(1228, Records::kOne, Records::kNone)), 0);
+    const auto records = RecordsOf(Drive(h), "Assignments");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].empty());
 }
 
 // The view directory's entry count comes from the file: a count far beyond the stream's entries

@@ -33,8 +33,9 @@ std::vector<uint8_t> FixedMeta(uint32_t first_slot, uint32_t slot_size, bool usa
     return b;
 }
 
-// A "FixedData" record whose two leading words (ID and unique ID in either order) are 1.
-std::vector<uint8_t> FixedData() { return Bytes().u32(1).u32(1).zeros(192); }
+// A "FixedData" record whose two leading words (ID and unique ID in either order) are 1; for an
+// assignment (unique ID, task unique ID) followed by the resource's unique ID.
+std::vector<uint8_t> FixedData(uint32_t third_word = 0) { return Bytes().u32(1).u32(1).u32(third_word).zeros(188); }
 
 // Six header words, the entry count (the third) 0; Project 2000's entries would follow from
 // offset 24 as well.
@@ -50,11 +51,11 @@ constexpr FixedMetaKind kTasks = {"TBkndTask", 204, 47, true};
 constexpr FixedMetaKind kResources = {"TBkndRsc", 53, 37, true};
 constexpr FixedMetaKind kAssignments = {"TBkndAssn", 16, 34, false};
 
-void AddFixedMeta(const FixedMetaKind& kind, Records records, std::vector<Node>* project) {
+void AddFixedMeta(const FixedMetaKind& kind, Records records, uint32_t third_word, std::vector<Node>* project) {
     if (records == Records::kAbsent) return;
     std::vector<Node> streams = {
         Stream("FixedMeta", FixedMeta(kind.first_slot, kind.slot_size, records != Records::kNone)),
-        Stream("FixedData", FixedData()),
+        Stream("FixedData", FixedData(third_word)),
         Stream("Var2Data", Bytes().u32(0)),
     };
     if (records != Records::kNoVarMeta) streams.push_back(Stream("VarMeta", VarMeta()));
@@ -90,9 +91,11 @@ std::vector<uint8_t> FixFixResources(uint32_t size) {
     return bytes;
 }
 
-std::vector<uint8_t> FixFixAssignments() {
+std::vector<uint8_t> FixFixAssignments(uint32_t resource_uid) {
     Bytes b;
     b.u32(1)                              // key
+        .pad_to(16).u32(1)                // the task's unique ID
+        .u32(resource_uid)
         .pad_to(200).u32(0xFFFFFFFFu)     // no variable data (and not an empty slot)
         .u32(0xFFFFFFFFu)                 // the next record's key ends the list
         .pad_to(408);
@@ -110,7 +113,7 @@ void AddFixFix(const ProjectShape& shape, std::vector<Node>* project) {
                                                                       : shape.fixfix_resources),
                                                 Stream("FixDeferFix   0", no_chains)}));
     if (shape.assignments != Records::kAbsent)
-        project->push_back(Storage("TBkndAssn", {Stream("FixFix   0", FixFixAssignments()),
+        project->push_back(Storage("TBkndAssn", {Stream("FixFix   0", FixFixAssignments(shape.assignment_resource_uid)),
                                                  Stream("FixDeferFix   0", no_chains)}));
     if (!shape.calendar_records.empty()) {
         std::vector<Node> calendars = {Stream("FixFix   0", shape.calendar_records)};
@@ -150,9 +153,9 @@ std::string RootStorageName(uint16_t file_id) {
 std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
     std::vector<Node> project;
     if (IsFixedMeta(shape.file_id)) {
-        AddFixedMeta(kTasks, shape.tasks, &project);
-        AddFixedMeta(kResources, shape.resources, &project);
-        AddFixedMeta(kAssignments, shape.assignments, &project);
+        AddFixedMeta(kTasks, shape.tasks, 0, &project);
+        AddFixedMeta(kResources, shape.resources, 0, &project);
+        AddFixedMeta(kAssignments, shape.assignments, shape.assignment_resource_uid, &project);
     } else {
         AddFixFix(shape, &project);
     }

@@ -28,6 +28,9 @@ struct ProjectShape {
     Records tasks = Records::kOne;
     Records resources = Records::kOne;
     Records assignments = Records::kOne;
+    // The unique ID of the one assignment's resource (0xFFFF0001: no resource); its task is the
+    // task of unique ID 1.
+    uint32_t assignment_resource_uid = 1;
     // FixFix: the size of TBkndRsc "FixFix   0" (its records start at 784).
     uint32_t fixfix_resource_bytes = 784 + 196;
     // FixFix: TBkndRsc "FixFix   0" as given, when not empty.
