@@ -226,12 +226,14 @@ void TaskName(const Row& row, uint32_t, ProcState* ps) {
     }
 }
 
+// An assignment without a resource has an empty resource name, like its other resource columns
+// (Microsoft Project lists it under no resource); a summary entry that carries its marker still
+// gives its name.
 void ResourceName(const Row& row, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
-    if (row.unassigned) PutText("Unassigned", ps);
     if (row.r.name.handle != 0)
         PutHandleText(&row.r.name, ps);
-    else
+    else if (!row.unassigned)
         PutText(" ", ps);
 }
 

@@ -29,7 +29,8 @@ using namespace mpp::testing;
 constexpr const char* kOldExportOfUnassignedWork = R"(^X?task-[a-z]+-project(98|200[0-7])-mpp\d+\.mpp$)";
 constexpr const char* kUnassignedWorkReason =
     "a task without resources keeps one assignment whose record holds the task's hours of work; "
-    "Project 2010 and later show and export them, Project 2003 and 2007 export 0 for the same stored value";
+    "Project 2010 and later show and export them, the exports of Project 2002 to 2007 write 0 for the same "
+    "stored value";
 
 // Differences understood and accepted, each with its reason.
 const std::vector<KnownDifference> kKnownAssignmentDifferences = {
@@ -132,7 +133,7 @@ std::vector<Assignment> FromTable(const mpp::host::Document::Table& table, size_
         a.task_name = view.Cell(i, "Name");
         a.resource_id = view.Cell(i, "Resource ID");
         if (a.resource_id.empty()) a.resource_id = kUnassigned;
-        a.resource_name = a.resource_id == kUnassigned ? "" : view.Cell(i, "Resource Name");
+        a.resource_name = view.Cell(i, "Resource Name");  // empty without a resource, as in the XML
         for (int n = 1; n <= 30; ++n) {
             const std::string name = "Text" + std::to_string(n);
             std::string v = view.Cell(i, name);

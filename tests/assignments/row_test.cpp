@@ -120,8 +120,7 @@ TEST(AssignmentRow, AnAssignmentOfTheProjectSummaryTask) {
 TEST(AssignmentRow, AnAssignmentWithoutAResource) {
     // No resource record has the marker's unique ID: the row is written without resource data.
     ExpectCells({
-        {"no summary entry: no name", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 2,
-         "Unassigned "},
+        {"no summary entry: no name", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 2, ""},
         {"no resource ID", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 3, ""},
         {"still its task", {1223, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 1, "Task"},
         {"a work resource's units", {1228, [](AssignmentRecord& a) {
@@ -130,11 +129,11 @@ TEST(AssignmentRow, AnAssignmentWithoutAResource) {
                                      }},
          40, "100%"},
     });
-    // A summary entry that has the marker is shown after the word.
+    // A summary entry that has the marker gives its name.
     AssignmentRows rows(1228);
     rows.AddResource(0xFFFF0001, 0, u"Nobody");
     Prepare(rows, {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }});
-    EXPECT_EQ(rows.Cell(2), "UnassignedNobody");
+    EXPECT_EQ(rows.Cell(2), "Nobody");
 }
 
 TEST(AssignmentRow, TaskAndResourceColumns) {
