@@ -19,10 +19,13 @@ namespace {
 //   4       u32    the key of its base calendar
 //   8       12     not used
 //   20      u32    ChainRef of the calendar's name in "FixDeferFix   0"
-//   24      12     not used
+//   24      8      not used
+//   32      u32    ChainRef of the calendar's own working times and exceptions; none (0) where
+//                  the calendar keeps Project's default week, or its base calendar's
 constexpr uint32_t kFirstCalendarRecord = 108;
 constexpr uint32_t kCalendarRecordSize = 36;
 constexpr uint32_t kCalendarNameRef = 20;
+constexpr uint32_t kCalendarWorkingTimesRef = 32;
 
 constexpr uint32_t kInitialCapacity = 10;
 constexpr uint32_t kGrowth = 10;
@@ -77,6 +80,8 @@ void ReadCalendars(ProcState* ps) {
         uint32_t base_key = ReadU32(records);
         ReaderSeek(records, static_cast<uint32_t>(at + kCalendarNameRef), kReaderSeekSet);
         uint32_t name_ref = ReadU32(records);
+        ReaderSeek(records, static_cast<uint32_t>(at + kCalendarWorkingTimesRef), kReaderSeekSet);
+        if (ChainRefPresentA(ReadU32(records))) ps->work.sections.calendars.own_working_times = 1;
 
         CalendarEntry* entry = AppendCalendar(ps);
         entry->key = key;
@@ -87,6 +92,10 @@ void ReadCalendars(ProcState* ps) {
 }
 
 bool HasCalendarList(const ProcState* ps) { return ps->work.sections.calendars.handle != 0; }
+
+bool KeepsDefaultWorkingWeek(const ProcState* ps) {
+    return HasCalendarList(ps) && ps->work.sections.calendars.own_working_times == 0;
+}
 
 const CalendarEntry* FindCalendar(uint32_t key, const ProcState* ps) {
     const CalendarList& list = ps->work.sections.calendars;

@@ -16,6 +16,11 @@ void ReadCalendars(ProcState* ps);
 // True when the document has a calendar list: ReadCalendars found at least one record.
 bool HasCalendarList(const ProcState* ps);
 
+// True when the document has a calendar list and none of its calendars keeps working times of
+// its own: every calendar works Project's default week, Monday to Friday 8:00-12:00 and
+// 13:00-17:00, without exceptions.
+bool KeepsDefaultWorkingWeek(const ProcState* ps);
+
 // The first entry (in file order) whose key is key, or null.
 const CalendarEntry* FindCalendar(uint32_t key, const ProcState* ps);
 

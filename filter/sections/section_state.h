@@ -26,6 +26,7 @@ struct CalendarList {
     uint32_t capacity;
     MppHandle order_handle;  // 0 until the list is complete
     uint32_t* order;         // locked while the document is open
+    uint32_t own_working_times;  // 1: some calendar keeps working times of its own
 };
 
 struct SectionState {

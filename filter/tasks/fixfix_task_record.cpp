@@ -52,9 +52,15 @@
 // of a file, the placeholder records included (32 in the files Project 2003 saved, 0x30122F00 in
 // those of Project 2000), whatever the task's slack; and two tasks alike but for their total
 // slack (80 hours and 0) differ only in their IDs, late dates, links and name reference. Project
-// computes the total slack from the late dates when it opens the file.
+// computes the total slack from the early and late dates when it opens the file: the smaller of
+// late start - early start and late finish - early finish, in working time. The decoder does the
+// same where the document's calendars keep Project's default week (Monday to Friday, 8:00-12:00
+// and 13:00-17:00, no exceptions), and leaves the total slack unknown where a calendar has
+// working times of its own, which it does not read.
+#include <algorithm>
 #include <cmath>
 
+#include "filter/sections/calendars.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_fixed.h"
@@ -149,6 +155,34 @@ uint32_t Hundredths(uint32_t actual, uint32_t total) {
     return v >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
 }
 
+// The default week in tenths of a minute: working from 8:00 to 12:00 and from 13:00 to 17:00 on
+// the five days from Monday; day 0 (31 December 1983) is a Saturday.
+constexpr int64_t kMorningFrom = 4800, kMorningTo = 7200, kAfternoonFrom = 7800, kAfternoonTo = 10200;
+constexpr int64_t kWorkingDay = 4800, kWorkingWeek = 5 * kWorkingDay;
+constexpr uint32_t kFirstWorkingWeekday = 2;  // Monday, counted from Saturday
+
+// The working time of the default week from day 0 to the date.
+int64_t WorkingTimeTo(DayTime d) {
+    const uint32_t weekday = d.day % 7;
+    int64_t t = int64_t{d.day / 7} * kWorkingWeek;
+    if (weekday < kFirstWorkingWeekday) return t;
+    t += (weekday - kFirstWorkingWeekday) * kWorkingDay;
+    const int64_t time = d.time;
+    return t + std::clamp(time, kMorningFrom, kMorningTo) - kMorningFrom +
+           std::clamp(time, kAfternoonFrom, kAfternoonTo) - kAfternoonFrom;
+}
+
+// The total slack of the early and late dates on the default week, as a signed amount kept in
+// a u32; false when a date is missing.
+bool DefaultWeekTotalSlack(const TaskRecord& t, uint32_t* slack) {
+    for (const DayTime* d : {&t.early_start, &t.early_finish, &t.late_start, &t.late_finish})
+        if (d->day == kNoDay) return false;
+    const int64_t start = WorkingTimeTo(t.late_start) - WorkingTimeTo(t.early_start);
+    const int64_t finish = WorkingTimeTo(t.late_finish) - WorkingTimeTo(t.early_finish);
+    *slack = static_cast<uint32_t>(static_cast<int32_t>(std::min(start, finish)));
+    return true;
+}
+
 uint32_t CustomFlags(const RecordBytes& r, const Tail& tail) {
     const uint32_t stored =
         static_cast<uint32_t>(U64(r, tail.field_bitmap + kFlagBitsAt) >> kFlagBitsShift) & kCustomFlagBits;
@@ -156,8 +190,6 @@ uint32_t CustomFlags(const RecordBytes& r, const Tail& tail) {
 }
 
 }  // namespace
-
-bool FixFixKeepsTotalSlack(uint32_t record_size) { return TailOf(record_size).total_slack; }
 
 FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     const Tail& tail = TailOf(record_size);
@@ -183,7 +215,10 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     t.stop = TimeDay(r, kStop);
     t.resume = TimeDay(r, kResume);
     t.free_slack = U32(r, kFreeSlack);
-    t.total_slack = tail.total_slack ? U32(r, kTotalSlack) : 0;
+    if (tail.total_slack) {
+        t.total_slack = U32(r, kTotalSlack);
+        t.total_slack_known = 1;
+    }
     t.outline_level = U16(r, kOutlineLevel);
     AdvanceOutlineNumber(U16(r, kOutlineLevel), ps);
     t.duration = U32(r, kDuration);
@@ -230,6 +265,8 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     const uint32_t overtime = Low32Of(t.remaining_overtime_work) + Low32Of(t.actual_overtime_work);
     t.overtime_work = Low32(overtime);
     t.regular_work = Low32(Low32Of(t.work) - overtime);
+    if (!tail.total_slack && KeepsDefaultWorkingWeek(ps) && DefaultWeekTotalSlack(t, &t.total_slack))
+        t.total_slack_known = 1;
 
     return {U32(r, kNameRef), U32(r, tail.items_ref)};
 }

@@ -19,12 +19,9 @@ struct FixFixTaskRefs {
 
 // Decodes the FixFix record of record_size bytes (316 or 366) at the task "FixFix   0" reader's
 // position into the task record, custom flags and outline number included, and computes the
-// derived values. The reader is left anywhere.
+// derived values, the total slack among them where the record does not keep it and the
+// document's calendars work the default week. The reader is left anywhere.
 FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps);
-
-// Whether a FixFix record of record_size bytes keeps the task's total slack (the 366-byte
-// records of Project 98 files saved by Project 2000 and 2003 do not; the decoder leaves it 0).
-bool FixFixKeepsTotalSlack(uint32_t record_size);
 
 // The "FixedData" record layout (264, 206 or 202) that decodes a task record of FileId file_id
 // whose measured record size is measured; 0: the record has no fields to decode.

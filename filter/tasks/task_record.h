@@ -214,7 +214,10 @@ struct TaskRecord {
     uint8_t earned_value_method;
     uint8_t schedule_flags;
     uint8_t blank_row;
-    uint8_t reserved_flags[3];
+    // The FixFix layout's total slack (27) is known: kept by the record, or worked out from its
+    // early and late dates.
+    uint8_t total_slack_known;
+    uint8_t reserved_flags[2];
 
     // The manual start, finish and duration (2, 3, 1 when the task is manually scheduled; the
     // scheduled ones stay in the copies for 375-377).

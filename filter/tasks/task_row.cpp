@@ -212,13 +212,14 @@ void WriteDurationVariance(uint32_t, ProcState* ps) {
 }
 
 // The FixFix layout stores the total slack, except in the records of Project 98 files saved by
-// Project 2000 and 2003, which do not keep it: there the field is empty. The FixedMeta layout
+// Project 2000 and 2003, where the decoder works it out when it can: a total slack not known is
+// an empty field. The FixedMeta layout
 // stores the start and finish slack, and the total slack is the smaller of the two as signed
 // numbers, where a finish slack of 0 gives 0 and a start slack of 0 gives the finish slack.
 void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
-        if (FixFixKeepsTotalSlack(ps->work.tasks.fixfix_record_size))
+        if (t.total_slack_known != 0)
             PutSlackHours(t.total_slack, ps);
         else
             out::FieldBegin(ps);

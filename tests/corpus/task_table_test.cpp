@@ -44,9 +44,6 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
     {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
-    {"-mpp8\\.mpp$", "Total Slack (not in the record)",
-     "Project 98 files saved by Project 2000 and 2003 do not keep the total slack in the task record (Project "
-     "computes it from the late dates), so the column is empty"},
     {".*", "Total Slack (another schedule)",
      "the file holds early and late dates other than the export's (one of a year's two saves, or a save in an "
      "older format), and its slack is that of its own dates"},
@@ -287,8 +284,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                 auto b = XmlTimeMinutes(t.Get(h.xml), h.form);
                 if (a && b && std::fabs(*a - (h.slack || fixfix ? NearestHour(*b) : *b)) < 0.5) continue;
                 std::string column = h.column;
-                if (h.column == "Total Slack" && fixfix && ours.empty()) column += " (not in the record)";
-                else if (h.slack && own_schedule) column += " (another schedule)";
+                if (h.slack && own_schedule) column += " (another schedule)";
                 differ(column, ours, t.Get(h.xml));
             }
             for (const auto& [name, value] : t.custom) {

@@ -114,6 +114,27 @@ TEST(SectionsCalendars, LookupAnswersTheFirstEntryOfAKey) {
     }
 }
 
+// The working week: Project's default where no calendar keeps working times of its own.
+TEST(SectionsCalendars, TheDefaultWorkingWeekHoldsWhereNoCalendarHasItsOwn) {
+    struct Case {
+        const char* what;
+        std::vector<CalendarRecord> records;
+        bool default_week;
+    };
+    const Case cases[] = {
+        {"the base calendar and a resource's", {{1, 0xFFFFFFFFu, ~kStandardAt}, {2, 1, 0}}, true},
+        {"a base calendar with working times", {{1, 0xFFFFFFFFu, ~kStandardAt}, {2, 0xFFFFFFFFu, 0, ~76u}}, false},
+        {"a resource calendar with exceptions", {{1, 0xFFFFFFFFu, ~kStandardAt}, {2, 1, 0, ~120u}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ASSERT_EQ(h.Open(mpp::testing::ProjectFile(WithCalendars(c.records)), MPP_FILEID_PROJECT98), 0);
+        ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
+        EXPECT_EQ(mpp::KeepsDefaultWorkingWeek(h.ps()), c.default_week);
+    }
+}
+
 TEST(SectionsCalendars, NoListWithoutTheCalendarStream) {
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
         SCOPED_TRACE(file_id);
@@ -122,6 +143,7 @@ TEST(SectionsCalendars, NoListWithoutTheCalendarStream) {
         ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
         EXPECT_FALSE(mpp::HasCalendarList(h.ps()));
         EXPECT_EQ(mpp::FindCalendar(0, h.ps()), nullptr);
+        EXPECT_FALSE(mpp::KeepsDefaultWorkingWeek(h.ps()));
     }
 }
 

@@ -184,7 +184,8 @@ std::vector<uint8_t> CalendarRecords(const std::vector<CalendarRecord>& records)
             .u32(r.base_key)    // its base calendar's key
             .zeros(12)
             .u32(r.name_ref)    // ChainRef of its name
-            .zeros(12);
+            .zeros(8)
+            .u32(r.working_times_ref);
         b.at(start + 36);
     }
     return b;

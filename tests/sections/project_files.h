@@ -59,6 +59,7 @@ struct CalendarRecord {
     uint32_t key;
     uint32_t base_key;
     uint32_t name_ref;
+    uint32_t working_times_ref = 0;  // ChainRef of its own working times (0: the default week)
 };
 std::vector<uint8_t> CalendarRecords(const std::vector<CalendarRecord>& records);
 

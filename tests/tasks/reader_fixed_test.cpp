@@ -142,6 +142,61 @@ TEST(TaskFixFixRecord, AmountsAndDerivedValues) {
     EXPECT_EQ(s.tasks[1].record.percent_complete, 0u);
 }
 
+// The 366-byte records keep no total slack: it is the smaller of late start - early start and
+// late finish - early finish in working time, where the calendars keep Project's default week
+// (Monday to Friday, 8:00-12:00 and 13:00-17:00); not known where a calendar has working times of
+// its own, where there is no calendar list or where a date is missing. Day 11699 is a Monday.
+TEST(TaskFixFixRecord, TheTotalSlackOfTheLongRecordsIsWorkedOut) {
+    struct Dates {
+        uint16_t es_day, es_time, ef_day, ef_time, ls_day, ls_time, lf_day, lf_time;
+    };
+    struct Case {
+        const char* what;
+        Dates d;
+        uint32_t working_times_ref;  // of the project's calendar
+        bool calendars;
+        bool known;
+        uint32_t slack;
+    };
+    constexpr uint16_t k8 = 4800, k10 = 6000, k12 = 7200, k16 = 9600, k17 = 10200;
+    const Case cases[] = {
+        {"two days", {11699, k8, 11699, k17, 11701, k8, 11701, k17}, 0, true, true, 9600},
+        {"over a weekend", {11703, k8, 11703, k17, 11706, k8, 11706, k17}, 0, true, true, 4800},
+        {"the smaller, without the lunch hour", {11699, k8, 11699, k12, 11699, k10, 11699, k16}, 0, true, true, 1200},
+        {"negative", {11700, k8, 11700, k17, 11699, k8, 11699, k17}, 0, true, true, static_cast<uint32_t>(-4800)},
+        {"a calendar of its own", {11699, k8, 11699, k17, 11701, k8, 11701, k17}, ~76u, true, false, 0},
+        {"no calendar list", {11699, k8, 11699, k17, 11701, k8, 11701, k17}, 0, false, false, 0},
+        {"no late finish", {11699, k8, 11699, k17, 11701, k8, kNoDay, 0}, 0, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixFixProject p;
+        p.record_size = 366;
+        FixFixTask t{.id = 1, .unique_id = 1, .name = u"A"};
+        t.record = {{20, fixtures::Bytes().u16(c.d.ef_time).u16(c.d.ef_day).u16(c.d.ls_time).u16(c.d.ls_day)},
+                    {156, fixtures::Bytes().u16(c.d.es_time).u16(c.d.es_day).u16(c.d.lf_time).u16(c.d.lf_day)},
+                    {40, U32Bytes(32)}};  // the word every record of such a file holds there
+        p.tasks.push_back(t);
+        if (c.calendars)
+            p.calendar_records = fixtures::Bytes()
+                                     .u32(1).u32(0xFFFFFFFF).zeros(12).u32(0).zeros(8).u32(c.working_times_ref)
+                                     .u32(2).u32(1).zeros(12).u32(0).zeros(12);
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 1u);
+        EXPECT_EQ(s.tasks[0].record.total_slack_known, c.known ? 1u : 0u);
+        EXPECT_EQ(s.tasks[0].record.total_slack, c.slack);
+    }
+    // The 316-byte records keep it at 40, whatever the calendars.
+    FixFixProject p;
+    p.tasks.push_back({.id = 1, .unique_id = 1, .name = u"A", .record = {{40, U32Bytes(4800)}}});
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), 1u);
+    EXPECT_EQ(s.tasks[0].record.total_slack_known, 1u);
+    EXPECT_EQ(s.tasks[0].record.total_slack, 4800u);
+}
+
 // ---- FixedData ---------------------------------------------------------------------------------
 
 TEST(TaskFixedDataLayout, ChosenByFileIdAndMeasuredSize) {

@@ -107,8 +107,14 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
         r.resize(project.record_size);
         records.insert(records.end(), r.begin(), r.end());
     }
-    return fixtures::WriteCompound(Document(
-        "   1", {Storage("TBkndTask", {Stream("FixFix   0", records), Stream("FixDeferFix   0", chains.bytes())})}));
+    std::vector<Node> storages = {
+        Storage("TBkndTask", {Stream("FixFix   0", records), Stream("FixDeferFix   0", chains.bytes())})};
+    if (!project.calendar_records.empty()) {
+        std::vector<uint8_t> calendars = Bytes().pad_to(108);
+        calendars.insert(calendars.end(), project.calendar_records.begin(), project.calendar_records.end());
+        storages.push_back(Storage("TBkndCal", {Stream("FixFix   0", calendars)}));
+    }
+    return fixtures::WriteCompound(Document("   1", storages));
 }
 
 // ---- FixedMeta ---------------------------------------------------------------------------------

@@ -38,6 +38,8 @@ struct FixFixTask {
 struct FixFixProject {
     uint32_t record_size = 316;  // or 366
     std::vector<FixFixTask> tasks = {};
+    // TBkndCal "FixFix   0" after its header: the 36-byte calendar records (none: no stream).
+    std::vector<uint8_t> calendar_records = {};
 };
 
 // The chain offsets the builder uses, so that a test can look for what it wrote.

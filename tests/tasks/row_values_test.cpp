@@ -145,6 +145,7 @@ TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
         TaskRows rows(c.file_id);
         rows.Name(u"t");
         rows.task().work = mpp::testing::FixedMetaFileId(c.file_id) ? Double(60'000) : Low32(60'000);
+        rows.task().total_slack_known = 1;
         ASSERT_TRUE(rows.Emit());
         const std::optional<mpp::host::TypedValue>& v = rows.fields()[c.column].value;
         ASSERT_TRUE(v.has_value()) << c.file_id << " column " << c.column;
@@ -198,27 +199,30 @@ TEST(TaskRowValues, TotalSlack) {
          [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27,
          "4294967288 hrs"},
         {"FixFix stores the total slack", 1223,
-         [](TaskRecord& t) { t.total_slack = 3'000, t.start_slack = 600, t.finish_slack = 1'200; }, 27, "5 hrs"},
+         [](TaskRecord& t) {
+             t.total_slack = 3'000, t.total_slack_known = 1, t.start_slack = 600, t.finish_slack = 1'200;
+         },
+         27, "5 hrs"},
     });
 }
 
-// The 366-byte FixFix records (Project 98 files saved by Project 2000 and 2003) do not keep the
-// total slack: the field is empty, begun once, rather than a number the record does not hold.
-TEST(TaskRowValues, TheLongFixFixRecordHasNoTotalSlack) {
+// A FixFix total slack that is not known (a 366-byte record whose calendars the decoder cannot
+// work with) is an empty field, begun once, rather than a number the record does not hold.
+TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
     struct Case {
-        uint32_t record_size;
+        uint8_t known;
         std::string total_slack;
     };
-    for (const Case& c : {Case{316, "80 hrs"}, Case{366, ""}}) {
+    for (const Case& c : {Case{1, "80 hrs"}, Case{0, ""}}) {
         TaskRows rows(1223);
         rows.Name(u"t");
-        rows.ps()->work.tasks.fixfix_record_size = c.record_size;
         rows.task().total_slack = 48'000;
+        rows.task().total_slack_known = c.known;
         rows.task().free_slack = 4'800;
         ASSERT_TRUE(rows.Emit());
-        EXPECT_EQ(rows.cells()[27], c.total_slack) << c.record_size;
-        EXPECT_EQ(rows.cells()[26], "8 hrs") << c.record_size;
-        EXPECT_EQ(rows.FieldBegins()[27], 1) << c.record_size;
+        EXPECT_EQ(rows.cells()[27], c.total_slack) << int{c.known};
+        EXPECT_EQ(rows.cells()[26], "8 hrs") << int{c.known};
+        EXPECT_EQ(rows.FieldBegins()[27], 1) << int{c.known};
     }
 }
 
