@@ -49,6 +49,11 @@ void ReadRecordFields(StreamReader* r, uint32_t record, const RecordLayout& layo
     }
 }
 
+void ReadFixedDataRecord(StreamReader* r, uint32_t record, const RecordLayout& layout, AssignmentRecord* a) {
+    ReadRecordFields(r, record, kStartLayout, a);
+    ReadRecordFields(r, record, layout, a);
+}
+
 uint32_t ReadFixedDataAssignment(const RecordLayout& layout, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const uint32_t unique_id = NextAssignmentEntry(head.last_assignment_key, ps);
@@ -58,8 +63,7 @@ uint32_t ReadFixedDataAssignment(const RecordLayout& layout, ProcState* ps) {
     AssignmentRecord& a = ps->work.assignment;
     a.assignment_uid = unique_id;
     const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
-    ReadRecordFields(data, record, kStartLayout, &a);
-    ReadRecordFields(data, record, layout, &a);
+    ReadFixedDataRecord(data, record, layout, &a);
     a.delay_unit = kDelayUnitHours;
 
     ReadAssignmentVarData(ps);

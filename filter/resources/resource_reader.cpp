@@ -79,10 +79,12 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     // The index holds only records that lie in "FixedData", so the stream is there.
     StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps);
     if (data == nullptr) return kNoRecord;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2013)
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2013) {
         DecodeFixedDataResource1233(data, ps);
-    else
+        ApplyAssignedWork(ps);
+    } else {
         DecodeFixedDataResource(data, ps);
+    }
     FindBaseCalendarName(ps);
     // The baselines of records that do not hold them come from the variable data.
     ReadResourceVarData(entry, ps);
@@ -170,6 +172,7 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseFixFixPositions(ps);
     ReleaseBaseCalendarLookup(ps);
     ReleaseRecordForm(ps);
+    ReleaseAssignedWork(ps);
     ps->work.resources.sizes = ResourceStreamSizes{};
     ps->work.resources.old_codes = OldFormCodes{};
 }

@@ -37,6 +37,10 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps);
 // The name of the base calendar of the resource's calendar into base_calendar_name.
 void FindBaseCalendarName(ProcState* ps);
 
+// FileId 1233: the resource's work, actual, remaining and regular work and percent work
+// complete from its assignments, when it has any.
+void ApplyAssignedWork(ProcState* ps);
+
 // ---- Numbers -----------------------------------------------------------------------------------
 
 // a / b * 100 in double precision, truncated toward zero to a 32-bit integer (kept as its
@@ -68,6 +72,7 @@ void ReleaseFixFixPositions(ProcState* ps);
 void ReleaseBaseCalendarLookup(ProcState* ps);
 // Forgets the form of the document's fixed records (FileId 1224, 1226, 1228).
 void ReleaseRecordForm(ProcState* ps);
+void ReleaseAssignedWork(ProcState* ps);
 
 }  // namespace mpp
 

@@ -94,6 +94,23 @@ struct RecordForm {
     MppHandle offsets_handle;
 };
 
+// FileId 1233: the work of each resource's assignments, by ascending resource unique ID (built
+// once per document from the assignment records).
+struct AssignedWork {
+    uint32_t resource_uid;
+    uint32_t reserved;
+    double work;
+    double actual_work;
+};
+
+struct AssignedWorkTable {
+    MppHandle handle;
+    AssignedWork* entries;  // locked while the document is open
+    uint32_t count;
+    uint16_t built;
+    uint16_t reserved;
+};
+
 struct ResourceState {
     ResourceSummaryTable summary;
     FixFixPositions fixfix;
@@ -101,6 +118,7 @@ struct ResourceState {
     ResourceStreamSizes sizes;
     OldFormCodes old_codes;
     RecordForm record_form;
+    AssignedWorkTable assigned_work;
 };
 
 }  // namespace mpp

@@ -34,16 +34,6 @@ void DateOrigin(ProcState* ps) { out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DA
 
 bool IndexEmpty(RecordKind kind, const ProcState* ps) { return FirstIndexNode(kind, ps) == nullptr; }
 
-// Builds a FixedMeta index once per document, with its variable-data directory when the kind's
-// "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
-// when the index was built before).
-bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
-    if (ps->doc.indexes[kind].built) return false;
-    bool any = BuildFixedMetaIndex(kind, ps);
-    if (RecordStream(storage, kStreamVarMeta, ps) != nullptr) AttachVarMeta(kind, ps);
-    return any;
-}
-
 // A file without resources still delivers its assignments: a task without a resource has an
 // assignment record of its own (its resource unique ID masked), listed as unassigned.
 void NoResources(ProcState* ps) {
@@ -114,6 +104,13 @@ void StartAssignments(ProcState* ps) {
 }
 
 }  // namespace
+
+bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
+    if (ps->doc.indexes[kind].built) return false;
+    bool any = BuildFixedMetaIndex(kind, ps);
+    if (RecordStream(storage, kStreamVarMeta, ps) != nullptr) AttachVarMeta(kind, ps);
+    return any;
+}
 
 void BeginSection(uint32_t name_id, ProcState* ps) {
     out::SectionBegin(ps);

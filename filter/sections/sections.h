@@ -7,6 +7,7 @@
 
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/storage/record_index.h"
 
 namespace mpp {
 
@@ -32,6 +33,11 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 
 // The start of a section: the section begins and receives its name (the field list follows).
 void BeginSection(uint32_t name_id, ProcState* ps);
+
+// Builds a FixedMeta index once per document, with its variable-data directory when the kind's
+// "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
+// when the index was built before).
+bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps);
 
 // The document summary section: its announcement with the seven fields named by the summary
 // slots' labels, and its one record of the slots' values.

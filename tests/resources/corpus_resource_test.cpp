@@ -4,6 +4,7 @@
 // fixed nor listed below with its reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +26,11 @@ const std::vector<KnownDifference> kKnownResourceDifferences = {
      "a Project 2000-2003 file saved by Project 2007 or later keeps these cost resources exactly as its material "
      "resources (FixedData, FixedMeta, Fixed2Meta and VarMeta items compared byte by byte): the type is lost in "
      "the file, the export is of the project before it was saved in that format"},
+    {R"(-project20(10|13|16|19)-mpp12\.mpp$)", "GUID",
+     "Project 2010 and later give every task, resource and calendar a new GUID when they save a project in the "
+     "Project 2007 format: the GUIDs of these files differ from those of the same version's 2010-format save, "
+     "which match the export (Project 2019's run on one after another from the save: ...B7, B8, B9-DAD2-...), and "
+     "none of the export's GUIDs is anywhere in them"},
     {R"(^resource-flags-project2019-mpp14\.mpp$)", "FieldID 205521403",
      "the export gives resource 1 (the one with Flag1 set) one more extended attribute, field 205521403, that "
      "its list of ExtendedAttributes does not name: no custom field of the project, so no column shows it"},
@@ -130,6 +136,19 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
                 if (ours != theirs && !SameNumber(ours, theirs)) differ(column, ours, theirs);
             }
             if (RowType(t, *row) != XmlType(*r)) differ("(type)", RowType(t, *row), XmlType(*r));
+            // A work resource's work, in hours as Microsoft Project shows them.
+            if (XmlType(*r) == "Work") {
+                for (auto [column, element] : {std::pair{"Work", "Work"}, {"Actual Work", "ActualWork"},
+                                               {"Remaining Work", "RemainingWork"}, {"Regular Work", "RegularWork"}}) {
+                    const std::optional<double> theirs = XmlMinutes(r->Get(element));
+                    if (!theirs || !t.HasColumn(column)) continue;
+                    const std::string ours = t.Cell(*row, column);
+                    const std::optional<double> minutes = CellMinutes(ours);
+                    if (!minutes || std::fabs(*minutes - *theirs) > 0.5) differ(column, ours, r->Get(element));
+                }
+            }
+            if (!r->Get("GUID").empty() && t.HasColumn("GUID") && t.Cell(*row, "GUID") != r->Get("GUID"))
+                differ("GUID", t.Cell(*row, "GUID"), r->Get("GUID"));
             for (const auto& [name, value] : r->custom) {
                 if (!t.HasColumn(name)) {
                     differ(name, "(no column)", value);
