@@ -9,6 +9,7 @@
 #include "filter/sections/calendars.h"
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
+#include "filter/sections/record_readers.h"
 #include "filter/sections/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/sections/view_step.h"
@@ -54,7 +55,9 @@ bool StartTasks(ProcState* ps) {
         else if (RecordStream(kStorageTasks, kStreamVarMeta, ps) != nullptr)
             BuildIndexOnce(kRecordTask, kStorageTasks, ps);
     }
-    if (IndexEmpty(kRecordTask, ps)) {
+    // A project of no task but its summary task (one of resources or calendars only) still has
+    // the summary row.
+    if (IndexEmpty(kRecordTask, ps) && !(doc.fixed_meta_layout && HasProjectSummaryRow(ps))) {
         head.tasks_done = 1;
         doc.no_tasks = 1;
         doc.no_assignments = 1;

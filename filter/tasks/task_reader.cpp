@@ -3,6 +3,7 @@
 // a task's fixed record, its variable data and the side tables fill the task record.
 #include "filter/tasks/task_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "filter/frame/routines.h"
@@ -112,14 +113,16 @@ struct SummaryRecord {
     bool found;
     uint32_t slot;    // its number (the second fixed part is found by it)
     uint32_t record;  // its record's offset in "FixedData"
+    uint32_t flags2, flags3, word14;
+    uint32_t record_size;  // the task record size measured from it; 0: not measured
 };
 
-// Reads the "FixedMeta" header and the slots up to the first record after the summary task's,
-// measuring the task record size as the distance between the two records; applies the summary
-// slot's flags (FileId 1226, 1228, 1233). The walk stops at the end of "FixedMeta" whatever the
-// slot count says.
-SummaryRecord MeasureTaskRecords(ProcState* ps) {
-    TaskState& s = ps->work.tasks;
+// Reads the "FixedMeta" header (keeping the "FixedData" bound) and the slots up to the first
+// record after the summary task's, measuring the task record size as the distance between the two
+// records. A summary record that no task record follows (a project of no other task) reaches to
+// the bound, which is the end of the records. The walk stops at the end of "FixedMeta" whatever
+// the slot count says.
+SummaryRecord FindSummaryRecord(ProcState* ps) {
     StreamReader* meta = TaskStream(kStreamFixedMeta, ps);
     StreamReader* data = TaskStream(kStreamFixedData, ps);
     SummaryRecord summary{};
@@ -127,8 +130,7 @@ SummaryRecord MeasureTaskRecords(ProcState* ps) {
     const uint32_t meta_size = ReaderSize(meta);
     ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
     const uint32_t slots = ReadU32(meta);
-    s.data_bound = ReadU32(meta);
-    const bool summary_flags = ps->doc.file_id != MPP_FILEID_PROJECT2000;
+    ps->work.tasks.data_bound = ReadU32(meta);
     for (uint32_t i = 0; i < slots; ++i) {
         const uint32_t at = kTaskSlotBase + i * kTaskSlotSize;
         if (at > meta_size || meta_size - at < kSlotFields) break;
@@ -140,14 +142,24 @@ SummaryRecord MeasureTaskRecords(ProcState* ps) {
         ReaderSeek(data, record, kReaderSeekSet);
         const uint32_t first_word = ReadU32(data);
         if (first_word == 0) {
-            if (summary.found) continue;
-            summary = {true, i, record};
-            if (summary_flags) ApplySlotFlags(ps->doc.file_id, flags2, flags3, word14, ps);
+            if (!summary.found) summary = {true, i, record, flags2, flags3, word14, 0};
         } else if (summary.found) {
-            s.record_size = record - summary.record;
-            break;
+            summary.record_size = record - summary.record;
+            return summary;
         }
     }
+    const uint32_t end = std::min(ps->work.tasks.data_bound, ReaderSize(data));
+    if (summary.found && end > summary.record) summary.record_size = end - summary.record;
+    return summary;
+}
+
+// The summary record with the task record size measured, its slot's flags applied to the task
+// record (FileId 1226, 1228, 1233).
+SummaryRecord MeasureTaskRecords(ProcState* ps) {
+    const SummaryRecord summary = FindSummaryRecord(ps);
+    ps->work.tasks.record_size = summary.record_size;
+    if (summary.found && ps->doc.file_id != MPP_FILEID_PROJECT2000)
+        ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
 }
 
@@ -234,6 +246,10 @@ void BeginTaskSection(ProcState* ps) {
         ClearTaskRecord(ps);
     }
     ps->resume.head.task_iteration_started = 1;
+}
+
+bool HasProjectSummaryRow(ProcState* ps) {
+    return ps->doc.fixed_meta_layout && ps->doc.file_id != MPP_FILEID_PROJECT2000 && FindSummaryRecord(ps).found;
 }
 
 void ReleaseTaskReading(ProcState* ps) {

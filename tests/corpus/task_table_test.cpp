@@ -44,6 +44,9 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
     {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
+    {"^(calendar-calendars|resource-[a-z]+)-project\\d+-mpp1[24]\\.mpp$", "Duration (estimated mark)",
+     "the only row of a project without tasks is its summary task, of zero duration, which the work form "
+     "writes as \"0 hrs\" without the estimated mark that Estimated shows"},
     {".*", "Total Slack (another schedule)",
      "the file holds early and late dates other than the export's (one of a year's two saves, or a save in an "
      "older format), and its slack is that of its own dates"},
@@ -171,9 +174,12 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         TableView tasks(read.document.Find("tasks"));
         bool xml_has_tasks = false;
         for (const MspdiRecord& t : project->tasks) xml_has_tasks = xml_has_tasks || t.Get("UID") != "0";
+        // The project summary task is a row in FileId 1226, 1228 and 1233, also in a project of no
+        // other task; FileId 1224 and the FixFix layout have no summary row.
+        const bool summary_row = read.file_id == 1226 || read.file_id == 1228 || read.file_id == 1233;
         if (!tasks.present()) {
-            // A project with no task but its summary has no task section.
-            if (xml_has_tasks) all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
+            if (xml_has_tasks || summary_row)
+                all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
             continue;
         }
         const bool fixfix = read.file_id == 1223 || read.file_id == 1225;
@@ -191,11 +197,14 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             const std::string uid = t.Get("UID");
             auto row = tasks.RowWhere("Unique ID", uid);
             if (!row) {
-                // The project summary task is a row only in the versions that write it.
-                if (uid != "0" && t.Get("IsNull") != "1") all.push_back({file, "(row)", "UID " + uid, "", t.Get("Name")});
+                if (uid != "0" || summary_row) all.push_back({file, "(row)", "UID " + uid, "", t.Get("Name")});
                 continue;
             }
-            if (t.Get("IsNull") == "1") continue;
+            // A blank row carries its ID and unique ID, and nothing else.
+            if (t.Get("IsNull") == "1") {
+                if (tasks.Cell(*row, "ID") != t.Get("ID")) all.push_back({file, "ID", "UID " + uid, tasks.Cell(*row, "ID"), t.Get("ID")});
+                continue;
+            }
             ++compared_tasks;
             auto differ = [&](const std::string& column, const std::string& ours, const std::string& theirs) {
                 all.push_back({file, column, "UID " + uid, ours, theirs});

@@ -249,6 +249,44 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
     EXPECT_TRUE(records[0].empty());
 }
 
+// A project of resources or calendars only keeps its project summary task: FileId 1226, 1228
+// and 1233 deliver it as the task section's one row (FileId 1224 has no summary row at all), its
+// record's size measured to the end of the records as no task record follows it.
+TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
+    struct Case {
+        uint16_t file_id;
+        std::vector<std::string> sections;
+        size_t fields;  // of the summary row
+    };
+    using V = std::vector<std::string>;
+    const Case cases[] = {
+        {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
+        {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
+        {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
+        {1224, V{"Document Summary", "Resources"}, 0},
+    };
+    constexpr size_t kUniqueId = 10, kId = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(c.file_id, Records::kSummaryOnly)), 0);
+        const std::vector<Call> calls = Drive(h);
+        EXPECT_EQ(Names(calls), c.sections);
+        EXPECT_EQ(h.session().fatal_code, 0u);
+        if (c.fields == 0) continue;
+        EXPECT_EQ(h.ps()->work.tasks.record_size, c.fields == 342 ? 264u : c.file_id == 1228 ? 206u : 202u);
+        const auto records = RecordsOf(calls, "Tasks");
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].size(), c.fields);
+        EXPECT_EQ(records[0][kUniqueId], std::vector<std::string>{"9 Value u32 0"});
+        EXPECT_EQ(records[0][kId], std::vector<std::string>{"9 Value u32 0"});
+        std::string name;
+        for (const std::string& line : records[0][0])
+            if (line.rfind("1 Char '", 0) == 0) name += line[8];
+        EXPECT_EQ(name, "Plan");
+    }
+}
+
 // The view directory's entry count comes from the file: a count far beyond the stream's entries
 // must not make the one-time view step read on past the end for billions of entries.
 TEST(SectionsDriver, ViewDirectoryIsWalkedOnlyAsFarAsItsStream) {

@@ -51,6 +51,36 @@ constexpr FixedMetaKind kTasks = {"TBkndTask", 204, 47, true};
 constexpr FixedMetaKind kResources = {"TBkndRsc", 53, 37, true};
 constexpr FixedMetaKind kAssignments = {"TBkndAssn", 16, 34, false};
 
+// The task storage of a project that has no task but its summary task, laid out as Microsoft
+// Project writes it: four slots in "FixedMeta", three for its leading 16-byte stubs and the last
+// for the summary task's record (its first word 0), which reaches to the bound (the header's
+// fourth word, the size of "FixedData"); a name item of unique ID 0 in the variable data.
+void AddSummaryOnlyTasks(uint16_t file_id, std::vector<Node>* project) {
+    const uint32_t record_size = file_id == MPP_FILEID_PROJECT2013 ? 202 : file_id == MPP_FILEID_PROJECT2010 ? 206 : 264;
+    constexpr uint32_t kSummaryAt = 48;
+    const uint32_t data_size = kSummaryAt + record_size;
+    Bytes meta;
+    meta.u32(0).u32(0).u32(4).u32(data_size);  // header: the slot count, the "FixedData" bound
+    Bytes data;
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        const uint32_t record = slot * 16;
+        meta.u32(4).u32(record).u32(slot == 3 ? 0x743 : 4).u16(0).u32(0).pad_to(16 + 47 * (slot + 1));
+        if (slot < 3) data.u32(0xFFFF0000u + slot).zeros(12);
+    }
+    data.zeros(record_size);  // the summary record: IDs 0, 0
+    constexpr uint16_t kNameItem = 14;
+    const std::vector<uint8_t> name = Bytes().utf16(u"Plan");
+    const std::vector<uint8_t> var2 = Bytes().u32(0).u32(static_cast<uint32_t>(name.size())).raw(name);
+    const std::vector<uint8_t> var_meta = Bytes()
+                                               .u32(0xFADFADBA).u32(0).u32(1).u32(0).u32(0)
+                                               .u32(static_cast<uint32_t>(var2.size()))
+                                               .u32(0).u32(4).u16(kNameItem).u16(0);  // unique ID 0: its name
+    project->push_back(Storage("TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data),
+                                             Stream("VarMeta", var_meta), Stream("Var2Data", var2),
+                                             Stream("Fixed2Meta", Bytes().pad_to(8).u32(1).u32(0)),
+                                             Stream("Fixed2Data", Bytes().zeros(4))}));
+}
+
 void AddFixedMeta(const FixedMetaKind& kind, Records records, uint32_t third_word, std::vector<Node>* project) {
     if (records == Records::kAbsent) return;
     std::vector<Node> streams = {
@@ -153,7 +183,10 @@ std::string RootStorageName(uint16_t file_id) {
 std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
     std::vector<Node> project;
     if (IsFixedMeta(shape.file_id)) {
-        AddFixedMeta(kTasks, shape.tasks, 0, &project);
+        if (shape.tasks == Records::kSummaryOnly)
+            AddSummaryOnlyTasks(shape.file_id, &project);
+        else
+            AddFixedMeta(kTasks, shape.tasks, 0, &project);
         AddFixedMeta(kResources, shape.resources, 0, &project);
         AddFixedMeta(kAssignments, shape.assignments, shape.assignment_resource_uid, &project);
     } else {

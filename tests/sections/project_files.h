@@ -20,7 +20,8 @@ enum class Records {
     kAbsent,   // no sub-storage
     kOne,      // the layout's streams with one record
     kNone,     // FixedMeta: the streams, but the only slot is masked off (no usable slot)
-    kNoVarMeta // FixedMeta: one record, but no "VarMeta"
+    kNoVarMeta,  // FixedMeta: one record, but no "VarMeta"
+    kSummaryOnly // FixedMeta tasks: the project summary task named "Plan" and no other task
 };
 
 struct ProjectShape {
