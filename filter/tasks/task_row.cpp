@@ -83,7 +83,7 @@ void PutAccrual(uint32_t code, ProcState* ps) {
 }
 
 void PutMissingDay(MissingDay missing, ProcState* ps) {
-    static constexpr const char* kWords[] = {"NA", " ", "NA "};
+    static constexpr const char* kWords[] = {"NA", " "};
     out::FieldBegin(ps);
     PutText(kWords[static_cast<uint8_t>(missing)], ps);
 }
@@ -167,9 +167,9 @@ void WriteBlankRow(uint32_t columns, ProcState* ps) {
 void WriteTaskName(uint32_t, ProcState* ps) {
     const TaskRecord& task = Task(ps);
     BeginNameField(ps);
+    // The name alone, as Microsoft Project shows it in every layout: the outline number has a
+    // column of its own.
     if (!ps->doc.fixed_meta_layout) {
-        PutOutlineNumber(task, ps);
-        PutText(" ", ps);
         PutHandleText(&task.name, ps);
         return;
     }

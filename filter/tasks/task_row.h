@@ -33,7 +33,7 @@ enum class TaskForm : uint8_t {
 };
 
 // The word a missing date writes.
-enum class MissingDay : uint8_t { kNA, kBlank, kNASpace };
+enum class MissingDay : uint8_t { kNA, kBlank };
 
 struct TaskColumnRule {
     uint16_t first;  // first column of the series
@@ -76,7 +76,7 @@ void WriteTaskNotes(uint32_t, ProcState* ps);                // 199
 void WriteRegularWork(uint32_t, ProcState* ps);              // 35
 void WriteInheritedFlag(uint32_t, ProcState* ps);            // 275
 void WriteEarnedValueMethod(uint32_t, ProcState* ps);        // 278
-// 337: " None" for a task without a calendar, or whose calendar has no name in the calendar
+// 337: "None" for a task without a calendar, or whose calendar has no name in the calendar
 // "VarMeta"/"Var2Data"; else the name. A task naming a calendar in a file without the calendar
 // "FixedData" and "FixedMeta" is damaged data (fatal).
 void WriteCalendarName(uint32_t, ProcState* ps);

@@ -86,7 +86,7 @@ void WriteCalendarName(uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
     const uint32_t calendar = ps->work.task.calendar_unique_id;
     if (calendar == kNoCalendar || calendar == kNoCalendarToo) {
-        PutText(" None", ps);
+        PutText("None", ps);
         return;
     }
     // A task that names a calendar in a file without the calendars' records is damaged.
@@ -100,7 +100,7 @@ void WriteCalendarName(uint32_t, ProcState* ps) {
         ReadCountedText(ps->doc.streams[kStorageCalendars][kStreamVar2Data].reader, &names.name, ref->offset, 0,
                         names.var2data_size, ps);
     if (names.name.handle == 0) {
-        PutText(" None", ps);
+        PutText("None", ps);
         return;
     }
     PutHandleText(&names.name, ps);

@@ -61,9 +61,9 @@ std::optional<std::string> Expected(const MspdiRecord& r, const NamedColumn& c) 
 }
 
 // The flag value that a row's name states for a column, as in "Milestone: Yes" or "Active: Off";
-// nullopt for every other name. Project 98 names begin with the outline number.
+// nullopt for every other name.
 std::optional<std::string> StatedFlag(const std::string& name_cell, const std::string& column) {
-    static const std::regex kStated(R"(\s*(?:[\d.]+ )?(.+?):\s*(Yes|No|On|Off)\s*)");
+    static const std::regex kStated(R"(\s*(.+?):\s*(Yes|No|On|Off)\s*)");
     std::smatch m;
     if (!std::regex_match(name_cell, m, kStated) || m[1].str() != column) return std::nullopt;
     return m[2] == "Yes" || m[2] == "On" ? "Yes" : "No";

@@ -111,14 +111,8 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-// The name column holds the task's indentation (four spaces a level) and, in the Project 98
-// layout, its outline number before the name.
-std::string TaskName(const std::string& cell, bool fixfix, const std::string& outline_number) {
-    std::string name = cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
-    if (fixfix && !outline_number.empty() && name.rfind(outline_number + " ", 0) == 0)
-        name = name.substr(outline_number.size() + 1);
-    return name;
-}
+// The name column holds the task's indentation (four spaces a level) before the name.
+std::string TaskName(const std::string& cell) { return cell.substr(std::min(cell.find_first_not_of(' '), cell.size())); }
 
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
@@ -188,7 +182,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         for (const MspdiRecord& t : project->tasks) {
             auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
             if (row && t.Get("IsNull") != "1" &&
-                TaskName(tasks.Cell(*row, "Name"), fixfix, tasks.Cell(*row, "Outline Number")) != t.Get("Name"))
+                TaskName(tasks.Cell(*row, "Name")) != t.Get("Name"))
                 agree = false;
         }
         if (!agree && SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
@@ -216,7 +210,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             };
             text("ID", "ID");
             {
-                std::string ours = TaskName(tasks.Cell(*row, "Name"), fixfix, tasks.Cell(*row, "Outline Number"));
+                std::string ours = TaskName(tasks.Cell(*row, "Name"));
                 // The project summary task is named after the file; a year's two saves share one export.
                 static const std::regex kSave(R"(-mpp\d+$)");
                 bool other_save = uid == "0" && std::regex_replace(ours, kSave, "") == std::regex_replace(t.Get("Name"), kSave, "");

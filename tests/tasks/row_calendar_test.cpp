@@ -1,5 +1,5 @@
 // The task row's calendar column: the name of the task's calendar from TBkndCal "VarMeta" and
-// "Var2Data", " None" without one, and the damaged file whose calendar records are missing.
+// "Var2Data", "None" without one, and the damaged file whose calendar records are missing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,9 +67,9 @@ TEST(TaskRowCalendar, TheFirstNameItemOfTheCalendar) {
     EXPECT_EQ(CalendarCell(rows, 3), "Night shift");
     EXPECT_EQ(CalendarCell(rows, 4), "Weekends");
     EXPECT_EQ(CalendarCell(rows, 5), "Standard");
-    EXPECT_EQ(CalendarCell(rows, 6), " None") << "a calendar without a name item";
-    EXPECT_EQ(CalendarCell(rows, 0), " None");
-    EXPECT_EQ(CalendarCell(rows, 0xFFFFFFFF), " None");
+    EXPECT_EQ(CalendarCell(rows, 6), "None") << "a calendar without a name item";
+    EXPECT_EQ(CalendarCell(rows, 0), "None");
+    EXPECT_EQ(CalendarCell(rows, 0xFFFFFFFF), "None");
     const uint64_t handles = mpp::host::LiveHandleCount();
     EXPECT_EQ(CalendarCell(rows, 3), "Night shift");
     EXPECT_EQ(mpp::host::LiveHandleCount(), handles) << "the name is released after the row";
@@ -80,20 +80,20 @@ TEST(TaskRowCalendar, EntriesAndNamesOutsideTheirStreams) {
     TaskRows rows(1228, CalendarFile({{7, 1, u"Shift"}, {8, 1, u"", 0x100000}}, 1000000));
     ASSERT_EQ(rows.open_result(), 0);
     EXPECT_EQ(CalendarCell(rows, 7), "Shift");
-    EXPECT_EQ(CalendarCell(rows, 8), " None");
+    EXPECT_EQ(CalendarCell(rows, 8), "None");
 }
 
 TEST(TaskRowCalendar, WithoutTheCalendarNamesAnyCalendarHasNone) {
     std::vector<Node> records = {Stream("FixedMeta", Bytes().zeros(16)), Stream("FixedData", Bytes().zeros(16))};
     TaskRows rows(1228, mpp::testing::ProjectWith(1228, {Storage("TBkndCal", records), Storage("TBkndTask", {})}));
     ASSERT_EQ(rows.open_result(), 0);
-    EXPECT_EQ(CalendarCell(rows, 7), " None");
+    EXPECT_EQ(CalendarCell(rows, 7), "None");
 }
 
 TEST(TaskRowCalendar, ACalendarWithoutTheCalendarRecordsIsDamagedData) {
     TaskRows rows(1228, CalendarFile({{7, 1, u"Shift"}}, -1, false));
     ASSERT_EQ(rows.open_result(), 0);
-    EXPECT_EQ(CalendarCell(rows, 0xFFFFFFFF), " None") << "a task without a calendar needs none";
+    EXPECT_EQ(CalendarCell(rows, 0xFFFFFFFF), "None") << "a task without a calendar needs none";
     rows.Clear();
     rows.Name(u"t");
     rows.task().calendar_unique_id = 7;

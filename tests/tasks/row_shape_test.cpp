@@ -69,7 +69,7 @@ TEST(TaskRowShape, TheFixFixLayoutHasNoBlankRows) {
     rows.task().id = 4;
     ASSERT_TRUE(rows.Emit());
     EXPECT_EQ(rows.cells()[11], "4");
-    EXPECT_EQ(rows.cells()[0], " Build");
+    EXPECT_EQ(rows.cells()[0], "Build");
 }
 
 TEST(TaskRowShape, ATaskWithoutANameIsARecordWithoutFields) {
@@ -109,7 +109,7 @@ TEST(TaskRowShape, TheNameIsIndentedFourSpacesALevel) {
         const char* number;
         std::string name;
     };
-    for (const Case& c : {Case{1223, 2, "1.2", "        1.2 Pour"}, Case{1225, 0, "", " Pour"},
+    for (const Case& c : {Case{1223, 2, "1.2", "        Pour"}, Case{1225, 0, "", "Pour"},
                           Case{1228, 2, "1.2", "        Pour"}, Case{1224, 1, "3", "    Pour"}}) {
         SCOPED_TRACE(c.file_id);
         TaskRows rows(c.file_id);
