@@ -77,19 +77,37 @@ void PutWork(uint16_t unit, uint32_t amount, ProcState* ps) {
     PutText(ps->work.values.task_estimated ? " hrs?" : " hrs", ps);
 }
 
+namespace {
+
+// The working time of the project's standard calendar: Monday to Friday, 08:00 to 12:00 and
+// 13:00 to 17:00 (times of day in tenths of a minute). Day 0 is Saturday 31 December 1983.
+constexpr uint32_t kMorningFrom = 4800, kMorningTo = 7200, kAfternoonFrom = 7800, kAfternoonTo = 10200;
+constexpr uint32_t kWorkingDay = (kMorningTo - kMorningFrom) + (kAfternoonTo - kAfternoonFrom);
+constexpr uint32_t kFirstWorkingWeekday = 2;  // days 0 and 1 of each week are the weekend
+
+uint32_t WorkedBefore(uint32_t time, uint32_t from, uint32_t to) {
+    return time <= from ? 0 : (time >= to ? to : time) - from;
+}
+
+// Working time, in tenths of a minute, from the start of day 0 to (day, time).
+int64_t WorkingTimeTo(uint16_t day, uint16_t time) {
+    const uint32_t weekday = day % 7u;
+    const int64_t days = 5 * int64_t{day / 7u} + (weekday > kFirstWorkingWeekday ? weekday - kFirstWorkingWeekday : 0);
+    int64_t within = 0;
+    if (weekday >= kFirstWorkingWeekday)
+        within = WorkedBefore(time, kMorningFrom, kMorningTo) + WorkedBefore(time, kAfternoonFrom, kAfternoonTo);
+    return days * kWorkingDay + within;
+}
+
+}  // namespace
+
+// The working time from the second date-time to the first, as Microsoft Project counts a
+// variance: the lunch hour, the nights and the weekends between them do not count, and a date
+// in non-working time counts from the next working time.
 void PutHoursVariance(uint16_t d1, uint16_t t1, uint16_t d2, uint16_t t2, ProcState* ps) {
     float result = 0.0f;
     bool zero = (t1 == t2 && d1 == d2) || d2 == 0xFFFF || d1 == 0 || d1 == 0xFFFF || d2 == 0;
-    if (!zero) {
-        // Working hours: 8 a day, with the two weekend days of each week taken out.
-        float h1 = static_cast<float>(8 * d1 + t1 / 600);
-        if (d1 % 7 == 0) h1 -= 16;
-        if (d1 % 7 == 1) h1 -= 8;
-        float h2 = static_cast<float>(8 * d2 + t2 / 600);
-        if (d2 % 7 == 0) h2 += 16;
-        if (d2 % 7 == 1) h2 += 8;
-        result = h1 - h2 - static_cast<float>(16 * (d1 / 7 - d2 / 7));
-    }
+    if (!zero) result = static_cast<float>(static_cast<double>(WorkingTimeTo(d1, t1) - WorkingTimeTo(d2, t2)) / kPerHour);
     SendFloat(result, ps);
     PutText(" hrs", ps);
 }
