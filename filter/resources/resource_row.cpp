@@ -219,6 +219,9 @@ constexpr Rule Own(uint16_t column, void (*own)(const Kinds&, ProcState*)) {
 
 const R& Record(const ProcState* ps) { return ps->work.resource; }
 
+// A text with at least one unit before its end (a stored text may be a lone terminating 0).
+bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units != nullptr && text.units[0] != 0; }
+
 // Value-text sub-tables: accrual codes 1-3 at 21-23 (23 also for every budget resource), option
 // codes 0-4 at 24-28. A code outside its sub-table is written as its number rather than as a
 // text of another sub-table.
@@ -320,8 +323,10 @@ void WritePerDay(const Kinds& kinds, ProcState* ps) {
         ValueCell per_unit = r.per_day;
         SetCellDouble(&per_unit, CellDouble(r.per_day) / 100.0);
         out::Value(ps, &per_unit);
-        PutText(" ", ps);
-        PutHandleText(&r.unit_label, ps);
+        if (HasText(r.unit_label)) {
+            PutText(" ", ps);
+            PutHandleText(&r.unit_label, ps);
+        }
         PutText("/day", ps);
         return;
     }
@@ -528,9 +533,12 @@ void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcStat
                                         ? WorkHoursCell(stored, kinds.fixed_meta)
                                         : stored;
             out::Value(ps, &hours);
+            // A material resource's quantity with its label; without a label, the number alone.
             if (kinds.non_work) {
-                PutText(" ", ps);
-                PutHandleText(&r.unit_label, ps);
+                if (HasText(r.unit_label)) {
+                    PutText(" ", ps);
+                    PutHandleText(&r.unit_label, ps);
+                }
             } else {
                 PutText(" hrs", ps);
             }

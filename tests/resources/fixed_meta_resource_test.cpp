@@ -115,11 +115,14 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         const char* work;
         const char* overtime_cost;
         const char* per_day;
+        const char16_t* label;  // null: no label item
     };
+    // A material resource without a label shows its quantities as bare numbers.
     const Case cases[] = {
-        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%"},
-        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "0.5 t/day"},
-        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "0.5 t/day"},
+        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%", nullptr},
+        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "0.5 t/day", u"t"},
+        {"Material", 1, 0, "", "10", "", "3", "600", "", "0.5/day", u""},
+        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "0.5 t/day", u"t"},
     };
     FmProject p;
     p.file_id = 1226;
@@ -135,7 +138,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         r.units = 100 * kStoredPerPercent;
         r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
         r.per_day = 50;
-        if (c.non_work != 0) r.items.push_back(TextItem(299, u"t"));
+        if (c.label != nullptr) r.items.push_back(TextItem(299, c.label));
         p.resources.push_back(r);
     }
     ReadBytes read = Read(p);
@@ -152,7 +155,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         EXPECT_EQ(t.Cell(i, "Work"), c.work);
         EXPECT_EQ(t.Cell(i, "Overtime Cost"), c.overtime_cost);
         EXPECT_EQ(t.Cell(i, "Peak"), c.per_day);
-        EXPECT_EQ(t.Cell(i, "Material Label"), c.non_work ? "t" : "");
+        EXPECT_EQ(t.Cell(i, "Material Label"), c.label != nullptr && c.label[0] != 0 ? "t" : "");
     }
 }
 
