@@ -240,6 +240,30 @@ TEST(FixedMetaResources, RecordsWithoutBaselines) {
     }
 }
 
+// FileId 1233 does not keep a resource's work up to date in its record: Microsoft Project shows
+// the sums over its assignments, and the record's own figures only for a resource without any.
+TEST(FixedMetaResources, WorkOfProject2013ResourcesFromTheirAssignments) {
+    FmProject p;
+    p.file_id = 1233;
+    for (uint32_t id = 1; id <= 3; ++id) {
+        FmResource r = Resource(id, 10 + id);
+        r.work = id == 3 ? 30 * kStoredPerHour : 0;  // resource 3 has no assignment
+        r.remaining_work = r.work;
+        p.resources.push_back(r);
+    }
+    p.assignments = {{1, 11, 80 * kStoredPerHour, 20 * kStoredPerHour},
+                     {2, 12, 40 * kStoredPerHour, 0},
+                     {3, 11, 40 * kStoredPerHour, 10 * kStoredPerHour},
+                     {4, 0xFFFF0001u, 8 * kStoredPerHour, 0}};  // without a resource
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    EXPECT_EQ(Column(t, "Work"), (std::vector<std::string>{"120 hrs", "40 hrs", "30 hrs"}));
+    EXPECT_EQ(Column(t, "Actual Work"), (std::vector<std::string>{"30 hrs", "0 hrs", "0 hrs"}));
+    EXPECT_EQ(Column(t, "Remaining Work"), (std::vector<std::string>{"90 hrs", "40 hrs", "30 hrs"}));
+    EXPECT_EQ(Column(t, "Regular Work"), (std::vector<std::string>{"120 hrs", "40 hrs", "0 hrs"}));
+    EXPECT_EQ(Column(t, "% Work Complete"), (std::vector<std::string>{"25", "0", "0"}));
+}
+
 // The hyperlink item's three texts, and the target column that joins address and sub-address.
 TEST(FixedMetaResources, HyperlinkColumns) {
     struct Case {

@@ -244,9 +244,25 @@ FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string
     return r;
 }
 
+// FileId 1233 assignments: "FixedMeta" slots of 34 bytes from 16 (flags, record offset), records
+// of the unique ID, the task's and the resource's unique IDs, actual work at 28 and work at 36.
+std::vector<Node> AssignmentStorage(const FmProject& p) {
+    Bytes meta, data;
+    meta.pad_to(8).u32(static_cast<uint32_t>(p.assignments.size())).pad_to(16);
+    for (const FmAssignment& a : p.assignments) {
+        const size_t slot = meta.size();
+        meta.u32(1).u32(static_cast<uint32_t>(data.size())).pad_to(slot + 34);
+        const size_t record = data.size();
+        data.u32(a.unique_id).u32(1).u32(a.resource_uid).pad_to(record + 28).f64(a.actual_work).f64(a.work)
+            .pad_to(record + 110);
+    }
+    return {Stream("FixedMeta", meta), Stream("FixedData", data)};
+}
+
 std::vector<uint8_t> FixedMetaFile(const FmProject& project) {
     std::vector<Node> storages = {Storage("TBkndRsc", ResourceStorage(project))};
     if (project.calendar_streams) storages.push_back(Storage("TBkndCal", CalendarStorage(project)));
+    if (!project.assignments.empty()) storages.push_back(Storage("TBkndAssn", AssignmentStorage(project)));
     return WithPropertySets(project.file_id, storages);
 }
 

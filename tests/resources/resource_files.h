@@ -59,6 +59,13 @@ struct FmCalendar {
     std::u16string name;  // "" = no name entry
 };
 
+// An assignment record of FileId 1233 (TBkndAssn): the work its resource's totals come from.
+struct FmAssignment {
+    uint32_t unique_id;
+    uint32_t resource_uid;
+    double work = 0, actual_work = 0;  // stored scale (thousandths of a minute)
+};
+
 struct FmProject {
     uint16_t file_id = 1228;
     // Saved by Project 2013 or later: 172-byte records without the baselines, and in FileId 1224
@@ -68,6 +75,7 @@ struct FmProject {
     std::vector<FmResource> resources;
     std::vector<FmCalendar> calendars;
     bool calendar_streams = true;
+    std::vector<FmAssignment> assignments;  // FileId 1233 only; none: no assignment storage
 };
 
 std::vector<uint8_t> FixedMetaFile(const FmProject& project);
