@@ -32,6 +32,8 @@ namespace {
 //   offset 12  u16  record flags word 3
 //   offset 14  u32  word 14
 constexpr uint32_t kSlotFlags = 0;
+// Task slot flags: the record is a 16-byte placeholder (a null task's row, or a deleted task's).
+constexpr uint32_t kTaskPlaceholderSlot = 0x4;
 // The FixedData record begins with two u32 words: tasks and resources the unique ID, then the
 // ID (FileId 1233: the ID, then the unique ID); assignments the unique ID, then the assigned
 // task's unique ID.
@@ -142,8 +144,11 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
         ReaderSeek(data, e.record_offset, kReaderSeekSet);
         const uint32_t first = ReadU32(data);
         const uint32_t second = ReadU32(data);
-        e.id = id_first ? first : second;
-        e.unique_id = id_first ? second : first;
+        // FileId 1233 puts the ID first, but a task placeholder (the 16-byte record of a blank
+        // row) keeps the older order: unique ID, then ID.
+        const bool placeholder = kind == kRecordTask && (flags & kTaskPlaceholderSlot) != 0;
+        e.id = id_first && !placeholder ? first : second;
+        e.unique_id = id_first && !placeholder ? second : first;
         if (e.unique_id == 0) continue;
         pending[count] = {kind == kRecordAssignment ? e.unique_id : e.id, count, e};
         ++count;

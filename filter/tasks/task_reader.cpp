@@ -58,12 +58,8 @@ void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
     for (uint8_t& b : *slot) b = static_cast<uint8_t>(ReadByte(meta));
 }
 
-// FileId 1233: a placeholder slot (a deleted task's 16-byte stub) is no row of its own. Its
-// leading words stand in the older order, so the index holds it under what is really a unique
-// ID, and decoding it would give a row carrying another task's data.
-bool PassedOver(const IndexNode* node, uint32_t wanted, ProcState* ps) {
-    return node->key < wanted || IsPlaceholderTask(*node->entry, ps);
-}
+// Index entries below the wanted ID are passed over: a key the walk has gone beyond.
+bool PassedOver(const IndexNode* node, uint32_t wanted) { return node->key < wanted; }
 
 uint32_t ReadNextFixFixTask(ProcState* ps) {
     TaskRecord& task = ps->work.task;
@@ -202,7 +198,7 @@ bool IsPlaceholderTask(const IndexEntry& entry, ProcState* ps) {
 uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {
     IndexNode*& cursor = ps->resume.head.task_cursor;
     IndexNode* candidate = cursor != nullptr ? cursor->next : FirstIndexNode(kRecordTask, ps);
-    while (candidate != nullptr && PassedOver(candidate, wanted, ps)) {
+    while (candidate != nullptr && PassedOver(candidate, wanted)) {
         cursor = candidate;
         candidate = candidate->next;
     }

@@ -150,14 +150,26 @@ void BeginNameField(ProcState* ps) {
     for (uint32_t i = 0; i < level; ++i) PutText("    ", ps);
 }
 
-// A row for an ID without a record: column 0 opened as usual, every column empty.
+// The columns a blank row fills: its unique ID and its ID.
+constexpr uint32_t kUniqueIdColumn = 10;
+constexpr uint32_t kIdColumn = 11;
+
+// A blank row (a null task, or an ID without a record): column 0 opened as every row opens it,
+// then its ID and, when it has a record, its unique ID, so that it can be told apart and keyed
+// (unique ID 0 is the project summary task's, never a blank row's); every other column empty.
 void WriteBlankRow(uint32_t columns, ProcState* ps) {
+    const TaskRecord& task = Task(ps);
     BeginNameField(ps);
-    for (uint32_t c = 1; c < columns; ++c) {
-        out::EndField(ps);
-        out::FieldBegin(ps);
-    }
     out::EndField(ps);
+    for (uint32_t c = 1; c < columns; ++c) {
+        if (c == kIdColumn)
+            SendU32(task.id, ps);
+        else if (c == kUniqueIdColumn && task.unique_id != 0)
+            SendU32(task.unique_id, ps);
+        else
+            out::FieldBegin(ps);
+        out::EndField(ps);
+    }
 }
 
 }  // namespace
@@ -337,7 +349,8 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 // ---- The row --------------------------------------------------------------------------------------
 
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
-// row of the FixedMeta layout gets its fields, all empty, whatever name the readers left in it.
+// row of the FixedMeta layout gets its fields, all but its IDs empty, whatever name the readers
+// left in it.
 void EmitTaskRow(ProcState* ps) {
     const TaskRecord& task = Task(ps);
     const uint32_t columns = ColumnCount(kRecordTask, ps);

@@ -348,3 +348,47 @@ TEST_F(TaskTable, Project98WorkMatchesTheSameProjectInLaterFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blank rows of the real files with null tasks and deleted tasks, as "ID:unique ID": each has
+// its ID and the unique ID of its null task, and nothing else; every other row has its ID too.
+TEST_F(TaskTable, BlankRowsCarryTheirIdAndUniqueId) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> blank_rows;
+    };
+    using V = std::vector<std::string>;
+    const V nulltasks = {"2:2", "5:5", "7:7"}, deletion1 = {"1:1", "3:3", "7:7", "8:8"}, deletion2 = {"4:8"};
+    const Case cases[] = {
+        {"mpp9nulltasks.mpp", nulltasks},
+        {"mpp12nulltasks.mpp", nulltasks},
+        {"mpp14nulltasks.mpp", nulltasks},
+        {"task__task-deletion__task-deletion1-project2007-mpp9.mpp", deletion1},
+        {"task__task-deletion__task-deletion1-project2007-mpp12.mpp", deletion1},
+        {"task__task-deletion__task-deletion1-project2010-mpp14.mpp", deletion1},
+        {"task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2},
+        {"task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / c.file;
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        ReadFile read = ReadTables(*filter_, path.string());
+        ASSERT_EQ(read.run.open_result, 0);
+        EXPECT_EQ(read.run.fatal_code, 0u);
+        TableView tasks(read.document.Find("tasks"));
+        ASSERT_TRUE(tasks.present());
+        V blank;
+        for (size_t i = 0; i < tasks.rows(); ++i) {
+            EXPECT_NE(tasks.Cell(i, "ID"), "") << "row " << i;
+            if (tasks.Cell(i, "Name").find_first_not_of(' ') != std::string::npos) continue;
+            blank.push_back(tasks.Cell(i, "ID") + ":" + tasks.Cell(i, "Unique ID"));
+            EXPECT_EQ(tasks.Cell(i, "Duration"), "") << "row " << i;
+            EXPECT_EQ(tasks.Cell(i, "Start"), "") << "row " << i;
+        }
+        EXPECT_EQ(blank, c.blank_rows);
+    }
+}
+
+}  // namespace

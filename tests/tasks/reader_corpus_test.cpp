@@ -289,9 +289,10 @@ TaskSection ReadMisc(Harness& h, const std::string& name, uint16_t* file_id = nu
 #define SKIP_WITHOUT(name)                                                                   \
     if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "misc" / (name))) GTEST_SKIP() << "no " << (name)
 
-// A Project 2013 file with a deleted task's placeholder (slot flags 0x4, a 16-byte record) after
-// its tasks: the tasks are T1, T2, T4 and T5 at IDs 1, 2, 3 and 5, ID 4 blank; nothing follows.
-TEST(TaskCorpusFacts, TheDeletedTaskOf2013IsNoRow) {
+// A Project 2013 file with a null task's placeholder (slot flags 0x4, a 16-byte record, unique ID
+// then ID) after its tasks: the tasks are T1, T2, T4 and T5 at IDs 1, 2, 3 and 5, ID 4 the blank
+// row of unique ID 8; nothing follows.
+TEST(TaskCorpusFacts, TheNullTaskOf2013IsTheBlankRowOfItsId) {
     const std::string name = "task__task-deletion__task-deletion2-project2013-mpp14.mpp";
     SKIP_WITHOUT(name);
     Harness h;
@@ -301,9 +302,9 @@ TEST(TaskCorpusFacts, TheDeletedTaskOf2013IsNoRow) {
     ASSERT_FALSE(s.fatal);
     std::vector<std::string> rows;
     for (const ReadTask& t : s.tasks)
-        rows.push_back(t.record.blank_row ? "blank"
-                                          : std::to_string(t.record.id) + ":" + std::to_string(t.record.unique_id));
-    EXPECT_EQ(rows, (std::vector<std::string>{"1:2", "2:4", "3:6", "blank", "5:9"}));
+        rows.push_back((t.record.blank_row ? "blank " : "") + std::to_string(t.record.id) + ":" +
+                       std::to_string(t.record.unique_id));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1:2", "2:4", "3:6", "blank 4:8", "5:9"}));
     ASSERT_NE(FindTaskByUniqueId(4, h.ps()), nullptr);
     EXPECT_EQ(FindTaskByUniqueId(4, h.ps())->id, 2u);
 }

@@ -85,20 +85,23 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TaskWalk, ::testing::Combine(::testing::Values
                              return name + (std::get<1>(param_info.param) ? "_paused" : "");
                          });
 
-// Project 2013 keeps a deleted task as a 16-byte placeholder whose slot passes the tasks' mask,
-// with its two words in the older order: read as ID then unique ID, it would be a row 8 with task
-// 2's unique ID (its variable data) and the next record's bytes as its fixed fields, after blank
-// rows 6 and 7. It is no row: the walk ends after task 5, with ID 4 blank.
-TEST(TaskWalkPlaceholders, ADeletedTaskOf2013IsNoRow) {
+// Project 2013 keeps a null task as a 16-byte placeholder whose slot passes the tasks' mask, with
+// its two words in the older order (unique ID, then ID), unlike its task records. Read in the
+// records' order it would be a row 8 with task 2's unique ID (and the next record's bytes as its
+// fixed fields), after blank rows 6 and 7; read in its own, it is the blank row 4 of unique ID 8.
+TEST(TaskWalkPlaceholders, APlaceholderOf2013IsTheBlankRowOfItsId) {
     IndexedProject p = Indexed(MPP_FILEID_PROJECT2013, {1, 2, 3});
-    p.tasks.push_back({.id = 4, .unique_id = 8, .placeholder = true});  // read as ID 8, unique ID 4
+    p.tasks.push_back({.id = 4, .unique_id = 8, .placeholder = true});  // stored as 8, then 4
     p.tasks.push_back({.id = 5, .unique_id = 105, .name = u"T5"});
     p.tasks[1].unique_id = 4;
     Harness h;
     const TaskSection s = ReadTaskSection(h, IndexedProjectFile(p), p.file_id);
     ASSERT_FALSE(s.fatal);
     EXPECT_EQ(Rows(s), (std::vector<std::string>{"1", "2", "3", "blank 4", "5"}));
+    EXPECT_EQ(s.tasks[3].record.unique_id, 8u);
     EXPECT_EQ(s.tasks[4].record.unique_id, 105u);
+    ASSERT_NE(FindTaskByUniqueId(4, h.ps()), nullptr);
+    EXPECT_EQ(FindTaskByUniqueId(4, h.ps())->id, 2u);
 }
 
 // In the earlier versions a placeholder stands at its own ID and its row is blank, also when its

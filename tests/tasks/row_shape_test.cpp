@@ -37,29 +37,48 @@ TEST(TaskRowShape, EveryColumnOfEachVersionIsOneFieldBegunOnce) {
     }
 }
 
-TEST(TaskRowShape, ABlankRowHasEveryFieldEmpty) {
+// A blank row carries its ID (column 11) and, when a record stands behind it (a null task), its
+// unique ID (column 10), so that a consumer can key it; every other field is empty.
+TEST(TaskRowShape, ABlankRowHasOnlyItsIds) {
+    struct Case {
+        const char* what;
+        uint32_t unique_id;
+        const char* unique_id_cell;
+    };
+    const Case cases[] = {
+        {"a null task", 7, "7"},
+        {"an ID without a record", 0, ""},
+    };
     for (const Version& v : kVersions) {
         if (!mpp::testing::FixedMetaFileId(v.file_id)) continue;
-        SCOPED_TRACE(v.file_id);
-        TaskRows rows(v.file_id);
-        // A blank row carries the project summary task's variable data; none of it is written.
-        rows.Name(u"Project summary");
-        rows.task().blank_row = 1;
-        rows.task().unique_id = 0;
-        rows.task().duration = 4800;
-        ASSERT_TRUE(rows.Emit());
-        const std::vector<std::string> cells = rows.cells();
-        ASSERT_EQ(cells.size(), v.columns);
-        EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }));
-        const std::vector<int> begins = rows.FieldBegins();
-        EXPECT_EQ(begins, std::vector<int>(v.columns, 1));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(v.file_id) + " " + c.what);
+            TaskRows rows(v.file_id);
+            // A blank row may carry the project summary task's variable data; none of it is written.
+            rows.Name(u"Project summary");
+            rows.task().blank_row = 1;
+            rows.task().id = 3;
+            rows.task().unique_id = c.unique_id;
+            rows.task().duration = 4800;
+            ASSERT_TRUE(rows.Emit());
+            std::vector<std::string> expected(v.columns, "");
+            expected[10] = c.unique_id_cell;
+            expected[11] = "3";
+            EXPECT_EQ(rows.cells(), expected);
+            EXPECT_EQ(rows.FieldBegins(), std::vector<int>(v.columns, 1));
+        }
     }
 }
 
-TEST(TaskRowShape, ABlankRowWithoutAnyNameIsStillARowOfEmptyFields) {
+TEST(TaskRowShape, ABlankRowWithoutAnyNameIsStillARowOfItsIds) {
     TaskRows rows(1226);
     rows.task().blank_row = 1;
-    EXPECT_EQ(rows.Row(), std::vector<std::string>(342, ""));
+    rows.task().id = 2;
+    rows.task().unique_id = 5;
+    std::vector<std::string> expected(342, "");
+    expected[10] = "5";
+    expected[11] = "2";
+    EXPECT_EQ(rows.Row(), expected);
 }
 
 TEST(TaskRowShape, TheFixFixLayoutHasNoBlankRows) {
