@@ -723,6 +723,13 @@ def judge(kind, cell, value, calendar):
         return True, "value"
     if isinstance(value, tuple) and kind in ("dur", "tenths", "thousandths") and same(kind, cell, value[0], calendar):
         return False, "unit"
+    # An amount a hundred times too large or too small: a scale fault rather than a wrong value.
+    scaled = {"cost": (cell_amount, 100), "money": (cell_amount, 1), "percent": (cell_percent, 1),
+              "units": (cell_percent, 0.01)}.get(kind)
+    if scaled:
+        ours, theirs = scaled[0](cell), xml_number(value)
+        if ours and theirs and any(near(ours, theirs / scaled[1] * f, 1e-6 * abs(ours)) for f in (100, 0.01)):
+            return False, "scale"
     return False, "value"
 
 
@@ -1125,7 +1132,7 @@ def print_report(results, by, differences, out):
         w("%s: %d in %d groups\n" % (title, sum(len(g) for g in groups.values()), len(groups)))
         for (pattern, table, column, what), ds in sorted(groups.items()):
             formats = sorted({d["format"] for d in ds})
-            w("  %s  %s: %s%s  (%d in %s)%s\n" % (pattern, table, column, " (unit)" if what == "unit" else "", len(ds),
+            w("  %s  %s: %s%s  (%d in %s)%s\n" % (pattern, table, column, "" if what == "value" else " (%s)" % what, len(ds),
                                                  " ".join(formats), "  reason: " + ds[0]["reason"] if recorded else ""))
             for d in ds[:3]:
                 w("      %s %s: ours %r, theirs %r\n" % (d["file"], d["key"], d["ours"], d["theirs"]))

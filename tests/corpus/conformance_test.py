@@ -65,6 +65,15 @@ class Durations(unittest.TestCase):
             with self.subTest(cell=cell):
                 self.assertEqual(c.judge("dur", cell, value, CAL), expected)
 
+    def test_an_amount_a_hundred_times_off_is_a_scale_fault(self):
+        cases = [("cost", 100, "100", (False, "scale")), ("cost", "£0.01", "100", (False, "scale")),
+                 ("cost", 1, "100", (True, "value")), ("cost", 3, "100", (False, "value")),
+                 ("cost", 0, "100", (False, "value")), ("units", "10000%", "1.00", (False, "scale")),
+                 ("units", "50%", "1.00", (False, "value"))]
+        for kind, cell, xml, expected in cases:
+            with self.subTest(kind=kind, cell=cell):
+                self.assertEqual(c.judge(kind, cell, xml, CAL), expected)
+
     def test_xml_durations(self):
         cases = [("PT8H30M0S", 510), ("PT0H1M0S", 1), ("PT2400H0M0S", 144000), ("-PT1H0M0S", -60),
                  ("PT0H0M30S", 0.5), ("P1DT2H0M0S", 1560), ("8", None), ("", None), (None, None)]
