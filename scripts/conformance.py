@@ -421,6 +421,10 @@ def same(kind, cell, xml, calendar, context=None):
     if kind == "guid":
         return isinstance(cell, str) and cell.strip("{}").upper() == xml.strip("{}").upper()
     if kind == "quantity":
+        # Without a label the quantity is a bare number, which the JSON writes as a number.
+        if isinstance(cell, (int, float)) and not isinstance(cell, bool) and not xml[1]:
+            minutes = xml_minutes(xml[0])
+            return minutes is not None and near(cell, minutes / 60, 1e-6)
         expected = quantity_text(*xml)
         return expected is not None and cell == expected
     if kind == "links":

@@ -311,7 +311,7 @@ void WriteBookingType(const Kinds&, ProcState* ps) {
     PutText((Record(ps).flags_b & kProposed) != 0 ? "Proposed" : "Committed", ps);
 }
 
-// Per day: a non-work resource with a unit label shows units per day, a work resource a
+// Per day (Peak): a non-work resource with a unit label shows units per day, a work resource a
 // percentage.
 void WritePerDay(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
@@ -330,20 +330,17 @@ void WritePerDay(const Kinds& kinds, ProcState* ps) {
         PutText("/day", ps);
         return;
     }
-    out::Value(ps, &r.per_day);
+    // Stored as the units are, in hundredths of a percent.
+    const ValueCell percent = UnitsPercentCell(r.per_day, kinds.fixed_meta);
+    out::Value(ps, &percent);
     PutText("%", ps);
 }
 
-// Overallocated: per day above the units. The FixFix layout holds both as 32-bit integers.
+// Overallocated: per day above the units, a yes-or-no field (nothing per day is "No", as Microsoft
+// Project shows it). The FixFix layout holds both as 32-bit integers.
 void WriteOverallocated(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     out::FieldBegin(ps);
-    bool zero = true;
-    for (uint8_t b : r.per_day.value) zero = zero && b == 0;
-    if (zero) {
-        PutText("NA", ps);
-        return;
-    }
     const bool over = kinds.fixed_meta ? CellDouble(r.per_day) - CellDouble(r.units) > 0
                                        : CellU32(r.per_day) > CellU32(r.units);
     PutText(over ? "Yes" : "No", ps);

@@ -120,9 +120,9 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
     // A material resource without a label shows its quantities as bare numbers.
     const Case cases[] = {
         {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%", nullptr},
-        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "0.5 t/day", u"t"},
-        {"Material", 1, 0, "", "10", "", "3", "600", "", "0.5/day", u""},
-        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "0.5 t/day", u"t"},
+        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "50 t/day", u"t"},
+        {"Material", 1, 0, "", "10", "", "3", "600", "", "50/day", u""},
+        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t"},
     };
     FmProject p;
     p.file_id = 1226;
@@ -137,7 +137,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         // A material resource's work counts its unit and is written as stored.
         r.units = 100 * kStoredPerPercent;
         r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
-        r.per_day = 50;
+        r.per_day = 50 * kStoredPerPercent;
         if (c.label != nullptr) r.items.push_back(TextItem(299, c.label));
         p.resources.push_back(r);
     }
@@ -503,8 +503,39 @@ TEST(FixedMetaResources, MissingValues) {
     EXPECT_EQ(t.Cell(0, "Resource Date 1"), "1984-04-09");
     EXPECT_EQ(t.Cell(0, "Resource Date 2"), "NA");
     EXPECT_EQ(t.Cell(0, "Start3"), "NA");
-    EXPECT_EQ(t.Cell(0, "Overallocated"), "NA");
     EXPECT_EQ(t.Cell(0, "Actual Start"), "NA");
+}
+
+// Peak in percent, stored as the maximum units are; Overallocated when the peak passes them, and
+// "No" (never "NA") for a resource that has no peak.
+TEST(FixedMetaResources, PeakAndOverallocation) {
+    struct Case {
+        double units, per_day;
+        const char* peak;
+        const char* overallocated;
+    };
+    const Case cases[] = {
+        {100, 0, "0%", "No"},
+        {100, 100, "100%", "No"},
+        {100, 150, "150%", "Yes"},
+    };
+    FmProject p;
+    p.file_id = 1233;
+    for (const Case& c : cases) {
+        const auto next = static_cast<uint32_t>(p.resources.size() + 1);
+        FmResource r = Resource(next, next);
+        r.units = c.units * kStoredPerPercent;
+        r.per_day = c.per_day * kStoredPerPercent;
+        p.resources.push_back(r);
+    }
+    ReadBytes read = Read(p);
+    TableView t = Resources(read);
+    ASSERT_EQ(t.rows(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.Cell(i, "Peak"), cases[i].peak);
+        EXPECT_EQ(t.Cell(i, "Overallocated"), cases[i].overallocated);
+    }
 }
 
 }  // namespace
