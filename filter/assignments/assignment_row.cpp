@@ -176,18 +176,24 @@ void HyperlinkText(const Row& row, uint32_t, ProcState* ps) {
     PutTextField(row.a.hyperlink.*part, ps);
 }
 
-// Budget amounts show only for a budget resource of the matching kind.
-template <auto member>
+// Budget amounts show for a budget resource of the matching kind. The budget cost and work of
+// an assignment to any other resource (or to none) show as stored, 0 when the file keeps none, as
+// Microsoft Project shows them; only its baseline budget amounts are empty.
+bool ShowsBudget(const Row& row, bool matching_kind, bool baseline) {
+    return matching_kind || (!baseline && !IsBudget(row));
+}
+
+template <auto member, bool baseline = true>
 void BudgetCost(const Row& row, uint32_t k, ProcState* ps) {
-    if (IsBudgetCost(row))
+    if (ShowsBudget(row, IsBudgetCost(row), baseline))
         PutNumber(&ElementOf<member, 0>(row, k), ps);
     else
         PutEmpty(ps);
 }
 
-template <auto member>
+template <auto member, bool baseline = true>
 void BudgetWork(const Row& row, uint32_t k, ProcState* ps) {
-    if (!IsBudgetWork(row)) {
+    if (!ShowsBudget(row, IsBudgetWork(row), baseline)) {
         PutEmpty(ps);
         return;
     }
@@ -399,10 +405,8 @@ void ResourceType(const Row& row, uint32_t, ProcState* ps) {
     PutLiteral(row.r.non_work == 0 ? "Work" : (row.r.kind_flags & kCostResource) != 0 ? "Cost" : "Material", ps);
 }
 
-void MarkedUniqueId(const Row& row, uint32_t, ProcState* ps) {
-    const uint32_t mark = ps->doc.file_id == MPP_FILEID_PROJECT2007 ? 0x200000u : 0x100000u;
-    PutU32(row.a.assignment_uid | mark, ps);
-}
+// The unique ID as the record stores it and Microsoft Project shows it, with no mark of the format.
+void UniqueId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.a.assignment_uid, ps); }
 
 void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_name, ps); }
 
@@ -479,10 +483,10 @@ constexpr ColumnRule kColumns[] = {
     {217, 217, &F58},
     {218, 218, &OutlineLevel},
     {219, 219, &ResourceType},
-    {220, 220, &MarkedUniqueId},
+    {220, 220, &UniqueId},
     {221, 221, &FileName},
-    {222, 222, &BudgetCost<&A::budget_cost>},
-    {223, 223, &BudgetWork<&A::budget_work>},
+    {222, 222, &BudgetCost<&A::budget_cost, false>},
+    {223, 223, &BudgetWork<&A::budget_work, false>},
     {224, 224, &BudgetCost<&A::baseline_budget_cost>},
     {225, 225, &BudgetWork<&A::baseline_budget_work>},
     {226, 235, &BudgetCost<&A::baseline_n_budget_cost>},

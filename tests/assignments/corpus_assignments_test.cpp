@@ -253,11 +253,9 @@ TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
 }
 
 // Every assignment of the export, and no other, by its keys: its own unique ID where the section
-// has the column (FileId 1226 and later, which set a high bit in it), its task's and its
-// resource's unique IDs (-65535 for none), the unique IDs found through the task and resource
-// tables by the row's IDs. Tasks without resources keep one such unassigned assignment each.
+// has the column (FileId 1226 and later), its task's and its resource's unique IDs (-65535 for
+// none), the unique IDs found through the task and resource tables by the row's IDs. Tasks without resources keep one such unassigned assignment each.
 TEST_F(AssignmentCorpus, EveryExportedAssignmentArrivesOnceWithItsTask) {
-    constexpr uint32_t kUniqueIdMarks = 0x300000;
     size_t files = 0, unassigned = 0;
     ForEachPair([&](const std::string& file, const MspdiProject* project, const ReadFile& read) {
         TableView tasks(read.document.Find("tasks")), resources(read.document.Find("resources"));
@@ -270,7 +268,7 @@ TEST_F(AssignmentCorpus, EveryExportedAssignmentArrivesOnceWithItsTask) {
         }
         for (size_t i = 0; i < assignments.rows(); ++i) {
             std::string uid;
-            if (own_ids) uid = std::to_string(std::stoul(assignments.Cell(i, "Unique ID")) & ~kUniqueIdMarks);
+            if (own_ids) uid = assignments.Cell(i, "Unique ID");
             auto task = tasks.RowWhere("ID", assignments.Cell(i, "ID"));
             const std::string resource_id = assignments.Cell(i, "Resource ID");
             auto resource = resource_id.empty() ? std::nullopt : resources.RowWhere("ID", resource_id);

@@ -148,8 +148,8 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
         {"work resource", {1228, nullptr}, 219, "Work"},
         {"cost resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1, r.kind_flags = 0x10; }}, 219, "Cost"},
         {"material resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1; }}, 219, "Material"},
-        {"marked unique ID, 1226", {1226, nullptr}, 220, std::to_string(5 | 0x200000)},
-        {"marked unique ID, 1233", {1233, nullptr}, 220, std::to_string(5 | 0x100000)},
+        {"unique ID as stored, 1226", {1226, nullptr}, 220, "5"},
+        {"unique ID as stored, 1233", {1233, nullptr}, 220, "5"},
         {"the resource's overtime work", {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }}, 21,
          "6 hrs"},
         {"FixFix work amount C instead", {1223, [](AssignmentRecord& a) { U32(a.work_amount[2], 9); }}, 21, "9 hrs"},
@@ -277,9 +277,15 @@ TEST(AssignmentRow, BudgetColumns) {
         {"budget cost resource", {1228, amounts, budget_cost(0x30)}, 222, "50"},
         {"budget cost resource: baseline 1", {1228, amounts, budget_cost(0x30)}, 226, "5"},
         {"budget cost resource: no budget work", {1228, amounts, budget_cost(0x30)}, 223, ""},
-        {"no budget resource", {1228, amounts, budget_work(0)}, 223, ""},
+        // Another resource's assignment shows its budget amounts as stored (0 when the file
+        // keeps none), its baseline budget amounts not at all.
+        {"no budget resource: budget work", {1228, amounts, budget_work(0)}, 223, "48 hrs"},
+        {"no budget resource: budget cost", {1228, amounts, budget_work(0)}, 222, "50"},
+        {"no budget resource: none stored", {1228, nullptr, budget_work(0)}, 222, "0"},
+        {"no budget resource: baseline 10", {1228, amounts, budget_work(0)}, 245, ""},
+        {"no budget resource: baseline 1", {1228, amounts, budget_work(0)}, 226, ""},
         // FileId 1233 marks a budget resource with 0x40, as the resource rows read it.
-        {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 223, ""},
+        {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 222, "50"},
         {"1233: 0x40 is", {1233, amounts, budget_work(0x40)}, 223, "48 hrs"},
         {"1233: budget cost", {1233, amounts, budget_cost(0x50)}, 222, "50"},
     });
