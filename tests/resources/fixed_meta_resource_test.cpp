@@ -26,6 +26,18 @@ FmResource Resource(uint32_t id, uint32_t unique_id) {
     return r;
 }
 
+// One resource per case, IDs and unique IDs numbered on from the project's last, each set up by
+// fill (case, resource).
+template <typename Cases, typename Fill>
+void AddResourcePerCase(FmProject* p, const Cases& cases, Fill fill) {
+    for (const auto& c : cases) {
+        const auto next = static_cast<uint32_t>(p->resources.size() + 1);
+        FmResource r = Resource(next, next);
+        fill(c, r);
+        p->resources.push_back(r);
+    }
+}
+
 ReadBytes Read(const FmProject& p, uint64_t pause_every = 0) {
     ReadBytes read = ReadProject(FixedMetaFile(p), p.file_id, pause_every);
     EXPECT_EQ(read.run.fatal_code, 0u);
@@ -177,15 +189,12 @@ TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
     };
     FmProject p;
     p.file_id = 1224;
-    for (const Case& c : cases) {
-        const auto next = static_cast<uint32_t>(p.resources.size() + 1);
-        FmResource r = Resource(next, next);
+    AddResourcePerCase(&p, cases, [](const Case& c, FmResource& r) {
         r.non_work = c.non_work;
         r.word8 = c.word8;
         r.rate4 = 10;
         r.amount6 = 3;
-        p.resources.push_back(r);
-    }
+    });
     ReadBytes read = Read(p);
     TableView t = Resources(read);
     ASSERT_EQ(t.rows(), std::size(cases));
@@ -521,13 +530,10 @@ TEST(FixedMetaResources, PeakAndOverallocation) {
     };
     FmProject p;
     p.file_id = 1233;
-    for (const Case& c : cases) {
-        const auto next = static_cast<uint32_t>(p.resources.size() + 1);
-        FmResource r = Resource(next, next);
+    AddResourcePerCase(&p, cases, [](const Case& c, FmResource& r) {
         r.units = c.units * kStoredPerPercent;
         r.per_day = c.per_day * kStoredPerPercent;
-        p.resources.push_back(r);
-    }
+    });
     ReadBytes read = Read(p);
     TableView t = Resources(read);
     ASSERT_EQ(t.rows(), std::size(cases));
