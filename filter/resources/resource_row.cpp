@@ -337,11 +337,15 @@ void WritePerDay(const Kinds& kinds, ProcState* ps) {
 }
 
 // Overallocated: per day above the units, a yes-or-no field (nothing per day is "No", as Microsoft
-// Project shows it). The FixFix layout holds both as 32-bit integers.
+// Project shows it). The FixFix layout holds both as 32-bit integers; the doubles of the FixedMeta
+// layout, in hundredths of a percent, count as above only by more than half of one (a peak stored
+// as 10000.0009765625 is the 100% Microsoft Project shows, not an overallocation).
+constexpr double kOverallocationMargin = 0.5;
+
 void WriteOverallocated(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     out::FieldBegin(ps);
-    const bool over = kinds.fixed_meta ? CellDouble(r.per_day) - CellDouble(r.units) > 0
+    const bool over = kinds.fixed_meta ? CellDouble(r.per_day) - CellDouble(r.units) > kOverallocationMargin
                                        : CellU32(r.per_day) > CellU32(r.units);
     PutText(over ? "Yes" : "No", ps);
 }

@@ -527,6 +527,7 @@ TEST(FixedMetaResources, PeakAndOverallocation) {
         {100, 0, "0%", "No"},
         {100, 100, "100%", "No"},
         {100, 150, "150%", "Yes"},
+        {100, 100.0000098, "100.0000098%", "No"},  // a stored peak a rounding above the units
     };
     FmProject p;
     p.file_id = 1233;
