@@ -22,10 +22,10 @@ namespace mpp {
 // "no date"; called before every task and after a paused row.
 void ClearTaskRecord(ProcState* ps);
 // Once per document, before the first task, while the started flag is clear: in the FixedMeta
-// layout it sets the flag (and may deliver the project summary task as a first row).
+// layout it sets the flag and delivers the project summary task as a first row.
 void BeginTaskSection(ProcState* ps);
-// FileId 1226, 1228 and 1233: true when the task "FixedMeta" has the project summary task's slot,
-// whose row BeginTaskSection delivers (also in a project of no other task).
+// FixedMeta layout: true when the task "FixedMeta" has the project summary task's slot, whose
+// row BeginTaskSection delivers (also in a project of no other task).
 bool HasProjectSummaryRow(ProcState* ps);
 // The ID of the task now decoded into the task record, or 0xFFFFFFFF when no task follows.
 uint32_t ReadNextTask(bool positioned, ProcState* ps);

@@ -57,7 +57,7 @@ bool StartTasks(ProcState* ps) {
     }
     // A project of no task but its summary task (one of resources or calendars only) still has
     // the summary row.
-    if (IndexEmpty(kRecordTask, ps) && !(doc.fixed_meta_layout && HasProjectSummaryRow(ps))) {
+    if (IndexEmpty(kRecordTask, ps) && !HasProjectSummaryRow(ps)) {
         head.tasks_done = 1;
         doc.no_tasks = 1;
         doc.no_assignments = 1;

@@ -150,11 +150,11 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
 }
 
 // The summary record with the task record size measured, its slot's flags applied to the task
-// record (FileId 1226, 1228, 1233).
+// record.
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
     const SummaryRecord summary = FindSummaryRecord(ps);
     ps->work.tasks.record_size = summary.record_size;
-    if (summary.found && ps->doc.file_id != MPP_FILEID_PROJECT2000)
+    if (summary.found)
         ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
 }
@@ -229,7 +229,10 @@ uint32_t ReadNextTask(bool positioned, ProcState* ps) {
 void BeginTaskSection(ProcState* ps) {
     if (!ps->doc.fixed_meta_layout) return;
     const SummaryRecord summary = MeasureTaskRecords(ps);
-    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) {
+    // FileId 1224 keeps the project summary task as the later versions do (its slot, its record
+    // and its variable data under unique ID 0), and Microsoft Project lists it: its row comes
+    // first there too, when the file has its slot.
+    if (summary.found || ps->doc.file_id != MPP_FILEID_PROJECT2000) {
         if (summary.found)
             ReaderSeek(TaskStream(kStreamFixedData, ps), summary.record + kRecordIdWords + 2, kReaderSeekSet);
         ReadTaskVarData(0, ps);
@@ -245,7 +248,7 @@ void BeginTaskSection(ProcState* ps) {
 }
 
 bool HasProjectSummaryRow(ProcState* ps) {
-    return ps->doc.fixed_meta_layout && ps->doc.file_id != MPP_FILEID_PROJECT2000 && FindSummaryRecord(ps).found;
+    return ps->doc.fixed_meta_layout && FindSummaryRecord(ps).found;
 }
 
 void ReleaseTaskReading(ProcState* ps) {

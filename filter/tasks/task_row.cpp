@@ -350,13 +350,14 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
 // row of the FixedMeta layout gets its fields, all but its IDs empty, whatever name the readers
-// left in it.
+// left in it. The project summary row is the project's own and is written also without a name
+// (Project 2000 and 2002 saves keep none for it).
 void EmitTaskRow(ProcState* ps) {
     const TaskRecord& task = Task(ps);
     const uint32_t columns = ColumnCount(kRecordTask, ps);
     if (ps->doc.fixed_meta_layout && task.blank_row) {
         WriteBlankRow(columns, ps);
-    } else if (task.name.handle != 0) {
+    } else if (task.name.handle != 0 || (ps->doc.fixed_meta_layout && OnProjectSummaryRow(ps))) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         ps->work.values.task_estimated = task.estimated;
         for (uint32_t c = 0; c < columns; ++c) {

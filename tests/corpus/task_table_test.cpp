@@ -44,7 +44,11 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
     {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
-    {"^(calendar-calendars|resource-[a-z]+)-project\\d+-mpp1[24]\\.mpp$", "Duration (estimated mark)",
+    {"-project2002-mpp9\\.mpp$", "Name",
+     "the Project 2002 saves keep no name for the project summary task (its variable data holds none); "
+     "Microsoft Project shows the project's title there, which the file holds among its document "
+     "properties"},
+    {"^(calendar-calendars|resource-[a-z]+)-project\\d+-mpp(9|12|14)\\.mpp$", "Duration (estimated mark)",
      "the only row of a project without tasks is its summary task, of zero duration, which the work form "
      "writes as \"0 hrs\" without the estimated mark that Estimated shows"},
     {".*", "Total Slack (another schedule)",
@@ -168,9 +172,9 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         TableView tasks(read.document.Find("tasks"));
         bool xml_has_tasks = false;
         for (const MspdiRecord& t : project->tasks) xml_has_tasks = xml_has_tasks || t.Get("UID") != "0";
-        // The project summary task is a row in FileId 1226, 1228 and 1233, also in a project of no
-        // other task; FileId 1224 and the FixFix layout have no summary row.
-        const bool summary_row = read.file_id == 1226 || read.file_id == 1228 || read.file_id == 1233;
+        // The project summary task is a row in the FixedMeta layout, also in a project of no
+        // other task; the FixFix layout has no summary row.
+        const bool summary_row = read.file_id != 1223 && read.file_id != 1225;
         if (!tasks.present()) {
             if (xml_has_tasks || summary_row)
                 all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});

@@ -249,9 +249,9 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
     EXPECT_TRUE(records[0].empty());
 }
 
-// A project of resources or calendars only keeps its project summary task: FileId 1226, 1228
-// and 1233 deliver it as the task section's one row (FileId 1224 has no summary row at all), its
-// record's size measured to the end of the records as no task record follows it.
+// A project of resources or calendars only keeps its project summary task: the FixedMeta layout
+// delivers it as the task section's one row, its record's size measured to the end of the
+// records as no task record follows it.
 TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
     struct Case {
         uint16_t file_id;
@@ -263,7 +263,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
         {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
         {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Resources"}, 0},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 199},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const Case& c : cases) {
@@ -273,8 +273,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         const std::vector<Call> calls = Drive(h);
         EXPECT_EQ(Names(calls), c.sections);
         EXPECT_EQ(h.session().fatal_code, 0u);
-        if (c.fields == 0) continue;
-        EXPECT_EQ(h.ps()->work.tasks.record_size, c.fields == 342 ? 264u : c.file_id == 1228 ? 206u : 202u);
+        EXPECT_EQ(h.ps()->work.tasks.record_size, c.file_id == 1228 ? 206u : c.file_id == 1233 ? 202u : 264u);
         const auto records = RecordsOf(calls, "Tasks");
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].size(), c.fields);

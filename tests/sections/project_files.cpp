@@ -71,10 +71,14 @@ void AddSummaryOnlyTasks(uint16_t file_id, std::vector<Node>* project) {
     constexpr uint16_t kNameItem = 14;
     const std::vector<uint8_t> name = Bytes().utf16(u"Plan");
     const std::vector<uint8_t> var2 = Bytes().u32(0).u32(static_cast<uint32_t>(name.size())).raw(name);
-    const std::vector<uint8_t> var_meta = Bytes()
-                                               .u32(0xFADFADBA).u32(0).u32(1).u32(0).u32(0)
-                                               .u32(static_cast<uint32_t>(var2.size()))
-                                               .u32(0).u32(4).u16(kNameItem).u16(0);  // unique ID 0: its name
+    // FileId 1224's directory entries are 8 bytes (low half of the unique ID, type, offset) and
+    // name a task with type 0x0B00; the later ones' are 12 bytes (unique ID, offset, type).
+    Bytes var_meta;
+    var_meta.u32(0xFADFADBA).u32(0).u32(1).u32(0).u32(0).u32(static_cast<uint32_t>(var2.size()));
+    if (file_id == MPP_FILEID_PROJECT2000)
+        var_meta.u16(0).u16(0x0B00).u32(4);  // unique ID 0: its name
+    else
+        var_meta.u32(0).u32(4).u16(kNameItem).u16(0);
     project->push_back(Storage("TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data),
                                              Stream("VarMeta", var_meta), Stream("Var2Data", var2),
                                              Stream("Fixed2Meta", Bytes().pad_to(8).u32(1).u32(0)),
