@@ -419,7 +419,7 @@ constexpr Rule kRules[] = {
     When(WorkHours<&R::remaining_work>(26), kBudget),
     When(Hours<&R::overtime_work>(27), kBudget),
     When(Hours<&R::actual_overtime_work>(28), kBudget),
-    When(Hours<&R::remaining_overtime_work>(29), kBudgetOrMaterial),
+    When(Hours<&R::remaining_overtime_work>(29), kBudget),  // shown, as 27 and 28, for material too
     When(WorkHours<&R::work_variance>(30), kBudget),
     When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),

@@ -128,13 +128,14 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         const char* overtime_cost;
         const char* per_day;
         const char16_t* label;  // null: no label item
+        const char* remaining_overtime_work;
     };
     // A material resource without a label shows its quantities as bare numbers.
     const Case cases[] = {
-        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%", nullptr},
-        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "50 t/day", u"t"},
-        {"Material", 1, 0, "", "10", "", "3", "600", "", "50/day", u""},
-        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t"},
+        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%", nullptr, "0 hrs"},
+        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "50 t/day", u"t", "0 t"},
+        {"Material", 1, 0, "", "10", "", "3", "600", "", "50/day", u"", "0"},
+        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t", "0 t"},
     };
     FmProject p;
     p.file_id = 1226;
@@ -167,6 +168,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         EXPECT_EQ(t.Cell(i, "Work"), c.work);
         EXPECT_EQ(t.Cell(i, "Overtime Cost"), c.overtime_cost);
         EXPECT_EQ(t.Cell(i, "Peak"), c.per_day);
+        EXPECT_EQ(t.Cell(i, "Remaining Overtime Work"), c.remaining_overtime_work);
         EXPECT_EQ(t.Cell(i, "Material Label"), c.label != nullptr && c.label[0] != 0 ? "t" : "");
     }
 }
