@@ -513,7 +513,7 @@ void Document::OnSectionEnd(const Section& section) {
 
 // ---- Rendering ---------------------------------------------------------------------------------
 
-std::string FormatJulianDay(int64_t julian_day) {
+CivilDay CivilFromJulianDay(int64_t julian_day) {
     // Days since 1970-01-01 (Julian day 2,440,588), then the civil calendar by eras of 400 years.
     int64_t z = julian_day - 2440588 + 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -524,9 +524,13 @@ std::string FormatJulianDay(int64_t julian_day) {
     const int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    return {year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+}
+
+std::string FormatJulianDay(int64_t julian_day) {
+    const CivilDay civil = CivilFromJulianDay(julian_day);
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(year),
-                  static_cast<unsigned>(month), static_cast<unsigned>(day));
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(civil.year), civil.month, civil.day);
     return buf;
 }
 

@@ -320,6 +320,13 @@ Cell RenderCell(const Field& field);
 // not a finite number as "NaN", "Infinity" or "-Infinity".
 std::string RenderValue(const TypedValue& value);
 
+// The civil date of a Julian day number (proleptic Gregorian).
+struct CivilDay {
+    int64_t year = 0;
+    unsigned month = 0, day = 0;
+};
+CivilDay CivilFromJulianDay(int64_t julian_day);
+
 // The civil date of a Julian day number, as YYYY-MM-DD (years before 1 or after 9999 keep
 // their sign and digits).
 std::string FormatJulianDay(int64_t julian_day);

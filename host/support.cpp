@@ -3,7 +3,6 @@
 // result through the saved routines, routine 5 ends the run; FASwitchFilterContext returns the
 // filter to its ProcState and FACloseSupportFilter releases the converter.
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -36,15 +35,17 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<uint64_t, std::unique_ptr<Converter>> open;
     uint64_t next_handle = 1;
-    ConvertedBytesHandler bytes_handler;
 };
+
+// Per thread, so that threads reading documents at the same time each keep their own: a
+// document runs on one thread from start to end, its converters included.
+thread_local ConvertedBytesHandler t_bytes_handler;
+thread_local NotesFormat t_notes_format = NotesFormat::kPlainText;
 
 Registry& Converters() {
     static Registry registry;
     return registry;
 }
-
-std::atomic<NotesFormat> g_notes_format{NotesFormat::kPlainText};
 
 // The converter of an area's handle; null for a handle that is not open. Converters are only
 // erased by FACloseSupportFilter, which the filter calls after the routines.
@@ -99,13 +100,7 @@ int32_t ConvertRun(uint32_t, void* area_pointer) {
     auto* area = static_cast<SupportFilterArea*>(area_pointer);
     Converter* c = ConverterOf(area);
     if (c == nullptr || !c->loaded) return kFailed;
-    ConvertedBytesHandler handler;
-    {
-        Registry& r = Converters();
-        std::lock_guard<std::mutex> lock(r.mutex);
-        handler = r.bytes_handler;
-    }
-    if (handler) handler(area->user1, c->bytes);
+    if (t_bytes_handler) t_bytes_handler(area->user1, c->bytes);
     Emit(area, GetNotesFormat() == NotesFormat::kRtf ? RtfSourceText(c->bytes) : RtfToText(c->bytes));
     return kOk;
 }
@@ -126,14 +121,10 @@ int32_t NoRoutine(uint32_t, void*) { return kOk; }
 
 }  // namespace
 
-void SetNotesFormat(NotesFormat format) { g_notes_format.store(format); }
-NotesFormat GetNotesFormat() { return g_notes_format.load(); }
+void SetNotesFormat(NotesFormat format) { t_notes_format = format; }
+NotesFormat GetNotesFormat() { return t_notes_format; }
 
-void SetConvertedBytesHandler(ConvertedBytesHandler handler) {
-    Registry& r = Converters();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.bytes_handler = std::move(handler);
-}
+void SetConvertedBytesHandler(ConvertedBytesHandler handler) { t_bytes_handler = std::move(handler); }
 
 uint64_t LiveSupportFilterCount() {
     Registry& r = Converters();

@@ -25,7 +25,7 @@
 
 namespace mpp::host {
 
-// How an RTF converter writes what it converts, for every document run from now on.
+// How an RTF converter writes what it converts, for every document this thread runs from now on.
 enum class NotesFormat {
     kPlainText,  // the text a reader sees (the default)
     kRtf         // the RTF as it is stored: every byte up to the closing NUL as one character
@@ -41,7 +41,7 @@ inline constexpr size_t kMaxSupportInputBytes = size_t{64} << 20;
 // session is the first host value of the run (the Session whose sink receives that text), so a
 // receiver tells an embedded item from a note by what it has open in that session: the item
 // group (SoRtn49 tag 0xA00A0000, value the item ID) or a field. Replaces the previous handler;
-// an empty function removes it. Called on the thread that runs the document.
+// an empty function removes it. Each thread has its own handler, called for the documents it runs.
 using ConvertedBytesHandler = std::function<void(HostValue session, const std::vector<uint8_t>& bytes)>;
 void SetConvertedBytesHandler(ConvertedBytesHandler handler);
 

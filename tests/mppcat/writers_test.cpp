@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/api_bridge.h"
 #include "host/model.h"
 #include "tests/model/feed.h"
 #include "tests/mppcat/temp_directory.h"
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 using namespace mpp::testing;
 using nlohmann::json;
 
-// Model, section filter and writer in the order mppcat connects them.
+// Model, section filter and writer in the order mppcat connects them, the model's stream passed
+// on in the library's public types as the library's reading does.
 class Pipeline {
 public:
     Pipeline(std::unique_ptr<mppcat::Writer> (*make)(mppcat::Destination*), mppcat::Destination destination,
@@ -30,22 +32,24 @@ public:
         : destination_(std::move(destination)),
           writer_(make(&destination_)),
           filter_(std::move(sections), writer_.get()),
-          model_(&filter_),
+          bridge_(&filter_),
+          model_(&bridge_),
           feed_(&model_) {
-        writer_->Begin({"plan.mpp", 1228, "Microsoft Project 2010"});
+        writer_->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
     }
     Feed& feed() { return feed_; }
     mpp::host::ModelSink& model() { return model_; }
     mppcat::Writer& writer() { return *writer_; }
     void Finish(bool opened = true, bool complete = true) {
         model_.Finish();
-        writer_->End(opened, complete);
+        writer_->OnEnd(opened, complete);
     }
 
 private:
     mppcat::Destination destination_;
     std::unique_ptr<mppcat::Writer> writer_;
     mppcat::SectionFilter filter_;
+    mpp::host::VisitorBridge bridge_;
     mpp::host::ModelSink model_;
     Feed feed_;
 };
@@ -371,12 +375,21 @@ TEST_F(CsvWriter, LinkInTheDirectoryIsNotFollowed) {
 
 using ItemExtractor = mpp::testing::TempDirectory;
 
+// Counts what reaches it, to show what the extractor passes on.
+struct Counts : mppfilter::Visitor {
+    size_t properties = 0, items = 0, sections = 0;
+    void OnProperty(const mppfilter::Property&) override { ++properties; }
+    void OnItem(const mppfilter::Item&) override { ++items; }
+    void OnSectionBegin(const mppfilter::Section&) override { ++sections; }
+};
+
 // Each item's bytes in a file named by its ID, whatever the item holds; everything else passes
 // on to the next consumer.
 TEST_F(ItemExtractor, FilesNamedByItemId) {
-    mpp::host::Document document;
+    Counts document;
     mppcat::ItemExtractor extractor(dir_ / "items", &document);
-    mpp::host::ModelSink model(&extractor);
+    mpp::host::VisitorBridge bridge(&extractor);
+    mpp::host::ModelSink model(&bridge);
     Feed feed(&model);
     DeliverPlanWithProperties(feed, model);
     EXPECT_EQ(extractor.error(), "");
@@ -386,9 +399,9 @@ TEST_F(ItemExtractor, FilesNamedByItemId) {
     EXPECT_EQ(names, (std::set<std::string>{"805306369.rtf", "805306374.rtf"}));
     EXPECT_EQ(Read(dir_ / "items" / "805306369.rtf"), std::string("{\\rtf1 P}\0", 10));
     EXPECT_EQ(Read(dir_ / "items" / "805306374.rtf"), "{}");
-    EXPECT_EQ(document.items.size(), 2u);
-    EXPECT_EQ(document.properties.size(), 10u);
-    EXPECT_EQ(document.tables.size(), 2u);
+    EXPECT_EQ(document.items, 2u);
+    EXPECT_EQ(document.properties, 10u);
+    EXPECT_EQ(document.sections, 2u);
 }
 
 TEST_F(ItemExtractor, LinkOrUnwritableDirectoryIsAnError) {
@@ -406,13 +419,14 @@ TEST_F(ItemExtractor, LinkOrUnwritableDirectoryIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mpp::host::Document document;
+        Counts document;
         mppcat::ItemExtractor extractor(c.dir, &document);
-        mpp::host::ModelSink model(&extractor);
+        mpp::host::VisitorBridge bridge(&extractor);
+        mpp::host::ModelSink model(&bridge);
         Feed feed(&model);
         DeliverPlanWithProperties(feed, model);
         EXPECT_NE(extractor.error().find(c.error), std::string::npos) << extractor.error();
-        EXPECT_EQ(document.items.size(), 2u) << "the items still pass on";
+        EXPECT_EQ(document.items, 2u) << "the items still pass on";
     }
     EXPECT_EQ(Read(dir_ / "elsewhere"), "keep");
 }
@@ -431,11 +445,12 @@ std::string Summary(const std::function<void(Feed&)>& deliver) {
     std::ostringstream out;
     std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSummaryWriter(&out);
     mppcat::SectionFilter filter({}, writer.get());
-    mpp::host::ModelSink model(&filter);
+    mpp::host::VisitorBridge bridge(&filter);
+    mpp::host::ModelSink model(&bridge);
     Feed feed(&model);
-    writer->Begin({"plan.mpp", 1228, "Microsoft Project 2010"});
+    writer->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
     deliver(feed);
-    writer->End(true, true);
+    writer->OnEnd(true, true);
     return out.str();
 }
 

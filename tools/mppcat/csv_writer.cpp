@@ -10,7 +10,7 @@ class CsvWriter : public SectionFileWriter {
 public:
     explicit CsvWriter(Destination* destination) : SectionFileWriter(destination, ".csv") {}
 
-    void OnSectionBegin(const mpp::host::Section& section) override {
+    void OnSectionBegin(const mppfilter::Section& section) override {
         SectionFileWriter::OnSectionBegin(section);
         if (out_ == nullptr) return;
         line_.clear();
@@ -22,35 +22,35 @@ public:
         *out_ << line_;
     }
 
-    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
         line_.clear();
-        for (size_t i = 0; i < record.fields.size(); ++i) {
+        for (size_t i = 0; i < row.cells.size(); ++i) {
             if (i != 0) line_ += ',';
-            AppendCsvField(&line_, mpp::host::RenderCell(record.fields[i]).text);
+            AppendCsvField(&line_, row.cells[i].text);
         }
         line_ += "\r\n";
         *out_ << line_;
     }
 
-    void OnProperty(const mpp::host::Property& property) override {
+    void OnProperty(const mppfilter::Property& property) override {
         std::string& line = properties_;
         AppendCsvField(&line, std::to_string(property.code));
         line += ',';
         AppendCsvField(&line, property.name);
         line += ',';
-        AppendCsvField(&line, mpp::host::RenderPropertyValue(property.value));
+        AppendCsvField(&line, property.text);
         line += "\r\n";
     }
 
     // The table of properties is written last, so that the sections stream while it fills; a
     // document without properties still gets its header line. On stdout, where CSV carries one
     // section, there is no room for it.
-    void End(bool opened, bool complete) override {
+    void OnEnd(bool opened, bool complete) override {
         if (opened && destination()->to_directory()) {
             if (std::ostream* out = destination()->Open("properties", ".csv")) *out << "code,name,value\r\n" << properties_;
         }
-        SectionFileWriter::End(opened, complete);
+        SectionFileWriter::OnEnd(opened, complete);
     }
 
 private:

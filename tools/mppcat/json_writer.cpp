@@ -10,16 +10,13 @@
 namespace mppcat {
 namespace {
 
-using mpp::host::Cell;
-using mpp::host::RenderCell;
-
 class JsonWriter : public Writer {
 public:
     explicit JsonWriter(Destination* destination) : destination_(destination) {}
 
-    void Begin(const FileInfo& info) override { info_ = info; }
+    void OnBegin(const FileInfo& info) override { info_ = info; }
 
-    void OnSectionBegin(const mpp::host::Section& section) override {
+    void OnSectionBegin(const mppfilter::Section& section) override {
         if (!Start()) return;
         std::string s = first_section_ ? "\n{\"key\":" : ",\n{\"key\":";
         first_section_ = false;
@@ -36,23 +33,23 @@ public:
         *out_ << s;
     }
 
-    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
         row_.assign(first_row_ ? "\n[" : ",\n[");
         first_row_ = false;
-        for (size_t i = 0; i < record.fields.size(); ++i) {
+        for (size_t i = 0; i < row.cells.size(); ++i) {
             if (i != 0) row_ += ',';
-            AppendJsonCell(&row_, RenderCell(record.fields[i]));
+            AppendJsonCell(&row_, row.cells[i]);
         }
         row_ += ']';
         *out_ << row_;
     }
 
-    void OnSectionEnd(const mpp::host::Section&) override {
+    void OnSectionEnd(const mppfilter::Section&) override {
         if (out_ != nullptr) *out_ << "]}";
     }
 
-    void OnProperty(const mpp::host::Property& property) override {
+    void OnProperty(const mppfilter::Property& property) override {
         // Only the filter's order puts every property before the first section; one that came
         // later would find the array written already.
         if (started_) return;
@@ -61,11 +58,11 @@ public:
         properties_ += ",\"name\":";
         AppendJsonString(&properties_, property.name);
         properties_ += ",\"value\":";
-        AppendJsonPropertyValue(&properties_, property.value);
+        AppendJsonPropertyValue(&properties_, property);
         properties_ += '}';
     }
 
-    void OnItem(const mpp::host::EmbeddedItem& item) override {
+    void OnItem(const mppfilter::Item& item) override {
         items_ += items_.empty() ? "\n{\"id\":" : ",\n{\"id\":";
         items_ += std::to_string(item.id) + ",\"kind\":" + std::to_string(item.kind) +
                   ",\"size\":" + std::to_string(item.bytes.size()) + ",\"text\":";
@@ -73,7 +70,7 @@ public:
         items_ += '}';
     }
 
-    void End(bool opened, bool) override {
+    void OnEnd(bool opened, bool) override {
         if (!opened && !started_) return;
         if (!Start()) return;
         *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]}\n" : "\n]}\n");
@@ -109,7 +106,7 @@ private:
 
 // Keys for a record's object: the column names, made unique within the section ("Name (2)")
 // and never empty ("Field 7", by position from 1).
-std::vector<std::string> UniqueLabels(const std::vector<mpp::host::Column>& columns) {
+std::vector<std::string> UniqueLabels(const std::vector<mppfilter::Column>& columns) {
     std::vector<std::string> labels;
     std::set<std::string> seen;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -132,7 +129,7 @@ class JsonlWriter : public SectionFileWriter {
 public:
     explicit JsonlWriter(Destination* destination) : SectionFileWriter(destination, ".jsonl") {}
 
-    void OnSectionBegin(const mpp::host::Section& section) override {
+    void OnSectionBegin(const mppfilter::Section& section) override {
         SectionFileWriter::OnSectionBegin(section);
         labels_ = UniqueLabels(section.columns);
         rows_ = 0;
@@ -141,15 +138,15 @@ public:
         prefix_ += ",\"row\":";
     }
 
-    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
         line_ = prefix_ + std::to_string(rows_++) + ",\"fields\":{";
-        for (size_t i = 0; i < record.fields.size(); ++i) {
+        for (size_t i = 0; i < row.cells.size(); ++i) {
             if (i != 0) line_ += ',';
             // A record longer than its field list keeps its extra fields, by position.
             AppendJsonString(&line_, i < labels_.size() ? labels_[i] : "Field " + std::to_string(i + 1));
             line_ += ':';
-            AppendJsonCell(&line_, RenderCell(record.fields[i]));
+            AppendJsonCell(&line_, row.cells[i]);
         }
         line_ += "}}\n";
         *out_ << line_;

@@ -11,13 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/model.h"
-#include "host/storage.h"
-#include "host/strings.h"
-#include "host/support_filters.h"
-#include "host/tee_sink.h"
-#include "host/trace.h"
 #include "report.h"
 #include "writer.h"
 
@@ -38,9 +31,7 @@ struct Options {
     std::string items_dir;        // --extract-items; empty: none
 };
 
-void Fail(const std::string& file, const std::string& cause) {
-    std::cerr << "mppcat: " << file << ": " << cause << "\n";
-}
+void Fail(const std::string& message) { std::cerr << "mppcat: " << message << "\n"; }
 
 // The directory of file `index` (from 0) of `count` inside a directory the user gave: itself,
 // or with several files a numbered directory inside it, so that the files' outputs do not
@@ -64,66 +55,57 @@ std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destin
     return mppcat::MakeSummaryWriter(&std::cout);
 }
 
-int RunFile(const mpp::host::FilterLibrary& filter, const Options& options, const std::string& path, size_t index,
-            size_t count) {
-    using namespace mpp::host;
-    OpenError error = OpenError::kNone;
-    std::string message;
-    StorageObject* file = OpenCompoundFile(path, &error, &message);
-    if (file == nullptr) {
-        mppcat::Outcome outcome = mppcat::FromOpenError(error, message);
-        Fail(path, outcome.message);
-        return outcome.exit_code;
+// With several files, the trace of each follows a line that names it.
+class TraceHeading : public mppfilter::Visitor {
+public:
+    explicit TraceHeading(mppfilter::Visitor* next) : next_(next) {}
+    void OnBegin(const mppfilter::FileInfo& file) override {
+        std::cout << "== " << file.path << "\n";
+        next_->OnBegin(file);
     }
-    Identification id = IdentifyFileId(file);
-    uint16_t file_id = options.file_id != 0 ? options.file_id : id.file_id;
-    if (file_id == 0) {
-        file->ops.Close(file);
-        Fail(path, "not a Microsoft Project file (no project storage)");
-        return mppcat::kExitNotProject;
+    void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
+    void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
+    void OnItem(const mppfilter::Item& item) override { next_->OnItem(item); }
+    void OnSectionBegin(const mppfilter::Section& section) override { next_->OnSectionBegin(section); }
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        next_->OnRecord(section, row);
     }
-    mppcat::FileInfo info{path, file_id, filter.DisplayName(file_id)};
-    if (info.format_name.empty()) info.format_name = "unknown version";
-    const std::string format = info.format_name + " (" + std::to_string(file_id) + ")";
+    void OnSectionEnd(const mppfilter::Section& section) override { next_->OnSectionEnd(section); }
 
+private:
+    mppfilter::Visitor* next_;
+};
+
+int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path, size_t index,
+            size_t count) {
     mppcat::Destination destination = DestinationFor(options, index, count);
     std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination);
     mppcat::SectionFilter sections(options.sections, writer.get());
     std::optional<mppcat::ItemExtractor> extractor;
     if (!options.items_dir.empty()) extractor.emplace(FileDirectory(options.items_dir, index, count), &sections);
-    ModelSink model(extractor ? static_cast<DocumentConsumer*>(&*extractor) : &sections);
-    model.set_pause_every(options.pause_every);
-    // The converters hand over the bytes of every range they run on: the model keeps those of
-    // the embedded items (their size, and their content for --extract-items). One document runs
-    // at a time, so the handler needs no session of its own.
-    SetConvertedBytesHandler([&model](HostValue, const std::vector<uint8_t>& bytes) { model.ConvertedBytes(bytes); });
-    TraceSink trace;
-    TeeSink model_and_trace(&model, &trace);
-    OutputSink& sink = options.trace ? static_cast<OutputSink&>(model_and_trace) : model;
+    mppfilter::Visitor* visitor = extractor ? static_cast<mppfilter::Visitor*>(&*extractor) : &sections;
+    TraceHeading heading(visitor);
+    if (count > 1 && options.trace) visitor = &heading;
 
-    if (count > 1 && options.trace) std::cout << "== " << path << "\n";
-    writer->Begin(info);
-    RunOptions run_options;
-    run_options.save_and_restore = options.save_resume;
-    RunResult run = RunDocument(filter, file, file_id, sink, run_options);
-    file->ops.Close(file);
-    SetConvertedBytesHandler({});
-    model.Finish();
-    mppcat::Outcome outcome = mppcat::FromRun(run);
-    writer->End(run.open_result == MPP_OPEN_OK, outcome.exit_code == mppcat::kExitOk);
-
-    if (options.trace)
-        for (const std::string& line : trace.lines()) std::cout << line << "\n";
-    if (outcome.exit_code != mppcat::kExitOk) {
-        Fail(path, format + ": " + outcome.message);
-        return outcome.exit_code;
+    mppfilter::Options read;
+    read.notes = options.notes == "rtf" ? mppfilter::NotesFormat::kRtf : mppfilter::NotesFormat::kText;
+    read.file_id = options.file_id;
+    read.pause_every = options.pause_every;
+    read.save_and_restore = options.save_resume;
+    read.buffer_kb = options.buffer_kb;
+    if (options.trace) read.trace = [](const std::string& line) { std::cout << line << "\n"; };
+    try {
+        reader.Stream(path, *visitor, read);
+    } catch (const mppfilter::Error& e) {
+        Fail(e.what());
+        return mppcat::ExitCodeFor(e.category());
     }
     if (std::string why = writer->error(); !why.empty()) {
-        Fail(path, why);
+        Fail(path + ": " + why);
         return mppcat::kExitOutput;
     }
     if (extractor && !extractor->error().empty()) {
-        Fail(path, extractor->error());
+        Fail(path + ": " + extractor->error());
         return mppcat::kExitOutput;
     }
     return mppcat::kExitOk;
@@ -174,18 +156,16 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : mppcat::kExitUsage;
     }
 
-    if (options.buffer_kb != 0) mpp::host::SetReaderBufferKb(options.buffer_kb);
-    mpp::host::SetNotesFormat(options.notes == "rtf" ? mpp::host::NotesFormat::kRtf : mpp::host::NotesFormat::kPlainText);
-    std::string path = options.filter_path.empty() ? mpp::host::FilterLibrary::DefaultPath() : options.filter_path;
-    std::string error;
-    auto filter = mpp::host::FilterLibrary::Load(path, &error);
-    if (!filter) {
-        std::cerr << "mppcat: cannot load the filter library: " << error << "\n";
+    std::optional<mppfilter::Reader> reader;
+    try {
+        reader.emplace(options.filter_path);
+    } catch (const mppfilter::Error& e) {
+        std::cerr << "mppcat: cannot load the filter library: " << e.cause() << "\n";
         return mppcat::kExitNoFilter;
     }
     int exit_code = mppcat::kExitOk;
     for (size_t i = 0; i < options.files.size(); ++i)
-        exit_code = std::max(exit_code, RunFile(*filter, options, options.files[i], i, options.files.size()));
+        exit_code = std::max(exit_code, RunFile(*reader, options, options.files[i], i, options.files.size()));
     std::cout.flush();
     return exit_code;
 }

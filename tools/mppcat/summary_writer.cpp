@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/properties.h"
-#include "host/strings.h"
 #include "writer.h"
 
 namespace mppcat {
@@ -14,10 +12,10 @@ constexpr size_t kPreviewRows = 10;
 constexpr size_t kMaxCellWidth = 40;
 constexpr size_t kMaxPropertyWidth = 72;
 // The properties shown first, when the file has them.
-constexpr uint32_t kHeadlineProperties[] = {mpp::host::kPropertyTitle, mpp::host::kPropertyAuthor,
-                                            mpp::host::kPropertyCompany};
-// The task columns shown, by the host strings that name them: ID, Name, Duration, Start, Finish.
-constexpr uint32_t kPreviewColumnIds[] = {79547, 79536, 79537, 79538, 79539};
+constexpr uint32_t kPropertyTitle = 6, kPropertyAuthor = 4, kPropertyCompany = 61;
+constexpr uint32_t kHeadlineProperties[] = {kPropertyTitle, kPropertyAuthor, kPropertyCompany};
+// The task columns shown, by their names.
+constexpr const char* kPreviewColumns[] = {"ID", "Name", "Duration", "Start", "Finish"};
 
 size_t Width(const std::string& s) {
     return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -42,14 +40,13 @@ class SummaryWriter : public Writer {
 public:
     explicit SummaryWriter(std::ostream* out) : out_(out) {}
 
-    void Begin(const FileInfo& info) override { info_ = info; }
+    void OnBegin(const FileInfo& info) override { info_ = info; }
 
-    void OnSectionBegin(const mpp::host::Section& section) override {
+    void OnSectionBegin(const mppfilter::Section& section) override {
         sections_.push_back({section.name.empty() ? section.key : section.name, 0});
         preview_section_ = section.key == "tasks" && header_.empty();
         if (!preview_section_) return;
-        for (uint32_t id : kPreviewColumnIds) {
-            const std::string name = mpp::host::HostStringUtf8(id);
+        for (const std::string name : kPreviewColumns) {
             for (size_t i = 0; i < section.columns.size(); ++i) {
                 if (section.columns[i].name != name) continue;
                 preview_columns_.push_back(i);
@@ -59,37 +56,37 @@ public:
         }
     }
 
-    void OnRecord(const mpp::host::Section&, const mpp::host::Record& record) override {
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         ++sections_.back().rows;
         if (!preview_section_ || preview_.size() >= kPreviewRows) return;
-        std::vector<std::string> row;
+        std::vector<std::string> shown;
         for (size_t column : preview_columns_)
-            row.push_back(column < record.fields.size() ? Fit(mpp::host::RenderCell(record.fields[column]).text) : "");
-        preview_.push_back(std::move(row));
+            shown.push_back(column < row.cells.size() ? Fit(row.cells[column].text) : "");
+        preview_.push_back(std::move(shown));
     }
 
-    void OnSectionEnd(const mpp::host::Section&) override {
+    void OnSectionEnd(const mppfilter::Section&) override {
         if (preview_section_) preview_rows_total_ = sections_.back().rows;
         preview_section_ = false;
     }
 
-    void OnProperty(const mpp::host::Property& property) override {
+    void OnProperty(const mppfilter::Property& property) override {
         if (std::find(std::begin(kHeadlineProperties), std::end(kHeadlineProperties), property.code) ==
             std::end(kHeadlineProperties))
             return;
-        std::string value = Fit(mpp::host::RenderPropertyValue(property.value), kMaxPropertyWidth);
-        if (!value.empty()) headline_.emplace_back(property.code, std::move(value));
+        std::string value = Fit(property.text, kMaxPropertyWidth);
+        if (!value.empty()) headline_.push_back({property.code, property.name, std::move(value)});
     }
 
-    void End(bool, bool complete) override {
+    void OnEnd(bool, bool complete) override {
         if (!complete) return;
         std::ostream& out = *out_;
         out << info_.path << ": " << info_.format_name << " (" << info_.file_id << "), opened\n";
         bool headline = false;
         for (uint32_t code : kHeadlineProperties) {
-            for (const auto& [c, value] : headline_) {
-                if (c != code) continue;
-                out << "  " << Pad(mpp::host::PropertyName(code), 7) << "  " << value << "\n";
+            for (const Headline& h : headline_) {
+                if (h.code != code) continue;
+                out << "  " << Pad(h.name, 7) << "  " << h.value << "\n";
                 headline = true;
                 break;
             }
@@ -131,7 +128,11 @@ private:
     std::vector<std::string> header_;
     std::vector<std::vector<std::string>> preview_;
     uint64_t preview_rows_total_ = 0;
-    std::vector<std::pair<uint32_t, std::string>> headline_;  // code and value, as they came
+    struct Headline {
+        uint32_t code;
+        std::string name, value;
+    };
+    std::vector<Headline> headline_;  // as they came
 };
 
 }  // namespace

@@ -55,7 +55,7 @@ bool Destination::Close() {
 
 // ---- ItemExtractor -----------------------------------------------------------------------------
 
-void ItemExtractor::OnItem(const mpp::host::EmbeddedItem& item) {
+void ItemExtractor::OnItem(const mppfilter::Item& item) {
     next_->OnItem(item);
     if (!error_.empty()) return;
     std::error_code ec;
@@ -93,19 +93,19 @@ void ItemExtractor::OnItem(const mpp::host::EmbeddedItem& item) {
 
 // ---- SectionFilter -----------------------------------------------------------------------------
 
-bool SectionFilter::Selected(const mpp::host::Section& section) const {
+bool SectionFilter::Selected(const mppfilter::Section& section) const {
     return keys_.empty() || std::find(keys_.begin(), keys_.end(), section.key) != keys_.end();
 }
 
-void SectionFilter::OnSectionBegin(const mpp::host::Section& section) {
+void SectionFilter::OnSectionBegin(const mppfilter::Section& section) {
     if (Selected(section)) next_->OnSectionBegin(section);
 }
 
-void SectionFilter::OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) {
-    if (Selected(section) && !record.fields.empty()) next_->OnRecord(section, record);
+void SectionFilter::OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) {
+    if (Selected(section)) next_->OnRecord(section, row);
 }
 
-void SectionFilter::OnSectionEnd(const mpp::host::Section& section) {
+void SectionFilter::OnSectionEnd(const mppfilter::Section& section) {
     if (Selected(section)) next_->OnSectionEnd(section);
 }
 
@@ -178,16 +178,17 @@ void AppendJsonString(std::string* out, std::string_view s) {
     out->push_back('"');
 }
 
-void AppendJsonCell(std::string* out, const mpp::host::Cell& cell) {
-    if (cell.kind == mpp::host::Cell::Kind::kNumber) {
+void AppendJsonCell(std::string* out, const mppfilter::Cell& cell) {
+    if (cell.bare_number) {
         out->append(cell.text);
     } else {
         AppendJsonString(out, cell.text);
     }
 }
 
-void AppendJsonPropertyValue(std::string* out, const mpp::host::PropertyValue& value) {
-    using namespace mpp::host;
+void AppendJsonPropertyValue(std::string* out, const mppfilter::Property& property) {
+    using mppfilter::Minutes;
+    const mppfilter::PropertyValue& value = property.value;
     if (std::holds_alternative<std::monostate>(value)) {
         out->append("null");
     } else if (const auto* b = std::get_if<bool>(&value)) {
@@ -203,12 +204,11 @@ void AppendJsonPropertyValue(std::string* out, const mpp::host::PropertyValue& v
         const bool number = std::holds_alternative<int32_t>(value) ||
                             (std::holds_alternative<double>(value) && std::isfinite(std::get<double>(value))) ||
                             (std::holds_alternative<Minutes>(value) && std::isfinite(std::get<Minutes>(value).value));
-        const std::string text = RenderPropertyValue(value);
         // A number JSON cannot write ("NaN", "Infinity") goes as its text.
         if (number)
-            out->append(text);
+            out->append(property.text);
         else
-            AppendJsonString(out, text);
+            AppendJsonString(out, property.text);
     }
 }
 

@@ -1,4 +1,4 @@
-// mppcat's writers: each turns the model's stream of sections and records into one output
+// mppcat's writers: each turns the library's stream of sections and records into one output
 // format, a record at a time, so that a large file never has to be held in memory.
 #ifndef MPP_TOOLS_MPPCAT_WRITER_H
 #define MPP_TOOLS_MPPCAT_WRITER_H
@@ -12,15 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "host/model.h"
+#include "mppfilter/mppfilter.h"
 
 namespace mppcat {
 
-struct FileInfo {
-    std::string path;         // as given on the command line
-    uint16_t file_id = 0;
-    std::string format_name;  // "Microsoft Project 2010"
-};
+using FileInfo = mppfilter::FileInfo;
 
 // Where a writer's files go: stdout, or files in a directory. File names are made here from
 // a stem the writer chooses (a section key or a fixed word) and an extension, never from the
@@ -49,13 +45,11 @@ private:
     std::string error_;
 };
 
-class Writer : public mpp::host::DocumentConsumer {
+// A writer receives the file as the library reads it: OnBegin once the file is identified,
+// OnEnd after the run (opened: the filter accepted the file, so what it delivered was written,
+// all of it when complete, else up to a fatal error).
+class Writer : public mppfilter::Visitor {
 public:
-    // Before the filter runs, once the file is identified.
-    virtual void Begin(const FileInfo& /*info*/) {}
-    // After the run. opened: the filter accepted the file, so what it delivered was written
-    // (all of it when complete, else up to a fatal error).
-    virtual void End(bool /*opened*/, bool /*complete*/) {}
     // Empty unless an output could not be written.
     virtual std::string error() const { return ""; }
 };
@@ -66,14 +60,14 @@ class SectionFileWriter : public Writer {
 public:
     SectionFileWriter(Destination* destination, std::string extension)
         : destination_(destination), extension_(std::move(extension)) {}
-    void OnSectionBegin(const mpp::host::Section& section) override {
+    void OnSectionBegin(const mppfilter::Section& section) override {
         out_ = destination_->Open(section.key, extension_);
     }
-    void OnSectionEnd(const mpp::host::Section&) override {
+    void OnSectionEnd(const mppfilter::Section&) override {
         if (destination_->to_directory()) destination_->Close();
         out_ = nullptr;
     }
-    void End(bool, bool) override { destination_->Close(); }
+    void OnEnd(bool, bool) override { destination_->Close(); }
     std::string error() const override { return destination_->error(); }
 
 protected:
@@ -85,47 +79,48 @@ private:
     std::string extension_;
 };
 
-// Passes on the chosen sections only (all when keys is empty), and of their records those that
-// carry fields: a record without fields is the filter passing over a task or assignment. The
-// document's properties, layouts and items are no section: they always pass.
-class SectionFilter : public mpp::host::DocumentConsumer {
+// Passes on the chosen sections only (all when keys is empty). The document's properties and
+// items are no section: they always pass.
+class SectionFilter : public mppfilter::Visitor {
 public:
-    SectionFilter(std::vector<std::string> keys, mpp::host::DocumentConsumer* next)
+    SectionFilter(std::vector<std::string> keys, mppfilter::Visitor* next)
         : keys_(std::move(keys)), next_(next) {}
-    void OnSectionBegin(const mpp::host::Section& section) override;
-    void OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) override;
-    void OnSectionEnd(const mpp::host::Section& section) override;
-    void OnProperty(const mpp::host::Property& property) override { next_->OnProperty(property); }
-    void OnNumberLayout(const mpp::host::NumberLayout& layout) override { next_->OnNumberLayout(layout); }
-    void OnItem(const mpp::host::EmbeddedItem& item) override { next_->OnItem(item); }
+    void OnSectionBegin(const mppfilter::Section& section) override;
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
+    void OnSectionEnd(const mppfilter::Section& section) override;
+    void OnBegin(const FileInfo& file) override { next_->OnBegin(file); }
+    void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
+    void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
+    void OnItem(const mppfilter::Item& item) override { next_->OnItem(item); }
 
 private:
-    bool Selected(const mpp::host::Section& section) const;
+    bool Selected(const mppfilter::Section& section) const;
     std::vector<std::string> keys_;
-    mpp::host::DocumentConsumer* next_;
+    mppfilter::Visitor* next_;
 };
 
 // Writes the bytes of each embedded item into a directory, in a file named by the item's ID
 // ("805306369.rtf"), and passes everything on to next. Nothing of the item's content goes into
 // the name. error() tells the first file that could not be written.
-class ItemExtractor : public mpp::host::DocumentConsumer {
+class ItemExtractor : public mppfilter::Visitor {
 public:
-    ItemExtractor(std::filesystem::path dir, mpp::host::DocumentConsumer* next)
+    ItemExtractor(std::filesystem::path dir, mppfilter::Visitor* next)
         : dir_(std::move(dir)), next_(next) {}
-    void OnSectionBegin(const mpp::host::Section& section) override { next_->OnSectionBegin(section); }
-    void OnRecord(const mpp::host::Section& section, const mpp::host::Record& record) override {
-        next_->OnRecord(section, record);
+    void OnSectionBegin(const mppfilter::Section& section) override { next_->OnSectionBegin(section); }
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        next_->OnRecord(section, row);
     }
-    void OnSectionEnd(const mpp::host::Section& section) override { next_->OnSectionEnd(section); }
-    void OnProperty(const mpp::host::Property& property) override { next_->OnProperty(property); }
-    void OnNumberLayout(const mpp::host::NumberLayout& layout) override { next_->OnNumberLayout(layout); }
-    void OnItem(const mpp::host::EmbeddedItem& item) override;
+    void OnSectionEnd(const mppfilter::Section& section) override { next_->OnSectionEnd(section); }
+    void OnBegin(const FileInfo& file) override { next_->OnBegin(file); }
+    void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
+    void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
+    void OnItem(const mppfilter::Item& item) override;
     const std::string& error() const { return error_; }
     uint64_t written() const { return written_; }
 
 private:
     std::filesystem::path dir_;
-    mpp::host::DocumentConsumer* next_;
+    mppfilter::Visitor* next_;
     std::set<std::string> used_;
     std::string error_;
     uint64_t written_ = 0;
@@ -151,9 +146,9 @@ std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
 // Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void AppendJsonString(std::string* out, std::string_view s);
 // Appends a cell as JSON: "" when empty, a number literal, or a string.
-void AppendJsonCell(std::string* out, const mpp::host::Cell& cell);
+void AppendJsonCell(std::string* out, const mppfilter::Cell& cell);
 // Appends a property's value as JSON, in the forms MakeJsonWriter describes.
-void AppendJsonPropertyValue(std::string* out, const mpp::host::PropertyValue& value);
+void AppendJsonPropertyValue(std::string* out, const mppfilter::Property& property);
 // Appends s as a CSV field, quoted when it holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string* out, std::string_view s);
 

@@ -1,0 +1,465 @@
+// The public API (mppfilter/mppfilter.h) over the host's driver and document model.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <optional>
+
+#include "host/api_bridge.h"
+#include "host/driver.h"
+#include "host/storage.h"
+#include "host/strings.h"
+#include "host/support_filters.h"
+#include "host/tee_sink.h"
+#include "host/trace.h"
+#include "mpp/filter.h"
+#include "mpp/output.h"
+
+namespace mppfilter {
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+std::string_view CategoryName(ErrorCategory category) {
+    switch (category) {
+        case ErrorCategory::kUnreadable: return "unreadable";
+        case ErrorCategory::kNotProject: return "not a project";
+        case ErrorCategory::kPassword: return "password";
+        case ErrorCategory::kVersionMismatch: return "version mismatch";
+        case ErrorCategory::kDamaged: return "damaged";
+        case ErrorCategory::kOutOfMemory: return "out of memory";
+        case ErrorCategory::kNoFilter: return "no filter";
+    }
+    return "error";
+}
+
+namespace {
+
+std::string ErrorText(const std::string& file, const std::string& format, const std::string& cause) {
+    return file + ": " + (format.empty() ? "" : format + ": ") + cause;
+}
+
+}  // namespace
+
+Error::Error(ErrorCategory category, std::string file, std::string format, std::string cause, Progress progress)
+    : std::runtime_error(ErrorText(file, format, cause)),
+      category_(category),
+      file_(std::move(file)),
+      format_(std::move(format)),
+      cause_(std::move(cause)),
+      progress_(std::move(progress)) {}
+
+// ---- Values ------------------------------------------------------------------------------------
+
+std::string DateTime::ToString() const {
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", year, month, day);
+    if (hour != 0 || minute != 0 || second != 0 || millisecond != 0)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "T%02u:%02u:%02u", hour, minute, second);
+    if (millisecond != 0) std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03u", millisecond);
+    return buf;
+}
+
+int Section::ColumnIndex(std::string_view column) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == column) return static_cast<int>(i);
+    return -1;
+}
+
+const Cell* Table::Get(size_t row, std::string_view column) const {
+    const int at = section.ColumnIndex(column);
+    if (at < 0 || row >= rows.size() || static_cast<size_t>(at) >= rows[row].cells.size()) return nullptr;
+    return &rows[row].cells[static_cast<size_t>(at)];
+}
+
+const Table* Project::Find(std::string_view key) const {
+    for (const Table& table : tables)
+        if (table.section.key == key) return &table;
+    return nullptr;
+}
+
+const Property* Project::FindProperty(uint32_t code) const {
+    for (const Property& property : properties)
+        if (property.code == code) return &property;
+    return nullptr;
+}
+
+Visitor::~Visitor() = default;
+
+}  // namespace mppfilter
+
+namespace mpp::host {
+
+namespace {
+
+// The units a duration, work or delay is shown in, and their length in hours: Microsoft
+// Project's default working time (8 hours a day, 40 a week, 20 days a month) and, for the
+// elapsed units, the calendar's.
+struct DurationUnit {
+    const char* text;
+    double hours;
+    bool elapsed;
+};
+constexpr DurationUnit kDurationUnits[] = {
+    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false},
+    {"h", 1, false},          {"hr", 1, false},          {"hrs", 1, false},
+    {"d", 8, false},          {"day", 8, false},         {"days", 8, false},
+    {"w", 40, false},         {"wk", 40, false},         {"wks", 40, false},
+    {"mo", 160, false},       {"mon", 160, false},       {"mons", 160, false},
+    {"em", 1.0 / 60, true},   {"emin", 1.0 / 60, true},  {"emins", 1.0 / 60, true},
+    {"eh", 1, true},          {"ehr", 1, true},          {"ehrs", 1, true},
+    {"ed", 24, true},         {"eday", 24, true},        {"edays", 24, true},
+    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},
+    {"emo", 720, true},       {"emon", 720, true},       {"emons", 720, true},
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The duration a number followed by `after` shows: " hrs", " edays?", "d". None when `after`
+// is no duration unit (a percent sign, "/hr").
+std::optional<mppfilter::Duration> ReadDuration(double amount, std::string_view after) {
+    mppfilter::Duration duration;
+    duration.amount = amount;
+    if (!after.empty() && after.back() == '?') {
+        duration.estimated = true;
+        after.remove_suffix(1);
+    }
+    if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+    for (const DurationUnit& unit : kDurationUnits) {
+        if (!SameLetters(after, unit.text)) continue;
+        duration.unit = std::string(after);
+        duration.hours = amount * unit.hours;
+        duration.elapsed = unit.elapsed;
+        return duration;
+    }
+    return std::nullopt;
+}
+
+struct NumberOf {
+    std::optional<int64_t> integer;
+    double real = 0;
+};
+
+NumberOf Number(const TypedValue& value) {
+    if (const auto* u = std::get_if<uint32_t>(&value)) return {*u, static_cast<double>(*u)};
+    if (const auto* i = std::get_if<int32_t>(&value)) return {*i, static_cast<double>(*i)};
+    if (const auto* f = std::get_if<float>(&value)) return {std::nullopt, static_cast<double>(*f)};
+    return {std::nullopt, std::get<double>(value)};
+}
+
+}  // namespace
+
+mppfilter::DateTime MakeDateTime(const DateTime& moment) {
+    const CivilDay civil = CivilFromJulianDay(moment.julian_day);
+    mppfilter::DateTime out;
+    out.year = static_cast<int32_t>(civil.year);
+    out.month = civil.month;
+    out.day = civil.day;
+    const auto ms = static_cast<uint32_t>(moment.milliseconds);
+    out.hour = ms / 3600000 % 24;
+    out.minute = ms / 60000 % 60;
+    out.second = ms / 1000 % 60;
+    out.millisecond = ms % 1000;
+    return out;
+}
+
+mppfilter::Cell MakeCell(const Field& field) {
+    using mppfilter::CellType;
+    Cell rendered = RenderCell(field);
+    mppfilter::Cell cell;
+    cell.bare_number = rendered.kind == Cell::Kind::kNumber;
+    cell.text = std::move(rendered.text);
+    if (rendered.kind == Cell::Kind::kEmpty) return cell;
+    if (!field.value) {
+        // The host's words for a flag; any other text is text.
+        const bool yes = cell.text == HostStringUtf8(kHostStringYes);
+        if (yes || cell.text == HostStringUtf8(kHostStringNo)) {
+            cell.type = CellType::kFlag;
+            cell.value = yes;
+        } else {
+            cell.type = CellType::kText;
+        }
+        return cell;
+    }
+    if (const auto* date = std::get_if<Date>(&*field.value)) {
+        cell.type = CellType::kDateTime;
+        cell.value = MakeDateTime({date->julian_day, 0});
+        return cell;
+    }
+    const NumberOf number = Number(*field.value);
+    const size_t at = std::min(field.value_at, field.text.size());
+    if (at == 0) {
+        if (auto duration = ReadDuration(number.real, std::string_view(field.text).substr(at))) {
+            cell.type = CellType::kDuration;
+            cell.value = std::move(*duration);
+            return cell;
+        }
+    }
+    if (number.integer) {
+        cell.type = CellType::kInteger;
+        cell.value = *number.integer;
+    } else {
+        cell.type = CellType::kReal;
+        cell.value = number.real;
+    }
+    return cell;
+}
+
+mppfilter::Property MakeProperty(const Property& property) {
+    struct Convert {
+        mppfilter::PropertyValue operator()(std::monostate) const { return {}; }
+        mppfilter::PropertyValue operator()(const std::string& text) const { return text; }
+        mppfilter::PropertyValue operator()(int32_t n) const { return n; }
+        mppfilter::PropertyValue operator()(double d) const { return d; }
+        mppfilter::PropertyValue operator()(bool b) const { return b; }
+        mppfilter::PropertyValue operator()(const DateTime& moment) const { return MakeDateTime(moment); }
+        mppfilter::PropertyValue operator()(Minutes minutes) const { return mppfilter::Minutes{minutes.value}; }
+        mppfilter::PropertyValue operator()(const std::vector<std::string>& texts) const { return texts; }
+    };
+    mppfilter::Property out;
+    out.code = property.code;
+    out.name = property.name;
+    out.user_defined = property.user_defined;
+    out.value = std::visit(Convert{}, property.value);
+    out.text = RenderPropertyValue(property.value);
+    return out;
+}
+
+template <typename Call>
+void VisitorBridge::Guarded(Call&& call) {
+    if (exception_) return;
+    try {
+        call();
+    } catch (...) {
+        exception_ = std::current_exception();
+    }
+}
+
+void VisitorBridge::OnSectionBegin(const Section& section) {
+    Guarded([&] {
+        section_.index = section.index;
+        section_.key = section.key;
+        section_.name = section.name;
+        section_.columns.clear();
+        for (const Column& column : section.columns) section_.columns.push_back({column.name});
+        ++progress_.sections;
+        progress_.section = section.key;
+        visitor_->OnSectionBegin(section_);
+    });
+}
+
+void VisitorBridge::OnRecord(const Section&, const Record& record) {
+    if (record.fields.empty()) return;
+    Guarded([&] {
+        row_.cells.clear();
+        for (const Field& field : record.fields) row_.cells.push_back(MakeCell(field));
+        ++progress_.records;
+        visitor_->OnRecord(section_, row_);
+    });
+}
+
+void VisitorBridge::OnSectionEnd(const Section&) {
+    Guarded([&] { visitor_->OnSectionEnd(section_); });
+}
+
+void VisitorBridge::OnProperty(const Property& property) {
+    Guarded([&] { visitor_->OnProperty(MakeProperty(property)); });
+}
+
+void VisitorBridge::OnItem(const EmbeddedItem& item) {
+    Guarded([&] { visitor_->OnItem({item.id, item.kind, item.bytes, item.text}); });
+}
+
+namespace {
+
+using mppfilter::ErrorCategory;
+
+struct Failure {
+    ErrorCategory category;
+    std::string cause;
+};
+
+std::optional<Failure> OpenFailure(OpenError error, const std::string& os_message) {
+    switch (error) {
+        case OpenError::kNone: return std::nullopt;
+        case OpenError::kUnreadable: return Failure{ErrorCategory::kUnreadable, os_message};
+        case OpenError::kNotCompound:
+            return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (not an OLE2 compound document)"};
+    }
+    return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file"};
+}
+
+std::optional<Failure> RunFailure(const RunResult& run) {
+    if (!run.error.empty()) return Failure{ErrorCategory::kOutOfMemory, run.error};
+    if (run.fatal_code == MPP_FATAL_MEMORY)
+        return Failure{ErrorCategory::kOutOfMemory, "out of memory while reading the file"};
+    if (run.fatal_code != 0)
+        return Failure{ErrorCategory::kDamaged, "the file is damaged (its data is invalid or cut short)"};
+    if (run.stalled) return Failure{ErrorCategory::kDamaged, "reading stopped before the end of the document"};
+    switch (run.open_result) {
+        case MPP_OPEN_OK: return std::nullopt;
+        case MPP_OPEN_UNREADABLE:
+            return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (no readable SummaryInformation)"};
+        case MPP_OPEN_PROTECTED: return Failure{ErrorCategory::kPassword, "the file is password-protected"};
+        case MPP_OPEN_NOT_PROJECT:
+            return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (no project storage)"};
+        case MPP_OPEN_WRONG_VERSION:
+            return Failure{ErrorCategory::kVersionMismatch, "the file's version does not match the format asked for"};
+        default:
+            return Failure{ErrorCategory::kNotProject,
+                           "the filter refused the file (result " + std::to_string(run.open_result) + ")"};
+    }
+}
+
+// libmppfilter.so beside this library; beside the running program when this library's own
+// place cannot be found.
+std::string DefaultFilterPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DefaultFilterPath), &info) != 0 && info.dli_fname != nullptr) {
+        const std::string self = info.dli_fname;
+        const size_t slash = self.rfind('/');
+        if (slash != std::string::npos) return self.substr(0, slash) + "/libmppfilter.so";
+    }
+    return FilterLibrary::DefaultPath();
+}
+
+// Keeps everything the Visitor is given, for Reader::Read.
+class Collector : public mppfilter::Visitor {
+public:
+    explicit Collector(mppfilter::Project* project) : project_(project) {}
+    void OnBegin(const mppfilter::FileInfo& file) override { project_->file = file; }
+    void OnProperty(const mppfilter::Property& property) override { project_->properties.push_back(property); }
+    void OnItem(const mppfilter::Item& item) override { project_->items.push_back(item); }
+    void OnSectionBegin(const mppfilter::Section& section) override { project_->tables.push_back({section, {}}); }
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
+        project_->tables.back().rows.push_back(row);
+    }
+
+private:
+    mppfilter::Project* project_;
+};
+
+}  // namespace
+
+}  // namespace mpp::host
+
+namespace mppfilter {
+
+struct Reader::Impl {
+    std::unique_ptr<mpp::host::FilterLibrary> filter;
+
+    // Reads an opened file (or the failure to open it) into the visitor.
+    void Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure, const std::string& path,
+             Visitor& visitor, const Options& options) const;
+};
+
+Reader::Reader(const std::string& filter_library) : impl_(std::make_unique<Impl>()) {
+    const std::string path = filter_library.empty() ? mpp::host::DefaultFilterPath() : filter_library;
+    std::string error;
+    impl_->filter = mpp::host::FilterLibrary::Load(path, &error);
+    if (!impl_->filter) throw Error(ErrorCategory::kNoFilter, path, "", error);
+}
+
+Reader::~Reader() = default;
+Reader::Reader(Reader&&) noexcept = default;
+Reader& Reader::operator=(Reader&&) noexcept = default;
+
+void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure,
+                       const std::string& path, Visitor& visitor, const Options& options) const {
+    using namespace mpp::host;
+    if (file == nullptr) throw Error(open_failure->category, path, "", open_failure->cause);
+    const Identification id = IdentifyFileId(file);
+    const uint16_t file_id = options.file_id != 0 ? options.file_id : id.file_id;
+    if (file_id == 0) {
+        file->ops.Close(file);
+        throw Error(ErrorCategory::kNotProject, path, "", "not a Microsoft Project file (no project storage)");
+    }
+    FileInfo info{path, file_id, filter->DisplayName(file_id)};
+    if (info.format_name.empty()) info.format_name = "unknown version";
+    const std::string format = info.format_name + " (" + std::to_string(file_id) + ")";
+
+    VisitorBridge bridge(&visitor);
+    ModelSink model(&bridge);
+    model.set_pause_every(options.pause_every);
+    // The converters hand over the bytes of every range they run on: the model keeps those of
+    // the embedded items. The handler and the notes format are this thread's.
+    SetConvertedBytesHandler([&model](HostValue, const std::vector<uint8_t>& bytes) { model.ConvertedBytes(bytes); });
+    SetNotesFormat(options.notes == NotesFormat::kRtf ? mpp::host::NotesFormat::kRtf
+                                                      : mpp::host::NotesFormat::kPlainText);
+    if (options.buffer_kb != 0) SetReaderBufferKb(options.buffer_kb);
+    TraceSink trace;
+    TeeSink model_and_trace(&model, &trace);
+    OutputSink& sink = options.trace ? static_cast<OutputSink&>(model_and_trace) : model;
+
+    visitor.OnBegin(info);
+    RunOptions run_options;
+    run_options.save_and_restore = options.save_and_restore;
+    const RunResult run = RunDocument(*filter, file, file_id, sink, run_options);
+    file->ops.Close(file);
+    SetConvertedBytesHandler({});
+    model.Finish();
+    std::optional<Failure> failure = RunFailure(run);
+    if (std::exception_ptr thrown = bridge.exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            failure = Failure{ErrorCategory::kOutOfMemory, "out of memory while reading the file"};
+        }
+    }
+    visitor.OnEnd(run.open_result == MPP_OPEN_OK, !failure.has_value());
+    if (options.trace)
+        for (const std::string& line : trace.lines()) options.trace(line);
+    if (failure) throw Error(failure->category, path, format, failure->cause, bridge.progress());
+}
+
+void Reader::Stream(const std::string& path, Visitor& visitor, const Options& options) const {
+    mpp::host::OpenError error = mpp::host::OpenError::kNone;
+    std::string message;
+    StorageObject* file = mpp::host::OpenCompoundFile(path, &error, &message);
+    impl_->Run(file, mpp::host::OpenFailure(error, message), path, visitor, options);
+}
+
+void Reader::Stream(std::span<const uint8_t> bytes, const std::string& name, Visitor& visitor,
+                    const Options& options) const {
+    mpp::host::OpenError error = mpp::host::OpenError::kNone;
+    std::string message;
+    StorageObject* file =
+        mpp::host::OpenCompoundBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), name, &error, &message);
+    impl_->Run(file, mpp::host::OpenFailure(error, message), name, visitor, options);
+}
+
+Project Reader::Read(const std::string& path, const Options& options) const {
+    Project project;
+    mpp::host::Collector collector(&project);
+    Stream(path, collector, options);
+    return project;
+}
+
+Project Reader::Read(std::span<const uint8_t> bytes, const std::string& name, const Options& options) const {
+    Project project;
+    mpp::host::Collector collector(&project);
+    Stream(bytes, name, collector, options);
+    return project;
+}
+
+namespace {
+
+const Reader& DefaultReader() {
+    static const Reader reader;  // loaded on first use; a failure to load is thrown each time
+    return reader;
+}
+
+}  // namespace
+
+Project Read(const std::string& path, const Options& options) { return DefaultReader().Read(path, options); }
+void Stream(const std::string& path, Visitor& visitor, const Options& options) {
+    DefaultReader().Stream(path, visitor, options);
+}
+
+}  // namespace mppfilter

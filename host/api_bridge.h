@@ -1,0 +1,50 @@
+// Between the document model and the public API: the model's sections, records, properties and
+// items turned into the public types and handed to a Visitor. The library's reading uses it,
+// and so do tests that drive a Visitor with a document made up in code.
+#ifndef MPP_HOST_API_BRIDGE_H
+#define MPP_HOST_API_BRIDGE_H
+
+#include <exception>
+#include <string>
+
+#include "host/model.h"
+#include "mppfilter/mppfilter.h"
+
+namespace mpp::host {
+
+// The public cell of a field: its rendering (RenderCell) and its typed value.
+mppfilter::Cell MakeCell(const Field& field);
+mppfilter::DateTime MakeDateTime(const DateTime& moment);
+mppfilter::Property MakeProperty(const Property& property);
+
+// Passes the model's stream on to a Visitor in the public types. Records without fields (the
+// filter passing over a task or an assignment) are not passed on. An exception a Visitor call
+// throws must not unwind through the filter: the first one is kept (see exception()) and
+// nothing more is passed on.
+class VisitorBridge : public DocumentConsumer {
+public:
+    explicit VisitorBridge(mppfilter::Visitor* visitor) : visitor_(visitor) {}
+
+    void OnSectionBegin(const Section& section) override;
+    void OnRecord(const Section& section, const Record& record) override;
+    void OnSectionEnd(const Section& section) override;
+    void OnProperty(const Property& property) override;
+    void OnItem(const EmbeddedItem& item) override;
+
+    const mppfilter::Progress& progress() const { return progress_; }
+    std::exception_ptr exception() const { return exception_; }
+
+private:
+    template <typename Call>
+    void Guarded(Call&& call);
+
+    mppfilter::Visitor* visitor_;
+    mppfilter::Section section_;
+    mppfilter::Row row_;
+    mppfilter::Progress progress_;
+    std::exception_ptr exception_;
+};
+
+}  // namespace mpp::host
+
+#endif

@@ -1,0 +1,257 @@
+// mppfilter: read Microsoft Project (.mpp) files from a program.
+//
+//   mppfilter::Project project = mppfilter::Read("plan.mpp");
+//   for (const mppfilter::Row& row : project.Find("tasks")->rows) …
+//
+// A file is read whole into a Project (its properties, its sections as tables of named, typed
+// cells, and its embedded items), or streamed into a Visitor one record at a time, so that a
+// file of any size is read in little memory. Every failure is an mppfilter::Error whose
+// category tells what went wrong.
+//
+// This header is the library's whole public surface: it needs nothing but the C++ standard
+// library, and the types behind it may change without breaking programs built on it.
+#ifndef MPPFILTER_MPPFILTER_H
+#define MPPFILTER_MPPFILTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace mppfilter {
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+// What went wrong. The values are the exit codes mppcat gives for them.
+enum class ErrorCategory : int {
+    kUnreadable = 2,       // the system could not read the file (missing, no permission, a directory)
+    kNotProject = 3,       // not a Microsoft Project file
+    kPassword = 4,         // password-protected
+    kVersionMismatch = 5,  // the file's version does not match the FileId asked for
+    kDamaged = 6,          // damaged data stopped the reading part way
+    kOutOfMemory = 7,
+    kNoFilter = 8,         // the filter library could not be loaded
+};
+
+// The category's name: "unreadable", "not a project", "password", "version mismatch",
+// "damaged", "out of memory", "no filter".
+std::string_view CategoryName(ErrorCategory category);
+
+// How far reading got before it stopped.
+struct Progress {
+    size_t sections = 0;   // sections begun
+    uint64_t records = 0;  // records delivered, over all sections
+    std::string section;   // key of the last section begun; "" before the first
+};
+
+class Error : public std::runtime_error {
+public:
+    // what(): "<file>: <cause>", or "<file>: <format> (<FileId>): <cause>" once the file's
+    // version is known.
+    Error(ErrorCategory category, std::string file, std::string format, std::string cause, Progress progress = {});
+    ErrorCategory category() const { return category_; }
+    const std::string& file() const { return file_; }
+    // "Microsoft Project 2010 (1228)" when the version was known, else "".
+    const std::string& format() const { return format_; }
+    // The cause alone, e.g. "the file is password-protected".
+    const std::string& cause() const { return cause_; }
+    const Progress& progress() const { return progress_; }
+
+private:
+    ErrorCategory category_;
+    std::string file_, format_, cause_;
+    Progress progress_;
+};
+
+// ---- Values ------------------------------------------------------------------------------------
+
+// A moment as Microsoft Project stores it, in the project's own time (no zone). A cell that
+// holds a calendar date only has a time of 00:00.
+struct DateTime {
+    int32_t year = 0;
+    uint32_t month = 0, day = 0;
+    uint32_t hour = 0, minute = 0, second = 0, millisecond = 0;
+    bool operator==(const DateTime&) const = default;
+    // "YYYY-MM-DD", or "YYYY-MM-DDTHH:MM:SS[.mmm]" when it has a time of day.
+    std::string ToString() const;
+};
+
+// A duration, work or delay: the amount as Microsoft Project shows it and the same in hours.
+struct Duration {
+    double amount = 0;     // 8 in "8 hrs?", 2 in "2 edays"
+    std::string unit;      // the unit as shown: "hrs", "Mins", "days", "edays" …
+    double hours = 0;      // amount in hours: a day is 8 hours, a week 40 and a month 160 of
+                           // working time; elapsed units ("e…") count 24 hours a day
+    bool estimated = false;  // shown with "?"
+    bool elapsed = false;    // an elapsed unit
+    bool operator==(const Duration&) const = default;
+};
+
+enum class CellType { kEmpty, kInteger, kReal, kText, kDateTime, kDuration, kFlag };
+
+// One field of a record. `text` is always what Microsoft Project shows for it (the one
+// rendering every mppcat writer uses); `value` holds the typed value:
+//   kEmpty     monostate   nothing in the field
+//   kInteger   int64_t     also a decorated one: 50 of "50%"
+//   kReal      double      also a decorated one: 40 of "$40.00/hr"
+//   kText      monostate   the text is the value
+//   kDateTime  DateTime
+//   kDuration  Duration
+//   kFlag      bool        "Yes" or "No"
+struct Cell {
+    CellType type = CellType::kEmpty;
+    std::string text;            // UTF-8
+    bool bare_number = false;    // text is a plain number literal ("12", "0.5"), nothing around it
+    std::variant<std::monostate, int64_t, double, DateTime, Duration, bool> value;
+
+    int64_t integer() const { return std::get<int64_t>(value); }
+    double real() const { return std::get<double>(value); }
+    const DateTime& date_time() const { return std::get<DateTime>(value); }
+    const Duration& duration() const { return std::get<Duration>(value); }
+    bool flag() const { return std::get<bool>(value); }
+    bool empty() const { return type == CellType::kEmpty; }
+};
+
+// A property's elapsed time (the total editing time), in minutes.
+struct Minutes {
+    double value = 0;
+    bool operator==(const Minutes&) const = default;
+};
+
+// What a property holds: nothing, text, an integer, a real number, a boolean, a moment (UTC),
+// an elapsed time, or the texts of a list.
+using PropertyValue =
+    std::variant<std::monostate, std::string, int32_t, double, bool, DateTime, Minutes, std::vector<std::string>>;
+
+struct Property {
+    uint32_t code = 0;          // 6 title, 4 author, 61 company …; 500 and up: user-defined
+    std::string name;           // "Title", or a user-defined property's own name
+    bool user_defined = false;
+    PropertyValue value;
+    // The value as text: "" for nothing, numbers in decimal, booleans "Yes"/"No", moments as
+    // ISO 8601 in UTC, a list joined by "; ".
+    std::string text;
+};
+
+// ---- Sections, records, items --------------------------------------------------------------
+
+struct Column {
+    std::string name;  // as Microsoft Project names it: "Name", "Duration", "Start" …
+};
+
+struct Section {
+    size_t index = 0;         // 0 for the document's first section
+    std::string key;          // "summary", "tasks", "resources", "assignments"; "section<index>" otherwise
+    std::string name;         // as the file's application names it: "Tasks"
+    std::vector<Column> columns;
+    // The position of the column of this name, or -1.
+    int ColumnIndex(std::string_view column) const;
+};
+
+struct Row {
+    std::vector<Cell> cells;  // by column; a row may be shorter than its section's column list
+};
+
+// An embedded item of the file's views: the page set-up's headers, footers and legends.
+struct Item {
+    uint32_t id = 0;
+    int kind = 2;                // 0 header, 1 footer, 2 legend or other
+    std::vector<uint8_t> bytes;  // as stored in the file (RTF)
+    std::string text;            // its text, UTF-8
+};
+
+// The file as read, once its version is known.
+struct FileInfo {
+    std::string path;         // as given, or the name given with the bytes
+    uint16_t file_id = 0;     // 1223 … 1233
+    std::string format_name;  // "Microsoft Project 2010", or "unknown version"
+};
+
+struct Table {
+    Section section;
+    std::vector<Row> rows;
+    // The cell of row `row` in the column of this name; null when there is none.
+    const Cell* Get(size_t row, std::string_view column) const;
+};
+
+struct Project {
+    FileInfo file;
+    std::vector<Property> properties;
+    std::vector<Table> tables;  // in the file's order: summary, tasks, resources, assignments
+    std::vector<Item> items;
+
+    // The table of a section key, or null.
+    const Table* Find(std::string_view key) const;
+    // The first property of a code, or null.
+    const Property* FindProperty(uint32_t code) const;
+};
+
+// ---- Streaming -----------------------------------------------------------------------------
+
+// Receives a file as it is read. References are valid during the call only. The order is:
+// OnBegin; every property; then section by section OnSectionBegin, its records, OnSectionEnd,
+// with the embedded items between the summary and the tasks; OnEnd, also when reading stopped
+// part way (and the Error follows it).
+class Visitor {
+public:
+    virtual ~Visitor();
+    virtual void OnBegin(const FileInfo& /*file*/) {}
+    virtual void OnProperty(const Property& /*property*/) {}
+    virtual void OnItem(const Item& /*item*/) {}
+    virtual void OnSectionBegin(const Section& /*section*/) {}
+    virtual void OnRecord(const Section& /*section*/, const Row& /*row*/) {}
+    virtual void OnSectionEnd(const Section& /*section*/) {}
+    // opened: the filter accepted the file; complete: everything was read.
+    virtual void OnEnd(bool /*opened*/, bool /*complete*/) {}
+};
+
+// ---- Reading -------------------------------------------------------------------------------
+
+enum class NotesFormat { kText, kRtf };
+
+struct Options {
+    NotesFormat notes = NotesFormat::kText;  // notes as plain text or as the RTF they are stored as
+    uint16_t file_id = 0;                    // read as this FileId (1223 … 1233); 0: identify it
+    // Checking and tuning, for tools and tests:
+    uint64_t pause_every = 0;        // have the filter return after every nth record, and resume it
+    bool save_and_restore = false;   // save the filter's resume data after each call, restore it before the next
+    uint32_t buffer_kb = 0;          // the stream reader's buffer (process-wide while reading); 0: default
+    // Receives every call the filter makes, one line each, after the file was read.
+    std::function<void(const std::string& line)> trace;
+};
+
+// Reads files through one loaded filter library. Reading is thread-safe: one Reader serves
+// every thread, each reading its own files.
+class Reader {
+public:
+    // Loads the filter library: `filter_library`, or libmppfilter.so next to this library.
+    // Throws Error (kNoFilter) when it cannot be loaded.
+    explicit Reader(const std::string& filter_library = "");
+    ~Reader();
+    Reader(Reader&&) noexcept;
+    Reader& operator=(Reader&&) noexcept;
+
+    Project Read(const std::string& path, const Options& options = {}) const;
+    Project Read(std::span<const uint8_t> bytes, const std::string& name, const Options& options = {}) const;
+    void Stream(const std::string& path, Visitor& visitor, const Options& options = {}) const;
+    void Stream(std::span<const uint8_t> bytes, const std::string& name, Visitor& visitor,
+                const Options& options = {}) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The same through a Reader of the default filter library, loaded on first use.
+Project Read(const std::string& path, const Options& options = {});
+void Stream(const std::string& path, Visitor& visitor, const Options& options = {});
+
+}  // namespace mppfilter
+
+#endif
