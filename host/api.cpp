@@ -405,16 +405,22 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
     SetConvertedBytesHandler({});
     model.Finish();
     std::optional<Failure> failure = RunFailure(run);
-    if (std::exception_ptr thrown = bridge.exception()) {
+    // A visitor's exception goes to the caller once the reading is over; running out of memory
+    // in the model or a visitor is the reading's own failure.
+    std::exception_ptr thrown = bridge.exception();
+    if (thrown) {
         try {
             std::rethrow_exception(thrown);
         } catch (const std::bad_alloc&) {
             failure = Failure{ErrorCategory::kOutOfMemory, "out of memory while reading the file"};
+            thrown = nullptr;
+        } catch (...) {
         }
     }
-    visitor.OnEnd(run.open_result == MPP_OPEN_OK, !failure.has_value());
+    visitor.OnEnd(run.open_result == MPP_OPEN_OK, !failure && !thrown);
     if (options.trace)
         for (const std::string& line : trace.lines()) options.trace(line);
+    if (thrown) std::rethrow_exception(thrown);
     if (failure) throw Error(failure->category, path, format, failure->cause, bridge.progress());
 }
 

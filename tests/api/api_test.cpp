@@ -1,0 +1,344 @@
+// The public API as a program meets it: the typed cells made of what the filter sends, reading
+// a file whole, from bytes or as a stream, the errors and their categories, and threads
+// reading at the same time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "host/api_bridge.h"
+#include "host/storage.h"
+#include "mppfilter/mppfilter.h"
+#include "tests/fixtures/compound.h"
+#include "tests/fixtures/project_sample.h"
+#include "tests/fixtures/property_sets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mppfilter::CellType;
+using mppfilter::ErrorCategory;
+
+mpp::host::Field ValueField(mpp::host::TypedValue value, std::string text = "", size_t value_at = 0) {
+    mpp::host::Field field;
+    field.value = value;
+    field.text = std::move(text);
+    field.value_at = value_at;
+    return field;
+}
+
+mpp::host::Field TextField(std::string text) {
+    mpp::host::Field field;
+    field.text = std::move(text);
+    return field;
+}
+
+TEST(Cells, TypedFromTheFieldsValueAndText) {
+    struct Case {
+        const char* what;
+        mpp::host::Field field;
+        CellType type;
+        std::string text;
+        bool bare_number;
+    } cases[] = {
+        {"nothing", {}, CellType::kEmpty, "", false},
+        {"text", TextField("Design"), CellType::kText, "Design", false},
+        {"yes", TextField("Yes"), CellType::kFlag, "Yes", false},
+        {"no", TextField("No"), CellType::kFlag, "No", false},
+        {"not a flag", TextField("Yes please"), CellType::kText, "Yes please", false},
+        {"unsigned", ValueField(uint32_t{7}), CellType::kInteger, "7", true},
+        {"signed", ValueField(int32_t{-3}), CellType::kInteger, "-3", true},
+        {"percent", ValueField(uint32_t{50}, "%"), CellType::kInteger, "50%", false},
+        {"double", ValueField(1234.5), CellType::kReal, "1234.5", true},
+        {"rate", ValueField(40.0, "$/hr", 1), CellType::kReal, "$40/hr", false},
+        {"not finite", ValueField(std::nan("")), CellType::kReal, "NaN", false},
+        {"date", ValueField(mpp::host::Date{2456973}), CellType::kDateTime, "2014-11-11", false},
+        {"hours", ValueField(8.0f, " hrs"), CellType::kDuration, "8 hrs", false},
+        {"a number before a unit-like word", ValueField(2.0, "x hrs", 1), CellType::kReal, "x2 hrs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mppfilter::Cell cell = mpp::host::MakeCell(c.field);
+        EXPECT_EQ(cell.type, c.type);
+        EXPECT_EQ(cell.text, c.text);
+        EXPECT_EQ(cell.bare_number, c.bare_number);
+    }
+    EXPECT_EQ(mpp::host::MakeCell(ValueField(uint32_t{50}, "%")).integer(), 50);
+    EXPECT_EQ(mpp::host::MakeCell(ValueField(40.0, "$/hr", 1)).real(), 40.0);
+    EXPECT_TRUE(mpp::host::MakeCell(TextField("Yes")).flag());
+    EXPECT_FALSE(mpp::host::MakeCell(TextField("No")).flag());
+    const mppfilter::DateTime date = mpp::host::MakeCell(ValueField(mpp::host::Date{2456973})).date_time();
+    EXPECT_EQ(date, (mppfilter::DateTime{2014, 11, 11, 0, 0, 0, 0}));
+    EXPECT_EQ(date.ToString(), "2014-11-11");
+}
+
+TEST(Cells, DurationsInHoursWithTheUnitShown) {
+    struct Case {
+        mpp::host::TypedValue value;
+        const char* after;
+        double hours;
+        const char* unit;
+        bool estimated, elapsed;
+    } cases[] = {
+        {8.0f, " hrs?", 8, "hrs", true, false},
+        {2.0, " days", 16, "days", false, false},
+        {1.0, " wk", 40, "wk", false, false},
+        {1.0, " mons", 160, "mons", false, false},
+        {90.0, " Mins", 1.5, "Mins", false, false},
+        {2.0, " edays", 48, "edays", false, true},
+        {30.0, " emins?", 0.5, "emins", true, true},
+        {uint32_t{3}, "h", 3, "h", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const mppfilter::Cell cell = mpp::host::MakeCell(ValueField(c.value, c.after));
+        ASSERT_EQ(cell.type, CellType::kDuration);
+        EXPECT_DOUBLE_EQ(cell.duration().hours, c.hours);
+        EXPECT_EQ(cell.duration().unit, c.unit);
+        EXPECT_EQ(cell.duration().estimated, c.estimated);
+        EXPECT_EQ(cell.duration().elapsed, c.elapsed);
+    }
+}
+
+TEST(Properties, ValuesAndTheirText) {
+    mpp::host::Property property;
+    property.code = 23;
+    property.name = "Created";
+    property.value = mpp::host::DateTime{2456973, (13 * 3600 + 17 * 60 + 5) * 1000 + 250};
+    const mppfilter::Property out = mpp::host::MakeProperty(property);
+    EXPECT_EQ(out.text, "2014-11-11T13:17:05.250Z");
+    EXPECT_EQ(std::get<mppfilter::DateTime>(out.value), (mppfilter::DateTime{2014, 11, 11, 13, 17, 5, 250}));
+    EXPECT_EQ(std::get<mppfilter::DateTime>(out.value).ToString(), "2014-11-11T13:17:05.250");
+    property.value = std::vector<std::string>{"A", "B"};
+    EXPECT_EQ(mpp::host::MakeProperty(property).text, "A; B");
+}
+
+class Reading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mppfilter-api-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    static std::vector<uint8_t> FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    mppfilter::Reader reader_{MPP_FILTER_PATH};
+    fs::path dir_;
+};
+
+// The sample's tables as a program sees them.
+TEST_F(Reading, SampleProjectWhole) {
+    const mppfilter::Project project = reader_.Read(MPP_SAMPLE_PATH);
+    EXPECT_EQ(project.file.file_id, 1228);
+    EXPECT_EQ(project.file.format_name, "Microsoft Project 2010");
+    std::vector<std::string> keys;
+    for (const mppfilter::Table& table : project.tables) keys.push_back(table.section.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"summary", "tasks", "resources", "assignments"}));
+    const mppfilter::Table* tasks = project.Find("tasks");
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_EQ(tasks->rows.size(), 5u);
+    const mppfilter::Cell* name = tasks->Get(2, "Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->type, CellType::kText);
+    EXPECT_NE(name->text.find("Lay the foundations"), std::string::npos);
+    const mppfilter::Cell* start = tasks->Get(4, "Start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->type, CellType::kDateTime);
+    EXPECT_EQ(start->date_time().ToString(), "2026-01-15");
+    const mppfilter::Cell* id = tasks->Get(1, "ID");
+    ASSERT_NE(id, nullptr);
+    ASSERT_EQ(id->type, CellType::kInteger);
+    EXPECT_EQ(id->integer(), 1);
+    EXPECT_EQ(tasks->Get(0, "No such column"), nullptr);
+    EXPECT_EQ(tasks->Get(99, "Name"), nullptr);
+    EXPECT_EQ(project.Find("calendars"), nullptr);
+    ASSERT_NE(project.Find("resources"), nullptr);
+    EXPECT_EQ(project.Find("resources")->rows.size(), 2u);
+    EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+}
+
+// The same file read from bytes, and streamed, gives the same tables; the stream tells the
+// sections and ends complete.
+TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
+    const mppfilter::Project whole = reader_.Read(MPP_SAMPLE_PATH);
+    // The name given with the bytes stands for the file's (the tasks' file-name column shows it).
+    const std::string name = fs::path(MPP_SAMPLE_PATH).filename().string();
+    const mppfilter::Project from_bytes = reader_.Read(FileBytes(MPP_SAMPLE_PATH), name);
+    EXPECT_EQ(from_bytes.file.path, name);
+    ASSERT_EQ(from_bytes.tables.size(), whole.tables.size());
+    for (size_t t = 0; t < whole.tables.size(); ++t) {
+        ASSERT_EQ(from_bytes.tables[t].rows.size(), whole.tables[t].rows.size());
+        for (size_t r = 0; r < whole.tables[t].rows.size(); ++r)
+            for (size_t c = 0; c < whole.tables[t].rows[r].cells.size(); ++c)
+                EXPECT_EQ(from_bytes.tables[t].rows[r].cells[c].text, whole.tables[t].rows[r].cells[c].text);
+    }
+
+    struct Events : mppfilter::Visitor {
+        std::vector<std::string> seen;
+        void OnBegin(const mppfilter::FileInfo& file) override { seen.push_back("begin " + std::to_string(file.file_id)); }
+        void OnSectionBegin(const mppfilter::Section& section) override { seen.push_back(section.key); }
+        void OnRecord(const mppfilter::Section&, const mppfilter::Row&) override { ++records; }
+        void OnEnd(bool opened, bool complete) override {
+            seen.push_back(std::string("end ") + (opened ? "opened" : "") + (complete ? " complete" : ""));
+        }
+        size_t records = 0;
+    } events;
+    reader_.Stream(MPP_SAMPLE_PATH, events);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"begin 1228", "summary", "tasks", "resources", "assignments",
+                                                     "end opened complete"}));
+    size_t rows = 0;
+    for (const mppfilter::Table& table : whole.tables) rows += table.rows.size();
+    EXPECT_EQ(events.records, rows);
+}
+
+TEST_F(Reading, ErrorsCarryTheirCategory) {
+    // Summary information and a root storage of this name, with a Props stream.
+    auto project = [&](const std::string& name, const std::string& root, uint32_t security) {
+        using namespace mpp::fixtures;
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(WriteCompoundFile(
+            Root({SummaryInformationStream({LpstrProperty(kPidTitle, "t"), SecurityProperty(security)}),
+                  Storage(root, {Stream("Props", {0, 0, 0, 0})})}),
+            path));
+        return path;
+    };
+    mppfilter::Options as_2000;
+    as_2000.file_id = 1224;
+    struct Case {
+        const char* what;
+        std::string path;
+        mppfilter::Options options;
+        ErrorCategory category;
+        const char* cause;
+        std::string format;
+    } cases[] = {
+        {"missing", (dir_ / "missing.mpp").string(), {}, ErrorCategory::kUnreadable, "No such file or directory", ""},
+        {"a directory", dir_.string(), {}, ErrorCategory::kUnreadable, "Is a directory", ""},
+        {"text", Write("notes.mpp", "not a project\n"), {}, ErrorCategory::kNotProject, "not an OLE2", ""},
+        {"no project storage", project("other.mpp", "Workbook", 0), {}, ErrorCategory::kNotProject,
+         "no project storage", ""},
+        {"protected", project("locked.mpp", "   114", 1), {}, ErrorCategory::kPassword, "password-protected",
+         "Microsoft Project 2010 (1228)"},
+        {"2007 file read as 2000", project("p2007.mpp", "   112", 0), as_2000, ErrorCategory::kVersionMismatch,
+         "does not match", "Microsoft Project 2000 (1224)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            reader_.Read(c.path, c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const mppfilter::Error& e) {
+            EXPECT_EQ(e.category(), c.category);
+            EXPECT_NE(e.cause().find(c.cause), std::string::npos) << e.cause();
+            EXPECT_EQ(e.file(), c.path);
+            EXPECT_EQ(e.format(), c.format);
+            EXPECT_EQ(std::string(e.what()), c.path + ": " + (c.format.empty() ? "" : c.format + ": ") + e.cause());
+        }
+    }
+    EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+    try {
+        mppfilter::Reader missing((dir_ / "nothing.so").string());
+        ADD_FAILURE() << "loaded";
+    } catch (const mppfilter::Error& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::kNoFilter);
+        EXPECT_EQ(mppfilter::CategoryName(e.category()), "no filter");
+    }
+}
+
+// An exception a visitor throws does not unwind through the filter: the reading ends, the file
+// is let go, and the caller receives the exception.
+TEST_F(Reading, VisitorExceptionReachesTheCaller) {
+    struct Thrower : mppfilter::Visitor {
+        void OnRecord(const mppfilter::Section& section, const mppfilter::Row&) override {
+            if (section.key == "tasks") throw std::runtime_error("enough");
+            ++before;
+        }
+        void OnEnd(bool, bool) override { ended = true; }
+        int before = 0;
+        bool ended = false;
+    } thrower;
+    EXPECT_THROW(
+        {
+            try {
+                reader_.Stream(MPP_SAMPLE_PATH, thrower);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "enough");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(thrower.before, 1) << "the summary's record only";
+    EXPECT_TRUE(thrower.ended);
+    EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+}
+
+// Threads share one reader, each reading its own files, with notes in different forms.
+TEST_F(Reading, ThreadsReadAtTheSameTime) {
+    const mppfilter::Project expected = reader_.Read(MPP_SAMPLE_PATH);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            mppfilter::Options options;
+            options.notes = t % 2 == 0 ? mppfilter::NotesFormat::kRtf : mppfilter::NotesFormat::kText;
+            for (int i = 0; i < 10; ++i) {
+                const mppfilter::Project project = reader_.Read(MPP_SAMPLE_PATH, options);
+                if (project.tables.size() != expected.tables.size()) ++mismatches;
+                for (size_t k = 0; k < expected.tables.size() && k < project.tables.size(); ++k)
+                    if (project.tables[k].rows.size() != expected.tables[k].rows.size() ||
+                        project.tables[k].rows.back().cells.size() != expected.tables[k].rows.back().cells.size())
+                        ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Over the real files: every file reads or fails with a category, and wherever a cell is a
+// duration its text shows the amount and the unit it was made of.
+TEST(CorpusReading, EveryFileReadsWithTypedCells) {
+    const fs::path corpus = MPP_CORPUS_DIR;
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const mppfilter::Reader reader(MPP_FILTER_PATH);
+    size_t read = 0, durations = 0, dates = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mpp") continue;
+        try {
+            const mppfilter::Project project = reader.Read(entry.path().string());
+            ++read;
+            for (const mppfilter::Table& table : project.tables) {
+                for (const mppfilter::Row& row : table.rows) {
+                    for (const mppfilter::Cell& cell : row.cells) {
+                        if (cell.type == CellType::kDuration) {
+                            ++durations;
+                            EXPECT_NE(cell.text.find(cell.duration().unit), std::string::npos) << cell.text;
+                        } else if (cell.type == CellType::kDateTime) {
+                            ++dates;
+                            EXPECT_EQ(cell.text, cell.date_time().ToString());
+                        }
+                    }
+                }
+            }
+        } catch (const mppfilter::Error& e) {
+            EXPECT_NE(e.category(), ErrorCategory::kOutOfMemory) << e.what();
+            EXPECT_NE(e.category(), ErrorCategory::kDamaged) << e.what();
+        }
+    }
+    EXPECT_GT(read, 300u);
+    EXPECT_GT(durations, 0u);
+    EXPECT_GT(dates, 0u);
+}
+
+}  // namespace
