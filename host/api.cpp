@@ -317,16 +317,29 @@ std::optional<Failure> RunFailure(const RunResult& run) {
     }
 }
 
+// The file this library was loaded from; "" when it cannot be told.
+std::string ThisLibraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ThisLibraryPath), &info) == 0 || info.dli_fname == nullptr) return "";
+    return info.dli_fname;
+}
+
 // libmppfilter.so beside this library; beside the running program when this library's own
 // place cannot be found.
 std::string DefaultFilterPath() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&DefaultFilterPath), &info) != 0 && info.dli_fname != nullptr) {
-        const std::string self = info.dli_fname;
-        const size_t slash = self.rfind('/');
-        if (slash != std::string::npos) return self.substr(0, slash) + "/libmppfilter.so";
-    }
+    const std::string self = ThisLibraryPath();
+    const size_t slash = self.rfind('/');
+    if (slash != std::string::npos) return self.substr(0, slash) + "/libmppfilter.so";
     return FilterLibrary::DefaultPath();
+}
+
+// The filter finds the host's services by name among the globally loaded libraries. A program
+// that loaded this library privately (a Python extension, a plug-in) did not put it there, so
+// it is promoted before the filter is loaded.
+void MakeHostServicesGlobal() {
+    const std::string self = ThisLibraryPath();
+    if (self.empty()) return;
+    if (void* handle = dlopen(self.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD)) dlclose(handle);
 }
 
 // Keeps everything the Visitor is given, for Reader::Read.
@@ -361,6 +374,7 @@ struct Reader::Impl {
 
 Reader::Reader(const std::string& filter_library) : impl_(std::make_unique<Impl>()) {
     const std::string path = filter_library.empty() ? mpp::host::DefaultFilterPath() : filter_library;
+    mpp::host::MakeHostServicesGlobal();
     std::string error;
     impl_->filter = mpp::host::FilterLibrary::Load(path, &error);
     if (!impl_->filter) throw Error(ErrorCategory::kNoFilter, path, "", error);
