@@ -666,14 +666,19 @@ class Result:
         self.differences = []
         self.note = None
 
-    def check(self, table, column, key, ok, ours, theirs, what="value"):
+    def check(self, table, column, key, ok, ours, theirs, what="value", xml=None):
+        """Counts one cell; a difference keeps our cell, the export's value as the report shows it
+        and, where that adds the unit or label it is shown with, the XML's own value."""
         c = self.compared.setdefault((table, column), [0, 0])
         c[0] += 1
         if ok:
             c[1] += 1
         else:
-            self.differences.append({"file": self.file, "table": table, "column": column, "key": key,
-                                     "ours": ours, "theirs": theirs, "what": what})
+            d = {"file": self.file, "table": table, "column": column, "key": key, "ours": ours, "theirs": theirs,
+                 "what": what}
+            if xml is not None and xml != theirs:
+                d["xml"] = xml
+            self.differences.append(d)
 
     def missing_column(self, table, column):
         self.no_column[(table, column)] = self.no_column.get((table, column), 0) + 1
@@ -779,7 +784,7 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             value = (value, shown_unit(table, f["xml"], fields, extra["project"]))
         shown = quantity_text(*value) if kind == "quantity" else unit_shown(value)
         ok, what = judge(kind, cell, value, calendar)
-        result.check(table, column, key, ok, cell, shown, what)
+        result.check(table, column, key, ok, cell, shown, what, value[0] if isinstance(value, tuple) else None)
     # Baselines 0-10.
     for name, value in fields.items():
         m = re.match(r"^Baseline(\d+)\.(\w+)$", name)
@@ -797,7 +802,7 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
         if kinds[m.group(2)] == "dur":
             value = (value, shown_unit(table, name, fields, extra["project"]))
         ok, what = judge(kinds[m.group(2)], cell, value, calendar)
-        result.check(table, column, key, ok, cell, unit_shown(value), what)
+        result.check(table, column, key, ok, cell, unit_shown(value), what, value[0] if isinstance(value, tuple) else None)
     # Custom fields, by the name the export gives their field ID; those the project uses and the
     # record does not set hold their family's unset value.
     custom = dict(xml["custom"])
@@ -814,7 +819,7 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
             code = xml.get("custom formats", {}).get(name)
             value = (value, shown_unit(table, name, fields, extra["project"], code) if code else None)
         ok, what = judge(kind, cell, value, calendar)
-        result.check(table, name, key, ok, cell, unit_shown(value), what)
+        result.check(table, name, key, ok, cell, unit_shown(value), what, value[0] if isinstance(value, tuple) else None)
 
 
 def resource_type(fields):
@@ -1037,7 +1042,7 @@ def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
                 and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
-                and r["theirs"].fullmatch(str(d["theirs"]))):
+                and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]
     return None
 

@@ -3,6 +3,7 @@ differing one, or the report proves nothing."""
 
 import json
 import os
+import re
 import sys
 import tempfile
 import textwrap
@@ -213,6 +214,14 @@ class Reasons(unittest.TestCase):
                        {"column": "Baseline1 Cost Accrual"}, {"ours": 200}):
             with self.subTest(change=change):
                 self.assertIsNone(c.reason_for(dict(base, **change), reasons))
+
+    def test_the_exports_value_matches_as_written_or_as_shown(self):
+        reasons = [{"files": re.compile(""), "table": re.compile(".*"), "column": re.compile("Work"),
+                    "key": re.compile(".*"), "ours": re.compile(".*"), "theirs": re.compile("PT0H0M0S"), "reason": "r"}]
+        d = {"file": "f.mpp", "table": "assignments", "column": "Work", "key": "k", "ours": "8 hrs",
+             "theirs": "PT0H0M0S in hrs", "xml": "PT0H0M0S"}
+        self.assertEqual(c.reason_for(d, reasons), "r")
+        self.assertIsNone(c.reason_for(dict(d, xml="PT8H0M0S"), reasons))
 
 
 EXPORT = """<?xml version="1.0" encoding="UTF-8"?>
