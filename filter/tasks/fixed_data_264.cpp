@@ -58,8 +58,11 @@ constexpr uint32_t kPercentWorkComplete = 124;
 constexpr uint32_t kTaskType = 126;
 constexpr uint32_t kFixedCostAccrual = 128;
 constexpr uint32_t kExtraDate = 130;
+// Extra dates A and B: Project 2007 writes 0xFFFF for no date, Project 2010 and later saving in
+// the 2007 format write day 0 for the same project.
 constexpr uint32_t kExtraDateADay = 138;
 constexpr uint32_t kExtraDateBDay = 142;
+constexpr uint16_t kExtraDateNoneToo = 0;
 constexpr uint32_t kEarlyStartDay = 150;
 constexpr uint32_t kLateFinishDay = 154;
 constexpr uint32_t kCalendar = 160;
@@ -75,6 +78,11 @@ constexpr uint32_t kRemainingCost = 224;
 constexpr uint32_t kBaselineCost = 232;
 constexpr uint32_t kBoundedBlock = 240;
 constexpr uint32_t kBaselineFixedCost = 256;
+
+uint16_t ExtraDay(const RecordBytes& r, uint32_t at) {
+    const uint16_t day = U16(r, at);
+    return day == kExtraDateNoneToo ? kNoDay : day;
+}
 
 }  // namespace
 
@@ -104,8 +112,8 @@ void Decode264(const FixedDataRecord& record, ProcState* ps) {
     t.task_type = Byte(r, kTaskType);
     t.fixed_cost_accrual = U16(r, kFixedCostAccrual);
     t.extra_date = TimeDay(r, kExtraDate);
-    t.extra_date_a = U16(r, kExtraDateADay);
-    t.extra_date_b = U16(r, kExtraDateBDay);
+    t.extra_date_a = ExtraDay(r, kExtraDateADay);
+    t.extra_date_b = ExtraDay(r, kExtraDateBDay);
     t.early_start.day = U16(r, kEarlyStartDay);
     t.late_finish.day = U16(r, kLateFinishDay);
     t.calendar_unique_id = U32(r, kCalendar);

@@ -254,6 +254,28 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TaskFixedDataFields,
                                            LayoutCase{MPP_FILEID_PROJECT2013, 202, 172, 84, 96, 32}),
                          [](const auto& param_info) { return "size" + std::to_string(param_info.param.size); });
 
+// The 264-byte record's extra dates A (day at 138) and B (day at 142): 0xFFFF and day 0 (which
+// Project 2010 and later write in the 2007 format where Project 2007 writes 0xFFFF) are no date.
+TEST(TaskFixedDataFields, ExtraDatesOfThe264ByteRecord) {
+    struct Case {
+        uint16_t stored_a, stored_b;
+        uint16_t a, b;
+    };
+    const Case cases[] = {{0xFFFF, 0xFFFF, kNoDay, kNoDay}, {0, 0, kNoDay, kNoDay}, {11000, 1, 11000, 1}};
+    IndexedProject p{.file_id = MPP_FILEID_PROJECT2007, .record_size = 264};
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+        p.tasks.push_back({.id = i + 1,
+                           .unique_id = i + 1,
+                           .record = {{138, U16Bytes(cases[i].stored_a)}, {142, U16Bytes(cases[i].stored_b)}}});
+    Harness h;
+    const TaskSection s = Read(h, p);
+    ASSERT_EQ(s.tasks.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(s.tasks[i].record.extra_date_a, cases[i].a) << i;
+        EXPECT_EQ(s.tasks[i].record.extra_date_b, cases[i].b) << i;
+    }
+}
+
 // The stop (time and day) and the duration's unit code, whose bit 0x20 marks an estimated
 // duration, in each layout; the 202-byte record keeps the unit at 164 and the leveling delay's
 // at 162.
