@@ -61,21 +61,43 @@ void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
 // Index entries below the wanted ID are passed over: a key the walk has gone beyond.
 bool PassedOver(const IndexNode* node, uint32_t wanted) { return node->key < wanted; }
 
-uint32_t ReadNextFixFixTask(ProcState* ps) {
+// FixFix layout: decodes the record at position of "FixFix   0" into the task record, with its name
+// and its item list, and remembers the task; false when the record ends the task list.
+bool DecodeFixFixTaskAt(uint32_t position, ProcState* ps) {
     TaskRecord& task = ps->work.task;
-    const uint32_t position = NextFixFixTask(ps->resume.head.last_task_id, ps);
-    if (position == 0) return kNoRecord;
     const uint32_t size = FixFixRecordSize(ps);
     ReaderSeek(TaskStream(kStreamFixFix, ps), position, kReaderSeekSet);
     const FixFixTaskRefs refs = DecodeFixFixTask(size, ps);
-    if (task.unique_id == kNoRecord) return kNoRecord;
+    if (task.unique_id == kNoRecord) return false;
     StreamReader* chains = FixDeferFixReader(kRecordTask, ps);
     if (chains != nullptr && ChainRefPresentB(refs.name)) ReadChainText(chains, &task.name, ~refs.name, ps);
     RememberTask(ps);
     // The item list is looked for in "FixDeferFix   0", which bounds it: its chains often lie
     // beyond the size of "FixFix   0" (every task after the sixth of a 19-task project).
     if (chains != nullptr && ChainRefPresentA(refs.items)) ReadVarItems(kRecordTask, ~refs.items, ps);
-    return task.id;
+    return true;
+}
+
+uint32_t ReadNextFixFixTask(ProcState* ps) {
+    const uint32_t position = NextFixFixTask(ps->resume.head.last_task_id, ps);
+    if (position == 0 || !DecodeFixFixTaskAt(position, ps)) return kNoRecord;
+    return ps->work.task.id;
+}
+
+// FixFix layout: the project summary task's record stands just before the first task record
+// (1264 for 316-byte records, 1464 for 366-byte ones), with unique ID and ID 0. Its position, or
+// 0 when the stream has no such record.
+uint32_t FixFixSummaryPosition(ProcState* ps) {
+    constexpr uint32_t kShortFirstRecord = 1264, kLongFirstRecord = 1464;
+    StreamReader* r = TaskStream(kStreamFixFix, ps);
+    if (r == nullptr) return 0;
+    const uint32_t size = FixFixRecordSize(ps);
+    const uint32_t first = size == kShortRecord ? kShortFirstRecord : kLongFirstRecord;
+    if (ReaderSize(r) < first) return 0;
+    ReaderSeek(r, first - size, kReaderSeekSet);
+    const uint32_t unique_id = ReadU32(r);
+    const uint32_t id = ReadU32(r);
+    return unique_id == 0 && id == 0 ? first - size : 0;
 }
 
 uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
@@ -226,8 +248,24 @@ uint32_t ReadNextTask(bool positioned, ProcState* ps) {
     return ps->doc.fixed_meta_layout ? ReadNextIndexedTask(positioned, ps) : ReadNextFixFixTask(ps);
 }
 
+// The project summary row as the task record holds it, then the record's end; nothing of it carries over
+// into the first task.
+void EmitProjectSummaryRow(ProcState* ps) {
+    KeepSummaryName(ps->work.task.name, ps);
+    EmitTaskRow(ps);
+    out::Break(ps, MPP_BREAK_RECORD);  // the answer is not used: the first task follows
+    ClearTaskRecord(ps);
+}
+
 void BeginTaskSection(ProcState* ps) {
-    if (!ps->doc.fixed_meta_layout) return;
+    if (!ps->doc.fixed_meta_layout) {
+        // Project 98 files keep the project summary task as a record of their own, and Microsoft
+        // Project lists it: its row comes first, as in the later formats. The read loop sets the
+        // started flag after the first task.
+        const uint32_t summary = FixFixSummaryPosition(ps);
+        if (summary != 0 && DecodeFixFixTaskAt(summary, ps)) EmitProjectSummaryRow(ps);
+        return;
+    }
     const SummaryRecord summary = MeasureTaskRecords(ps);
     // FileId 1224 keeps the project summary task as the later versions do (its slot, its record
     // and its variable data under unique ID 0), and Microsoft Project lists it: its row comes
@@ -239,10 +277,7 @@ void BeginTaskSection(ProcState* ps) {
         ReadNextTask(true, ps);
         ReadTaskFixed2(summary.slot, ps);
         ApplyManualSchedule(ps);
-        KeepSummaryName(ps->work.task.name, ps);
-        EmitTaskRow(ps);
-        out::Break(ps, MPP_BREAK_RECORD);  // the answer is not used: the first task follows
-        ClearTaskRecord(ps);
+        EmitProjectSummaryRow(ps);
     }
     ps->resume.head.task_iteration_started = 1;
 }

@@ -357,7 +357,7 @@ void EmitTaskRow(ProcState* ps) {
     const uint32_t columns = ColumnCount(kRecordTask, ps);
     if (ps->doc.fixed_meta_layout && task.blank_row) {
         WriteBlankRow(columns, ps);
-    } else if (task.name.handle != 0 || (ps->doc.fixed_meta_layout && OnProjectSummaryRow(ps))) {
+    } else if (task.name.handle != 0 || OnProjectSummaryRow(ps)) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         ps->work.values.task_estimated = task.estimated;
         for (uint32_t c = 0; c < columns; ++c) {

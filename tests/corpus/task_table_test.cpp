@@ -172,11 +172,10 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         TableView tasks(read.document.Find("tasks"));
         bool xml_has_tasks = false;
         for (const MspdiRecord& t : project->tasks) xml_has_tasks = xml_has_tasks || t.Get("UID") != "0";
-        // The project summary task is a row in the FixedMeta layout, also in a project of no
-        // other task; the FixFix layout has no summary row.
-        const bool summary_row = read.file_id != 1223 && read.file_id != 1225;
+        // The project summary task is a row in every format; in the FixedMeta layout also in a
+        // project of no other task (the FixFix layout of such a project has no task section).
         if (!tasks.present()) {
-            if (xml_has_tasks || summary_row)
+            if (xml_has_tasks || (read.file_id != 1223 && read.file_id != 1225))
                 all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
             continue;
         }
@@ -195,7 +194,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             const std::string uid = t.Get("UID");
             auto row = tasks.RowWhere("Unique ID", uid);
             if (!row) {
-                if (uid != "0" || summary_row) all.push_back({file, "(row)", "UID " + uid, "", t.Get("Name")});
+                all.push_back({file, "(row)", "UID " + uid, "", t.Get("Name")});
                 continue;
             }
             // A blank row carries its ID and unique ID, and nothing else.

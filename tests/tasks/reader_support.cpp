@@ -93,8 +93,15 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
     const uint32_t first = long_records ? 1464 : 1264;
     const uint32_t name_at = 264, items_at = long_records ? 362 : 312;
     Chains chains;
-    std::vector<uint8_t> records = Bytes().pad_to(1236).u16(long_records ? 0 : 7).pad_to(first);
-    for (const FixFixTask& t : project.tasks) {
+    // The project summary task's record stands just before the first task's; the layout word at
+    // 1236 lies within it.
+    constexpr uint32_t kLayoutWord = 1236;
+    const uint32_t summary_at = first - project.record_size;
+    std::vector<uint8_t> records = Bytes().pad_to(summary_at);
+    std::vector<FixFixTask> tasks = {{.id = 0, .unique_id = 0, .level = 0, .name = u"Project"}};
+    tasks[0].record.push_back({kLayoutWord - summary_at, U16Bytes(long_records ? 0 : 7)});
+    tasks.insert(tasks.end(), project.tasks.begin(), project.tasks.end());
+    for (const FixFixTask& t : tasks) {
         std::vector<uint8_t> r(project.record_size, 0);
         Put(r, 0, U32Bytes(t.unique_id));
         Put(r, 4, U32Bytes(t.id));

@@ -63,10 +63,9 @@ TEST_P(TaskWalk, DeliversTheRowsOfItsLayout) {
         EXPECT_EQ(s.read_calls,
                   c.file_id == MPP_FILEID_PROJECT98 ? std::max<size_t>(c.rows.size(), 1) : c.rows.size() + 1);
     }
-    // The project summary task of FileId 1226, 1228 and 1233 is a record of its own before the
-    // first task's.
-    const bool summary_row = c.file_id != MPP_FILEID_PROJECT98 && c.file_id != MPP_FILEID_PROJECT2000;
-    EXPECT_EQ(s.record_breaks, c.rows.size() + (summary_row ? 1 : 0));
+    // The project summary task is a record of its own before the first task's, and its row comes
+    // first in either layout.
+    EXPECT_EQ(s.record_breaks, c.rows.size() + 1);
 }
 
 const WalkCase kWalks[] = {
