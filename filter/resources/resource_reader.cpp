@@ -10,6 +10,7 @@
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
+#include "filter/tasks/task_var_data.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -91,7 +92,16 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     SetCellDouble(&rec.work_variance, CellDouble(rec.work) - CellDouble(rec.baseline_work));
     SetCellDouble(&rec.cost_variance, CellDouble(rec.cost) - CellDouble(rec.baseline_cost));
     ReadCustomFlags(entry, ps);
-    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) ReadResourceFixed2(entry.item_number, ps);
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) {
+        ReadResourceFixed2(entry.item_number, ps);
+        // The calendar GUID column shows the resource's calendar's own GUID. Most files give a
+        // resource's calendar the resource's GUID, which stays when the calendar is not found;
+        // others give it one of its own. Slot 0 of the calendar "FixedMeta" is never a calendar's.
+        if (rec.calendar_id != 0) {
+            const uint32_t slot = FindCalendarIndex(rec.calendar_id, ps);
+            if (slot != 0) ReadCalendarGuid(slot, ps);
+        }
+    }
     AddResourceSummary(ps);
     return expected;
 }

@@ -458,6 +458,30 @@ TEST(FixedMetaResources, GuidAndBookingFromTheSecondFixedPart) {
     EXPECT_EQ(t.Cell(1, "Booking Type"), "Committed");
 }
 
+// The calendar GUID column shows the GUID of the resource's own calendar, which some files make
+// the resource's and others give one of its own; a resource whose calendar is not found keeps its
+// own GUID there.
+TEST(FixedMetaResources, CalendarGuidIsTheResourceCalendars) {
+    for (uint16_t file_id : {uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        SCOPED_TRACE(file_id);
+        FmProject p;
+        p.file_id = file_id;
+        p.calendars = {{1, 0, u"Standard", "11111111-1111-1111-1111-111111111111"},
+                       {2, 1, u"", "AAC5C6A6-F285-4A83-82DF-49F1B7ACA1E1"}};
+        FmResource own = Resource(1, 1);
+        own.calendar_id = 2;
+        own.guid = "1CD77CD5-0A83-4948-9368-EE5EDCB36F85";
+        FmResource unknown = Resource(2, 2);
+        unknown.calendar_id = 77;
+        unknown.guid = "61FF5A8C-3958-4A8D-86AB-A7EA3E5BAB46";
+        p.resources = {own, unknown};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(Column(t, "GUID"), (std::vector<std::string>{own.guid, unknown.guid}));
+        EXPECT_EQ(Column(t, "Calendar GUID"), (std::vector<std::string>{p.calendars[1].guid, unknown.guid}));
+    }
+}
+
 // Custom flags lie in the resource's "FixedMeta" slot, one bit each. FileId 1224, 1226 and 1228
 // keep flags 1-9 at bits 6-14 of the u32 at 28, flag 10 at bit 5, flags 11-20 at bits 15-24;
 // FileId 1233 flags 1-9 from bit 7 of byte 19 on, flag 10 at its bit 6, flags 11-20 from bit 7 of

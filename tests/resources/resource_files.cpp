@@ -187,8 +187,24 @@ std::vector<Node> CalendarStorage(const FmProject& p) {
         else
             var_meta.u32(key).u32(offset).u16(1).u16(0);
     }
-    return {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
-            Stream("Var2Data", var2)};
+    std::vector<Node> streams = {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
+                                 Stream("Var2Data", var2)};
+    if (!old_form) {
+        // "Fixed2Meta": 16-byte header (slot count at 8), then 20-byte slots with the GUID's offset
+        // at 4, one per calendar in "FixedMeta" order.
+        Bytes fixed2_meta, fixed2_data;
+        fixed2_meta.pad_to(8).u32(static_cast<uint32_t>(p.calendars.size())).pad_to(16);
+        for (const FmCalendar& c : p.calendars) {
+            fixed2_meta.u32(0).u32(static_cast<uint32_t>(fixed2_data.size())).zeros(12);
+            if (c.guid.empty())
+                fixed2_data.zeros(16);
+            else
+                fixed2_data.guid(c.guid);
+        }
+        streams.push_back(Stream("Fixed2Meta", fixed2_meta));
+        streams.push_back(Stream("Fixed2Data", fixed2_data));
+    }
+    return streams;
 }
 
 // ---- FixFix ------------------------------------------------------------------------------------
