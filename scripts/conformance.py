@@ -834,14 +834,6 @@ def material(fields):
     return fields.get("Type") == "0" and fields.get("IsCostResource") != "1"
 
 
-def fixfix_name(cell, outline_number):
-    """A Project 98 layout's name cell without its indentation and outline-number prefix."""
-    name = strip_indent(cell) if isinstance(cell, str) else ""
-    if outline_number and name.startswith(str(outline_number) + " "):
-        name = name[len(str(outline_number)) + 1:]
-    return name
-
-
 def task_lists_agree(tasks, export):
     by_uid = tasks.by("Unique ID")
     for t in export["tasks"]:
@@ -851,7 +843,7 @@ def task_lists_agree(tasks, export):
         row = by_uid.get(f.get("UID"))
         if row is None:
             return False
-        if fixfix_name(tasks.cell(row, "Name"), tasks.cell(row, "Outline Number")) != f.get("Name", ""):
+        if (strip_indent(tasks.cell(row, "Name")) or "") != f.get("Name", ""):
             return False
     return True
 
