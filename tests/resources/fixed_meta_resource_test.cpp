@@ -412,7 +412,7 @@ TEST(FixedMetaResources, BaseCalendarName) {
         SCOPED_TRACE(file_id);
         FmProject p;
         p.file_id = file_id;
-        p.calendars = {{1, 0, u"Standard"}, {2, 1, u""}, {3, 0, u""}, {4, 9, u""}};
+        p.calendars = {{1, 0, u"Standard", ""}, {2, 1, u"", ""}, {3, 0, u"", ""}, {4, 9, u"", ""}};
         std::vector<std::pair<uint32_t, uint8_t>> calendars = {{2, 0}, {3, 0}, {4, 0}, {77, 0}, {2, 1}};
         for (auto [calendar, non_work] : calendars) {
             const auto next = static_cast<uint32_t>(p.resources.size() + 1);
