@@ -5,6 +5,7 @@
 #include "host/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
+#include "tests/fixtures/large_project.h"
 #include "tests/fixtures/property_sets.h"
 
 namespace mpp::testing {
@@ -16,16 +17,6 @@ using fixtures::Stream;
 
 namespace {
 
-std::string RootOf(uint16_t file_id) {
-    switch (file_id) {
-        case 1224: return "   19";
-        case 1226: return "   112";
-        case 1228:
-        case 1233: return "   114";
-        default: return "   1";
-    }
-}
-
 std::vector<uint8_t> Utf16(const std::u16string& text, bool nul) {
     Bytes b;
     b.utf16(text, nul);
@@ -36,7 +27,7 @@ std::vector<uint8_t> WithPropertySets(uint16_t file_id, std::vector<Node> projec
     std::vector<Node> top = {
         fixtures::SummaryInformationStream({fixtures::LpstrProperty(fixtures::kPidTitle, "Plan")}),
         fixtures::DocumentSummaryInformationStream({}),
-        Storage(RootOf(file_id), std::move(project)),
+        Storage(fixtures::RootStorageName(file_id), std::move(project)),
     };
     return fixtures::WriteCompound(fixtures::Root(top));
 }

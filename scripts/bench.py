@@ -1,0 +1,151 @@
+"""The benchmark behind scripts/bench.sh (see there for the options).
+
+For every size and FileId it writes a generated project with mpp_make_sample, then runs, in
+rounds, the floor (mpp_floor: libgsf opens the file and reads every stream once) and mppcat in each
+output format, one after another, each under /usr/bin/time, writing to /dev/null. Per program it
+prints the median wall and CPU time (user + system), the peak resident memory, rows per second and
+input megabytes per second; then the ratios json/floor (and none/floor, json/none when mppcat has
+the none format) per file, and time(largest)/time(next size down) per FileId and program.
+
+Rows are the rows the generated project holds: N tasks, N/5 resources, 2N assignments.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FILE_IDS = [1223, 1224, 1225, 1226, 1228, 1233]
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    p.add_argument("--sizes", default="1000 10000 100000")
+    p.add_argument("--file-ids", default=" ".join(map(str, FILE_IDS)))
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--keep", help="write the generated files here and keep them")
+    p.add_argument("--check", action="store_true",
+                   help="fail unless every program read every file (exit 0, some output)")
+    return p.parse_args(argv)
+
+
+def mppcat_formats(mppcat):
+    """The output formats this mppcat offers, of those the benchmark times."""
+    help_text = subprocess.run([mppcat, "--help"], capture_output=True, text=True).stdout
+    return [f for f in ("none", "json", "jsonl", "csv") if f in help_text.split("--format", 1)[-1].split("\n", 2)[0]]
+
+
+def output_bytes(path):
+    """Bytes below path (a file or a folder of files)."""
+    if os.path.isfile(path):
+        return os.path.getsize(path)
+    return sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(path) for f in fs)
+
+
+def timed(command, out_path):
+    """(wall s, cpu s, peak KiB, output bytes) of one run, its standard output into out_path
+    unless the command writes there itself; raises on a non-zero exit. Wall and CPU time are
+    measured here (microseconds), the peak resident memory by /usr/bin/time."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as t, \
+            tempfile.TemporaryFile() as err, \
+            open(os.devnull if os.path.isdir(out_path) else out_path, "wb") as out:
+        began = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", t.name] + command, stdout=out, stderr=err)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - began
+        child.returncode = os.waitstatus_to_exitcode(status)
+        peak = int(t.read().split()[-1]) if child.returncode == 0 else 0
+        if child.returncode != 0:
+            err.seek(0)
+            raise RuntimeError("%s exited %d: %s" % (" ".join(command), child.returncode,
+                                                      err.read().decode(errors="replace").strip()))
+    return wall, usage.ru_utime + usage.ru_stime, peak, output_bytes(out_path)
+
+
+def main(argv):
+    args = parse_args(argv)
+    bindir = os.path.join(args.build, "bin")
+    make_sample, floor, mppcat = (os.path.join(bindir, n) for n in ("mpp_make_sample", "mpp_floor", "mppcat"))
+    for tool in (make_sample, floor, mppcat, "/usr/bin/time"):
+        if not os.access(tool, os.X_OK):
+            sys.exit("bench: %s is missing (build first; /usr/bin/time is Debian's time package)" % tool)
+    sizes = [int(s) for s in args.sizes.split()]
+    file_ids = [int(f) for f in args.file_ids.split()]
+    formats = mppcat_formats(mppcat)
+    programs = ["floor"] + formats
+    workdir = args.keep or tempfile.mkdtemp(prefix="mpp-bench-")
+    os.makedirs(workdir, exist_ok=True)
+
+    medians = {}  # (size, file_id, program) -> (wall, cpu, peak KiB)
+    build_type = "?"
+    cache = os.path.join(args.build, "CMakeCache.txt")
+    if os.path.exists(cache):
+        for line in open(cache):
+            if line.startswith("CMAKE_BUILD_TYPE:"):
+                build_type = line.split("=", 1)[1].strip() or "(none)"
+    print("build %s (%s), %d runs each, medians; rows: N tasks + N/5 resources + 2N assignments" %
+          (os.path.abspath(args.build), build_type, args.runs))
+    print("%8s %6s %-6s %9s %9s %9s %11s %9s %11s" %
+          ("tasks", "FileId", "prog", "wall s", "cpu s", "peak MiB", "rows/s", "in MB/s", "out MB"))
+    for size in sizes:
+        for file_id in file_ids:
+            path = os.path.join(workdir, "tasks%d-%d.mpp" % (size, file_id))
+            subprocess.run([make_sample, "--tasks", str(size), "--file-id", str(file_id), path], check=True)
+            mb = os.path.getsize(path) / 1e6
+            rows = size + max(1, size // 5) + 2 * size
+            # Every program writes a file (csv a folder of them), as a user's run would.
+            outputs = {"floor": path + ".floor"}
+            commands = {"floor": [floor, path]}
+            for f in formats:
+                commands[f] = [mppcat, "--file-id", str(file_id), "--format", f, path]
+                outputs[f] = path + "." + f
+                if f == "csv":
+                    os.makedirs(outputs[f], exist_ok=True)
+                    commands[f] += ["--out", outputs[f]]
+            samples = {p: [] for p in programs}
+            for _ in range(args.runs):
+                for p in programs:  # interleaved: every round runs each program once
+                    samples[p].append(timed(commands[p], outputs[p]))
+            for p in programs:
+                wall = statistics.median(s[0] for s in samples[p])
+                cpu = statistics.median(s[1] for s in samples[p])
+                peak = statistics.median(s[2] for s in samples[p])
+                out_mb = samples[p][0][3] / 1e6
+                if args.check and p != "none" and samples[p][0][3] == 0:
+                    sys.exit("bench: %s wrote nothing for %s" % (p, path))
+                medians[(size, file_id, p)] = (wall, cpu, peak)
+                per_s = 1 / wall
+                print("%8d %6d %-6s %9.3f %9.3f %9.1f %11.0f %9.1f %11.1f" %
+                      (size, file_id, p, wall, cpu, peak / 1024, rows * per_s, mb * per_s, out_mb), flush=True)
+            if not args.keep:
+                for o in list(outputs.values()) + [path]:
+                    if os.path.isdir(o):
+                        for f in os.listdir(o):
+                            os.remove(os.path.join(o, f))
+                        os.rmdir(o)
+                    else:
+                        os.remove(o)
+
+    print("\nratios of median wall times")
+    pairs = [("json", "floor")] + ([("none", "floor"), ("json", "none")] if "none" in formats else [])
+    for size in sizes:
+        for file_id in file_ids:
+            cells = []
+            for a, b in pairs:
+                cells.append("%s/%s %7.2f" % (a, b, medians[(size, file_id, a)][0] / medians[(size, file_id, b)][0]))
+            print("%8d %6d  %s" % (size, file_id, "  ".join(cells)))
+    if len(sizes) >= 2:
+        big, small = sorted(sizes)[-1], sorted(sizes)[-2]
+        print("\ntime(%d)/time(%d), median wall times" % (big, small))
+        for file_id in file_ids:
+            cells = ["%s %6.2f" % (p, medians[(big, file_id, p)][0] / medians[(small, file_id, p)][0]) for p in programs]
+            print("%6d  %s" % (file_id, "  ".join(cells)))
+    if not args.keep:
+        os.rmdir(workdir)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
