@@ -155,7 +155,7 @@ TEST_P(GeneratedProject, ReadsBackExactlyItsRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, GeneratedProject,
-                         ::testing::Values(Case{1223, 1223, false}, Case{1225, 1223, false}, Case{1224, 1224, false},
+                         ::testing::Values(Case{1223, 1223, false}, Case{1225, 1223, false}, Case{1224, 1224, true},
                                            Case{1226, 1226, true}, Case{1228, 1228, true}, Case{1233, 1233, true}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              return "FileId" + std::to_string(param.param.file_id);
