@@ -247,7 +247,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {79752, u"Assignment Flag"},
     {79753, u"Peak"},
     {79754, u"Resource Initials"},
-    {79755, u"Resource Slot Flag"},
+    {79755, u"Can Level"},
     {79756, u"Successors"},
     // Section names; 79761 is the notes column of all three sections.
     {79757, u"Document Summary"},

@@ -18,7 +18,10 @@ namespace mpp {
 namespace {
 
 // Index entry flags of a FixedMeta resource slot.
-constexpr uint32_t kSlotFlagBit = 0x1000;     // flags2: the resource slot flag
+// The resource's Can Level flag: bit 0x1000 of flags2 in FileId 1224, 1226 and 1228, bit 0x10
+// of flags3 in FileId 1233 (whose flags2 has bit 0x1000 set for every resource).
+constexpr uint32_t kSlotFlagBit = 0x1000;
+constexpr uint32_t kSlotFlagBit1233 = 0x10;
 constexpr uint32_t kFlags3Bit = 0x4000;       // flags3: flags2 word bit 0x80000
 constexpr uint32_t kFlags2WordBit = 0x80000;
 
@@ -151,7 +154,10 @@ uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
     if (StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps))
         ReaderSeek(data, entry.record_offset + kFixedDataFieldsAt, kReaderSeekSet);
     rec.unique_id = entry.unique_id;
-    rec.slot_flag = (entry.flags2 & kSlotFlagBit) != 0 ? 1 : 0;
+    rec.slot_flag = (ps->doc.file_id == MPP_FILEID_PROJECT2013 ? (entry.flags3 & kSlotFlagBit1233) != 0
+                                                                : (entry.flags2 & kSlotFlagBit) != 0)
+                        ? 1
+                        : 0;
     if ((entry.flags3 & kFlags3Bit) != 0) rec.flags2_word = kFlags2WordBit;
     head.resource_cursor = candidate;
     return id;

@@ -41,6 +41,7 @@ const NamedColumn kNamedColumns[] = {
     {"tasks", "Active", "Active", Conversion::kFlag},
     {"tasks", "Created", "CreateDate", Conversion::kDay},
     {"resources", "E-Mail Address", "EmailAddress", Conversion::kText},
+    {"resources", "Can Level", "CanLevel", Conversion::kFlag},
 };
 
 // The cell the column must show for this record, or nullopt when the export does not say.

@@ -513,17 +513,37 @@ TEST(FixedMetaResources, CustomFlagsFromTheSlot) {
     }
 }
 
-// Index flags: bit 0x1000 of flags2 is the slot flag, bit 0x4000 of flags3 the flags2 word's
-// bit 0x80000.
+// Index flags: Can Level is bit 0x1000 of flags2, in FileId 1233 bit 0x10 of flags3 (where
+// flags2 has bit 0x1000 for every resource); bit 0x4000 of flags3 is the flags2 word's bit
+// 0x80000.
 TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
+    struct Case {
+        uint16_t file_id;
+        uint32_t flags2;
+        uint16_t flags3;
+        const char* can_level;
+    };
+    const Case cases[] = {
+        {1228, 0x1000, 0, "Yes"}, {1228, 0, 0x10, "No"}, {1233, 0x1000, 0, "No"}, {1233, 0x1000, 0x10, "Yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file_id << " flags2 " << c.flags2 << " flags3 " << c.flags3);
+        FmProject p;
+        p.file_id = c.file_id;
+        FmResource r = Resource(1, 1);
+        r.flags2 = c.flags2;
+        r.flags3 = c.flags3;
+        p.resources = {r};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        EXPECT_EQ(Column(t, "Can Level"), std::vector<std::string>{c.can_level});
+    }
     FmProject p;
     FmResource r = Resource(1, 1);
-    r.flags2 = 0x1000;
     r.flags3 = 0x4000;
     p.resources = {r, Resource(2, 2)};
     ReadBytes read = Read(p);
     TableView t = Resources(read);
-    EXPECT_EQ(Column(t, "Resource Slot Flag"), (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(Column(t, "Flag Bit 0x80000"), (std::vector<std::string>{"Yes", "No"}));
 }
 

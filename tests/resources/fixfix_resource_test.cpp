@@ -109,7 +109,7 @@ TEST(FixFixResources, BaseCalendarThroughTheCalendarList) {
 }
 
 // Custom flags 1-10 are bits 6-15 of the flags word and 11-20 bits 21-30; bit 0x800 (flag 6's)
-// is also the resource slot flag.
+// is also Can Level.
 TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
     FfProject p;
     FfResource r = NamedFfResource(1, 1, u"flags");
@@ -123,7 +123,7 @@ TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
     for (int flag = 1; flag <= 20; ++flag)
         if (t.Cell(0, "Flag" + std::to_string(flag)) == "Yes") yes.push_back("Flag" + std::to_string(flag));
     EXPECT_EQ(yes, (std::vector<std::string>{"Flag1", "Flag10", "Flag11", "Flag20"}));
-    EXPECT_EQ(Column(t, "Resource Slot Flag"), (std::vector<std::string>{"No", "Yes"}));
+    EXPECT_EQ(Column(t, "Can Level"), (std::vector<std::string>{"No", "Yes"}));
     EXPECT_EQ(Column(t, "Flag6"), (std::vector<std::string>{"No", "Yes"}));
 }
 
