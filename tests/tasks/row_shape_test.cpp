@@ -1,7 +1,7 @@
 // The shape of a task row: as many fields as the section announced for each FileId, each begun
-// once; blank rows; tasks without a name; the name column with its indentation, outline number
-// and bold summary; the columns only the project summary row fills; and the release of the
-// record's texts.
+// once; blank rows; tasks without a name; the name column with its indentation (and no outline
+// number, which has its own column) and bold summary; the columns only the project summary row
+// fills; and the release of the record's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
