@@ -3,11 +3,13 @@
 #include <iterator>
 
 #include "filter/frame/memory.h"
+#include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/doc_summary.h"
 #include "filter/properties/heading_pairs.h"
 #include "filter/properties/property_format.h"
 #include "filter/properties/property_state.h"
+#include "filter/properties/property_values.h"
 #include "filter/properties/section_reader.h"
 
 namespace mpp {
@@ -98,6 +100,18 @@ void ReadDocumentPropertySets(ProcState* ps) {
     ps->doc.properties_read = 1;
 }
 
+bool PutDocumentTitle(ProcState* ps) {
+    constexpr uint32_t kTypeWord = 4;
+    const PropertyState& state = ps->work.properties;
+    StreamReader* r = ps->doc.summary_information.reader;
+    if (state.title_position == 0 || r == nullptr) return false;
+    ReaderSeek(r, state.title_position + kTypeWord, kReaderSeekSet);
+    uint16_t layout_flags = state.layout_flags;  // a text needs no number layout
+    PutPropertyValue(r, state.title_type, state.title_charset, &layout_flags, ps);
+    out::Charset(ps, ps->doc.charset);  // the text writers may have left another set
+    return true;
+}
+
 void ReleasePropertyTables(ProcState* ps) {
     PropertyState& state = ps->work.properties;
     FreeSectionList(ps);
@@ -106,6 +120,7 @@ void ReleasePropertyTables(ProcState* ps) {
         FreeHandle(handle);
     state.sized_reader = nullptr;
     state.sized_reader_size = 0;
+    state.title_position = 0;
 }
 
 }  // namespace mpp

@@ -37,6 +37,13 @@ struct PropertyState {
     const StreamReader* sized_reader;
     uint32_t sized_reader_size;
     uint32_t reserved2;
+    // Where the SummaryInformation title's value was read (its type word; 0: none), its type and
+    // the character set it was read in, so that it can be written again as the name of a project
+    // summary task that keeps none of its own.
+    uint32_t title_position;
+    uint32_t title_type;
+    uint32_t title_charset;
+    uint32_t reserved3;
 };
 
 }  // namespace mpp

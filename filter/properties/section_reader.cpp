@@ -29,6 +29,12 @@ void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, ui
     if (code == kHostDocumentParts || code == kHostHeadingPairs) return;
     if (type == kTypeFiletime && code == kHostTotalEditingTime) type = kTypeElapsedTime;
     if (type == kTypeEmpty) return;
+    if (code == kHostTitle && (type == kTypeString8 || type == kTypeString16) && r == ps->doc.summary_information.reader) {
+        PropertyState& state = ps->work.properties;
+        state.title_position = entry.position;
+        state.title_type = type;
+        state.title_charset = *charset;
+    }
     if (!(*layout_flags & kLayoutDateSent)) {
         DefineDateFormat(SentCharset(*charset), ps);
         *layout_flags |= kLayoutDateSent;

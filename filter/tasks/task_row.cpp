@@ -8,6 +8,7 @@
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
+#include "filter/properties/document_properties.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/record_texts.h"
@@ -176,18 +177,27 @@ void WriteBlankRow(uint32_t columns, ProcState* ps) {
 
 // ---- The columns with rules of their own --------------------------------------------------------
 
+// The task's name. The project summary task of a file that keeps no name for it (Project 2000 and
+// 2002 saves, some Project 98 files) is named by the project's title, as Microsoft Project shows it.
+void PutTaskName(const TaskRecord& task, ProcState* ps) {
+    if (task.name.handle == 0 && OnProjectSummaryRow(ps))
+        PutDocumentTitle(ps);
+    else
+        PutHandleText(&task.name, ps);
+}
+
 void WriteTaskName(uint32_t, ProcState* ps) {
     const TaskRecord& task = Task(ps);
     BeginNameField(ps);
     // The name alone, as Microsoft Project shows it in every layout: the outline number has a
     // column of its own.
     if (!ps->doc.fixed_meta_layout) {
-        PutHandleText(&task.name, ps);
+        PutTaskName(task, ps);
         return;
     }
     // A summary task's name is set off (bold) by the host; every name ends the attribute.
     if (task.summary) out::TextAttribute(ps, true);
-    PutHandleText(&task.name, ps);
+    PutTaskName(task, ps);
     out::TextAttribute(ps, false);
 }
 
@@ -351,7 +361,7 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
 // row of the FixedMeta layout gets its fields, all but its IDs empty, whatever name the readers
 // left in it. The project summary row is the project's own and is written also without a name
-// (Project 2000 and 2002 saves keep none for it).
+// of its own (Project 2000 and 2002 saves keep none for it; the project's title stands in).
 void EmitTaskRow(ProcState* ps) {
     const TaskRecord& task = Task(ps);
     const uint32_t columns = ColumnCount(kRecordTask, ps);

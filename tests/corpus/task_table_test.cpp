@@ -44,10 +44,6 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
      "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
      "(a one-minute duration in another unit reads 0 hrs)"},
     {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
-    {"-project200[02]-mpp9\\.mpp$", "Name",
-     "the Project 2000 and 2002 saves keep no name for the project summary task (its variable data holds none); "
-     "Microsoft Project shows the project's title there, which the file holds among its document "
-     "properties"},
     {"^(calendar-calendars|resource-[a-z]+)-project\\d+-mpp(9|12|14)\\.mpp$", "Duration (estimated mark)",
      "the only row of a project without tasks is its summary task, of zero duration, which the work form "
      "writes as \"0 hrs\" without the estimated mark that Estimated shows"},

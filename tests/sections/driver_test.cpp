@@ -251,7 +251,8 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
 
 // A project of resources or calendars only keeps its project summary task: the FixedMeta layout
 // delivers it as the task section's one row, its record's size measured to the end of the
-// records as no task record follows it.
+// records as no task record follows it. A summary task without a name of its own (as Project
+// 2000 and 2002 save it) is named by the document's title.
 TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
     struct Case {
         uint16_t file_id;
@@ -266,10 +267,13 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 199},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
+    for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file_id);
+        SCOPED_TRACE(std::to_string(c.file_id) + " " + name);
         Harness h;
-        ASSERT_EQ(OpenProject(h, Shape(c.file_id, Records::kSummaryOnly)), 0);
+        ProjectShape shape = Shape(c.file_id, Records::kSummaryOnly);
+        shape.summary_name = own_name;
+        ASSERT_EQ(OpenProject(h, shape), 0);
         const std::vector<Call> calls = Drive(h);
         EXPECT_EQ(Names(calls), c.sections);
         EXPECT_EQ(h.session().fatal_code, 0u);
@@ -279,10 +283,12 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         ASSERT_EQ(records[0].size(), c.fields);
         EXPECT_EQ(records[0][kUniqueId], std::vector<std::string>{"9 Value u32 0"});
         EXPECT_EQ(records[0][kId], std::vector<std::string>{"9 Value u32 0"});
-        std::string name;
-        for (const std::string& line : records[0][0])
-            if (line.rfind("1 Char '", 0) == 0) name += line[8];
-        EXPECT_EQ(name, "Plan");
+        std::string written;  // characters one by one, or a run of them
+        for (const std::string& line : records[0][0]) {
+            if (line.rfind("1 Char '", 0) == 0) written += line[8];
+            if (line.rfind("129 Run \"", 0) == 0) written += line.substr(9, line.find('"', 9) - 9);
+        }
+        EXPECT_EQ(written, name) << ::testing::PrintToString(records[0][0]);
     }
 }
 

@@ -55,7 +55,7 @@ constexpr FixedMetaKind kAssignments = {"TBkndAssn", 16, 34, false};
 // Project writes it: four slots in "FixedMeta", three for its leading 16-byte stubs and the last
 // for the summary task's record (its first word 0), which reaches to the bound (the header's
 // fourth word, the size of "FixedData"); a name item of unique ID 0 in the variable data.
-void AddSummaryOnlyTasks(uint16_t file_id, std::vector<Node>* project) {
+void AddSummaryOnlyTasks(uint16_t file_id, const std::u16string& name, std::vector<Node>* project) {
     const uint32_t record_size = file_id == MPP_FILEID_PROJECT2013 ? 202 : file_id == MPP_FILEID_PROJECT2010 ? 206 : 264;
     constexpr uint32_t kSummaryAt = 48;
     const uint32_t data_size = kSummaryAt + record_size;
@@ -69,13 +69,16 @@ void AddSummaryOnlyTasks(uint16_t file_id, std::vector<Node>* project) {
     }
     data.zeros(record_size);  // the summary record: IDs 0, 0
     constexpr uint16_t kNameItem = 14;
-    const std::vector<uint8_t> name = Bytes().utf16(u"Plan");
-    const std::vector<uint8_t> var2 = Bytes().u32(0).u32(static_cast<uint32_t>(name.size())).raw(name);
+    const std::vector<uint8_t> text = Bytes().utf16(name);
+    const std::vector<uint8_t> var2 = Bytes().u32(0).u32(static_cast<uint32_t>(text.size())).raw(text);
+    const uint32_t entries = name.empty() ? 0 : 1;
     // FileId 1224's directory entries are 8 bytes (low half of the unique ID, type, offset) and
     // name a task with type 0x0B00; the later ones' are 12 bytes (unique ID, offset, type).
     Bytes var_meta;
-    var_meta.u32(0xFADFADBA).u32(0).u32(1).u32(0).u32(0).u32(static_cast<uint32_t>(var2.size()));
-    if (file_id == MPP_FILEID_PROJECT2000)
+    var_meta.u32(0xFADFADBA).u32(0).u32(entries).u32(0).u32(0).u32(static_cast<uint32_t>(var2.size()));
+    if (entries == 0)
+        ;
+    else if (file_id == MPP_FILEID_PROJECT2000)
         var_meta.u16(0).u16(0x0B00).u32(4);  // unique ID 0: its name
     else
         var_meta.u32(0).u32(4).u16(kNameItem).u16(0);
@@ -188,7 +191,7 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
     std::vector<Node> project;
     if (IsFixedMeta(shape.file_id)) {
         if (shape.tasks == Records::kSummaryOnly)
-            AddSummaryOnlyTasks(shape.file_id, &project);
+            AddSummaryOnlyTasks(shape.file_id, shape.summary_name, &project);
         else
             AddFixedMeta(kTasks, shape.tasks, 0, &project);
         AddFixedMeta(kResources, shape.resources, 0, &project);

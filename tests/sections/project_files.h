@@ -21,7 +21,7 @@ enum class Records {
     kOne,      // the layout's streams with one record
     kNone,     // FixedMeta: the streams, but the only slot is masked off (no usable slot)
     kNoVarMeta,  // FixedMeta: one record, but no "VarMeta"
-    kSummaryOnly // FixedMeta tasks: the project summary task named "Plan" and no other task
+    kSummaryOnly // FixedMeta tasks: the project summary task and no other task
 };
 
 struct ProjectShape {
@@ -32,6 +32,9 @@ struct ProjectShape {
     // The unique ID of the one assignment's resource (0xFFFF0001: no resource); its task is the
     // task of unique ID 1.
     uint32_t assignment_resource_uid = 1;
+    // kSummaryOnly: the project summary task's own name; empty: none (the document's title is
+    // "Plan").
+    std::u16string summary_name = u"Summary";
     // FixFix: the size of TBkndRsc "FixFix   0" (its records start at 784).
     uint32_t fixfix_resource_bytes = 784 + 196;
     // FixFix: TBkndRsc "FixFix   0" as given, when not empty.
