@@ -588,7 +588,9 @@ void EmitResourceRow(ProcState* ps) {
     // The work writer marks a task's estimated durations; a resource's custom durations have no
     // such mark, whatever task was read last.
     ps->work.values.task_estimated = 0;
-    for (uint32_t column = 0; column < count && column < MPP_RESOURCE_COLUMN_MAX; ++column) {
+    for (uint32_t position = 0; position < count; ++position) {
+        const uint32_t column = ColumnAt(kRecordResource, position, ps);
+        if (column >= MPP_RESOURCE_COLUMN_MAX) break;
         WriteColumn(kRules[kRuleIndex.rule[layout][column]], column, kinds, ps);
         out::EndField(ps);
     }

@@ -148,7 +148,7 @@ constexpr VarRule kNewFormRules[] = {
 };
 
 // FileId 1224, by the high byte of the type code. Custom costs (0x7D-0x86) are read like the
-// custom numbers. (Notes, 0x7C, have no column in this version's rows.)
+// custom numbers.
 constexpr VarRule kOldFormRules[] = {
     One<&R::name, kText>(0x01),
     One<&R::text1, kText>(0x03),
@@ -163,6 +163,7 @@ constexpr VarRule kOldFormRules[] = {
     One<&R::entry_count, kSizeOver12>(0x65),
     Series<&R::custom_date, kTimeAndDay>(0x67, 0x70),
     One<&R::hyperlink, kHyperlink>(0x7B),
+    One<&R::notes_begin, kNotes>(0x7C),
     Series<&R::custom_cost, kEight>(0x7D, 0x86),
 };
 

@@ -14,16 +14,29 @@ namespace {
 struct SchemaSize {
     uint16_t file_id;
     uint16_t columns[3];  // by RecordKind: tasks, resources, assignments
+    bool notes_appended;  // the task and resource notes columns follow the columns counted
 };
 
 // Project 98, 2000 and 2002 (and any unknown FileId, read as Project 98) share the smallest
-// schema, which is the first row.
+// schema, which is the first row. Its column lists end before the notes columns of the later
+// schemas, although these formats keep task and resource notes too: their rows carry the notes
+// column as one more column after the others.
 constexpr SchemaSize kSchemaSizes[] = {
-    {MPP_FILEID_PROJECT98, {199, 171, 166}},
-    {MPP_FILEID_PROJECT2007, {342, 239, 246}},
-    {MPP_FILEID_PROJECT2010, {381, 239, 266}},
-    {MPP_FILEID_PROJECT2013, {381, 239, 266}},
+    {MPP_FILEID_PROJECT98, {199, 171, 166}, true},
+    {MPP_FILEID_PROJECT2007, {342, 239, 246}, false},
+    {MPP_FILEID_PROJECT2010, {381, 239, 266}, false},
+    {MPP_FILEID_PROJECT2013, {381, 239, 266}, false},
 };
+
+// The notes column of each section in the later schemas.
+constexpr uint32_t kTaskNotesColumn = 199, kResourceNotesColumn = 211;
+
+const SchemaSize& SchemaOf(const ProcState* ps) {
+    const SchemaSize* size = &kSchemaSizes[0];
+    for (const SchemaSize& s : kSchemaSizes)
+        if (s.file_id == ps->doc.file_id) size = &s;
+    return *size;
+}
 
 constexpr uint32_t kMaxColumns[3] = {MPP_TASK_COLUMN_MAX, MPP_RESOURCE_COLUMN_MAX, MPP_ASSIGNMENT_COLUMN_MAX};
 
@@ -200,10 +213,16 @@ uint32_t SectionIndex(RecordKind section) { return section <= kRecordAssignment 
 }  // namespace
 
 uint32_t ColumnCount(RecordKind section, const ProcState* ps) {
-    const SchemaSize* size = &kSchemaSizes[0];
-    for (const SchemaSize& s : kSchemaSizes)
-        if (s.file_id == ps->doc.file_id) size = &s;
-    return size->columns[SectionIndex(section)];
+    const SchemaSize& size = SchemaOf(ps);
+    const uint32_t s = SectionIndex(section);
+    return size.columns[s] + (size.notes_appended && s != kRecordAssignment ? 1 : 0);
+}
+
+uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
+    const SchemaSize& size = SchemaOf(ps);
+    const uint32_t s = SectionIndex(section);
+    if (!size.notes_appended || s == kRecordAssignment || position != size.columns[s]) return position;
+    return s == kRecordTask ? kTaskNotesColumn : kResourceNotesColumn;
 }
 
 FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta) {
@@ -243,7 +262,10 @@ void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState*
 void DefineFields(RecordKind section, ProcState* ps) {
     out::FieldsBegin(ps);
     uint32_t count = ColumnCount(section, ps);
-    for (uint32_t column = 0; column < count; ++column) DefineField(section, ColumnKind(section, column, ps), column, ps);
+    for (uint32_t position = 0; position < count; ++position) {
+        const uint32_t column = ColumnAt(section, position, ps);
+        DefineField(section, ColumnKind(section, column, ps), column, ps);
+    }
     out::FieldsEnd(ps);
 }
 

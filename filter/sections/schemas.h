@@ -1,7 +1,7 @@
 // The columns of the task, resource and assignment sections: how many a version has, the host
 // string that names each, and the kind of value each holds. The section driver announces them
-// with these; the row emitters deliver exactly ColumnCount fields per record, in column order,
-// each in the form its ColumnKind declares.
+// with these; the row emitters deliver exactly ColumnCount fields per record, the column of each
+// position (ColumnAt) in the form its ColumnKind declares.
 #ifndef MPP_FILTER_SECTIONS_SCHEMAS_H
 #define MPP_FILTER_SECTIONS_SCHEMAS_H
 
@@ -24,6 +24,10 @@ struct FieldKindCodes {
 
 // Columns of section (a RecordKind) for the document's FileId.
 uint32_t ColumnCount(RecordKind section, const ProcState* ps);
+// The column at a position of the section's rows (below ColumnCount): the position itself, except
+// in the schema of Project 98 to 2002, whose last task and resource position is the notes column
+// (task column 199, resource column 211).
+uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps);
 // Kind of column in the document's layout. A column beyond the section's largest schema has the
 // section's default kind; the caller keeps column below ColumnCount.
 FieldKind ColumnKind(RecordKind section, uint32_t column, const ProcState* ps);

@@ -11,7 +11,7 @@ namespace {
 using enum ItemForm;
 using R = ResourceRecord;
 
-// Types 154, 156, 167 and 169 carry nothing the resource rows show.
+// Types 154, 156 and 167 carry nothing the resource rows show.
 constexpr ItemRule kResourceItems[] = {
     Single<&R::text2, kTextIfHigh>(61),
     Single<&R::text3, kText>(62),
@@ -25,6 +25,7 @@ constexpr ItemRule kResourceItems[] = {
     Count<&R::entry_count>(155, 6),
     Series<&R::custom_date, kHighWord>(157, 166),
     Single<&R::hyperlink, kHyperlink>(168),
+    Single<&R::notes_text, kText>(169),  // the notes' RTF, which the notes writer converts
     Series<&R::custom_cost, kShortBytes>(170, 179),
 };
 static_assert(TypesAreClaimedOnce(kResourceItems));

@@ -370,7 +370,8 @@ void EmitTaskRow(ProcState* ps) {
     } else if (task.name.handle != 0 || OnProjectSummaryRow(ps)) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         ps->work.values.task_estimated = task.estimated;
-        for (uint32_t c = 0; c < columns; ++c) {
+        for (uint32_t position = 0; position < columns; ++position) {
+            const uint32_t c = ColumnAt(kRecordTask, position, ps);
             WriteByRule(TaskColumn(c), c, ps);
             out::EndField(ps);
         }

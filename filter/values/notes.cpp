@@ -122,6 +122,63 @@ void CloseRange(ProcState* ps) {
     closing->ops.Close(closing);
 }
 
+// ---- A range over a note's text buffer --------------------------------------------------------
+
+MemoryRange* Memory(StorageObject* object) { return reinterpret_cast<MemoryRange*>(object); }
+
+int32_t MemoryClose(StorageObject* object) {
+    MemoryRange* m = Memory(object);
+    m->bytes = nullptr;
+    m->size = 0;
+    m->position = 0;
+    return 0;
+}
+
+int32_t MemoryRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t* count) {
+    MemoryRange* m = Memory(object);
+    const uint32_t left = m->position < m->size ? m->size - m->position : 0;
+    const uint32_t n = capacity < left ? capacity : left;
+    if (n != 0) std::memcpy(buffer, m->bytes + m->position, n);
+    m->position += n;
+    *count = n;
+    return 0;
+}
+
+// From the start the offset is a position; from the end a signed step. A target before the start
+// fails and leaves the position as it was.
+int32_t MemorySeek(StorageObject* object, int32_t whence, uint32_t offset) {
+    MemoryRange* m = Memory(object);
+    int64_t target = offset;
+    if (whence == MPP_SEEK_END) target = int64_t{m->size} + static_cast<int32_t>(offset);
+    if (target < 0 || target > UINT32_MAX) return 1;
+    m->position = static_cast<uint32_t>(target);
+    return 0;
+}
+
+int32_t MemoryTell(StorageObject* object, uint32_t* position) {
+    *position = Memory(object)->position;
+    return 0;
+}
+
+// Not a storage, and no 64-bit positions: answers non-zero to every question.
+int32_t MemoryQuery(StorageObject*, uint32_t, uint32_t) { return 1; }
+
+int32_t MemoryOpenChild(StorageObject*, StorageObject** child, uint32_t, void*, uint32_t) {
+    *child = nullptr;
+    return 1;
+}
+
+constexpr StorageOps kMemoryRangeOps = {MemoryClose, MemoryRead,      MemorySeek, MemoryTell,
+                                        MemoryQuery, MemoryOpenChild, nullptr,    nullptr};
+
+// A range over the bytes of a note's text buffer, held by the run state like any range.
+StorageObject* OpenTextRange(const HandleBuffer& text, ProcState* ps) {
+    MemoryRange& m = ps->work.support_run.memory;
+    m = MemoryRange{{kMemoryRangeOps}, reinterpret_cast<const uint8_t*>(text.units), text.count * 2u, 0};
+    ps->work.support_run.range = &m.object;
+    return &m.object;
+}
+
 // The notes range and text buffer of the current record of a kind.
 struct NotesOfRecord {
     uint32_t* begin;
@@ -148,14 +205,18 @@ bool RunSupportFilter(StorageObject* range, ProcState* ps) { return RunNested(ra
 
 void PutNotes(RecordKind kind, ProcState* ps) {
     NotesOfRecord notes = NotesOf(kind, ps);
-    if (*notes.begin == 0) {
-        out::FieldBegin(ps);
-        PutText(" ", ps);
+    // The FixedMeta layout gives a note as a range of "Var2Data"; the FixFix layout reads it from
+    // its chain into the text buffer.
+    const bool in_text = *notes.begin == 0 && notes.text->handle != 0 && notes.text->count != 0;
+    if (*notes.begin == 0 && !in_text) {
+        out::FieldBegin(ps);  // no note: an empty field
         return;
     }
     out::Value(ps, nullptr);
     StorageObject* var2data = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].stream;
-    if (StorageObject* range = OpenRange(var2data, *notes.begin, *notes.end, ps)) {
+    StorageObject* range =
+        in_text ? OpenTextRange(*notes.text, ps) : OpenRange(var2data, *notes.begin, *notes.end, ps);
+    if (range != nullptr) {
         RunSupportFilter(range, ps);
         CloseRange(ps);
     }

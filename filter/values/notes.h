@@ -28,9 +28,11 @@ inline constexpr uint32_t kViewItemIdBase = 0x30000000u;
 bool RunSupportFilter(StorageObject* range, ProcState* ps);
 
 // Writes the notes field of the current record of kind; begins the field itself, the caller ends
-// it. A record without a notes range gets a single blank. Otherwise the field begins without a
-// typed value and holds whatever the support filter wrote; the range is cleared and the kind's
-// notes text buffer released afterwards, whether or not a support filter could be opened.
+// it. The note is the record's notes range of "Var2Data" or, without one, the bytes of the kind's
+// notes text buffer (the FixFix layout reads a note's RTF there from its chain). A record with
+// neither gets an empty field. Otherwise the field begins without a typed value and holds
+// whatever the support filter wrote; the range is cleared and the kind's notes text buffer
+// released afterwards, whether or not a support filter could be opened.
 void PutNotes(RecordKind kind, ProcState* ps);
 
 // Delivers the embedded items of the view entry at offset of "CV_iew" "Var2Data": u32 total

@@ -87,8 +87,8 @@ std::vector<json> JsonObjects(const std::string& out) {
 size_t ExpectedColumns(const std::string& key, int file_id) {
     const bool newest = file_id == 1228 || file_id == 1233;
     if (key == "summary") return 7;
-    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : 199;
-    if (key == "resources") return file_id == 1226 || newest ? 239 : 171;
+    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : 200;
+    if (key == "resources") return file_id == 1226 || newest ? 239 : 172;
     if (key == "assignments") return file_id == 1226 ? 246 : newest ? 266 : 166;
     return 0;
 }

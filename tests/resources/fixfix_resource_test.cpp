@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/support_filters.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/resources/resource_files.h"
 
@@ -127,8 +128,8 @@ TEST(FixFixResources, CustomFlagsAndTheSlotFlagFromTheFlagsWord) {
     EXPECT_EQ(Column(t, "Flag6"), (std::vector<std::string>{"No", "Yes"}));
 }
 
-// The row: 171 columns in both FixFix versions, the name from its chain, the items of the item
-// list, missing dates.
+// The row: 172 columns in both FixFix versions (the last the notes), the name from its chain, the
+// items of the item list, missing dates.
 TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1225}}) {
         SCOPED_TRACE(file_id);
@@ -143,7 +144,7 @@ TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
         p.resources = {r};
         ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
         ASSERT_NE(read.resources(), nullptr);
-        EXPECT_EQ(read.resources()->section.columns.size(), 171u);
+        EXPECT_EQ(read.resources()->section.columns.size(), 172u);
         TableView t = Resources(read);
         EXPECT_EQ(t.Cell(0, "Resource Name"), "Resource name");
         EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
@@ -152,6 +153,30 @@ TEST(FixFixResources, TheRowOfARecordAndItsItemList) {
         EXPECT_EQ(t.Cell(0, "Start2"), "1984-04-09");  // day 100 after 31 December 1983
         EXPECT_EQ(t.Cell(0, "Resource Date 1"), "NA");
         EXPECT_EQ(t.Cell(0, "Unique ID"), "5");
+    }
+}
+
+// A note's RTF lies in a chain of its own, named by item 169, across as many blocks as it needs;
+// the notes column shows its text (or, with RTF notes, the RTF itself).
+TEST(FixFixResources, NotesAreConvertedFromTheirChain) {
+    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252 Resource note over several blocks\\par\r\n}\r\n";
+    for (const std::string& stored : {rtf + std::string(1, '\0'), rtf + "x" + std::string(1, '\0')}) {
+        for (auto format : {mpp::host::NotesFormat::kPlainText, mpp::host::NotesFormat::kRtf}) {
+            SCOPED_TRACE(stored.size());
+            FfProject p;
+            FfResource with = NamedFfResource(1, 5, u"With a note");
+            with.items = {{169, {}, {}, stored}, {64, {}, u"custom text 1"}};
+            p.resources = {with, NamedFfResource(2, 6, u"Without")};
+            mpp::host::SetNotesFormat(format);
+            ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+            mpp::host::SetNotesFormat(mpp::host::NotesFormat::kPlainText);
+            TableView t = Resources(read);
+            const std::string as_stored = stored.substr(0, stored.find('\0'));
+            EXPECT_EQ(Column(t, "Notes"),
+                      (std::vector<std::string>{
+                          format == mpp::host::NotesFormat::kRtf ? as_stored : "Resource note over several blocks", ""}));
+            EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
+        }
     }
 }
 

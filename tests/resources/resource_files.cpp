@@ -283,8 +283,10 @@ std::vector<uint8_t> FixFixFile(const FfProject& project) {
         if (r.item_list) {
             Bytes list;
             for (const FfItem& item : r.items) {
-                std::vector<uint8_t> payload =
-                    item.text.empty() ? item.payload : std::vector<uint8_t>(Bytes().u32(chains.AddText(item.text)));
+                std::vector<uint8_t> payload = item.payload;
+                if (!item.text.empty()) payload = Bytes().u32(chains.AddText(item.text));
+                if (!item.bytes.empty())
+                    payload = Bytes().u32(chains.Add(std::vector<uint8_t>(item.bytes.begin(), item.bytes.end())));
                 list.u32(static_cast<uint32_t>(payload.size())).u32(item.type).raw(payload);
             }
             list_ref = chains.Add(list);

@@ -85,8 +85,9 @@ std::vector<uint8_t> FixedMetaFile(const FmProject& project);
 
 struct FfItem {
     uint32_t type;
-    std::vector<uint8_t> payload;  // a Text item's payload is made from text
+    std::vector<uint8_t> payload;  // a Text item's payload is made from text or bytes
     std::u16string text;           // when not empty: the payload is a reference to this text
+    std::string bytes = {};        // when not empty: the payload is a reference to these bytes
 };
 
 // A record; one with unique ID 0xFFFFFFFF ends the list.

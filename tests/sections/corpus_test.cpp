@@ -70,7 +70,7 @@ Schema SchemaOf(uint16_t file_id) {
         case MPP_FILEID_PROJECT2007: return {342, 239, 246};
         case MPP_FILEID_PROJECT2010:
         case MPP_FILEID_PROJECT2013: return {381, 239, 266};
-        default: return {199, 171, 166};
+        default: return {200, 172, 166};
     }
 }
 

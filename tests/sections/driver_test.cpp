@@ -50,7 +50,7 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         size_t tasks, resources, assignments;
     };
     const Case cases[] = {
-        {1223, 199, 171, 166}, {1224, 199, 171, 166}, {1225, 199, 171, 166},
+        {1223, 200, 172, 166}, {1224, 200, 172, 166}, {1225, 200, 172, 166},
         {1226, 342, 239, 246}, {1228, 381, 239, 266}, {1233, 381, 239, 266},
     };
     for (const Case& c : cases) {
@@ -111,8 +111,10 @@ TEST(SectionsDriver, RecordSectionProtocol) {
                     EXPECT_EQ(kind(234), c.resource_column_3);
                 }
             }
-            if (std::string(section) == "Tasks") {
-                EXPECT_EQ(kind(fields - 1), "101 FieldKind 0x0 0 0x10000");
+            // The Project 98 schema ends its task and resource fields with the notes column.
+            const bool notes_last = c.file_id == 1223 && std::string(section) != "Assignments";
+            if (std::string(section) == "Tasks" || notes_last) {
+                EXPECT_EQ(kind(fields - 1), notes_last ? "101 FieldKind 0x0 0 0x10014" : "101 FieldKind 0x0 0 0x10000");
             }
         }
         // The task section restarts the outline numbering.

@@ -274,7 +274,7 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
         {"baseline 10 accrual", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost_accrual[9] = 1; }, 310, "Start"},
         {"numeric code 273", 1228, [](TaskRecord& t) { t.numeric_code_273 = 0xFFFF; }, 273, "65535"},
         {"no outline-code value", 1228, [](TaskRecord&) {}, 281, ""},
-        {"notes of a task without notes", 1228, [](TaskRecord&) {}, 199, " "},
+        {"notes of a task without notes", 1228, [](TaskRecord&) {}, 199, ""},
     });
 }
 

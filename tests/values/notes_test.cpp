@@ -93,11 +93,15 @@ NotesOfRecord NotesOf(RecordKind kind, ProcState* ps) {
     }
 }
 
-// A text buffer as the FixFix item readers leave it: a locked handle.
-void FillText(mpp::HandleBuffer* text) {
-    text->handle = SYSNativeAlloc(8);
+// A text buffer as the FixFix item readers leave it: a locked handle holding the chain's bytes as
+// 16-bit units, the last unit padded with a zero byte when the length is odd.
+void FillText(mpp::HandleBuffer* text, const std::string& bytes = "\x01\x02\x03\x04\x05\x06\x07") {
+    const uint32_t units = static_cast<uint32_t>((bytes.size() + 1) / 2);
+    text->handle = SYSNativeAlloc(uint64_t{units} * 2);
     text->units = static_cast<uint16_t*>(SYSNativeLock(text->handle));
-    text->count = 4;
+    std::memset(text->units, 0, uint64_t{units} * 2);
+    std::memcpy(text->units, bytes.data(), bytes.size());
+    text->count = units;
 }
 
 const std::string kUtf16 = "90 Charset 0x14b00000";
@@ -140,18 +144,50 @@ protected:
     uint64_t handles_ = 0, objects_ = 0;
 };
 
-TEST_F(Notes, ARecordWithoutNotesGetsABlank) {
+TEST_F(Notes, ARecordWithoutNotesGetsAnEmptyField) {
     Open({});
     for (RecordKind kind : {mpp::kRecordTask, mpp::kRecordResource, mpp::kRecordAssignment}) {
         SCOPED_TRACE(kind);
         NotesOfRecord notes = NotesOf(kind, ps());
-        FillText(notes.text);
-        MppHandle kept = notes.text->handle;
-        EXPECT_EQ(PutNotes(kind, 0, 20), (Lines{"103 FieldBegin", "1 Char ' '"}));
-        EXPECT_EQ(notes.text->handle, kept) << "the row emitter releases it";
+        EXPECT_EQ(PutNotes(kind, 0, 20), (Lines{"103 FieldBegin"}));
         EXPECT_EQ(*notes.end, 20u);
+        // A text buffer without units is no note either.
+        FillText(notes.text, "");
+        EXPECT_EQ(PutNotes(kind, 0, 0), (Lines{"103 FieldBegin"}));
         mpp::FreeHandleBuffer(notes.text);
     }
+}
+
+// The FixFix layout reads a note's RTF from its chain into the kind's text buffer; its bytes are
+// converted as one range, in either notes format, and the buffer is released.
+TEST_F(Notes, ANoteInTheTextBufferIsConvertedAsOneRange) {
+    Open({});
+    struct Case {
+        std::string bytes;
+        mpp::host::NotesFormat format;
+        Lines written;
+    };
+    const std::string odd = ShortRtf("odd") + "x";  // odd length: the last unit's second byte is 0
+    const Case cases[] = {
+        {Rtf("a note long enough for several chain blocks"), mpp::host::NotesFormat::kPlainText,
+         {"9 Value null", "129 Run \"a note long enough for several chain blocks\" cs=0x14b00000", kUtf16}},
+        {odd, mpp::host::NotesFormat::kPlainText, {"9 Value null", "129 Run \"odd\" cs=0x14b00000", kUtf16}},
+        {ShortRtf("as stored"), mpp::host::NotesFormat::kRtf,
+         {"9 Value null", R"(129 Run "{\\rtf1 as stored}" cs=0x14b00000)", kUtf16}},  // the trace doubles a backslash
+        {"plain text, no RTF", mpp::host::NotesFormat::kPlainText, {"9 Value null", kUtf16}},
+    };
+    for (RecordKind kind : {mpp::kRecordTask, mpp::kRecordResource, mpp::kRecordAssignment}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.bytes);
+            mpp::host::SetNotesFormat(c.format);
+            NotesOfRecord notes = NotesOf(kind, ps());
+            FillText(notes.text, c.bytes);
+            EXPECT_EQ(PutNotes(kind, 0, 0), c.written) << kind;
+            EXPECT_EQ(notes.text->handle, 0u) << "the note's buffer is released";
+            EXPECT_EQ(ps()->work.support_run.range, nullptr);
+        }
+    }
+    mpp::host::SetNotesFormat(mpp::host::NotesFormat::kPlainText);
 }
 
 TEST_F(Notes, EachKindsNoteIsConvertedFromItsOwnStream) {
@@ -176,7 +212,7 @@ TEST_F(Notes, EachKindsNoteIsConvertedFromItsOwnStream) {
         EXPECT_EQ(*notes.end, 0u);
         EXPECT_EQ(notes.text->handle, 0u);
         // The range is used up: the same record's notes now read as none.
-        EXPECT_EQ(Written([&] { mpp::PutNotes(k.kind, ps()); }), (Lines{"103 FieldBegin", "1 Char ' '"}));
+        EXPECT_EQ(Written([&] { mpp::PutNotes(k.kind, ps()); }), (Lines{"103 FieldBegin"}));
     }
 }
 
