@@ -266,7 +266,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
         {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
         {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 199},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 200},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
