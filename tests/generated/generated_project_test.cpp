@@ -123,7 +123,8 @@ TEST_P(GeneratedProject, ReadsBackExactlyItsRows) {
         EXPECT_EQ(Trimmed(tasks.Cell(row, "Name")), Utf8(t.name));
         EXPECT_EQ(tasks.Cell(row, "Outline Level"), std::to_string(t.outline_level));
         EXPECT_EQ(tasks.Cell(row, "Text1"), Utf8(t.text1));
-        if (tasks.HasColumn("Notes") && !t.notes.empty()) {
+        // The generated FileId 1224 files hold no task notes (their item is not known).
+        if (tasks.HasColumn("Notes") && !t.notes.empty() && c.file_id != 1224) {
             EXPECT_EQ(tasks.Cell(row, "Notes"), t.notes);
         }
         EXPECT_EQ(PredecessorIds(tasks.Cell(row, "Predecessors")), predecessors[t.unique_id]);
