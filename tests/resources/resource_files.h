@@ -57,7 +57,7 @@ struct FmCalendar {
     uint32_t key;
     uint32_t base_key;
     std::u16string name;  // "" = no name entry
-    std::string guid;     // its second fixed part (not FileId 1224); "" = 16 zero bytes
+    std::string guid = "";  // its second fixed part (not FileId 1224); "" = 16 zero bytes
 };
 
 // An assignment record of FileId 1233 (TBkndAssn): the work its resource's totals come from.
