@@ -13,6 +13,7 @@ import glob as _glob
 
 import dask
 import dask.dataframe as dd
+import numpy as np
 import pandas as pd
 
 import mppfilter
@@ -66,22 +67,40 @@ def _merge_schemas(schemas, keys):
     return merged
 
 
+def _missing(names, dtype, index):
+    """Columns of missing values of one dtype: one block for a NumPy dtype."""
+    if dtype in ("Int64", "boolean"):
+        return pd.DataFrame({name: pd.array([None] * len(index), dtype=dtype) for name in names}, index=index)
+    fill = np.nan if dtype == "float64" else np.datetime64("NaT") if dtype.startswith("datetime64") else None
+    block = np.full((len(index), len(names)), fill, dtype=object if dtype == "object" else dtype)
+    return pd.DataFrame(block, columns=names, index=index)
+
+
+def _by_dtype(names, columns):
+    groups = {}
+    for name in names:
+        groups.setdefault(columns[name], []).append(name)
+    return groups.items()
+
+
 def _empty(columns):
-    return pd.DataFrame({name: pd.Series([], dtype=dtype) for name, dtype in columns.items()})
+    return _conform({}, None, columns)
 
 
 def _conform(part, key, columns):
-    """One file's frame of a key with every column of the union, in its dtype."""
+    """One file's frame of a key with every column of the union, in its dtype (missing values
+    where the file has no such column). Columns are converted and filled a dtype at a time."""
     frame = part.get(key)
     if frame is None:
-        return _empty(columns)
-    out = {}
-    for name, dtype in columns.items():
-        if name in frame:
-            out[name] = frame[name].astype(dtype)
-        else:
-            out[name] = pd.Series([None] * len(frame), dtype=dtype, index=frame.index)
-    return pd.DataFrame(out, index=frame.index)
+        frame = pd.DataFrame(index=pd.RangeIndex(0))
+    have = {name: str(dtype) for name, dtype in frame.dtypes.items()}
+    same = [name for name in columns if have.get(name) == columns[name]]
+    other = [name for name in columns if name in have and have[name] != columns[name]]
+    absent = [name for name in columns if name not in have]
+    pieces = [frame[same]]
+    pieces += [frame[names].astype(dtype) for dtype, names in _by_dtype(other, columns)]
+    pieces += [_missing(names, dtype, frame.index) for dtype, names in _by_dtype(absent, columns)]
+    return pd.concat(pieces, axis=1)[list(columns)]
 
 
 def read_many(paths_or_glob, client=None, sections=SECTIONS):

@@ -1,5 +1,6 @@
 """pandas DataFrames of a section's cells, with a dtype for each column by what it holds."""
 
+import numpy as np
 import pandas as pd
 
 from . import DATETIME, DURATION, EMPTY, FLAG, INTEGER, REAL, TEXT, _labels, _value
@@ -22,20 +23,22 @@ def column_kind(cells):
 
 
 def series(cells):
-    """A column as a Series of its kind's dtype."""
+    """A column as an array of its kind's dtype."""
     kind = column_kind(cells)
     if kind == TEXT:
-        return pd.Series([t if k != EMPTY else None for k, t, _v in cells], dtype="object")
+        return np.array([t if k != EMPTY else None for k, t, _v in cells], dtype=object)
     values = [None if k in (EMPTY, TEXT) else _value((k, t, v)) for k, t, v in cells]
     if kind == INTEGER:
-        return pd.Series(values, dtype="Int64")
+        return pd.array(values, dtype="Int64")
     if kind in (REAL, DURATION):
-        return pd.Series([float("nan") if v is None else float(v) for v in values], dtype="float64")
+        return np.array([np.nan if v is None else v for v in values], dtype="float64")
     if kind == FLAG:
-        return pd.Series(values, dtype="boolean")
+        return pd.array(values, dtype="boolean")
     if kind == DATETIME:
-        return pd.Series(pd.to_datetime(values, errors="coerce"), dtype="datetime64[ns]")
-    return pd.Series(values, dtype="object")
+        # datetime64[ns] spans the years 1678 to 2261; a date outside them is not a time.
+        return np.array([v if v is not None and 1678 <= v.year <= 2261 else None for v in values],
+                        dtype="datetime64[ns]")
+    return np.array(values, dtype=object)
 
 
 def frame(columns, rows):

@@ -18,7 +18,7 @@ from conftest import SAMPLE, corpus_files  # noqa: E402
 @pytest.fixture(scope="module")
 def client():
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       dashboard_address=None, host="127.0.0.1")
+                                       dashboard_address="127.0.0.1:0", host="127.0.0.1")
     with distributed.Client(cluster) as c:
         yield c
     cluster.close()
