@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/api_bridge.h"
+#include "host/memory.h"
 #include "host/storage.h"
 #include "mppfilter/mppfilter.h"
 #include "tests/fixtures/compound.h"
@@ -281,6 +282,41 @@ TEST_F(Reading, VisitorExceptionReachesTheCaller) {
     EXPECT_EQ(thrower.before, 1) << "the summary's record only";
     EXPECT_TRUE(thrower.ended);
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+}
+
+// Memory that runs out at any allocation of the filter: the reading stops with the out-of-memory
+// category and tells how far it got, the visitor has its end, and nothing is left held.
+TEST_F(Reading, OutOfMemoryTellsHowFarReadingGot) {
+    struct Ends : mppfilter::Visitor {
+        void OnEnd(bool, bool complete) override { completes += complete; ++ends; }
+        int ends = 0, completes = 0;
+    };
+    const uint64_t handles = mpp::host::LiveHandleCount();
+    bool after_records = false, failed = false;
+    for (uint64_t at = 1; at < 200; ++at) {
+        Ends ends;
+        mpp::host::FailAllocationAfter(at);
+        try {
+            reader_.Stream(MPP_SAMPLE_PATH, ends);
+            mpp::host::FailAllocationAfter(0);
+            EXPECT_EQ(ends.completes, 1);
+        } catch (const mppfilter::Error& e) {
+            mpp::host::FailAllocationAfter(0);
+            failed = true;
+            ASSERT_EQ(e.category(), ErrorCategory::kOutOfMemory) << at << ": " << e.what();
+            EXPECT_EQ(ends.completes, 0);
+            EXPECT_LE(e.progress().sections, 4u);
+            if (e.progress().records > 0) {
+                after_records = true;
+                EXPECT_FALSE(e.progress().section.empty());
+            }
+        }
+        EXPECT_EQ(ends.ends, 1) << at;
+        EXPECT_EQ(mpp::host::LiveHandleCount(), handles) << at;
+        EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u) << at;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(after_records) << "some allocation fails after records were delivered";
 }
 
 // Threads share one reader, each reading its own files, with notes in different forms.
