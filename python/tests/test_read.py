@@ -4,6 +4,7 @@ import concurrent.futures
 import json
 import math
 import os
+import re
 import subprocess
 
 import pytest
@@ -19,6 +20,24 @@ def mppcat_json(path):
     return json.loads(ran.stdout)
 
 
+# Hours in a unit of Microsoft Project's default working time, and elapsed units.
+UNIT_HOURS = {"m": 1 / 60, "min": 1 / 60, "mins": 1 / 60, "h": 1, "hr": 1, "hrs": 1, "d": 8, "day": 8, "days": 8,
+              "w": 40, "wk": 40, "wks": 40, "mo": 160, "mon": 160, "mons": 160}
+UNIT_HOURS.update({"e" + unit: hours for unit, hours in
+                   {"m": 1 / 60, "min": 1 / 60, "mins": 1 / 60, "h": 1, "hr": 1, "hrs": 1, "d": 24, "day": 24,
+                    "days": 24, "w": 168, "wk": 168, "wks": 168, "mo": 720, "mon": 720, "mons": 720}.items()})
+SHOWN_NUMBER = re.compile(r"^[^\d-]*(-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?) ?([A-Za-z]*)\??(/[A-Za-z]+)?$")
+
+
+def shown_amount(text):
+    """The number a shown text stands for: a duration in hours; a rate ("40/hr"), an amount
+    after a currency sign or a plain number as it is."""
+    match = SHOWN_NUMBER.match(text)
+    assert match, text
+    amount, unit, per = float(match.group(1)), match.group(2), match.group(3)
+    return amount * UNIT_HOURS[unit.lower()] if unit and not per else amount
+
+
 def check_value(dtype, value, cell, where):
     """A DataFrame value against the JSON cell it was made of."""
     if cell == "":
@@ -26,23 +45,17 @@ def check_value(dtype, value, cell, where):
         return
     if str(dtype) == "object":
         assert value == cell if isinstance(cell, str) else json.loads(value) == cell, where
+    elif cell == "NA":
+        assert pd.isna(value), where
     elif str(dtype) == "Int64":
         assert value == int(str(cell).rstrip("%")), where
     elif str(dtype) == "boolean":
         assert bool(value) == (cell == "Yes"), where
     elif str(dtype).startswith("datetime64"):
-        if cell == "NA":
-            assert pd.isna(value), where
-        else:
-            assert value.strftime("%Y-%m-%d") == cell[:10], where
+        assert value.strftime("%Y-%m-%d") == cell[:10], where
     elif str(dtype) == "float64":
-        if cell == "NA":
-            assert math.isnan(value), where
-        elif not isinstance(cell, str):
-            assert value == cell or (math.isnan(value) and math.isnan(cell)), where
-        else:
-            # a decorated number or a duration: the number shown starts its text (after a currency)
-            assert any(ch.isdigit() for ch in cell), where
+        expected = cell if not isinstance(cell, str) else shown_amount(cell.rstrip("%"))
+        assert value == pytest.approx(expected, rel=1e-6) or (math.isnan(value) and math.isnan(expected)), where
     else:
         pytest.fail("unexpected dtype %s at %s" % (dtype, where))
 
@@ -84,21 +97,16 @@ def test_sample_tables_and_dtypes():
 
 
 def test_typed_columns_over_the_corpus():
-    files = corpus_files()
-    # One file of each saving version and format is enough to meet every kind of column.
-    chosen = {}
+    # The files of every kind of column, as saved by Project 2010 in its own format and by
+    # Project 2003: the DataFrames against mppcat's JSON cell by cell.
+    files = [p for p in corpus_files() if "/generated/" in p and ("project2010-mpp14" in p or "project2003-mpp9" in p)]
+    assert files, "no generated files"
+    kinds = set()
     for path in files:
-        name = os.path.basename(path)
-        if "generated" in path and name.startswith("task-durations-"):
-            chosen.setdefault(name, path)
-    assert chosen, "no task-durations files"
-    flags = durations = 0
-    for path in sorted(chosen.values())[:4]:
         _project, frames = compare_with_mppcat(path)
         for frame in frames.values():
-            flags += sum(str(t) == "boolean" for t in frame.dtypes)
-            durations += sum(str(t) == "float64" for t in frame.dtypes)
-    assert flags and durations
+            kinds |= {str(t) for t in frame.dtypes}
+    assert {"boolean", "float64", "Int64", "datetime64[ns]", "object"} <= kinds
 
 
 @pytest.mark.parametrize("make,error", [
