@@ -250,13 +250,14 @@ void WriteOption(const Kinds&, ProcState* ps) {
 }
 
 // FixFix: the base calendar of the resource's calendar, through the document's calendar list
-// ("NA" without one). FixedMeta: the base calendar's name as the readers found it, for work
-// resources.
+// ("NA" without one). FixedMeta: the base calendar's name as the readers found it, for every
+// kind of resource: material and cost resources keep a calendar of their own too, and Microsoft
+// Project's export names its base calendar for them as for work resources.
 void WriteBaseCalendar(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     out::FieldBegin(ps);
     if (kinds.fixed_meta) {
-        if (!kinds.non_work && r.base_calendar_name.count != 0) PutHandleText(&r.base_calendar_name, ps);
+        if (r.base_calendar_name.count != 0) PutHandleText(&r.base_calendar_name, ps);
         return;
     }
     if (!HasCalendarList(ps)) {

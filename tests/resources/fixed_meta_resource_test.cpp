@@ -423,8 +423,9 @@ TEST(FixedMetaResources, BaseCalendarName) {
         }
         ReadBytes read = Read(p);
         TableView t = Resources(read);
-        // Based on Standard; a base calendar itself; a base without a name; no such calendar; material.
-        EXPECT_EQ(Column(t, "Base Calendar"), (std::vector<std::string>{"Standard", "", "", "", ""}));
+        // Based on Standard; a base calendar itself; a base without a name; no such calendar; a
+        // material resource's calendar, based on Standard like a work resource's.
+        EXPECT_EQ(Column(t, "Base Calendar"), (std::vector<std::string>{"Standard", "", "", "", "Standard"}));
     }
 }
 
