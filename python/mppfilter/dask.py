@@ -10,6 +10,7 @@ on the workers, and kept there; the frames are built on what was read.
 """
 
 import glob as _glob
+import os as _os
 
 import dask
 import dask.dataframe as dd
@@ -28,6 +29,17 @@ def expand(paths_or_glob):
         pattern = str(paths_or_glob)
         return sorted(_glob.glob(pattern, recursive=True)) if _glob.has_magic(pattern) else [pattern]
     return [str(p) for p in paths_or_glob]
+
+
+def _read_key(path):
+    """The task key of one file's reading: the same only for the same file unchanged, so that a
+    cluster that still holds an earlier reading never hands it out for another file."""
+    try:
+        st = _os.stat(path)
+        stamp = (st.st_size, st.st_mtime_ns)
+    except OSError:
+        stamp = None
+    return "mppfilter-read-" + dask.base.tokenize(path, stamp)
 
 
 def read_file(path):
@@ -107,8 +119,7 @@ def read_many(paths_or_glob, client=None, sections=SECTIONS):
     """Reads the files as a Dask computation (on `client`'s cluster when given, else on Dask's
     default scheduler) and returns {key: dask DataFrame} for the section keys and "errors"."""
     files = expand(paths_or_glob)
-    parts = [dask.delayed(read_file, pure=True)(path, dask_key_name="mppfilter-read-%d" % i)
-             for i, path in enumerate(files)]
+    parts = [dask.delayed(read_file, pure=True)(path, dask_key_name=_read_key(path)) for path in files]
     if client is not None:
         parts = client.persist(parts)
         schemas = client.gather(client.compute([dask.delayed(_schema)(part) for part in parts]))
