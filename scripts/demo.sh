@@ -22,5 +22,10 @@ echo "\$ mppcat --format json $name | head -c 600"
 "$mppcat" --format json "$name" | head -c 600
 echo
 echo
+db="$build/samples/sample-project2010.db"
+echo "\$ mppcat --format sqlite --out $db $name"
+"$mppcat" --format sqlite --out "$db" "$name"
+echo "The SQLite database is at $db"
+echo
 echo "\$ mppcat --trace $name | head -25   # every output-routine call, one a line"
 "$mppcat" --trace "$name" | head -25

@@ -29,6 +29,7 @@ struct Options {
     bool save_resume = false;
     std::string notes = "text";  // "text" or "rtf"
     std::string items_dir;        // --extract-items; empty: none
+    bool append = false;          // sqlite: add to the database instead of replacing it
 };
 
 void Fail(const std::string& message) { std::cerr << "mppcat: " << message << "\n"; }
@@ -48,7 +49,9 @@ mppcat::Destination DestinationFor(const Options& options, size_t index, size_t 
     return mppcat::Destination::Directory(FileDirectory(options.out_dir, index, count));
 }
 
-std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination) {
+std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination,
+                                          mppcat::SqliteDatabase* database) {
+    if (options.format == "sqlite") return mppcat::MakeSqliteWriter(database);
     if (options.format == "json") return mppcat::MakeJsonWriter(destination);
     if (options.format == "jsonl") return mppcat::MakeJsonlWriter(destination);
     if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
@@ -77,9 +80,9 @@ private:
 };
 
 int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path, size_t index,
-            size_t count) {
+            size_t count, mppcat::SqliteDatabase* database) {
     mppcat::Destination destination = DestinationFor(options, index, count);
-    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination);
+    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, database);
     mppcat::SectionFilter sections(options.sections, writer.get());
     std::optional<mppcat::ItemExtractor> extractor;
     if (!options.items_dir.empty()) extractor.emplace(FileDirectory(options.items_dir, index, count), &sections);
@@ -119,10 +122,13 @@ int main(int argc, char** argv) {
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.add_option("files", options.files, "Project files to read")->required();
     auto* format = app.add_option("--format", options.format,
-                                  "Write the tables as json, jsonl or csv (default: a summary)")
-                       ->check(CLI::IsMember({"json", "jsonl", "csv"}));
+                                  "Write the tables as json, jsonl, csv or sqlite (default: a summary)")
+                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite"}));
     auto* out = app.add_option("--out", options.out_dir,
-                               "Write into this directory: a file per section (csv, jsonl) or document.json");
+                               "Write into this directory: a file per section (csv, jsonl) or document.json; "
+                               "with sqlite the database file");
+    app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
+        ->needs(out);
     app.add_option("--section", options.sections,
                    "Only this section: summary, tasks, resources or assignments (repeatable)")
         ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments"}))
@@ -150,6 +156,8 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
         if (!options.out_dir.empty() && options.format.empty())
             throw CLI::ValidationError("--out", "needs --format json, jsonl or csv");
+        if (options.format == "sqlite" && options.out_dir.empty())
+            throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
         if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
             throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
     } catch (const CLI::ParseError& e) {
@@ -163,9 +171,14 @@ int main(int argc, char** argv) {
         std::cerr << "mppcat: cannot load the filter library: " << e.cause() << "\n";
         return mppcat::kExitNoFilter;
     }
+    mppcat::SqliteDatabase database;
+    if (options.format == "sqlite" && !database.Open(options.out_dir, options.append)) {
+        Fail(database.error());
+        return mppcat::kExitOutput;
+    }
     int exit_code = mppcat::kExitOk;
     for (size_t i = 0; i < options.files.size(); ++i)
-        exit_code = std::max(exit_code, RunFile(*reader, options, options.files[i], i, options.files.size()));
+        exit_code = std::max(exit_code, RunFile(*reader, options, options.files[i], i, options.files.size(), &database));
     std::cout.flush();
     return exit_code;
 }

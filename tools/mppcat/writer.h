@@ -14,6 +14,8 @@
 
 #include "mppfilter/mppfilter.h"
 
+struct sqlite3;
+
 namespace mppcat {
 
 using FileInfo = mppfilter::FileInfo;
@@ -141,6 +143,36 @@ std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
 // The terminal summary: the format line, the title, author and company, each section's name
 // and row count, and the first rows of the task table with a few key columns.
 std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
+
+// The database the SQLite writer fills: tables files, properties, items and columns, and a table
+// per section ("tasks", …). Without append an existing database at the path is replaced.
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+    ~SqliteDatabase();
+    // False (and an error) when the database cannot be opened or its tables made; a symbolic
+    // link at the path is refused.
+    bool Open(const std::filesystem::path& path, bool append);
+    // Runs statements without parameters (the writer's own schema and transaction control).
+    bool Exec(const std::string& sql);
+    sqlite3* handle() const { return db_; }
+    const std::string& error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+// Each file a transaction in the database: a row in files, its properties and items, and its
+// sections' records, one column per field named by SqlName (the original names in columns),
+// numbers as INTEGER or REAL, work and durations as REAL hours, dates as ISO 8601 text, flags
+// 0 or 1, and the shown text in "<column>_text" where it says more than the value. A file the
+// filter refuses or stops reading part way leaves nothing behind.
+std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database);
+// A column name reduced to [a-z0-9_]: "% Work Complete" is "pct_work_complete", "Unique ID"
+// "unique_id"; never empty and never starting with a digit.
+std::string SqlName(std::string_view name);
 
 // Text helpers shared by the writers.
 // Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.

@@ -1,0 +1,499 @@
+// SQLite: every file goes into one database, a table per section with a column per field, so
+// that schedules can be queried and joined. Values keep their types (numbers as INTEGER or
+// REAL, work and durations as REAL hours, dates as ISO 8601 text, flags as 0 or 1) and, where
+// the shown text says more than the value (a unit, a currency, an estimate mark), that text
+// goes into a companion column "<column>_text". Each file is one transaction: a file that stops
+// part way leaves nothing of itself behind. Every value goes in through a bound parameter;
+// table and column names are made here from the section keys and column names, reduced to
+// [a-z0-9_] and quoted.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "writer.h"
+
+namespace mppcat {
+
+// ---- SqliteDatabase ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS files (file INTEGER PRIMARY KEY, path TEXT NOT NULL, file_id INTEGER,"
+    " format TEXT);"
+    "CREATE TABLE IF NOT EXISTS properties (file INTEGER NOT NULL REFERENCES files(file), position INTEGER NOT NULL,"
+    " code INTEGER, name TEXT, user_defined INTEGER, value, text TEXT, PRIMARY KEY (file, position));"
+    "CREATE TABLE IF NOT EXISTS items (file INTEGER NOT NULL REFERENCES files(file), id INTEGER NOT NULL,"
+    " kind INTEGER, size INTEGER, text TEXT, PRIMARY KEY (file, id));"
+    // One row per column of each section table: its original name and the type of its values.
+    "CREATE TABLE IF NOT EXISTS columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, field TEXT NOT NULL,"
+    " type TEXT, PRIMARY KEY (table_name, column_name));";
+
+// The type the columns table gives a companion column.
+constexpr const char* kShownText = "shown text";
+// The columns every section table starts with.
+constexpr const char* kOwnColumns[] = {"file", "row"};
+
+// A statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql, std::string* error) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            *error = sqlite3_errmsg(db);
+            stmt_ = nullptr;
+        }
+    }
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(stmt_, other.stmt_);
+        return *this;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string Quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+}  // namespace
+
+SqliteDatabase::~SqliteDatabase() {
+    if (db_ != nullptr) sqlite3_close(db_);
+}
+
+bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
+    std::error_code ec;
+    // A link in the place of the database would take the output elsewhere.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        error_ = "will not write through the symbolic link " + path.string();
+        return false;
+    }
+    if (!append) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            std::filesystem::path file = path.string() + suffix;
+            std::filesystem::remove(file, ec);
+            if (ec) {
+                error_ = "cannot replace " + file.string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+        return false;
+    }
+    return Exec(kSchema);
+}
+
+bool SqliteDatabase::Exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error_ = message != nullptr ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    return false;
+}
+
+// ---- Names -------------------------------------------------------------------------------------
+
+std::string SqlName(std::string_view name) {
+    std::string out;
+    bool gap = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= 'A' && c <= 'Z') {
+            if (gap && !out.empty()) out += '_';
+            gap = false;
+            out += static_cast<char>(c - 'A' + 'a');
+        } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            if (gap && !out.empty()) out += '_';
+            gap = false;
+            out += c;
+        } else if (c == '%') {
+            if (!out.empty()) out += '_';
+            out += "pct";
+            gap = true;
+        } else {
+            gap = true;
+        }
+    }
+    if (out.empty()) out = "field";
+    if (out[0] >= '0' && out[0] <= '9') out.insert(0, "f");
+    return out;
+}
+
+// ---- The writer --------------------------------------------------------------------------------
+
+namespace {
+
+// A cell's value as it goes into its column, and the name of the kind in the columns table.
+const char* TypeName(mppfilter::CellType type) {
+    switch (type) {
+        case mppfilter::CellType::kInteger: return "integer";
+        case mppfilter::CellType::kReal: return "real";
+        case mppfilter::CellType::kText: return "text";
+        case mppfilter::CellType::kDateTime: return "date";
+        case mppfilter::CellType::kDuration: return "hours";
+        case mppfilter::CellType::kFlag: return "flag";
+        case mppfilter::CellType::kEmpty: break;
+    }
+    return nullptr;
+}
+
+// The text a cell's stored value reads as by itself; where the shown text differs, the shown
+// text goes into the companion column.
+bool NeedsCompanion(const mppfilter::Cell& cell) {
+    switch (cell.type) {
+        case mppfilter::CellType::kInteger:
+        case mppfilter::CellType::kReal: return !cell.bare_number;
+        case mppfilter::CellType::kDuration: return true;
+        case mppfilter::CellType::kDateTime: return cell.date_time().ToString() != cell.text;
+        case mppfilter::CellType::kFlag: return cell.text != (cell.flag() ? "Yes" : "No");
+        case mppfilter::CellType::kText:
+        case mppfilter::CellType::kEmpty: break;
+    }
+    return false;
+}
+
+int BindCell(sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
+    switch (cell.type) {
+        case mppfilter::CellType::kEmpty: return sqlite3_bind_null(stmt, at);
+        case mppfilter::CellType::kInteger: return sqlite3_bind_int64(stmt, at, cell.integer());
+        case mppfilter::CellType::kReal: return sqlite3_bind_double(stmt, at, cell.real());
+        case mppfilter::CellType::kDuration: return sqlite3_bind_double(stmt, at, cell.duration().hours);
+        case mppfilter::CellType::kFlag: return sqlite3_bind_int(stmt, at, cell.flag() ? 1 : 0);
+        case mppfilter::CellType::kDateTime: {
+            const std::string text = cell.date_time().ToString();
+            return sqlite3_bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        case mppfilter::CellType::kText: break;
+    }
+    return sqlite3_bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
+}
+
+int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
+    return sqlite3_bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Each section's primary key, by the field that identifies its records; a section without it
+// is keyed by the record's position.
+struct SectionKeyRule {
+    const char* field;
+    const char* index_fields[2];  // fields that join this table to another, indexed
+};
+const std::map<std::string, SectionKeyRule, std::less<>> kSectionKeys = {
+    {"tasks", {"Unique ID", {"ID", nullptr}}},
+    {"resources", {"Unique ID", {"ID", nullptr}}},
+    {"assignments", {"Unique ID", {"ID", "Resource ID"}}},
+};
+
+class SqliteWriter : public Writer {
+public:
+    explicit SqliteWriter(SqliteDatabase* database) : database_(database), db_(database->handle()) {}
+
+    void OnBegin(const FileInfo& info) override {
+        if (!Ok()) return;
+        if (!database_->Exec("BEGIN IMMEDIATE")) return Failed(database_->error());
+        in_transaction_ = true;
+        Statement insert(db_, "INSERT INTO files (path, file_id, format) VALUES (?, ?, ?)", &error_);
+        if (!insert) return;
+        BindText(insert.get(), 1, info.path);
+        sqlite3_bind_int(insert.get(), 2, info.file_id);
+        BindText(insert.get(), 3, info.format_name);
+        if (!Step(insert.get())) return;
+        file_ = sqlite3_last_insert_rowid(db_);
+    }
+
+    void OnProperty(const mppfilter::Property& property) override {
+        if (!Active()) return;
+        if (!properties_) properties_ = Statement(db_,
+                "INSERT INTO properties (file, position, code, name, user_defined, value, text)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)", &error_);
+        if (!properties_) return;
+        sqlite3_stmt* stmt = properties_.get();
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, file_);
+        sqlite3_bind_int64(stmt, 2, property_position_++);
+        sqlite3_bind_int64(stmt, 3, property.code);
+        BindText(stmt, 4, property.name);
+        sqlite3_bind_int(stmt, 5, property.user_defined ? 1 : 0);
+        const mppfilter::PropertyValue& value = property.value;
+        if (std::holds_alternative<std::monostate>(value))
+            sqlite3_bind_null(stmt, 6);
+        else if (const auto* i = std::get_if<int32_t>(&value))
+            sqlite3_bind_int64(stmt, 6, *i);
+        else if (const auto* d = std::get_if<double>(&value))
+            sqlite3_bind_double(stmt, 6, *d);
+        else if (const auto* b = std::get_if<bool>(&value))
+            sqlite3_bind_int(stmt, 6, *b ? 1 : 0);
+        else if (const auto* m = std::get_if<mppfilter::Minutes>(&value))
+            sqlite3_bind_double(stmt, 6, m->value);
+        else
+            BindText(stmt, 6, property.text);
+        BindText(stmt, 7, property.text);
+        Step(stmt);
+    }
+
+    void OnItem(const mppfilter::Item& item) override {
+        if (!Active()) return;
+        Statement insert(db_, "INSERT OR REPLACE INTO items (file, id, kind, size, text) VALUES (?, ?, ?, ?, ?)",
+                         &error_);
+        if (!insert) return;
+        sqlite3_bind_int64(insert.get(), 1, file_);
+        sqlite3_bind_int64(insert.get(), 2, item.id);
+        sqlite3_bind_int(insert.get(), 3, item.kind);
+        sqlite3_bind_int64(insert.get(), 4, static_cast<sqlite3_int64>(item.bytes.size()));
+        BindText(insert.get(), 5, item.text);
+        Step(insert.get());
+    }
+
+    void OnSectionBegin(const mppfilter::Section& section) override {
+        if (!Active()) return;
+        table_ = SqlName(section.key);
+        row_ = 0;
+        fields_.clear();
+        field_types_.clear();
+        insert_ = Statement();
+        if (!LoadNames() || !CreateTable(section)) return;
+        for (size_t i = 0; i < section.columns.size(); ++i)
+            if (!AddField(FieldName(section.columns[i].name, i))) return;
+    }
+
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        if (!Active() || table_.empty()) return;
+        // A record longer than its field list keeps its extra fields, by position; a shown text
+        // that says more than the value gets its companion column.
+        for (size_t i = fields_.size(); i < row.cells.size(); ++i)
+            if (!AddField(FieldName(i < section.columns.size() ? section.columns[i].name : "", i))) return;
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            if (NeedsCompanion(row.cells[i]) && fields_[i].companion < 0 && !AddCompanion(i)) return;
+            // A column that holds a number or a date besides a text ("NA") is typed by those.
+            if (const char* type = TypeName(row.cells[i].type);
+                type != nullptr && (field_types_[i].empty() || field_types_[i] == "text"))
+                field_types_[i] = type;
+        }
+        if (!insert_ && !PrepareInsert()) return;
+        sqlite3_stmt* stmt = insert_.get();
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        sqlite3_bind_int64(stmt, 1, file_);
+        sqlite3_bind_int64(stmt, 2, row_++);
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const mppfilter::Cell& cell = row.cells[i];
+            if (fields_[i].parameter == 0) continue;  // a repeated field: its first column holds it
+            BindCell(stmt, fields_[i].parameter, cell);
+            if (fields_[i].companion > 0 && NeedsCompanion(cell)) BindText(stmt, fields_[i].companion, cell.text);
+        }
+        Step(stmt);
+    }
+
+    void OnSectionEnd(const mppfilter::Section&) override {
+        if (!Active() || table_.empty()) return;
+        insert_ = Statement();
+        // The columns table tells each column's type once a value showed it.
+        Statement update(db_, "UPDATE columns SET type = ? WHERE table_name = ? AND column_name = ?"
+                         " AND (type IS NULL OR type = 'text')",
+                         &error_);
+        for (size_t i = 0; update && i < fields_.size() && Ok(); ++i) {
+            if (field_types_[i].empty()) continue;
+            sqlite3_reset(update.get());
+            BindText(update.get(), 1, field_types_[i]);
+            BindText(update.get(), 2, table_);
+            BindText(update.get(), 3, fields_[i].column);
+            Step(update.get());
+        }
+        table_.clear();
+    }
+
+    void OnEnd(bool opened, bool complete) override {
+        properties_ = Statement();
+        insert_ = Statement();
+        if (!in_transaction_) return;
+        in_transaction_ = false;
+        if (opened && complete && Ok()) {
+            if (!database_->Exec("COMMIT")) Failed(database_->error());
+            if (Ok()) return;
+        }
+        database_->Exec("ROLLBACK");
+    }
+
+    std::string error() const override { return error_.empty() ? "" : "database: " + error_; }
+
+private:
+    struct Field {
+        std::string field;    // the original name
+        std::string column;   // the SQL column
+        int parameter = 0;    // its parameter in the insert statement, from 1
+        int companion = -1;   // the companion column's parameter; -1: none yet
+        std::string companion_column;
+    };
+
+    bool Ok() const { return error_.empty(); }
+    bool Active() const { return in_transaction_ && Ok(); }
+    void Failed(const std::string& why) {
+        if (error_.empty()) error_ = why.empty() ? "failed" : why;
+    }
+    bool Step(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        Failed(sqlite3_errmsg(db_));
+        return false;
+    }
+
+    // The table's columns as the database knows them: field name to column, and the columns
+    // taken.
+    bool LoadNames() {
+        names_.clear();
+        pre_made_.clear();
+        taken_ = {std::begin(kOwnColumns), std::end(kOwnColumns)};
+        Statement select(db_, "SELECT field, column_name FROM columns WHERE table_name = ?", &error_);
+        if (!select) return false;
+        BindText(select.get(), 1, table_);
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+            const std::string field = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+            const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+            names_[field] = column;
+            taken_.insert(column);
+        }
+        if (rc != SQLITE_DONE) Failed(sqlite3_errmsg(db_));
+        return Ok();
+    }
+
+    static std::string FieldName(const std::string& name, size_t index) {
+        return name.empty() ? "Field " + std::to_string(index + 1) : name;
+    }
+
+    bool CreateTable(const mppfilter::Section& section) {
+        std::string key_column = "row";
+        std::vector<std::string> indexed;
+        if (auto rule = kSectionKeys.find(section.key); rule != kSectionKeys.end()) {
+            if (section.ColumnIndex(rule->second.field) >= 0) key_column = SqlName(rule->second.field);
+            for (const char* field : rule->second.index_fields)
+                if (field != nullptr && section.ColumnIndex(field) >= 0) indexed.push_back(SqlName(field));
+        }
+        // On a new table the key columns get the names their fields would get anyway.
+        Statement exists(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &error_);
+        if (!exists) return false;
+        BindText(exists.get(), 1, table_);
+        if (sqlite3_step(exists.get()) == SQLITE_ROW) return true;
+        std::string sql = "CREATE TABLE " + Quoted(table_) +
+                          " (file INTEGER NOT NULL REFERENCES files(file), row INTEGER NOT NULL";
+        if (key_column != "row") sql += ", " + Quoted(key_column);
+        for (const std::string& column : indexed) sql += ", " + Quoted(column);
+        sql += ", PRIMARY KEY (file, " + Quoted(key_column) + "));";
+        for (const std::string& column : indexed)
+            sql += "CREATE INDEX IF NOT EXISTS " + Quoted(table_ + "_" + column) + " ON " + Quoted(table_) +
+                   " (file, " + Quoted(column) + ");";
+        if (!database_->Exec(sql)) {
+            Failed(database_->error());
+            return false;
+        }
+        // The key columns the table was made with are the ones their fields map to.
+        if (key_column != "row") pre_made_.insert(key_column);
+        for (const std::string& column : indexed) pre_made_.insert(column);
+        return true;
+    }
+
+    // Adds the next field of the record (its column made when the table lacks it).
+    bool AddField(const std::string& name) {
+        Field field;
+        field.field = name;
+        if (!Column(name, &field.column)) return false;
+        fields_.push_back(std::move(field));
+        field_types_.emplace_back();
+        insert_ = Statement();
+        return true;
+    }
+
+    bool AddCompanion(size_t i) {
+        if (!Column(fields_[i].field + " text", &fields_[i].companion_column, kShownText)) return false;
+        fields_[i].companion = 0;
+        insert_ = Statement();
+        return true;
+    }
+
+    // The column of a field, made (and entered into the columns table) when it is new.
+    bool Column(const std::string& field, std::string* column, const char* type = nullptr) {
+        if (auto known = names_.find(field); known != names_.end()) {
+            *column = known->second;
+            return true;
+        }
+        std::string name = SqlName(field);
+        const bool pre_made = pre_made_.erase(name) != 0;
+        if (!pre_made) {
+            for (int n = 2; taken_.count(name) != 0; ++n) name = SqlName(field) + "_" + std::to_string(n);
+            if (!database_->Exec("ALTER TABLE " + Quoted(table_) + " ADD COLUMN " + Quoted(name))) {
+                Failed(database_->error());
+                return false;
+            }
+        }
+        Statement insert(db_, "INSERT INTO columns (table_name, column_name, field, type) VALUES (?, ?, ?, ?)",
+                         &error_);
+        if (!insert) return false;
+        BindText(insert.get(), 1, table_);
+        BindText(insert.get(), 2, name);
+        BindText(insert.get(), 3, field);
+        if (type != nullptr) sqlite3_bind_text(insert.get(), 4, type, -1, SQLITE_STATIC);
+        if (!Step(insert.get())) return false;
+        names_[field] = name;
+        taken_.insert(name);
+        *column = name;
+        return true;
+    }
+
+    bool PrepareInsert() {
+        std::string columns = "file, row", values = "?, ?";
+        int parameter = 2;
+        std::set<std::string> bound;
+        for (Field& field : fields_) {
+            // A field repeated in the section (two columns of one name) goes into its column once.
+            if (!bound.insert(field.column).second) {
+                field.parameter = 0;
+                continue;
+            }
+            columns += ", " + Quoted(field.column);
+            values += ", ?";
+            field.parameter = ++parameter;
+            if (field.companion >= 0) {
+                columns += ", " + Quoted(field.companion_column);
+                values += ", ?";
+                field.companion = ++parameter;
+            }
+        }
+        insert_ = Statement(db_, "INSERT INTO " + Quoted(table_) + " (" + columns + ") VALUES (" + values + ")",
+                            &error_);
+        return static_cast<bool>(insert_);
+    }
+
+    SqliteDatabase* database_;
+    sqlite3* db_;
+    std::string error_;
+    bool in_transaction_ = false;
+    sqlite3_int64 file_ = 0;
+    int64_t property_position_ = 0;
+    Statement properties_;
+    // The section being written.
+    std::string table_;
+    int64_t row_ = 0;
+    std::vector<Field> fields_;
+    std::vector<std::string> field_types_;
+    std::map<std::string, std::string> names_;  // field to column, in this table
+    std::set<std::string> taken_;               // columns of this table
+    std::set<std::string> pre_made_;            // key columns made with the table, not yet mapped
+    Statement insert_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database) {
+    return std::make_unique<SqliteWriter>(database);
+}
+
+}  // namespace mppcat
