@@ -43,9 +43,16 @@ std::filesystem::path FileDirectory(const std::string& dir, size_t index, size_t
     return path;
 }
 
+// --out names the page itself (FILE.html) rather than a directory for it.
+bool NamesOneFile(const Options& options) {
+    const std::string extension = std::filesystem::path(options.out_dir).extension().string();
+    return options.format == "html" && (extension == ".html" || extension == ".htm");
+}
+
 // Where file `index` writes its tables: stdout or the --out directory.
 mppcat::Destination DestinationFor(const Options& options, size_t index, size_t count) {
     if (options.out_dir.empty()) return mppcat::Destination::Stdout(std::cout);
+    if (NamesOneFile(options)) return mppcat::Destination::File(options.out_dir);
     return mppcat::Destination::Directory(FileDirectory(options.out_dir, index, count));
 }
 
@@ -55,6 +62,7 @@ std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destin
     if (options.format == "json") return mppcat::MakeJsonWriter(destination);
     if (options.format == "jsonl") return mppcat::MakeJsonlWriter(destination);
     if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
+    if (options.format == "html") return mppcat::MakeHtmlWriter(destination);
     return mppcat::MakeSummaryWriter(&std::cout);
 }
 
@@ -122,11 +130,12 @@ int main(int argc, char** argv) {
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.add_option("files", options.files, "Project files to read")->required();
     auto* format = app.add_option("--format", options.format,
-                                  "Write the tables as json, jsonl, csv or sqlite (default: a summary)")
-                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite"}));
+                                  "Write the tables as json, jsonl, csv or sqlite, or the schedule as an html page "
+                                  "(default: a summary)")
+                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html"}));
     auto* out = app.add_option("--out", options.out_dir,
-                               "Write into this directory: a file per section (csv, jsonl) or document.json; "
-                               "with sqlite the database file");
+                               "Write into this directory: a file per section (csv, jsonl), document.json or "
+                               "schedule.html; with sqlite the database file, with html also the page's FILE.html");
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,
@@ -155,9 +164,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         if (!options.out_dir.empty() && options.format.empty())
-            throw CLI::ValidationError("--out", "needs --format json, jsonl or csv");
+            throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite or html");
         if (options.format == "sqlite" && options.out_dir.empty())
             throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
+        if (NamesOneFile(options) && options.files.size() > 1)
+            throw CLI::ValidationError("--out", "names one page: give a directory for several files");
         if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
             throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
     } catch (const CLI::ParseError& e) {

@@ -24,8 +24,9 @@ std::ostream* Destination::Open(const std::string& stem, const std::string& exte
         error_ = "cannot create " + dir_.string() + ": " + ec.message();
         return nullptr;
     }
-    std::string name = stem + extension;
-    for (int n = 2; used_.count(name) != 0; ++n) name = stem + "-" + std::to_string(n) + extension;
+    std::string name = fixed_name_.empty() ? stem + extension : fixed_name_;
+    for (int n = 2; fixed_name_.empty() && used_.count(name) != 0; ++n)
+        name = stem + "-" + std::to_string(n) + extension;
     used_.insert(name);
     file_path_ = dir_ / name;
     // A link left in the directory would take the output elsewhere.
@@ -111,10 +112,6 @@ void SectionFilter::OnSectionEnd(const mppfilter::Section& section) {
 
 // ---- Quoting -----------------------------------------------------------------------------------
 
-namespace {
-
-// The length of the UTF-8 sequence starting at s[i], 0 when it is not one (overlong forms and
-// surrogates included).
 size_t Utf8Length(std::string_view s, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = byte(i);
@@ -139,8 +136,6 @@ size_t Utf8Length(std::string_view s, size_t i) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
     return n;
 }
-
-}  // namespace
 
 void AppendJsonString(std::string* out, std::string_view s) {
     out->push_back('"');

@@ -27,6 +27,12 @@ class Destination {
 public:
     static Destination Stdout(std::ostream& out) { return Destination(&out, {}); }
     static Destination Directory(std::filesystem::path dir) { return Destination(nullptr, std::move(dir)); }
+    // One file the user named: every output goes into it, whatever stem the writer chooses.
+    static Destination File(const std::filesystem::path& path) {
+        Destination d(nullptr, path.parent_path().empty() ? "." : path.parent_path());
+        d.fixed_name_ = path.filename().string();
+        return d;
+    }
 
     bool to_directory() const { return stdout_ == nullptr; }
     // The stream for the next output; in a directory the previous file is closed first. Null
@@ -44,6 +50,7 @@ private:
     std::ofstream file_;
     std::filesystem::path file_path_;
     std::set<std::string> used_;
+    std::string fixed_name_;  // File: the one name
     std::string error_;
 };
 
@@ -173,8 +180,14 @@ std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database);
 // A column name reduced to [a-z0-9_]: "% Work Complete" is "pct_work_complete", "Unique ID"
 // "unique_id"; never empty and never starting with a digit.
 std::string SqlName(std::string_view name);
+// The page of the schedule: properties, the task table, a Gantt chart and the resources and
+// assignments, self-contained; "schedule.html" in a directory.
+std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination);
 
 // Text helpers shared by the writers.
+// The length of the UTF-8 sequence starting at s[i], 0 when it is not one (overlong forms and
+// surrogates included).
+size_t Utf8Length(std::string_view s, size_t i);
 // Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void AppendJsonString(std::string* out, std::string_view s);
 // Appends a cell as JSON: "" when empty, a number literal, or a string.

@@ -1,0 +1,548 @@
+// The HTML schedule's parts: see html_page.h.
+#include "html_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "writer.h"
+
+namespace mppcat::html {
+
+// ---- Text --------------------------------------------------------------------------------------
+
+std::string Escape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const size_t n = Utf8Length(s, i);
+            out.append(n == 0 ? std::string_view("\xEF\xBF\xBD") : s.substr(i, n));
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            case '\t': case '\n': case '\r': out.push_back(static_cast<char>(c)); break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    out += "\xEF\xBF\xBD";
+                else
+                    out.push_back(static_cast<char>(c));
+        }
+        ++i;
+    }
+    return out;
+}
+
+// ---- Dates -------------------------------------------------------------------------------------
+
+namespace {
+
+// Days from 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+struct Civil {
+    int64_t year;
+    unsigned month, day;
+};
+
+Civil CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+int64_t Day(double days) { return static_cast<int64_t>(std::floor(days)); }
+
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+double DaysFromDate(const mppfilter::DateTime& date) {
+    const unsigned month = std::clamp(date.month, 1u, 12u), day = std::clamp(date.day, 1u, 31u);
+    const double seconds = date.hour * 3600.0 + date.minute * 60.0 + date.second + date.millisecond / 1000.0;
+    return static_cast<double>(DaysFromCivil(date.year, month, day)) + seconds / 86400.0;
+}
+
+std::string IsoDate(double days) {
+    const Civil c = CivilFromDays(Day(days));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month, c.day);
+    return buf;
+}
+
+// ---- Links -------------------------------------------------------------------------------------
+
+std::vector<Predecessor> ParsePredecessors(std::string_view text) {
+    std::vector<Predecessor> links;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find_first_of(",;", at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view entry = text.substr(at, end - at);
+        at = end + 1;
+        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+        size_t digits = 0;
+        while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') ++digits;
+        if (digits == 0) continue;
+        Predecessor link{std::string(entry.substr(0, digits)), "FS"};
+        const std::string_view type = entry.substr(digits, 2);
+        for (const char* known : {"FS", "SS", "FF", "SF"})
+            if (type == known) link.type = known;
+        links.push_back(std::move(link));
+    }
+    return links;
+}
+
+// ---- Time scale --------------------------------------------------------------------------------
+
+namespace {
+
+enum class Unit { kDay, kWeek, kMonth, kQuarter, kYear };
+
+// The unit of the scale by the project's length in days: the shortest whose ticks stay about
+// 50 px apart or more over the chart's width.
+struct ScaleChoice {
+    double up_to_days;
+    Unit unit;
+};
+constexpr std::array<ScaleChoice, 4> kScales = {{
+    {16, Unit::kDay},
+    {110, Unit::kWeek},
+    {480, Unit::kMonth},
+    {1460, Unit::kQuarter},
+}};
+constexpr int kMaxYearTicks = 16;
+
+// The first day of the unit holding day d, and the first day of the next unit.
+int64_t UnitStart(Unit unit, int64_t d, int years) {
+    const Civil c = CivilFromDays(d);
+    switch (unit) {
+        case Unit::kDay: return d;
+        case Unit::kWeek: return d - ((d % 7 + 7 + 3) % 7);  // 1970-01-01 was a Thursday: back to Monday
+        case Unit::kMonth: return DaysFromCivil(c.year, c.month, 1);
+        case Unit::kQuarter: return DaysFromCivil(c.year, (c.month - 1) / 3 * 3 + 1, 1);
+        case Unit::kYear: {
+            const int64_t y = c.year - ((c.year % years) + years) % years;
+            return DaysFromCivil(y, 1, 1);
+        }
+    }
+    return d;
+}
+
+int64_t NextUnit(Unit unit, int64_t d, int years) {
+    const Civil c = CivilFromDays(d);
+    switch (unit) {
+        case Unit::kDay: return d + 1;
+        case Unit::kWeek: return d + 7;
+        case Unit::kMonth: return c.month == 12 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 1, 1);
+        case Unit::kQuarter: return c.month >= 10 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 3, 1);
+        case Unit::kYear: return DaysFromCivil(c.year + years, 1, 1);
+    }
+    return d + 1;
+}
+
+std::string Label(Unit unit, int64_t d) {
+    const Civil c = CivilFromDays(d);
+    const std::string year = std::to_string(c.year);
+    switch (unit) {
+        case Unit::kDay:
+        case Unit::kWeek: return std::string(kMonths[c.month - 1]) + " " + std::to_string(c.day);
+        case Unit::kMonth: return std::string(kMonths[c.month - 1]) + " " + year;
+        case Unit::kQuarter: return "Q" + std::to_string((c.month - 1) / 3 + 1) + " " + year;
+        case Unit::kYear: return year;
+    }
+    return year;
+}
+
+}  // namespace
+
+TimeScale ChooseScale(double first, double last) {
+    const int64_t from = Day(first);
+    const int64_t to = std::max(Day(std::ceil(last)), from + 1);
+    const double span = static_cast<double>(to - from);
+    Unit unit = Unit::kYear;
+    for (const ScaleChoice& choice : kScales)
+        if (span <= choice.up_to_days) {
+            unit = choice.unit;
+            break;
+        }
+    int years = 1;
+    if (unit == Unit::kYear)
+        years = std::max(1, static_cast<int>(std::ceil(span / 365.2425 / kMaxYearTicks)));
+    TimeScale scale;
+    int64_t d = UnitStart(unit, from, years);
+    scale.origin = static_cast<double>(d);
+    for (; d < to; d = NextUnit(unit, d, years)) scale.ticks.push_back({static_cast<double>(d), Label(unit, d)});
+    scale.end = static_cast<double>(d);
+    return scale;
+}
+
+// ---- The chart ---------------------------------------------------------------------------------
+
+namespace {
+
+// The chart's geometry, in SVG user units (CSS pixels at full size).
+constexpr double kNamesWidth = 320;   // the names' column
+constexpr double kTimeWidth = 900;    // the time line
+constexpr double kRightMargin = 20;
+constexpr double kHeaderHeight = 36;  // the scale's labels
+constexpr double kRowHeight = 22;
+constexpr double kIndent = 12;        // per outline level
+constexpr double kCharWidth = 6.6;    // an average character of the names' font
+constexpr double kBarInset = 5, kBarHeight = 12;
+constexpr double kSummaryInset = 6, kSummaryHeight = 6;
+constexpr double kDiamond = 7;
+constexpr double kStub = 6;           // a link's first and last leg
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// The first `chars` characters of s, with "…" when it was longer.
+std::string Shorten(const std::string& s, size_t chars) {
+    size_t i = 0, n = 0;
+    while (i < s.size() && n < chars) {
+        const size_t len = Utf8Length(s, i);
+        i += len == 0 ? 1 : len;
+        ++n;
+    }
+    if (i >= s.size()) return s;
+    // Room for the ellipsis: step back one character.
+    size_t cut = i;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut - 1]) & 0xC0) == 0x80) --cut;
+    if (cut > 0) --cut;
+    return s.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+}  // namespace
+
+std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::string, size_t>& row_of_id) {
+    double first = 0, last = 0;
+    bool any = false;
+    for (const ChartTask& t : tasks) {
+        for (const std::optional<double>& d : {t.start, t.finish}) {
+            if (!d) continue;
+            first = any ? std::min(first, *d) : *d;
+            last = any ? std::max(last, *d) : *d;
+            any = true;
+        }
+    }
+    if (!any) return "<p class=\"empty\">No task has dates to draw.</p>\n";
+    const TimeScale scale = ChooseScale(first, last);
+    const auto x_of = [&](double day) {
+        return kNamesWidth + (day - scale.origin) / (scale.end - scale.origin) * kTimeWidth;
+    };
+    const double width = kNamesWidth + kTimeWidth + kRightMargin;
+    const double height = kHeaderHeight + kRowHeight * static_cast<double>(tasks.size()) + 4;
+
+    std::string s = "<svg class=\"gantt\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" width=\"" +
+                     Num(width) + "\" height=\"" + Num(height) +
+                     "\" role=\"img\" aria-label=\"Gantt chart\" data-origin=\"" + IsoDate(scale.origin) +
+                     "\" data-end=\"" + IsoDate(scale.end) + "\">\n";
+    for (size_t i = 0; i < tasks.size(); i += 2)
+        s += "<rect class=\"stripe\" x=\"0\" y=\"" + Num(kHeaderHeight + kRowHeight * static_cast<double>(i)) +
+             "\" width=\"" + Num(width) + "\" height=\"" + Num(kRowHeight) + "\"/>\n";
+    for (const Tick& tick : scale.ticks) {
+        const std::string x = Num(x_of(tick.day));
+        s += "<line class=\"tick\" data-date=\"" + IsoDate(tick.day) + "\" x1=\"" + x + "\" x2=\"" + x +
+             "\" y1=\"" + Num(kHeaderHeight - 8) + "\" y2=\"" + Num(height) + "\"/>";
+        s += "<text class=\"scale\" x=\"" + Num(x_of(tick.day) + 3) + "\" y=\"" + Num(kHeaderHeight - 14) + "\">" +
+             Escape(tick.label) + "</text>\n";
+    }
+    s += "<line class=\"axis\" x1=\"0\" x2=\"" + Num(width) + "\" y1=\"" + Num(kHeaderHeight) + "\" y2=\"" +
+         Num(kHeaderHeight) + "\"/>\n";
+
+    // Where each row's shape begins and ends, for the links.
+    std::vector<std::optional<std::pair<double, double>>> span(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const ChartTask& t = tasks[i];
+        const double top = kHeaderHeight + kRowHeight * static_cast<double>(i);
+        const double indent = kIndent * std::min(t.level, 12);
+        const size_t room = static_cast<size_t>(std::max(4.0, (kNamesWidth - 10 - indent) / kCharWidth));
+        s += "<g class=\"row" + std::string(t.summary ? " summary" : "") + "\" data-row=\"" + std::to_string(i) +
+             "\"><text class=\"name\" x=\"" + Num(6 + indent) + "\" y=\"" + Num(top + 15) + "\">" +
+             Escape(Shorten(t.name, room)) + "<title>" + Escape(t.name) + "</title></text>";
+        const std::optional<double> from = t.start ? t.start : t.finish;
+        const std::optional<double> to = t.finish ? t.finish : t.start;
+        const std::string row = std::to_string(i);
+        if (from && t.milestone) {
+            const double x = x_of(*to), y = top + kRowHeight / 2;
+            s += "<polygon class=\"milestone\" data-task=\"" + row + "\" points=\"" + Num(x) + "," +
+                 Num(y - kDiamond) + " " + Num(x + kDiamond) + "," + Num(y) + " " + Num(x) + "," + Num(y + kDiamond) +
+                 " " + Num(x - kDiamond) + "," + Num(y) + "\"/>";
+            span[i] = {{x, x}};
+        } else if (from) {
+            const double x1 = x_of(*from), x2 = std::max(x_of(*to), x1);
+            const double inset = t.summary ? kSummaryInset : kBarInset;
+            const double h = t.summary ? kSummaryHeight : kBarHeight;
+            s += "<rect class=\"" + std::string(t.summary ? "summary-bar" : "bar") + "\" data-task=\"" + row +
+                 "\" x=\"" + Num(x1) + "\" y=\"" + Num(top + inset) + "\" width=\"" + Num(x2 - x1) + "\" height=\"" +
+                 Num(h) + "\"/>";
+            if (t.summary) {
+                // The summary bracket's ends point down at the tasks inside.
+                const double y = top + inset + h;
+                for (const double x : {x1, x2})
+                    s += "<polygon class=\"summary-end\" points=\"" + Num(x - 4) + "," + Num(y) + " " + Num(x + 4) +
+                         "," + Num(y) + " " + Num(x) + "," + Num(y + 5) + "\"/>";
+            }
+            span[i] = {{x1, x2}};
+        }
+        s += "</g>\n";
+    }
+
+    // The links: from the predecessor's finish (or start) to the successor's start (or finish),
+    // out and in by a short leg, with an arrowhead at the successor.
+    s += "<g class=\"links\">\n";
+    for (size_t to = 0; to < tasks.size(); ++to) {
+        if (!span[to]) continue;
+        for (const Predecessor& p : ParsePredecessors(tasks[to].predecessors)) {
+            const auto found = row_of_id.find(p.id);
+            if (found == row_of_id.end() || found->second == to || !span[found->second]) continue;
+            const size_t from = found->second;
+            const bool from_finish = p.type[0] == 'F', to_start = p.type[1] == 'S';
+            const double x1 = from_finish ? span[from]->second : span[from]->first;
+            const double x2 = to_start ? span[to]->first : span[to]->second;
+            const double y1 = kHeaderHeight + kRowHeight * (static_cast<double>(from) + 0.5);
+            const double y2 = kHeaderHeight + kRowHeight * (static_cast<double>(to) + 0.5);
+            const double out = x1 + (from_finish ? kStub : -kStub);
+            const double in = x2 + (to_start ? -kStub : kStub);
+            std::string d = "M" + Num(x1) + " " + Num(y1) + " H" + Num(out);
+            if (to_start ? out <= in : out >= in) {
+                d += " V" + Num(y2);
+            } else {
+                // Back round between the rows.
+                const double between = y2 + (y2 > y1 ? -kRowHeight / 2 : kRowHeight / 2);
+                d += " V" + Num(between) + " H" + Num(in) + " V" + Num(y2);
+            }
+            d += " H" + Num(x2);
+            const double back = to_start ? -5 : 5;
+            s += "<path class=\"link\" data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(to) +
+                 "\" data-type=\"" + p.type + "\" d=\"" + d + "\"/><polygon class=\"arrow\" points=\"" + Num(x2) +
+                 "," + Num(y2) + " " + Num(x2 + back) + "," + Num(y2 - 4) + " " + Num(x2 + back) + "," +
+                 Num(y2 + 4) + "\"/>\n";
+        }
+    }
+    return s + "</g>\n</svg>\n";
+}
+
+// ---- The page ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kStyle = R"CSS(
+:root { color-scheme: light; --line: #c8ccd2; --bar: #3b73b9; --summary: #222; --milestone: #222; --link: #d04a02; }
+* { box-sizing: border-box; }
+body { margin: 16px auto; max-width: 1260px; padding: 0 10px; font: 14px/1.35 system-ui, -apple-system, "Segoe UI", Roboto, "Liberation Sans", Arial, sans-serif; color: #1d1f23; background: #fff; }
+h1 { font-size: 1.5em; margin: 0 0 2px; }
+h2 { font-size: 1.15em; margin: 22px 0 8px; border-bottom: 1px solid var(--line); padding-bottom: 3px; }
+p.file { margin: 0; color: #555; font-size: 0.9em; overflow-wrap: anywhere; }
+table { border-collapse: collapse; }
+table.props th { text-align: left; padding: 2px 14px 2px 0; font-weight: 600; vertical-align: top; }
+table.props td { padding: 2px 0; white-space: pre-wrap; overflow-wrap: anywhere; }
+table.grid { width: 100%; font-size: 0.92em; }
+table.grid th, table.grid td { border: 1px solid var(--line); padding: 2px 6px; text-align: left; vertical-align: top; overflow-wrap: anywhere; }
+table.grid thead th { background: #eef1f5; position: sticky; top: 0; }
+table.grid tbody tr:nth-child(even) { background: #f8f9fb; }
+table.tasks tr.summary td { font-weight: 700; }
+table.tasks td.name { white-space: pre-wrap; }
+table.tasks button.toggle { border: 0; background: none; padding: 0 4px 0 0; margin: 0; cursor: pointer; font: inherit; line-height: 1; width: 1.1em; }
+table.tasks tr.collapsed button.toggle { transform: rotate(-90deg); }
+table.tasks tr:not(.summary) td.name { padding-left: calc(6px + 1.1em); }
+)CSS"
+R"CSS(table.tasks tr[data-level="1"] td.name { text-indent: 1.2em; }
+table.tasks tr[data-level="2"] td.name { text-indent: 2.4em; }
+table.tasks tr[data-level="3"] td.name { text-indent: 3.6em; }
+table.tasks tr[data-level="4"] td.name { text-indent: 4.8em; }
+table.tasks tr[data-level="5"] td.name { text-indent: 6em; }
+table.tasks tr[data-level="6"] td.name { text-indent: 7.2em; }
+table.tasks tr[data-level="7"] td.name { text-indent: 8.4em; }
+table.tasks tr[data-level="8"] td.name { text-indent: 9.6em; }
+table.tasks tr[data-level="9"] td.name { text-indent: 10.8em; }
+table.tasks tr:not([data-level="0"]):not([data-level="1"]):not([data-level="2"]):not([data-level="3"]):not([data-level="4"]):not([data-level="5"]):not([data-level="6"]):not([data-level="7"]):not([data-level="8"]):not([data-level="9"]) td.name { text-indent: 12em; }
+p.controls { margin: 0 0 6px; }
+p.controls button { font: inherit; font-size: 0.9em; }
+svg.gantt { display: block; max-width: 100%; height: auto; font-size: 12px; font-family: inherit; }
+svg.gantt .stripe { fill: #f4f6f9; }
+svg.gantt .tick { stroke: #e1e4e8; stroke-width: 1; }
+svg.gantt .axis { stroke: #888; stroke-width: 1; }
+svg.gantt text.scale { fill: #444; font-size: 11px; }
+svg.gantt text.name { fill: #1d1f23; }
+svg.gantt g.summary text.name { font-weight: 700; }
+svg.gantt .bar { fill: var(--bar); }
+svg.gantt .summary-bar, svg.gantt .summary-end { fill: var(--summary); }
+svg.gantt .milestone { fill: var(--milestone); }
+svg.gantt .link { fill: none; stroke: var(--link); stroke-width: 1.2; }
+svg.gantt .arrow { fill: var(--link); }
+p.empty { color: #555; }
+@page { margin: 12mm; }
+@media print {
+  body { margin: 0; max-width: none; padding: 0; font-size: 9pt; }
+  p.controls, table.tasks button.toggle { display: none; }
+  table.tasks tr:not(.summary) td.name { padding-left: 6px; }
+  table.grid thead th { position: static; }
+  thead { display: table-header-group; }
+  tr, g.row { break-inside: avoid; }
+  #gantt { break-before: page; }
+  svg.gantt { width: 100%; height: auto; }
+  h2 { break-after: avoid; }
+}
+)CSS";
+
+constexpr std::string_view kScript = R"JS(
+(function () {
+  'use strict';
+  var rows = Array.prototype.slice.call(document.querySelectorAll('table.tasks tbody tr'));
+  // Rows inside a collapsed summary row are hidden; the outline level tells which are inside.
+  function refresh() {
+    var hideBelow = Infinity;
+    rows.forEach(function (row) {
+      var level = Number(row.getAttribute('data-level'));
+      if (level > hideBelow) { row.hidden = true; return; }
+      hideBelow = Infinity;
+      row.hidden = false;
+      if (row.classList.contains('collapsed')) hideBelow = level;
+    });
+  }
+  function setCollapsed(row, collapsed) {
+    row.classList.toggle('collapsed', collapsed);
+    var button = row.querySelector('button.toggle');
+    if (button) button.setAttribute('aria-expanded', collapsed ? 'false' : 'true');
+  }
+  document.addEventListener('click', function (event) {
+    var target = event.target;
+    if (!(target instanceof Element)) return;
+    if (target.matches('button.toggle')) {
+      var row = target.closest('tr');
+      setCollapsed(row, !row.classList.contains('collapsed'));
+      refresh();
+    } else if (target.matches('button[data-all]')) {
+      var collapse = target.getAttribute('data-all') === 'collapse';
+      rows.forEach(function (r) { if (r.classList.contains('summary')) setCollapsed(r, collapse); });
+      refresh();
+    }
+  });
+  // Where each bar, diamond and tick was drawn, in CSS pixels from the chart's left edge, for
+  // tools that read the page.
+  function measure() {
+    var svg = document.querySelector('svg.gantt');
+    if (!svg) return;
+    var left = svg.getBoundingClientRect().left;
+    var shapes = svg.querySelectorAll('[data-task], line.tick');
+    shapes.forEach(function (el) {
+      var box = el.getBoundingClientRect();
+      el.setAttribute('data-left', (box.left - left).toFixed(2));
+      el.setAttribute('data-right', (box.right - left).toFixed(2));
+    });
+    document.body.setAttribute('data-measured', String(shapes.length));
+  }
+  measure();
+  window.addEventListener('resize', measure);
+})();
+)JS";
+
+// ---- SHA-256 -----------------------------------------------------------------------------------
+
+constexpr std::array<uint32_t, 64> kRound = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+}  // namespace
+
+std::string Sha256Base64(std::string_view bytes) {
+    std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::string data(bytes);
+    const uint64_t bits = static_cast<uint64_t>(bytes.size()) * 8;
+    data.push_back(static_cast<char>(0x80));
+    while (data.size() % 64 != 56) data.push_back('\0');
+    for (int i = 7; i >= 0; --i) data.push_back(static_cast<char>((bits >> (i * 8)) & 0xFF));
+    for (size_t block = 0; block < data.size(); block += 64) {
+        std::array<uint32_t, 64> w{};
+        for (size_t i = 0; i < 16; ++i)
+            for (size_t k = 0; k < 4; ++k)
+                w[i] = (w[i] << 8) | static_cast<unsigned char>(data[block + i * 4 + k]);
+        for (size_t i = 16; i < 64; ++i) {
+            const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        std::array<uint32_t, 8> v = h;
+        for (size_t i = 0; i < 64; ++i) {
+            const uint32_t s1 = Rotr(v[4], 6) ^ Rotr(v[4], 11) ^ Rotr(v[4], 25);
+            const uint32_t ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
+            const uint32_t t1 = v[7] + s1 + ch + kRound[i] + w[i];
+            const uint32_t s0 = Rotr(v[0], 2) ^ Rotr(v[0], 13) ^ Rotr(v[0], 22);
+            const uint32_t maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
+            const uint32_t t2 = s0 + maj;
+            v = {t1 + t2, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
+        }
+        for (size_t i = 0; i < 8; ++i) h[i] += v[i];
+    }
+    std::array<unsigned char, 32> digest{};
+    for (size_t i = 0; i < 32; ++i) digest[i] = static_cast<unsigned char>(h[i / 4] >> (24 - 8 * (i % 4)));
+    static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < digest.size(); i += 3) {
+        const uint32_t n = (uint32_t{digest[i]} << 16) | (i + 1 < digest.size() ? uint32_t{digest[i + 1]} << 8 : 0) |
+                           (i + 2 < digest.size() ? uint32_t{digest[i + 2]} : 0);
+        out.push_back(kBase64[(n >> 18) & 63]);
+        out.push_back(kBase64[(n >> 12) & 63]);
+        out.push_back(i + 1 < digest.size() ? kBase64[(n >> 6) & 63] : '=');
+        out.push_back(i + 2 < digest.size() ? kBase64[n & 63] : '=');
+    }
+    return out;
+}
+
+std::string ContentSecurityPolicy() {
+    return "default-src 'none'; style-src 'sha256-" + Sha256Base64(kStyle) + "'; script-src 'sha256-" +
+           Sha256Base64(kScript) + "'; base-uri 'none'; form-action 'none'";
+}
+
+std::string Document(const std::string& title, const std::string& body) {
+    std::string s = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    s += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + ContentSecurityPolicy() + "\">\n";
+    s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    s += "<meta name=\"generator\" content=\"mppcat\">\n";
+    s += "<title>" + Escape(title) + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+    s += body;
+    s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+    return s;
+}
+
+}  // namespace mppcat::html

@@ -1,0 +1,242 @@
+// The HTML schedule: one self-contained page with the document's properties, the task table
+// (outline indented, summary rows bold and collapsible), a Gantt chart drawn as inline SVG and
+// the resources and assignments below. The page loads nothing: its one style sheet and its one
+// script are inline and named by their SHA-256 in a Content-Security-Policy that forbids
+// everything else, and every text from the file is escaped, so that no file content can become
+// markup, style or script.
+//
+// The chart needs the whole task list (its time scale spans the project), so the writer keeps
+// the few fields it shows and writes the page when the run ends.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "html_page.h"
+#include "writer.h"
+
+namespace mppcat {
+namespace {
+
+// The task fields the page uses, by Microsoft Project's column names.
+struct TaskRow {
+    std::string id, name;
+    int level = 0;
+    bool summary = false, milestone = false;
+    std::optional<double> start, finish;  // days since 1970-01-01, with the time of day as a fraction
+    std::string predecessors;
+    std::vector<std::string> shown;  // the cells of the table's columns
+};
+
+// The columns each table shows, those the file has, in this order.
+constexpr std::array kTaskColumns = {"ID", "Name", "Duration", "Start", "Finish", "Predecessors",
+                                     "Resource Names", "% Complete"};
+constexpr std::array kResourceColumns = {"ID", "Resource Name", "Name", "Type", "Initials", "Group", "Max Units",
+                                         "Standard Rate", "Overtime Rate", "Cost Per Use", "Work", "Cost"};
+constexpr std::array kAssignmentColumns = {"ID", "Name", "Resource Name", "Assignment Units", "Work",
+                                           "Start", "Finish", "Cost"};
+
+// A table as shown: the chosen columns' names, their positions in the section, and the rows.
+struct ShownTable {
+    std::vector<std::string> headers;
+    std::vector<int> positions;
+    std::vector<std::vector<std::string>> rows;
+
+    template <size_t N>
+    void Choose(const mppfilter::Section& section, const std::array<const char*, N>& wanted) {
+        headers.clear();
+        positions.clear();
+        for (const char* name : wanted) {
+            const int at = section.ColumnIndex(name);
+            if (at < 0) continue;
+            headers.emplace_back(name);
+            positions.push_back(at);
+        }
+    }
+    std::vector<std::string> Pick(const mppfilter::Row& row) const {
+        std::vector<std::string> cells;
+        for (int at : positions)
+            cells.push_back(static_cast<size_t>(at) < row.cells.size() ? row.cells[static_cast<size_t>(at)].text : "");
+        return cells;
+    }
+};
+
+const mppfilter::Cell* CellOf(const mppfilter::Section& section, const mppfilter::Row& row, const char* column) {
+    const int at = section.ColumnIndex(column);
+    if (at < 0 || static_cast<size_t>(at) >= row.cells.size()) return nullptr;
+    return &row.cells[static_cast<size_t>(at)];
+}
+
+std::optional<double> DaysOf(const mppfilter::Cell* cell) {
+    if (cell == nullptr || cell->type != mppfilter::CellType::kDateTime) return std::nullopt;
+    return html::DaysFromDate(cell->date_time());
+}
+
+class HtmlWriter : public Writer {
+public:
+    explicit HtmlWriter(Destination* destination) : destination_(destination) {}
+
+    void OnBegin(const FileInfo& info) override { info_ = info; }
+    void OnProperty(const mppfilter::Property& property) override {
+        properties_.push_back({property.name, property.text});
+    }
+
+    void OnSectionBegin(const mppfilter::Section& section) override {
+        current_ = section.key == "tasks" ? &tasks_table_
+                   : section.key == "resources" ? &resources_
+                   : section.key == "assignments" ? &assignments_
+                                                  : nullptr;
+        if (current_ == &tasks_table_) tasks_table_.Choose(section, kTaskColumns);
+        if (current_ == &resources_) resources_.Choose(section, kResourceColumns);
+        if (current_ == &assignments_) assignments_.Choose(section, kAssignmentColumns);
+    }
+
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        if (current_ == nullptr) return;
+        if (current_ != &tasks_table_) {
+            current_->rows.push_back(current_->Pick(row));
+            return;
+        }
+        TaskRow task;
+        const auto text = [&](const char* column) {
+            const mppfilter::Cell* cell = CellOf(section, row, column);
+            return cell == nullptr ? std::string() : cell->text;
+        };
+        task.id = text("ID");
+        // The outline level indents the name: spaces before it would indent it twice.
+        task.name = text("Name");
+        task.name.erase(0, task.name.find_first_not_of(' ') == std::string::npos ? task.name.size()
+                                                                                 : task.name.find_first_not_of(' '));
+        const mppfilter::Cell* level = CellOf(section, row, "Outline Level");
+        if (level != nullptr && level->type == mppfilter::CellType::kInteger)
+            task.level = static_cast<int>(std::clamp<int64_t>(level->integer(), 0, 100));
+        task.summary = text("Summary") == "Yes";
+        task.milestone = text("Milestone") == "Yes";
+        task.start = DaysOf(CellOf(section, row, "Start"));
+        task.finish = DaysOf(CellOf(section, row, "Finish"));
+        const mppfilter::Cell* duration = CellOf(section, row, "Duration");
+        if (duration != nullptr && duration->type == mppfilter::CellType::kDuration && duration->duration().hours == 0)
+            task.milestone = true;
+        // A finish without a time of day is a calendar date: the task works through that day.
+        if (task.finish && !task.milestone && *task.finish == std::floor(*task.finish)) *task.finish += 1;
+        task.predecessors = text("Predecessors");
+        task.shown = tasks_table_.Pick(row);
+        // The Name cell shows the name as the page indents it.
+        for (size_t i = 0; i < tasks_table_.headers.size(); ++i)
+            if (tasks_table_.headers[i] == "Name") task.shown[i] = task.name;
+        tasks_.push_back(std::move(task));
+    }
+
+    void OnSectionEnd(const mppfilter::Section&) override { current_ = nullptr; }
+
+    void OnEnd(bool opened, bool) override {
+        if (!opened) return;
+        // A task is a summary when the file says so or when the next task is inside it.
+        for (size_t i = 0; i + 1 < tasks_.size(); ++i)
+            if (tasks_[i + 1].level > tasks_[i].level) tasks_[i].summary = true;
+        std::ostream* out = destination_->Open("schedule", ".html");
+        if (out == nullptr) return;
+        *out << Page();
+        destination_->Close();
+    }
+
+    std::string error() const override { return destination_->error(); }
+
+private:
+    std::string Page() const;
+    std::string TaskTable() const;
+    std::string Chart() const;
+
+    Destination* destination_;
+    FileInfo info_;
+    std::vector<std::pair<std::string, std::string>> properties_;
+    std::vector<TaskRow> tasks_;
+    ShownTable tasks_table_, resources_, assignments_;
+    ShownTable* current_ = nullptr;
+};
+
+// A table of rows of texts, every text escaped.
+std::string PlainTable(const std::string& css_class, const ShownTable& table) {
+    std::string s = "<table class=\"grid " + css_class + "\"><thead><tr>";
+    for (const std::string& h : table.headers) s += "<th>" + html::Escape(h) + "</th>";
+    s += "</tr></thead><tbody>\n";
+    for (const auto& row : table.rows) {
+        s += "<tr>";
+        for (const std::string& cell : row) s += "<td>" + html::Escape(cell) + "</td>";
+        s += "</tr>\n";
+    }
+    return s + "</tbody></table>\n";
+}
+
+std::string HtmlWriter::TaskTable() const {
+    std::string s = "<table class=\"grid tasks\"><thead><tr>";
+    for (const std::string& h : tasks_table_.headers) s += "<th>" + html::Escape(h) + "</th>";
+    s += "</tr></thead><tbody>\n";
+    for (const TaskRow& task : tasks_) {
+        s += "<tr data-level=\"" + std::to_string(task.level) + "\"";
+        if (task.summary) s += " class=\"summary\"";
+        s += ">";
+        for (size_t i = 0; i < task.shown.size(); ++i) {
+            if (tasks_table_.headers[i] == "Name") {
+                s += "<td class=\"name\">";
+                if (task.summary) s += "<button type=\"button\" class=\"toggle\" aria-expanded=\"true\">&#9662;</button>";
+                s += html::Escape(task.shown[i]) + "</td>";
+            } else {
+                s += "<td>" + html::Escape(task.shown[i]) + "</td>";
+            }
+        }
+        s += "</tr>\n";
+    }
+    return s + "</tbody></table>\n";
+}
+
+std::string HtmlWriter::Chart() const {
+    std::vector<html::ChartTask> chart;
+    std::map<std::string, size_t> row_of_id;
+    for (const TaskRow& task : tasks_) {
+        html::ChartTask c;
+        c.name = task.name;
+        c.level = task.level;
+        c.start = task.start;
+        c.finish = task.finish;
+        c.summary = task.summary;
+        c.milestone = task.milestone;
+        c.predecessors = task.predecessors;
+        row_of_id.emplace(task.id, chart.size());
+        chart.push_back(std::move(c));
+    }
+    return html::GanttSvg(chart, row_of_id);
+}
+
+std::string HtmlWriter::Page() const {
+    std::string title;
+    for (const auto& [name, value] : properties_)
+        if (name == "Title" && !value.empty()) title = value;
+    if (title.empty()) title = std::filesystem::path(info_.path).filename().string();
+
+    std::string body = "<header><h1>" + html::Escape(title) + "</h1><p class=\"file\">" + html::Escape(info_.path) +
+                       " &middot; " + html::Escape(info_.format_name) + " (" + std::to_string(info_.file_id) +
+                       ")</p></header>\n";
+    body += "<section id=\"properties\"><h2>Properties</h2><table class=\"props\"><tbody>\n";
+    for (const auto& [name, value] : properties_)
+        body += "<tr><th>" + html::Escape(name) + "</th><td>" + html::Escape(value) + "</td></tr>\n";
+    body += "</tbody></table></section>\n";
+    body += "<section id=\"tasks\"><h2>Tasks</h2><p class=\"controls\">"
+            "<button type=\"button\" data-all=\"collapse\">Collapse all</button> "
+            "<button type=\"button\" data-all=\"expand\">Expand all</button></p>\n" +
+            TaskTable() + "</section>\n";
+    body += "<section id=\"gantt\"><h2>Gantt chart</h2>\n" + Chart() + "</section>\n";
+    body += "<section id=\"resources\"><h2>Resources</h2>\n" + PlainTable("resources", resources_) + "</section>\n";
+    body += "<section id=\"assignments\"><h2>Assignments</h2>\n" + PlainTable("assignments", assignments_) +
+            "</section>\n";
+    return html::Document(title, body);
+}
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination) { return std::make_unique<HtmlWriter>(destination); }
+
+}  // namespace mppcat
