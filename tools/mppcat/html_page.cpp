@@ -449,17 +449,21 @@ constexpr std::string_view kScript = R"JS(
       refresh();
     }
   });
-  // Where each bar, diamond and tick was drawn, in CSS pixels from the chart's left edge, for
-  // tools that read the page.
+  // Where each bar, diamond and tick was drawn, in CSS pixels from the chart's top left corner
+  // (and the chart's corner on the page), for tools that read the page.
   function measure() {
     var svg = document.querySelector('svg.gantt');
     if (!svg) return;
-    var left = svg.getBoundingClientRect().left;
+    var chart = svg.getBoundingClientRect();
+    svg.setAttribute('data-page-left', (chart.left + window.scrollX).toFixed(2));
+    svg.setAttribute('data-page-top', (chart.top + window.scrollY).toFixed(2));
     var shapes = svg.querySelectorAll('[data-task], line.tick');
     shapes.forEach(function (el) {
       var box = el.getBoundingClientRect();
-      el.setAttribute('data-left', (box.left - left).toFixed(2));
-      el.setAttribute('data-right', (box.right - left).toFixed(2));
+      el.setAttribute('data-left', (box.left - chart.left).toFixed(2));
+      el.setAttribute('data-right', (box.right - chart.left).toFixed(2));
+      el.setAttribute('data-top', (box.top - chart.top).toFixed(2));
+      el.setAttribute('data-bottom', (box.bottom - chart.top).toFixed(2));
     });
     document.body.setAttribute('data-measured', String(shapes.length));
   }

@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""mppcat's HTML schedule in a real browser: headless Chromium renders the page of the sample
+project and of a real corpus file, and the rendered page is checked against the same file's JSON:
+every bar begins and ends where its dates fall on the chart's own time scale, summary tasks get
+summary bars and milestones diamonds, every link an arrow, the bars are painted where the DOM
+says (pixels of a screenshot), the page's script and style ran under its policy, and the page
+asked for nothing from the network.
+
+    html_browser_test.py MPPCAT SAMPLE.mpp CORPUS_DIR
+
+Exits 77 (skipped) when Chromium is not installed.
+"""
+import datetime
+import html.parser
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+MPPCAT, SAMPLE, CORPUS = sys.argv[1:4] if len(sys.argv) >= 4 else ("", "", "")
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+LINKS_FILE = os.path.join(CORPUS, "generated", "task-links", "task-links-project2010-mpp14.mpp")
+WIDTH = 1280
+
+
+def chromium(url, *extra, timeout=120):
+    """Runs headless Chromium on url with a fresh profile; returns its stdout."""
+    with tempfile.TemporaryDirectory(prefix="mppcat-chromium-") as profile:
+        argv = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile, "--hide-scrollbars", "--window-size=%d,%d" % (WIDTH, 900)]
+        if os.geteuid() == 0:
+            argv.append("--no-sandbox")
+        ran = subprocess.run(argv + list(extra) + [url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             timeout=timeout, check=True)
+        return ran.stdout.decode("utf-8")
+
+
+def mppcat(*args):
+    return subprocess.run([MPPCAT] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True).stdout
+
+
+class Elements(html.parser.HTMLParser):
+    """Every element's tag and attributes, in document order."""
+
+    def __init__(self):
+        super().__init__()
+        self.elements = []
+
+    def handle_starttag(self, tag, attrs):
+        self.elements.append((tag, dict(attrs)))
+
+    handle_startendtag = handle_starttag
+
+
+def parse(dom):
+    parser = Elements()
+    parser.feed(dom)
+    return parser.elements
+
+
+def day_number(text):
+    """Days since 1970-01-01 of an ISO date or date-time, with the time as a fraction."""
+    moment = datetime.datetime.fromisoformat(text)
+    return (moment - datetime.datetime(1970, 1, 1)).total_seconds() / 86400
+
+
+def png_pixels(data):
+    """(width, height, rows of RGB(A) bytes) of an 8-bit RGB or RGBA PNG that is not interlaced."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+class Rendered:
+    """A project's page as Chromium rendered it, with the project's tasks from its JSON."""
+
+    def __init__(self, path, directory):
+        self.page_path = os.path.join(directory, "schedule.html")
+        mppcat("--format", "html", "--out", self.page_path, path)
+        with open(self.page_path, encoding="utf-8") as f:
+            self.page = f.read()
+        document = json.loads(mppcat("--format", "json", path))
+        tasks = next(s for s in document["sections"] if s["key"] == "tasks")
+        self.tasks = [dict(zip(tasks["columns"], row)) for row in tasks["rows"]]
+        self.netlog = os.path.join(directory, "net.json")
+        started = time.monotonic()
+        self.dom = chromium("file://" + self.page_path, "--log-net-log=" + self.netlog, "--dump-dom")
+        self.seconds = time.monotonic() - started
+        self.elements = parse(self.dom)
+
+    def find(self, tag, **attrs):
+        return [a for t, a in self.elements if t == tag and all(a.get(k) == v for k, v in attrs.items())]
+
+    def shapes(self):
+        """Row number to the attributes of its bar, summary bar or milestone."""
+        return {int(a["data-task"]): a for t, a in self.elements if "data-task" in a}
+
+    def x_of(self, day):
+        """Where a day number falls on the rendered time scale: between the ticks either side."""
+        ticks = sorted((day_number(a["data-date"]), float(a["data-left"])) for a in self.find("line", **{"class": "tick"}))
+        if len(ticks) < 2:
+            raise AssertionError("the scale has fewer than two ticks")
+        # The scale runs one tick period past the last tick.
+        (d0, x0), (d1, x1) = ticks[0], ticks[-1]
+        return x0 + (day - d0) * (x1 - x0) / (d1 - d0)
+
+
+def expected_span(task):
+    """The days a task's bar covers: a finish without a time of day is the end of that day."""
+    start, finish = day_number(task["Start"]), day_number(task["Finish"])
+    if "T" not in task["Finish"] and task["Milestone"] != "Yes" and not task["Duration"].startswith("0 "):
+        finish += 1
+    return start, finish
+
+
+def is_summary(tasks, i):
+    return tasks[i]["Summary"] == "Yes" or (i + 1 < len(tasks) and tasks[i + 1]["Outline Level"] > tasks[i]["Outline Level"])
+
+
+def links_of(tasks):
+    """(predecessor row, successor row, type) of every link the Predecessors column names."""
+    row_of = {str(t["ID"]): i for i, t in enumerate(tasks)}
+    links = set()
+    for i, task in enumerate(tasks):
+        for entry in re.split(r"[,;]", str(task.get("Predecessors", ""))):
+            m = re.match(r"\s*(\d+)(FS|SS|FF|SF)?", entry)
+            if m and m.group(1) in row_of:
+                links.add((row_of[m.group(1)], i, m.group(2) or "FS"))
+    return links
+
+
+class BrowserCase(unittest.TestCase):
+    TOLERANCE = 1.0  # CSS pixels
+
+    def check_schedule(self, rendered):
+        # The script ran (the policy admitted it by its hash) and measured every shape.
+        body = rendered.find("body")[0]
+        self.assertIn("data-measured", body, "the page's script did not run")
+        shapes = rendered.shapes()
+        dated = [i for i, t in enumerate(rendered.tasks) if re.match(r"\d{4}-", str(t.get("Start", "")))]
+        self.assertTrue(dated)
+        for i in dated:
+            task = rendered.tasks[i]
+            with self.subTest(row=i, name=task["Name"]):
+                self.assertIn(i, shapes, "no shape for a task with dates")
+                shape = shapes[i]
+                left, right = float(shape["data-left"]), float(shape["data-right"])
+                start, finish = expected_span(task)
+                if shape["class"] == "milestone":
+                    self.assertTrue(task["Milestone"] == "Yes" or task["Duration"].startswith("0 "))
+                    self.assertAlmostEqual((left + right) / 2, rendered.x_of(finish), delta=self.TOLERANCE)
+                    continue
+                self.assertEqual(shape["class"], "summary-bar" if is_summary(rendered.tasks, i) else "bar")
+                self.assertAlmostEqual(left, rendered.x_of(start), delta=self.TOLERANCE)
+                self.assertAlmostEqual(right, rendered.x_of(finish), delta=self.TOLERANCE)
+        drawn = {(int(a["data-from"]), int(a["data-to"]), a["data-type"]) for a in rendered.find("path", **{"class": "link"})}
+        self.assertEqual(drawn, links_of(rendered.tasks))
+        self.check_no_network(rendered)
+
+    def check_no_network(self, rendered):
+        policy = rendered.find("meta", **{"http-equiv": "Content-Security-Policy"})
+        self.assertEqual(len(policy), 1)
+        self.assertTrue(policy[0]["content"].startswith("default-src 'none';"), policy[0]["content"])
+        # Nothing in the page's markup could name a resource: no attribute that loads one, no URL
+        # in any attribute, none in the style sheet or the script. (A file's texts may hold URLs:
+        # as text they load nothing.)
+        scheme = re.compile(r"(?i)\b(?:https?|ftp|wss?|data|blob|javascript|file):")
+        for tag, attrs in parse(rendered.page):
+            for name, value in attrs.items():
+                self.assertNotIn(name, ("src", "href", "srcset", "action", "xlink:href", "poster", "style"), tag)
+                self.assertIsNone(scheme.search(value or ""), (tag, name, value))
+        for block in re.findall(r"<(?:style|script)>(.*?)</(?:style|script)>", rendered.page, re.S):
+            for pattern in (scheme, re.compile(r"(?i)\burl\(|@import|fetch\(|XMLHttpRequest|import\(")):
+                self.assertIsNone(pattern.search(block), pattern.pattern)
+        self.assertEqual(page_requests(rendered.netlog), set())
+
+
+# Chromium's own services, which it may call whatever the page holds.
+BROWSER_HOSTS = re.compile(r"(^|\.)(google\.com|googleapis\.com|gvt1\.com|gstatic\.com|googleusercontent\.com)$")
+
+
+def page_requests(netlog):
+    """The URLs Chromium's network log shows it asked for, but for its own services."""
+    with open(netlog, encoding="utf-8") as f:
+        log = json.load(f)
+    urls = set()
+    for event in log["events"]:
+        url = event.get("params", {}).get("url")
+        if not url or url.startswith("file:"):
+            continue
+        host = re.sub(r":\d+$", "", re.sub(r"^[a-z]+://([^/]*).*$", r"\1", url))
+        if not BROWSER_HOSTS.search(host):
+            urls.add(url)
+    return urls
+
+
+class NetworkLogTest(unittest.TestCase):
+    def test_a_page_that_loads_something_is_caught(self):
+        # The network check can fail: a page that asks for an image shows up in the log.
+        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+            page = os.path.join(directory, "loads.html")
+            with open(page, "w") as f:
+                f.write('<!DOCTYPE html><img src="http://mppcat-check.invalid/x.png">')
+            netlog = os.path.join(directory, "net.json")
+            chromium("file://" + page, "--log-net-log=" + netlog, "--dump-dom")
+            self.assertTrue(any("mppcat-check.invalid" in u for u in page_requests(netlog)))
+
+
+class SampleTest(BrowserCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.TemporaryDirectory(prefix="mppcat-html-")
+        cls.rendered = Rendered(SAMPLE, cls.directory.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.cleanup()
+
+    def test_bars_links_and_network(self):
+        self.check_schedule(self.rendered)
+
+    def test_bars_are_painted_where_the_dom_puts_them(self):
+        png = os.path.join(self.directory.name, "schedule.png")
+        chromium("file://" + self.rendered.page_path, "--screenshot=" + png, "--window-size=%d,%d" % (WIDTH, 1400))
+        with open(png, "rb") as f:
+            width, height, channels, rows = png_pixels(f.read())
+        svg = self.rendered.find("svg", **{"class": "gantt"})[0]
+        page_left, page_top = float(svg["data-page-left"]), float(svg["data-page-top"])
+        colours = {"bar": (0x3B, 0x73, 0xB9), "summary-bar": (0x22, 0x22, 0x22), "milestone": (0x22, 0x22, 0x22)}
+        for row, shape in self.rendered.shapes().items():
+            x = int(page_left + (float(shape["data-left"]) + float(shape["data-right"])) / 2)
+            y = int(page_top + (float(shape["data-top"]) + float(shape["data-bottom"])) / 2)
+            with self.subTest(row=row):
+                self.assertLess(y, height, "the shape is below the screenshot")
+                pixel = tuple(rows[y][x * channels:x * channels + 3])
+                self.assertEqual(pixel, colours[shape["class"]])
+        # Beside a bar, in the same row but before it starts, is the row's background.
+        first = self.rendered.shapes()[2]
+        x = int(page_left + float(first["data-left"]) - 3)
+        y = int(page_top + (float(first["data-top"]) + float(first["data-bottom"])) / 2)
+        self.assertNotEqual(tuple(rows[y][x * channels:x * channels + 3]), colours["bar"])
+
+    def test_rows_carry_their_outline_level_and_summary_mark(self):
+        # The sample's rows: 0 project (level 0), 1 summary (1), 2 and 3 inside it (2), 4 (1).
+        rows = self.rendered.find("tr")
+        levels = [int(a["data-level"]) for a in rows if "data-level" in a]
+        self.assertEqual(levels, [t["Outline Level"] for t in self.rendered.tasks])
+        summaries = [a.get("class") == "summary" for a in rows if "data-level" in a]
+        self.assertEqual(summaries, [is_summary(self.rendered.tasks, i) for i in range(len(self.rendered.tasks))])
+
+
+class CorpusTest(BrowserCase):
+    def test_links_file(self):
+        if not os.path.exists(LINKS_FILE):
+            self.skipTest("corpus file absent: " + LINKS_FILE)
+        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+            rendered = Rendered(LINKS_FILE, directory)
+            # Every link type of the file is drawn.
+            self.assertEqual({t for _, _, t in links_of(rendered.tasks)}, {"FS", "SS", "FF", "SF"})
+            self.check_schedule(rendered)
+
+
+if __name__ == "__main__":
+    if not CHROMIUM:
+        print("SKIPPED: chromium is not installed (scripts/setup.sh installs it)")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,223 @@
+// The HTML schedule's parts without a browser: escaping, links read from the Predecessors
+// column, the time scale's unit and ticks, the policy's hashes, and a page made from a document
+// whose texts are markup and script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "tools/mppcat/html_page.h"
+#include "tools/mppcat/writer.h"
+
+namespace {
+
+using namespace mppcat;
+
+TEST(HtmlEscape, MarkupAndBadBytesBecomeText) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"a & b \"c\" 'd'", "a &amp; b &quot;c&quot; &#39;d&#39;"},
+        {"&lt;", "&amp;lt;"},
+        {"tab\tline\r\nend", "tab\tline\r\nend"},
+        {"nul\x01\x7f", "nul\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Pr\xC3\xBC" "fung \xE6\xA8\xA1", "Pr\xC3\xBC" "fung \xE6\xA8\xA1"},
+        {"bad \xFF\xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(html::Escape(c.in), c.out) << c.in;
+}
+
+TEST(HtmlPredecessors, IdAndTypeOfEveryEntry) {
+    using Links = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        std::string text;
+        Links links;
+    } cases[] = {
+        {"", {}},
+        {"3", {{"3", "FS"}}},
+        {"3SS+2 days", {{"3", "SS"}}},
+        {"3FS-1 day, 7FF,12SF+50%", {{"3", "FS"}, {"7", "FF"}, {"12", "SF"}}},
+        {"4;5SS", {{"4", "FS"}, {"5", "SS"}}},
+        {"9FX", {{"9", "FS"}}},
+        {"abc, ,7", {{"7", "FS"}}},
+    };
+    for (const auto& c : cases) {
+        Links got;
+        for (const html::Predecessor& p : html::ParsePredecessors(c.text)) got.emplace_back(p.id, p.type);
+        EXPECT_EQ(got, c.links) << c.text;
+    }
+}
+
+double Day(int32_t y, uint32_t m, uint32_t d, uint32_t hour = 0) {
+    return html::DaysFromDate({y, m, d, hour, 0, 0, 0});
+}
+
+TEST(HtmlDates, DayNumbersAndBack) {
+    const struct {
+        int32_t year;
+        uint32_t month, day;
+        double days;
+        std::string iso;
+    } cases[] = {
+        {1970, 1, 1, 0, "1970-01-01"},      {1969, 12, 31, -1, "1969-12-31"}, {2000, 2, 29, 11016, "2000-02-29"},
+        {2000, 3, 1, 11017, "2000-03-01"},  {2100, 3, 1, 47541, "2100-03-01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Day(c.year, c.month, c.day), c.days) << c.iso;
+        EXPECT_EQ(html::IsoDate(c.days + 0.75), c.iso);
+    }
+    EXPECT_EQ(Day(2026, 1, 5, 12) - Day(2026, 1, 5), 0.5);
+}
+
+TEST(HtmlTimeScale, UnitFollowsTheProjectsLength) {
+    const struct {
+        double first, last;
+        std::string first_label, second_label;
+        size_t ticks;
+    } cases[] = {
+        // Days: a morning to an evening is the one day.
+        {Day(2026, 1, 5, 8), Day(2026, 1, 5, 17), "Jan 5", "", 1},
+        {Day(2026, 1, 5), Day(2026, 1, 8), "Jan 5", "Jan 6", 3},
+        // Weeks start on Monday: Wednesday 2026-01-07 falls in the week of the 5th.
+        {Day(2026, 1, 7), Day(2026, 3, 1), "Jan 5", "Jan 12", 8},
+        {Day(2026, 1, 20), Day(2026, 11, 2), "Jan 2026", "Feb 2026", 11},
+        {Day(2025, 5, 20), Day(2028, 2, 1), "Q2 2025", "Q3 2025", 12},
+        // Decades: years a few at a time from a round year, so that no more than 16 ticks are drawn.
+        {Day(1984, 1, 1), Day(2049, 12, 31), "1980", "1985", 14},
+    };
+    for (const auto& c : cases) {
+        const html::TimeScale scale = html::ChooseScale(c.first, c.last);
+        SCOPED_TRACE(c.first_label);
+        ASSERT_EQ(scale.ticks.size(), c.ticks);
+        EXPECT_EQ(scale.ticks[0].label, c.first_label);
+        if (c.ticks > 1) {
+            EXPECT_EQ(scale.ticks[1].label, c.second_label);
+        }
+        EXPECT_LE(scale.origin, c.first);
+        EXPECT_GE(scale.end, c.last);
+        EXPECT_EQ(scale.ticks[0].day, scale.origin);
+        EXPECT_TRUE(std::is_sorted(scale.ticks.begin(), scale.ticks.end(),
+                                   [](const html::Tick& a, const html::Tick& b) { return a.day < b.day; }));
+    }
+}
+
+TEST(HtmlPolicy, HashesAreSha256InBase64) {
+    EXPECT_EQ(html::Sha256Base64(""), "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
+    EXPECT_EQ(html::Sha256Base64("abc"), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+    // Two blocks: the padding does not fit after 56 bytes.
+    EXPECT_EQ(html::Sha256Base64("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE=");
+}
+
+mppfilter::Cell Text(std::string s) {
+    mppfilter::Cell c;
+    c.type = mppfilter::CellType::kText;
+    c.text = std::move(s);
+    return c;
+}
+
+mppfilter::Cell Date(int32_t y, uint32_t m, uint32_t d) {
+    mppfilter::Cell c;
+    c.type = mppfilter::CellType::kDateTime;
+    c.value = mppfilter::DateTime{y, m, d, 0, 0, 0, 0};
+    c.text = std::get<mppfilter::DateTime>(c.value).ToString();
+    return c;
+}
+
+mppfilter::Cell Integer(int64_t v) {
+    mppfilter::Cell c;
+    c.type = mppfilter::CellType::kInteger;
+    c.value = v;
+    c.text = std::to_string(v);
+    c.bare_number = true;
+    return c;
+}
+
+mppfilter::Section MakeSection(std::string key, std::vector<std::string> names) {
+    mppfilter::Section s;
+    s.key = std::move(key);
+    for (std::string& n : names) s.columns.push_back({std::move(n)});
+    return s;
+}
+
+// A document whose every text is hostile markup: what the file holds must stay text.
+std::string HostilePage() {
+    std::ostringstream out;
+    Destination destination = Destination::Stdout(out);
+    std::unique_ptr<Writer> writer = MakeHtmlWriter(&destination);
+    writer->OnBegin({"<b>plan</b>.mpp", 1228, "Microsoft Project 2010"});
+    mppfilter::Property title;
+    title.code = 6;
+    title.name = "Title";
+    title.text = "</title><script>alert('title')</script>";
+    writer->OnProperty(title);
+    mppfilter::Property custom = title;
+    custom.code = 500;
+    custom.name = "<img src=x onerror=alert(1)>";
+    custom.text = "\"><svg onload=alert(2)>";
+    writer->OnProperty(custom);
+    const mppfilter::Section tasks =
+        MakeSection("tasks", {"ID", "Name", "Outline Level", "Start", "Finish", "Predecessors"});
+    writer->OnSectionBegin(tasks);
+    writer->OnRecord(tasks, {{Integer(1), Text("<script>alert('task')</script>"), Integer(1), Date(2026, 1, 5),
+                              Date(2026, 1, 6), Text("")}});
+    writer->OnRecord(tasks, {{Integer(2), Text("]]><style>*{display:none}</style>"), Integer(2), Date(2026, 1, 7),
+                              Date(2026, 1, 8), Text("1\"><script>alert(3)</script>")}});
+    writer->OnSectionEnd(tasks);
+    const mppfilter::Section resources = MakeSection("resources", {"ID", "Resource Name"});
+    writer->OnSectionBegin(resources);
+    writer->OnRecord(resources, {{Integer(1), Text("<iframe src=\"http://evil.invalid\"></iframe>")}});
+    writer->OnSectionEnd(resources);
+    writer->OnEnd(true, true);
+    return out.str();
+}
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(HtmlPage, FileTextsNeverBecomeMarkup) {
+    const std::string page = HostilePage();
+    // The page's own script, style and title, once each; nothing the file holds opens another.
+    EXPECT_EQ(Count(page, "<script"), 1u);
+    EXPECT_EQ(Count(page, "<style"), 1u);
+    EXPECT_EQ(Count(page, "<title>"), 1u + 2u);  // the page's, and the chart's two name tips
+    for (const char* tag : {"<img", "<iframe", "<svg onload", "<b>"}) EXPECT_EQ(Count(page, tag), 0u) << tag;
+    for (const char* escaped : {"&lt;script&gt;alert(&#39;task&#39;)&lt;/script&gt;",
+                                "&lt;/title&gt;&lt;script&gt;alert(&#39;title&#39;)&lt;/script&gt;",
+                                "&lt;img src=x onerror=alert(1)&gt;", "&quot;&gt;&lt;svg onload=alert(2)&gt;",
+                                "&lt;iframe src=&quot;http", "&lt;b&gt;plan&lt;/b&gt;.mpp"})
+        EXPECT_NE(page.find(escaped), std::string::npos) << escaped;
+    // The link of a Predecessors text with markup after its ID is still drawn, from row 0.
+    EXPECT_NE(page.find("data-from=\"0\" data-to=\"1\" data-type=\"FS\""), std::string::npos);
+}
+
+TEST(HtmlPage, PolicyAdmitsOnlyThePagesOwnStyleAndScript) {
+    const std::string page = HostilePage();
+    const std::string policy = html::ContentSecurityPolicy();
+    EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">"), std::string::npos);
+    EXPECT_EQ(policy.rfind("default-src 'none'; ", 0), 0u);
+    const auto body = [&](const std::string& tag) {
+        const size_t open = page.find("<" + tag + ">") + tag.size() + 2;
+        return page.substr(open, page.find("</" + tag + ">", open) - open);
+    };
+    EXPECT_NE(policy.find("style-src 'sha256-" + html::Sha256Base64(body("style")) + "'"), std::string::npos);
+    EXPECT_NE(policy.find("script-src 'sha256-" + html::Sha256Base64(body("script")) + "'"), std::string::npos);
+    // No inline style attributes: the policy would drop them.
+    EXPECT_EQ(Count(page, " style="), 0u);
+}
+
+TEST(HtmlPage, AFileTheFilterRefusedWritesNoPage) {
+    std::ostringstream out;
+    Destination destination = Destination::Stdout(out);
+    std::unique_ptr<Writer> writer = MakeHtmlWriter(&destination);
+    writer->OnBegin({"x.mpp", 0, "unknown version"});
+    writer->OnEnd(false, false);
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
