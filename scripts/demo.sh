@@ -27,5 +27,10 @@ echo "\$ mppcat --format sqlite --out $db $name"
 "$mppcat" --format sqlite --out "$db" "$name"
 echo "The SQLite database is at $db"
 echo
+page="$build/samples/sample-project2010.html"
+echo "\$ mppcat --format html --out $page $name"
+"$mppcat" --format html --out "$page" "$name"
+echo "The HTML schedule (tasks, Gantt chart, resources, assignments) is at $page: open it in a browser"
+echo
 echo "\$ mppcat --trace $name | head -25   # every output-routine call, one a line"
 "$mppcat" --trace "$name" | head -25

@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/mppcat/run.h"
+#include "tests/mppcat/temp_directory.h"
 #include "tools/mppcat/html_page.h"
 #include "tools/mppcat/writer.h"
 
@@ -218,6 +220,42 @@ TEST(HtmlPage, AFileTheFilterRefusedWritesNoPage) {
     writer->OnBegin({"x.mpp", 0, "unknown version"});
     writer->OnEnd(false, false);
     EXPECT_EQ(out.str(), "");
+}
+
+class HtmlCommand : public mpp::testing::TempDirectory {};
+
+// Where the page goes: the file --out names, schedule.html in a directory --out names, or stdout;
+// one page cannot take several files.
+TEST_F(HtmlCommand, OutNamesThePageOrItsDirectory) {
+    const std::string page = (dir_ / "plan.html").string(), folder = (dir_ / "pages").string();
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string written;  // the page's path; "" for stdout, or nothing when the command fails
+    } cases[] = {
+        {{"--out", page, MPP_SAMPLE_PATH}, 0, page},
+        {{"--out", folder, MPP_SAMPLE_PATH}, 0, folder + "/schedule.html"},
+        {{MPP_SAMPLE_PATH}, 0, ""},
+        {{"--out", page, MPP_SAMPLE_PATH, MPP_SAMPLE_PATH}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {MPPCAT_PATH, "--format", "html"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const mpp::testing::Ran r = mpp::testing::RunProgram(argv);
+        SCOPED_TRACE(c.args.size());
+        ASSERT_EQ(r.exit_code, c.exit_code) << r.err;
+        if (c.exit_code != 0) {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        const std::string written = c.written.empty() ? r.out : Read(c.written);
+        EXPECT_EQ(written.rfind("<!DOCTYPE html>\n", 0), 0u);
+        EXPECT_NE(written.find("<title>mppfilter sample</title>"), std::string::npos);
+        EXPECT_NE(written.find("Lay the foundations"), std::string::npos);
+        if (!c.written.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
 }  // namespace
