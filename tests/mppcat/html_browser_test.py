@@ -4,7 +4,7 @@ project and of a real corpus file, and the rendered page is checked against the 
 every bar begins and ends where its dates fall on the chart's own time scale, summary tasks get
 summary bars and milestones diamonds, every link an arrow, the bars are painted where the DOM
 says (pixels of a screenshot), the page's script and style ran under its policy, and the page
-asked for nothing from the network.
+asked for nothing from the network; clicking a summary row's triangle hides the rows inside it.
 
     html_browser_test.py MPPCAT SAMPLE.mpp CORPUS_DIR
 
@@ -30,17 +30,92 @@ LINKS_FILE = os.path.join(CORPUS, "generated", "task-links", "task-links-project
 WIDTH = 1280
 
 
+def chromium_argv(profile):
+    """Headless Chromium with a fresh profile, nothing of its own on the network; the sandbox off
+    only where it cannot run (as root)."""
+    argv = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile, "--hide-scrollbars", "--window-size=%d,%d" % (WIDTH, 900)]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")
+    return argv
+
+
 def chromium(url, *extra, timeout=120):
     """Runs headless Chromium on url with a fresh profile; returns its stdout."""
     with tempfile.TemporaryDirectory(prefix="mppcat-chromium-") as profile:
-        argv = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--user-data-dir=" + profile, "--hide-scrollbars", "--window-size=%d,%d" % (WIDTH, 900)]
-        if os.geteuid() == 0:
-            argv.append("--no-sandbox")
-        ran = subprocess.run(argv + list(extra) + [url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        ran = subprocess.run(chromium_argv(profile) + list(extra) + [url], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              timeout=timeout, check=True)
         return ran.stdout.decode("utf-8")
+
+
+class DevTools:
+    """Chromium driven over its DevTools pipe (file descriptors 3 and 4, messages ended by NUL),
+    to run script in the page as a user's clicks would."""
+
+    def __init__(self, url):
+        self.profile = tempfile.TemporaryDirectory(prefix="mppcat-chromium-")
+        to_chromium, self.commands = os.pipe()
+        self.replies, from_chromium = os.pipe()
+
+        def pipes():
+            a, b = os.dup(to_chromium), os.dup(from_chromium)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
+
+        argv = chromium_argv(self.profile.name) + ["--remote-debugging-pipe"]
+        self.process = subprocess.Popen(argv + [url], close_fds=False, preexec_fn=pipes,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_chromium)
+        os.close(from_chromium)
+        self.pending, self.next_id, self.session = b"", 0, None
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
+        deadline = time.monotonic() + 60
+        while self.eval("document.readyState") != "complete":
+            if time.monotonic() > deadline:
+                raise AssertionError("the page did not finish loading")
+            time.sleep(0.05)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if self.session:
+            message["sessionId"] = self.session
+        os.write(self.commands, json.dumps(message).encode() + b"\0")
+        while True:
+            while b"\0" not in self.pending:
+                chunk = os.read(self.replies, 65536)
+                if not chunk:
+                    raise AssertionError("Chromium closed its DevTools pipe")
+                self.pending += chunk
+            reply, self.pending = self.pending.split(b"\0", 1)
+            reply = json.loads(reply)
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise AssertionError(reply["error"])
+                return reply["result"]
+
+    def eval(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise AssertionError(result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def close(self):
+        try:
+            self.session = None
+            self.call("Browser.close")
+        finally:
+            os.close(self.commands)
+            os.close(self.replies)
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.profile.cleanup()
 
 
 def mppcat(*args):
@@ -281,12 +356,45 @@ class SampleTest(BrowserCase):
         self.assertNotEqual(tuple(rows[y][x * channels:x * channels + 3]), colours["bar"])
 
     def test_rows_carry_their_outline_level_and_summary_mark(self):
-        # The sample's rows: 0 project (level 0), 1 summary (1), 2 and 3 inside it (2), 4 (1).
         rows = self.rendered.find("tr")
         levels = [int(a["data-level"]) for a in rows if "data-level" in a]
         self.assertEqual(levels, [t["Outline Level"] for t in self.rendered.tasks])
         summaries = [a.get("class") == "summary" for a in rows if "data-level" in a]
         self.assertEqual(summaries, [is_summary(self.rendered.tasks, i) for i in range(len(self.rendered.tasks))])
+
+
+class CollapseTest(unittest.TestCase):
+    """The sample's rows: 0 the project (level 0), 1 a summary (1), 2 and 3 inside it (2), 4 (1)."""
+
+    HIDDEN = "Array.from(document.querySelectorAll('table.tasks tbody tr')).map(r => r.hidden)"
+
+    def test_collapsing_a_summary_row_hides_the_rows_inside(self):
+        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+            page = os.path.join(directory, "schedule.html")
+            mppcat("--format", "html", "--out", page, SAMPLE)
+            browser = DevTools("file://" + page)
+            try:
+                self.assertEqual(browser.eval(self.HIDDEN), [False] * 5)
+                steps = [
+                    ("rows()[1].querySelector('button.toggle').click()", [False, False, True, True, False]),
+                    ("rows()[0].querySelector('button.toggle').click()", [False, True, True, True, True]),
+                    # Expanding the project shows its rows again, the collapsed summary's still hidden.
+                    ("rows()[0].querySelector('button.toggle').click()", [False, False, True, True, False]),
+                    ("rows()[1].querySelector('button.toggle').click()", [False] * 5),
+                    ("document.querySelector('button[data-all=collapse]').click()", [False, True, True, True, True]),
+                    ("document.querySelector('button[data-all=expand]').click()", [False] * 5),
+                ]
+                rows = "function rows() { return document.querySelectorAll('table.tasks tbody tr'); } "
+                for script, hidden in steps:
+                    with self.subTest(script=script):
+                        browser.eval(rows + script)
+                        self.assertEqual(browser.eval(self.HIDDEN), hidden)
+                browser.eval(rows + "rows()[1].querySelector('button.toggle').click()")
+                self.assertEqual(browser.eval(
+                    "document.querySelectorAll('table.tasks tbody tr')[1]"
+                    ".querySelector('button.toggle').getAttribute('aria-expanded')"), "false")
+            finally:
+                browser.close()
 
 
 class CorpusTest(BrowserCase):
