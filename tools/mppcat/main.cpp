@@ -63,6 +63,7 @@ std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destin
     if (options.format == "jsonl") return mppcat::MakeJsonlWriter(destination);
     if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
     if (options.format == "html") return mppcat::MakeHtmlWriter(destination);
+    if (options.format == "text") return mppcat::MakeTextWriter(destination);
     return mppcat::MakeSummaryWriter(&std::cout);
 }
 
@@ -130,12 +131,13 @@ int main(int argc, char** argv) {
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.add_option("files", options.files, "Project files to read")->required();
     auto* format = app.add_option("--format", options.format,
-                                  "Write the tables as json, jsonl, csv or sqlite, or the schedule as an html page "
-                                  "(default: a summary)")
-                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html"}));
+                                  "Write the tables as json, jsonl, csv or sqlite, the schedule as an html page, "
+                                  "or its texts as text (default: a summary)")
+                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html", "text"}));
     auto* out = app.add_option("--out", options.out_dir,
-                               "Write into this directory: a file per section (csv, jsonl), document.json or "
-                               "schedule.html; with sqlite the database file, with html also the page's FILE.html");
+                               "Write into this directory: a file per section (csv, jsonl), document.json, "
+                               "document.txt or schedule.html; with sqlite the database file, with html also the "
+                               "page's FILE.html");
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,

@@ -207,6 +207,37 @@ void AppendJsonPropertyValue(std::string* out, const mppfilter::Property& proper
     }
 }
 
+void AppendTextLine(std::string* out, std::string_view s) {
+    const size_t start = out->size();
+    bool space = false;  // a run of line breaks and control characters is one space
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            space = true;
+            ++i;
+            continue;
+        }
+        if (space && out->size() > start) out->push_back(' ');
+        space = false;
+        if (c == ' ' && out->size() == start) {  // leading blanks (an outline's indentation) go
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out->push_back(static_cast<char>(c));
+            ++i;
+        } else if (const size_t n = Utf8Length(s, i); n == 0) {
+            out->append("\xEF\xBF\xBD");
+            ++i;
+        } else {
+            out->append(s.substr(i, n));
+            i += n;
+        }
+    }
+    // Nor do trailing ones.
+    while (out->size() > start && out->back() == ' ') out->pop_back();
+}
+
 void AppendCsvField(std::string* out, std::string_view s) {
     if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
         out->append(s);

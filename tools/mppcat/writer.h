@@ -147,6 +147,9 @@ std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination);
 // RFC 4180 CSV with a header row of column names; a file per section in a directory
 // ("tasks.csv"), and there the document's properties in "properties.csv" (code, name, value).
 std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
+// Every property value and every text of the records and items, one value a line, UTF-8
+// ("document.txt" in a directory). Numbers, dates, durations and flags are left out.
+std::unique_ptr<Writer> MakeTextWriter(Destination* destination);
 // The terminal summary: the format line, the title, author and company, each section's name
 // and row count, and the first rows of the task table with a few key columns.
 std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
@@ -194,6 +197,10 @@ void AppendJsonString(std::string* out, std::string_view s);
 void AppendJsonCell(std::string* out, const mppfilter::Cell& cell);
 // Appends a property's value as JSON, in the forms MakeJsonWriter describes.
 void AppendJsonPropertyValue(std::string* out, const mppfilter::Property& property);
+// Appends s as one line of text without its line end: line breaks and other control characters
+// become one space, bytes that are not UTF-8 U+FFFD, leading and trailing spaces go. Nothing for a
+// blank s.
+void AppendTextLine(std::string* out, std::string_view s);
 // Appends s as a CSV field, quoted when it holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string* out, std::string_view s);
 
