@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         if (!options.out_dir.empty() && options.format.empty())
-            throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite or html");
+            throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite, html or text");
         if (options.format == "sqlite" && options.out_dir.empty())
             throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
         if (NamesOneFile(options) && options.files.size() > 1)
