@@ -4,12 +4,13 @@ project and of a real corpus file, and the rendered page is checked against the 
 every bar begins and ends where its dates fall on the chart's own time scale, summary tasks get
 summary bars and milestones diamonds, every link an arrow, the bars are painted where the DOM
 says (pixels of a screenshot), the page's script and style ran under its policy, and the page
-asked for nothing from the network; clicking a summary row's triangle hides the rows inside it.
+asked for nothing from the network; clicking a summary row's triangle hides the rows inside it; it prints on A4 and Letter.
 
     html_browser_test.py MPPCAT SAMPLE.mpp CORPUS_DIR
 
 Exits 77 (skipped) when Chromium is not installed.
 """
+import base64
 import datetime
 import html.parser
 import json
@@ -393,6 +394,41 @@ class CollapseTest(unittest.TestCase):
                 self.assertEqual(browser.eval(
                     "document.querySelectorAll('table.tasks tbody tr')[1]"
                     ".querySelector('button.toggle').getAttribute('aria-expanded')"), "false")
+            finally:
+                browser.close()
+
+
+class PrintTest(unittest.TestCase):
+    PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11.0)}  # inches
+
+    def test_prints_on_a4_and_letter_with_the_chart_on_a_landscape_page(self):
+        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+            page = os.path.join(directory, "schedule.html")
+            mppcat("--format", "html", "--out", page, SAMPLE)
+            browser = DevTools("file://" + page)
+            try:
+                for paper, (width, height) in self.PAPERS.items():
+                    with self.subTest(paper=paper):
+                        pdf = base64.b64decode(browser.call("Page.printToPDF", paperWidth=width, paperHeight=height,
+                                                            preferCSSPageSize=False)["data"])
+                        # Each page's orientation, within 2 points of the paper's size.
+                        boxes = [(float(w), float(h)) for w, h in
+                                 re.findall(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf)]
+
+                        def fits(box, w, h):
+                            return abs(box[0] - w * 72) <= 2 and abs(box[1] - h * 72) <= 2
+
+                        kinds = ["portrait" if fits(b, width, height) else "landscape" if fits(b, height, width)
+                                 else b for b in boxes]
+                        self.assertEqual(kinds.count("landscape"), 1, kinds)
+                        self.assertEqual(kinds.count("portrait"), len(kinds) - 1, kinds)
+                # In print, the chart is no wider than the page it is printed on.
+                browser.call("Emulation.setEmulatedMedia", media="print")
+                browser.call("Emulation.setDeviceMetricsOverride", width=700, height=1000, deviceScaleFactor=1,
+                             mobile=False)
+                widths = browser.eval("[document.querySelector('svg.gantt').getBoundingClientRect().width,"
+                                      " document.documentElement.clientWidth]")
+                self.assertLessEqual(widths[0], widths[1])
             finally:
                 browser.close()
 

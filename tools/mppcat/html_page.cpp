@@ -403,7 +403,9 @@ svg.gantt .link { fill: none; stroke: var(--link); stroke-width: 1.2; }
 svg.gantt .arrow { fill: var(--link); }
 p.empty { color: #555; }
 @page { margin: 12mm; }
+@page chart { size: landscape; }
 @media print {
+  #gantt { page: chart; }
   body { margin: 0; max-width: none; padding: 0; font-size: 9pt; }
   p.controls, table.tasks button.toggle { display: none; }
   table.tasks tr:not(.summary) td.name { padding-left: 6px; }

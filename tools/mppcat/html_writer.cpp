@@ -160,6 +160,7 @@ private:
 
 // A table of rows of texts, every text escaped.
 std::string PlainTable(const std::string& css_class, const ShownTable& table) {
+    if (table.rows.empty()) return "<p class=\"empty\">None in the file.</p>\n";
     std::string s = "<table class=\"grid " + css_class + "\"><thead><tr>";
     for (const std::string& h : table.headers) s += "<th>" + html::Escape(h) + "</th>";
     s += "</tr></thead><tbody>\n";
