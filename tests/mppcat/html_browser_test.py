@@ -11,6 +11,7 @@ asked for nothing from the network; clicking a summary row's triangle hides the 
 Exits 77 (skipped) when Chromium is not installed.
 """
 import base64
+import contextlib
 import datetime
 import html.parser
 import json
@@ -117,6 +118,19 @@ class DevTools:
                 self.process.kill()
                 self.process.wait()
             self.profile.cleanup()
+
+
+@contextlib.contextmanager
+def sample_in_browser():
+    """The sample project's page, open in Chromium over its DevTools pipe."""
+    with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+        page = os.path.join(directory, "schedule.html")
+        mppcat("--format", "html", "--out", page, SAMPLE)
+        browser = DevTools("file://" + page)
+        try:
+            yield browser
+        finally:
+            browser.close()
 
 
 def mppcat(*args):
@@ -370,67 +384,55 @@ class CollapseTest(unittest.TestCase):
     HIDDEN = "Array.from(document.querySelectorAll('table.tasks tbody tr')).map(r => r.hidden)"
 
     def test_collapsing_a_summary_row_hides_the_rows_inside(self):
-        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
-            page = os.path.join(directory, "schedule.html")
-            mppcat("--format", "html", "--out", page, SAMPLE)
-            browser = DevTools("file://" + page)
-            try:
-                self.assertEqual(browser.eval(self.HIDDEN), [False] * 5)
-                steps = [
-                    ("rows()[1].querySelector('button.toggle').click()", [False, False, True, True, False]),
-                    ("rows()[0].querySelector('button.toggle').click()", [False, True, True, True, True]),
-                    # Expanding the project shows its rows again, the collapsed summary's still hidden.
-                    ("rows()[0].querySelector('button.toggle').click()", [False, False, True, True, False]),
-                    ("rows()[1].querySelector('button.toggle').click()", [False] * 5),
-                    ("document.querySelector('button[data-all=collapse]').click()", [False, True, True, True, True]),
-                    ("document.querySelector('button[data-all=expand]').click()", [False] * 5),
-                ]
-                rows = "function rows() { return document.querySelectorAll('table.tasks tbody tr'); } "
-                for script, hidden in steps:
-                    with self.subTest(script=script):
-                        browser.eval(rows + script)
-                        self.assertEqual(browser.eval(self.HIDDEN), hidden)
-                browser.eval(rows + "rows()[1].querySelector('button.toggle').click()")
-                self.assertEqual(browser.eval(
-                    "document.querySelectorAll('table.tasks tbody tr')[1]"
-                    ".querySelector('button.toggle').getAttribute('aria-expanded')"), "false")
-            finally:
-                browser.close()
+        with sample_in_browser() as browser:
+            self.assertEqual(browser.eval(self.HIDDEN), [False] * 5)
+            steps = [
+                ("rows()[1].querySelector('button.toggle').click()", [False, False, True, True, False]),
+                ("rows()[0].querySelector('button.toggle').click()", [False, True, True, True, True]),
+                # Expanding the project shows its rows again, the collapsed summary's still hidden.
+                ("rows()[0].querySelector('button.toggle').click()", [False, False, True, True, False]),
+                ("rows()[1].querySelector('button.toggle').click()", [False] * 5),
+                ("document.querySelector('button[data-all=collapse]').click()", [False, True, True, True, True]),
+                ("document.querySelector('button[data-all=expand]').click()", [False] * 5),
+            ]
+            rows = "function rows() { return document.querySelectorAll('table.tasks tbody tr'); } "
+            for script, hidden in steps:
+                with self.subTest(script=script):
+                    browser.eval(rows + script)
+                    self.assertEqual(browser.eval(self.HIDDEN), hidden)
+            browser.eval(rows + "rows()[1].querySelector('button.toggle').click()")
+            self.assertEqual(browser.eval(
+                "document.querySelectorAll('table.tasks tbody tr')[1]"
+                ".querySelector('button.toggle').getAttribute('aria-expanded')"), "false")
 
 
 class PrintTest(unittest.TestCase):
     PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11.0)}  # inches
 
     def test_prints_on_a4_and_letter_with_the_chart_on_a_landscape_page(self):
-        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
-            page = os.path.join(directory, "schedule.html")
-            mppcat("--format", "html", "--out", page, SAMPLE)
-            browser = DevTools("file://" + page)
-            try:
-                for paper, (width, height) in self.PAPERS.items():
-                    with self.subTest(paper=paper):
-                        pdf = base64.b64decode(browser.call("Page.printToPDF", paperWidth=width, paperHeight=height,
-                                                            preferCSSPageSize=False)["data"])
-                        # Each page's orientation, within 2 points of the paper's size.
-                        boxes = [(float(w), float(h)) for w, h in
-                                 re.findall(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf)]
+        with sample_in_browser() as browser:
+            for paper, (width, height) in self.PAPERS.items():
+                with self.subTest(paper=paper):
+                    pdf = base64.b64decode(browser.call("Page.printToPDF", paperWidth=width, paperHeight=height,
+                                                        preferCSSPageSize=False)["data"])
+                    # Each page's orientation, within 2 points of the paper's size.
+                    boxes = [(float(w), float(h)) for w, h in
+                             re.findall(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf)]
 
-                        def fits(box, w, h):
-                            return abs(box[0] - w * 72) <= 2 and abs(box[1] - h * 72) <= 2
+                    def fits(box, w, h):
+                        return abs(box[0] - w * 72) <= 2 and abs(box[1] - h * 72) <= 2
 
-                        kinds = ["portrait" if fits(b, width, height) else "landscape" if fits(b, height, width)
-                                 else b for b in boxes]
-                        self.assertEqual(kinds.count("landscape"), 1, kinds)
-                        self.assertEqual(kinds.count("portrait"), len(kinds) - 1, kinds)
-                # In print, the chart is no wider than the page it is printed on.
-                browser.call("Emulation.setEmulatedMedia", media="print")
-                browser.call("Emulation.setDeviceMetricsOverride", width=700, height=1000, deviceScaleFactor=1,
-                             mobile=False)
-                widths = browser.eval("[document.querySelector('svg.gantt').getBoundingClientRect().width,"
-                                      " document.documentElement.clientWidth]")
-                self.assertLessEqual(widths[0], widths[1])
-            finally:
-                browser.close()
+                    kinds = ["portrait" if fits(b, width, height) else "landscape" if fits(b, height, width)
+                             else b for b in boxes]
+                    self.assertEqual(kinds.count("landscape"), 1, kinds)
+                    self.assertEqual(kinds.count("portrait"), len(kinds) - 1, kinds)
+            # In print, the chart is no wider than the page it is printed on.
+            browser.call("Emulation.setEmulatedMedia", media="print")
+            browser.call("Emulation.setDeviceMetricsOverride", width=700, height=1000, deviceScaleFactor=1,
+                         mobile=False)
+            widths = browser.eval("[document.querySelector('svg.gantt').getBoundingClientRect().width,"
+                                  " document.documentElement.clientWidth]")
+            self.assertLessEqual(widths[0], widths[1])
 
 
 class CorpusTest(BrowserCase):
