@@ -75,7 +75,8 @@ class DevTools:
         page = next(t for t in targets if t["type"] == "page")
         self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
         deadline = time.monotonic() + 60
-        while self.eval("document.readyState") != "complete":
+        # The new tab may still show about:blank, complete, before it turns to the page.
+        while self.eval("document.URL + ' ' + document.readyState") != url + " complete":
             if time.monotonic() > deadline:
                 raise AssertionError("the page did not finish loading")
             time.sleep(0.05)
