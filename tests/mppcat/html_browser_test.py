@@ -8,7 +8,7 @@ asked for nothing from the network; clicking a summary row's triangle hides the 
 
     html_browser_test.py MPPCAT SAMPLE.mpp CORPUS_DIR
 
-Exits 77 (skipped) when Chromium is not installed.
+Exits 77 (skipped) when Chromium is not installed or cannot start here.
 """
 import base64
 import contextlib
@@ -450,5 +450,13 @@ class CorpusTest(BrowserCase):
 if __name__ == "__main__":
     if not CHROMIUM:
         print("SKIPPED: chromium is not installed (scripts/setup.sh installs it)")
+        sys.exit(77)
+    # A browser that cannot start here at all (no sandbox for a user without namespaces, say)
+    # cannot check the page either.
+    with tempfile.TemporaryDirectory(prefix="mppcat-chromium-") as probe:
+        started = subprocess.run(chromium_argv(probe) + ["--dump-dom", "about:blank"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=120)
+    if started.returncode != 0 or b"<html" not in started.stdout:
+        print("SKIPPED: chromium does not start here: " + started.stderr.decode("utf-8", "replace")[-500:])
         sys.exit(77)
     unittest.main(argv=sys.argv[:1], verbosity=2)
