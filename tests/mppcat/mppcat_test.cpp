@@ -241,10 +241,44 @@ TEST_F(Mppcat, EveryFileIsTriedAndTheHighestCodeWins) {
 }
 
 TEST_F(Mppcat, UsageErrors) {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--no-such-option", MPP_SAMPLE_PATH},
-                                          {"--file-id", "77", MPP_SAMPLE_PATH}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, {"--no-such-option", MPP_SAMPLE_PATH}, {"--file-id", "77", MPP_SAMPLE_PATH},
+          {"--tasks", "-1", MPP_SAMPLE_PATH}, {"--format", "sqlite", MPP_SAMPLE_PATH}}) {
         Ran r = Cat(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
+        // One line on stderr that says it is mppcat's, nothing on stdout.
+        EXPECT_EQ(r.err.rfind("mppcat: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Mppcat, HelpAndVersionOnStdout) {
+    Ran version = Cat({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "mppcat " MPPCAT_VERSION "\n");
+    Ran help = Cat({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* text : {"--format", "--tasks", "--append", "Examples:", "mppcat --format sqlite --out", "Exit codes"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// The terminal view shows as many task rows as asked, and says of how many.
+TEST_F(Mppcat, TerminalViewTaskRows) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "Tasks, the first 2 of 5:"}, {"10", "Tasks, the first 5 of 5:"}, {"0", nullptr}};
+    for (const auto& [rows, heading] : cases) {
+        Ran r = Cat({"--tasks", rows, MPP_SAMPLE_PATH});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        if (heading == nullptr) {
+            EXPECT_EQ(r.out.find("Tasks, the first"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("House project"), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.out.find(heading), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(r.out.find("Build the house") != std::string::npos, std::string(rows) != "0") << rows;
+        EXPECT_EQ(r.out.find("Hand over the keys") != std::string::npos, std::string(rows) == "10") << rows;
     }
 }
 

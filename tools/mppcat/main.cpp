@@ -29,6 +29,7 @@ struct Options {
     bool save_resume = false;
     std::string notes = "text";  // "text" or "rtf"
     std::string items_dir;        // --extract-items; empty: none
+    size_t task_rows = 10;        // the terminal view's task rows
     bool append = false;          // sqlite: add to the database instead of replacing it
 };
 
@@ -64,7 +65,7 @@ std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destin
     if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
     if (options.format == "html") return mppcat::MakeHtmlWriter(destination);
     if (options.format == "text") return mppcat::MakeTextWriter(destination);
-    return mppcat::MakeSummaryWriter(&std::cout);
+    return mppcat::MakeSummaryWriter(&std::cout, options.task_rows);
 }
 
 // With several files, the trace of each follows a line that names it.
@@ -129,6 +130,19 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     Options options;
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
+    app.set_version_flag("--version", "mppcat " MPPCAT_VERSION);
+    app.footer(R"(Examples:
+  mppcat plan.mpp                                  the terminal view: version, title, sections, first tasks
+  mppcat --tasks 30 plan.mpp                       the same with the first 30 tasks
+  mppcat --format json plan.mpp > plan.json        every table as one JSON document
+  mppcat --format csv --section tasks plan.mpp     the task table as CSV on stdout
+  mppcat --format sqlite --out plans.db *.mpp      every file into one SQLite database
+  mppcat --format html --out plan.html plan.mpp    the schedule as a page with its Gantt chart
+  mppcat --format text plan.mpp                    the names, notes and texts, one a line, for indexing
+
+Exit codes: 0 success, 1 usage, 2 unreadable, 3 not a project file, 4 password-protected,
+5 version mismatch, 6 damaged, 7 out of memory, 8 no filter library, 9 output not written;
+with several files the highest.)");
     app.add_option("files", options.files, "Project files to read")->required();
     auto* format = app.add_option("--format", options.format,
                                   "Write the tables as json, jsonl, csv or sqlite, the schedule as an html page, "
@@ -138,6 +152,8 @@ int main(int argc, char** argv) {
                                "Write into this directory: a file per section (csv, jsonl), document.json, "
                                "document.txt or schedule.html; with sqlite the database file, with html also the "
                                "page's FILE.html");
+    app.add_option("--tasks", options.task_rows, "The terminal view: how many task rows it shows (default 10)")
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,
@@ -174,7 +190,10 @@ int main(int argc, char** argv) {
         if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
             throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : mppcat::kExitUsage;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // One line, as every error of mppcat.
+        Fail(std::string(e.what()) + " (mppcat --help tells the options)");
+        return mppcat::kExitUsage;
     }
 
     std::optional<mppfilter::Reader> reader;

@@ -8,7 +8,6 @@
 namespace mppcat {
 namespace {
 
-constexpr size_t kPreviewRows = 10;
 constexpr size_t kMaxCellWidth = 40;
 constexpr size_t kMaxPropertyWidth = 72;
 // The properties shown first, when the file has them.
@@ -38,7 +37,7 @@ std::string Pad(const std::string& s, size_t width) { return s + std::string(wid
 
 class SummaryWriter : public Writer {
 public:
-    explicit SummaryWriter(std::ostream* out) : out_(out) {}
+    SummaryWriter(std::ostream* out, size_t task_rows) : out_(out), task_rows_(task_rows) {}
 
     void OnBegin(const FileInfo& info) override { info_ = info; }
 
@@ -58,7 +57,7 @@ public:
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         ++sections_.back().rows;
-        if (!preview_section_ || preview_.size() >= kPreviewRows) return;
+        if (!preview_section_ || preview_.size() >= task_rows_) return;
         std::vector<std::string> shown;
         for (size_t column : preview_columns_)
             shown.push_back(column < row.cells.size() ? Fit(row.cells[column].text) : "");
@@ -121,6 +120,7 @@ private:
         uint64_t rows;
     };
     std::ostream* out_;
+    size_t task_rows_;
     FileInfo info_;
     std::vector<Entry> sections_;
     bool preview_section_ = false;
@@ -137,6 +137,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out) { return std::make_unique<SummaryWriter>(out); }
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows) {
+    return std::make_unique<SummaryWriter>(out, task_rows);
+}
 
 }  // namespace mppcat

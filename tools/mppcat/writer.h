@@ -151,8 +151,8 @@ std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
 // ("document.txt" in a directory). Numbers, dates, durations and flags are left out.
 std::unique_ptr<Writer> MakeTextWriter(Destination* destination);
 // The terminal summary: the format line, the title, author and company, each section's name
-// and row count, and the first rows of the task table with a few key columns.
-std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out);
+// and row count, and the first task_rows rows of the task table with a few key columns.
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows = 10);
 
 // The database the SQLite writer fills: tables files, properties, items and columns, and a table
 // per section ("tasks", …). Without append an existing database at the path is replaced.
