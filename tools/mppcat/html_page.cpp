@@ -459,9 +459,12 @@ constexpr std::string_view kScript = R"JS(
     var chart = svg.getBoundingClientRect();
     svg.setAttribute('data-page-left', (chart.left + window.scrollX).toFixed(2));
     svg.setAttribute('data-page-top', (chart.top + window.scrollY).toFixed(2));
-    var shapes = svg.querySelectorAll('[data-task], line.tick');
-    shapes.forEach(function (el) {
-      var box = el.getBoundingClientRect();
+    var shapes = Array.prototype.slice.call(svg.querySelectorAll('[data-task], line.tick'));
+    // Every box first, then every attribute: writing one between reads would lay the page out
+    // again for the next.
+    var boxes = shapes.map(function (el) { return el.getBoundingClientRect(); });
+    shapes.forEach(function (el, i) {
+      var box = boxes[i];
       el.setAttribute('data-left', (box.left - chart.left).toFixed(2));
       el.setAttribute('data-right', (box.right - chart.left).toFixed(2));
       el.setAttribute('data-top', (box.top - chart.top).toFixed(2));
