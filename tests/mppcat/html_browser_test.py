@@ -28,7 +28,6 @@ import zlib
 
 MPPCAT, SAMPLE, CORPUS = sys.argv[1:4] if len(sys.argv) >= 4 else ("", "", "")
 CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-LINKS_FILE = os.path.join(CORPUS, "generated", "task-links", "task-links-project2010-mpp14.mpp")
 WIDTH = 1280
 
 
@@ -227,11 +226,10 @@ class Rendered:
         return {int(a["data-task"]): a for t, a in self.elements if "data-task" in a}
 
     def x_of(self, day):
-        """Where a day number falls on the rendered time scale: between the ticks either side."""
+        """Where a day number falls on the rendered time scale, from its first and last lines."""
         ticks = sorted((day_number(a["data-date"]), float(a["data-left"])) for a in self.find("line", **{"class": "tick"}))
         if len(ticks) < 2:
             raise AssertionError("the scale has fewer than two ticks")
-        # The scale runs one tick period past the last tick.
         (d0, x0), (d1, x1) = ticks[0], ticks[-1]
         return x0 + (day - d0) * (x1 - x0) / (d1 - d0)
 
@@ -437,14 +435,21 @@ class PrintTest(unittest.TestCase):
 
 
 class CorpusTest(BrowserCase):
-    def test_links_file(self):
-        if not os.path.exists(LINKS_FILE):
-            self.skipTest("corpus file absent: " + LINKS_FILE)
-        with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
-            rendered = Rendered(LINKS_FILE, directory)
-            # Every link type of the file is drawn.
-            self.assertEqual({t for _, _, t in links_of(rendered.tasks)}, {"FS", "SS", "FF", "SF"})
-            self.check_schedule(rendered)
+    # Links of every type and lag; durations of every unit, up to months and elapsed ones; dates.
+    FILES = ["task-links/task-links-project2010-mpp14.mpp", "task-durations/task-durations-project2019-mpp14.mpp",
+             "task-dates/task-dates-project2003-mpp9.mpp"]
+
+    def test_corpus_files(self):
+        for name in self.FILES:
+            path = os.path.join(CORPUS, "generated", name)
+            with self.subTest(file=name):
+                if not os.path.exists(path):
+                    self.skipTest("corpus file absent: " + path)
+                with tempfile.TemporaryDirectory(prefix="mppcat-html-") as directory:
+                    rendered = Rendered(path, directory)
+                    if name.startswith("task-links"):
+                        self.assertEqual({t for _, _, t in links_of(rendered.tasks)}, {"FS", "SS", "FF", "SF"})
+                    self.check_schedule(rendered)
 
 
 if __name__ == "__main__":

@@ -270,13 +270,18 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
     for (size_t i = 0; i < tasks.size(); i += 2)
         s += "<rect class=\"stripe\" x=\"0\" y=\"" + Num(kHeaderHeight + kRowHeight * static_cast<double>(i)) +
              "\" width=\"" + Num(width) + "\" height=\"" + Num(kRowHeight) + "\"/>\n";
+    // A line at the start of every unit, labelled, and one closing the last.
+    const auto line = [&](double day) {
+        const std::string x = Num(x_of(day));
+        return "<line class=\"tick\" data-date=\"" + IsoDate(day) + "\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
+               Num(kHeaderHeight - 8) + "\" y2=\"" + Num(height) + "\"/>";
+    };
     for (const Tick& tick : scale.ticks) {
-        const std::string x = Num(x_of(tick.day));
-        s += "<line class=\"tick\" data-date=\"" + IsoDate(tick.day) + "\" x1=\"" + x + "\" x2=\"" + x +
-             "\" y1=\"" + Num(kHeaderHeight - 8) + "\" y2=\"" + Num(height) + "\"/>";
+        s += line(tick.day);
         s += "<text class=\"scale\" x=\"" + Num(x_of(tick.day) + 3) + "\" y=\"" + Num(kHeaderHeight - 14) + "\">" +
              Escape(tick.label) + "</text>\n";
     }
+    s += line(scale.end) + "\n";
     s += "<line class=\"axis\" x1=\"0\" x2=\"" + Num(width) + "\" y1=\"" + Num(kHeaderHeight) + "\" y2=\"" +
          Num(kHeaderHeight) + "\"/>\n";
 
