@@ -113,6 +113,42 @@ TEST(HtmlPolicy, HashesAreSha256InBase64) {
               "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE=");
 }
 
+// The number that an attribute of the first element beginning with `start` starts with; -1 when
+// there is no such element.
+double AttributeAfter(const std::string& svg, const std::string& start, const std::string& attribute) {
+    const size_t at = svg.find(start);
+    if (at == std::string::npos) return -1;
+    const size_t value = svg.find(attribute + "=\"", at) + attribute.size() + 2;
+    return std::stod(svg.substr(value));
+}
+
+TEST(HtmlGantt, ShapesSitOnTheirDatesLines) {
+    std::vector<html::ChartTask> tasks(4);
+    tasks[0] = {"Phase", 0, true, false, Day(2026, 1, 5), Day(2026, 1, 9), ""};
+    tasks[1] = {"Dig", 1, false, false, Day(2026, 1, 5), Day(2026, 1, 7), ""};
+    tasks[2] = {"Done", 1, false, true, Day(2026, 1, 8), Day(2026, 1, 8), "1FS"};
+    tasks[3] = {"Undated", 1, false, false, std::nullopt, std::nullopt, "1"};
+    const std::string svg = html::GanttSvg(tasks, {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}});
+    const auto line = [&](const char* date) {
+        return AttributeAfter(svg, std::string("<line class=\"tick\" data-date=\"") + date, "x1");
+    };
+    // The summary's bar and the task's bar from their start's line to their finish's.
+    EXPECT_EQ(AttributeAfter(svg, "<rect class=\"summary-bar\" data-task=\"0\"", "x"), line("2026-01-05"));
+    EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"summary-bar\" data-task=\"0\"", "width"),
+                line("2026-01-09") - line("2026-01-05"), 0.02);
+    EXPECT_EQ(AttributeAfter(svg, "<rect class=\"bar\" data-task=\"1\"", "x"), line("2026-01-05"));
+    EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"bar\" data-task=\"1\"", "width"),
+                line("2026-01-07") - line("2026-01-05"), 0.02);
+    // The milestone's diamond has its top point on its date's line.
+    EXPECT_EQ(AttributeAfter(svg, "<polygon class=\"milestone\" data-task=\"2\"", "points"), line("2026-01-08"));
+    // The link reaches the milestone; the undated task has neither shape nor link.
+    EXPECT_NE(svg.find("data-from=\"1\" data-to=\"2\" data-type=\"FS\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-task=\"3\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-to=\"3\""), std::string::npos);
+    // Names are in the chart, escaped like every other text.
+    EXPECT_NE(svg.find(">Undated<title>Undated</title>"), std::string::npos);
+}
+
 mppfilter::Cell Text(std::string s) {
     mppfilter::Cell c;
     c.type = mppfilter::CellType::kText;
