@@ -261,7 +261,7 @@ TEST(HtmlPage, AFileTheFilterRefusedWritesNoPage) {
 class HtmlCommand : public mpp::testing::TempDirectory {};
 
 // Where the page goes: the file --out names, schedule.html in a directory --out names, or stdout;
-// one page cannot take several files.
+// one page, on stdout or in a file, cannot take several files.
 TEST_F(HtmlCommand, OutNamesThePageOrItsDirectory) {
     const std::string page = (dir_ / "plan.html").string(), folder = (dir_ / "pages").string();
     const struct {
@@ -273,6 +273,7 @@ TEST_F(HtmlCommand, OutNamesThePageOrItsDirectory) {
         {{"--out", folder, MPP_SAMPLE_PATH}, 0, folder + "/schedule.html"},
         {{MPP_SAMPLE_PATH}, 0, ""},
         {{"--out", page, MPP_SAMPLE_PATH, MPP_SAMPLE_PATH}, 1, ""},
+        {{MPP_SAMPLE_PATH, MPP_SAMPLE_PATH}, 1, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {MPPCAT_PATH, "--format", "html"};

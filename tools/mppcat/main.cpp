@@ -185,8 +185,8 @@ with several files the highest.)");
             throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite, html or text");
         if (options.format == "sqlite" && options.out_dir.empty())
             throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
-        if (NamesOneFile(options) && options.files.size() > 1)
-            throw CLI::ValidationError("--out", "names one page: give a directory for several files");
+        if (options.format == "html" && options.files.size() > 1 && (options.out_dir.empty() || NamesOneFile(options)))
+            throw CLI::ValidationError("--format html", "writes a page per file: give --out DIR for several files");
         if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
             throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
     } catch (const CLI::ParseError& e) {
