@@ -124,8 +124,8 @@ double AttributeAfter(const std::string& svg, const std::string& start, const st
 
 TEST(HtmlGantt, ShapesSitOnTheirDatesLines) {
     std::vector<html::ChartTask> tasks(4);
-    tasks[0] = {"Phase", 0, true, false, Day(2026, 1, 5), Day(2026, 1, 9), ""};
-    tasks[1] = {"Dig", 1, false, false, Day(2026, 1, 5), Day(2026, 1, 7), ""};
+    tasks[0] = {"Phase", 0, true, false, Day(2026, 1, 5), Day(2026, 1, 9), "", 50};
+    tasks[1] = {"Dig", 1, false, false, Day(2026, 1, 5), Day(2026, 1, 7), "", 25};
     tasks[2] = {"Done", 1, false, true, Day(2026, 1, 8), Day(2026, 1, 8), "1FS"};
     tasks[3] = {"Undated", 1, false, false, std::nullopt, std::nullopt, "1"};
     const std::string svg = html::GanttSvg(tasks, {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}});
@@ -139,6 +139,11 @@ TEST(HtmlGantt, ShapesSitOnTheirDatesLines) {
     EXPECT_EQ(AttributeAfter(svg, "<rect class=\"bar\" data-task=\"1\"", "x"), line("2026-01-05"));
     EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"bar\" data-task=\"1\"", "width"),
                 line("2026-01-07") - line("2026-01-05"), 0.02);
+    // A quarter done: the strip inside the bar covers its first quarter.
+    EXPECT_EQ(AttributeAfter(svg, "<rect class=\"progress\" data-progress=\"1\"", "x"), line("2026-01-05"));
+    EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"progress\" data-progress=\"1\"", "width"),
+                (line("2026-01-07") - line("2026-01-05")) / 4, 0.02);
+    EXPECT_EQ(svg.find("data-progress=\"0\""), std::string::npos);  // a summary's bar has none
     // The milestone's diamond has its top point on its date's line.
     EXPECT_EQ(AttributeAfter(svg, "<polygon class=\"milestone\" data-task=\"2\"", "points"), line("2026-01-08"));
     // The link reaches the milestone; the undated task has neither shape nor link.

@@ -214,6 +214,7 @@ constexpr double kIndent = 12;        // per outline level
 constexpr double kCharWidth = 6.6;    // an average character of the names' font
 constexpr double kBarInset = 5, kBarHeight = 12;
 constexpr double kSummaryInset = 6, kSummaryHeight = 6;
+constexpr double kProgressHeight = 4;  // the done part's strip inside a bar
 constexpr double kDiamond = 7;
 constexpr double kStub = 6;           // a link's first and last leg
 
@@ -311,6 +312,10 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
             s += "<rect class=\"" + std::string(t.summary ? "summary-bar" : "bar") + "\" data-task=\"" + row +
                  "\" x=\"" + Num(x1) + "\" y=\"" + Num(top + inset) + "\" width=\"" + Num(x2 - x1) + "\" height=\"" +
                  Num(h) + "\"/>";
+            if (!t.summary && t.complete > 0)
+                s += "<rect class=\"progress\" data-progress=\"" + row + "\" x=\"" + Num(x1) + "\" y=\"" +
+                     Num(top + inset + (h - kProgressHeight) / 2) + "\" width=\"" +
+                     Num((x2 - x1) * std::min(t.complete, 100.0) / 100) + "\" height=\"" + Num(kProgressHeight) + "\"/>";
             if (t.summary) {
                 // The summary bracket's ends point down at the tasks inside.
                 const double y = top + inset + h;
@@ -402,6 +407,7 @@ svg.gantt text.scale { fill: #444; font-size: 11px; }
 svg.gantt text.name { fill: #1d1f23; }
 svg.gantt g.summary text.name { font-weight: 700; }
 svg.gantt .bar { fill: var(--bar); }
+svg.gantt .progress { fill: #12335c; }
 svg.gantt .summary-bar, svg.gantt .summary-end { fill: var(--summary); }
 svg.gantt .milestone { fill: var(--milestone); }
 svg.gantt .link { fill: none; stroke: var(--link); stroke-width: 1.2; }

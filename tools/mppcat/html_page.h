@@ -48,11 +48,12 @@ struct ChartTask {
     bool summary = false, milestone = false;
     std::optional<double> start, finish;  // day numbers; none when the task has no date
     std::string predecessors;             // the Predecessors cell
+    double complete = 0;                  // % Complete, 0 to 100: a bar's darker inner strip
 };
 
 // The chart: a row per task (its name, then a bar, a summary bracket or a milestone diamond),
 // the time scale above and an arrow per link whose predecessor is in row_of_id (task ID to row).
-// Bars carry data-task (their row); ticks data-date; arrows data-from, data-to and data-type.
+// Bars carry data-task (their row), their progress data-progress; ticks data-date; arrows data-from, data-to and data-type.
 std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::string, size_t>& row_of_id);
 
 // The whole page: head (charset, policy, title, style) and body, then the script.

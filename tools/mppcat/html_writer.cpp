@@ -28,6 +28,7 @@ struct TaskRow {
     bool summary = false, milestone = false;
     std::optional<double> start, finish;  // days since 1970-01-01, with the time of day as a fraction
     std::string predecessors;
+    double complete = 0;
     std::vector<std::string> shown;  // the cells of the table's columns
 };
 
@@ -123,6 +124,10 @@ public:
         // A finish without a time of day is a calendar date: the task works through that day.
         if (task.finish && !task.milestone && *task.finish == std::floor(*task.finish)) *task.finish += 1;
         task.predecessors = text("Predecessors");
+        if (const mppfilter::Cell* complete = CellOf(section, row, "% Complete")) {
+            if (complete->type == mppfilter::CellType::kInteger) task.complete = static_cast<double>(complete->integer());
+            if (complete->type == mppfilter::CellType::kReal) task.complete = complete->real();
+        }
         task.shown = tasks_table_.Pick(row);
         // The Name cell shows the name as the page indents it.
         for (size_t i = 0; i < tasks_table_.headers.size(); ++i)
@@ -206,6 +211,7 @@ std::string HtmlWriter::Chart() const {
         c.summary = task.summary;
         c.milestone = task.milestone;
         c.predecessors = task.predecessors;
+        c.complete = std::isfinite(task.complete) ? std::clamp(task.complete, 0.0, 100.0) : 0;
         row_of_id.emplace(task.id, chart.size());
         chart.push_back(std::move(c));
     }
