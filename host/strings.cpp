@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "host/trace.h"
 #include "mpp/host.h"
@@ -546,15 +547,35 @@ std::optional<uint32_t> ReaderBufferKb() {
 
 }  // namespace
 
-std::optional<std::u16string_view> HostString(uint32_t id) {
+namespace {
+
+// The entry of an ID, or null.
+const HostStringEntry* FindHostString(uint32_t id) {
     const auto* it = std::lower_bound(std::begin(kHostStrings), std::end(kHostStrings), id,
                                       [](const HostStringEntry& e, uint32_t key) { return e.id < key; });
-    if (it == std::end(kHostStrings) || it->id != id) return std::nullopt;
-    return it->text;
+    return it == std::end(kHostStrings) || it->id != id ? nullptr : it;
+}
+
+}  // namespace
+
+std::optional<std::u16string_view> HostString(uint32_t id) {
+    const HostStringEntry* entry = FindHostString(id);
+    if (entry == nullptr) return std::nullopt;
+    return entry->text;
 }
 
 std::string HostStringUtf8(uint32_t id) {
-    return Utf8(std::u16string(HostString(id).value_or(u"")));
+    // The model and the writers ask for the same few texts ("Yes", "No", units) for every cell:
+    // the table's UTF-8 forms are converted once, on the first call, and never change after it.
+    static const std::vector<std::string> utf8 = [] {
+        std::vector<std::string> all;
+        all.reserve(std::size(kHostStrings));
+        for (const HostStringEntry& e : kHostStrings) all.push_back(Utf8(std::u16string(e.text)));
+        return all;
+    }();
+    const HostStringEntry* entry = FindHostString(id);
+    if (entry == nullptr) return {};
+    return utf8[static_cast<size_t>(entry - std::begin(kHostStrings))];
 }
 
 void SetReaderBufferKb(std::optional<uint32_t> kb) {
