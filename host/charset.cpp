@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "host/trace.h"
 #include "mpp/host.h"
@@ -75,7 +77,37 @@ CharsetInfo DescribeCharset(uint32_t charset) {
 
 TextDecoder::~TextDecoder() {
     for (auto& entry : converters_)
-        if (entry.second != nullptr) iconv_close(static_cast<iconv_t>(entry.second));
+        if (entry.second.cd != nullptr) iconv_close(static_cast<iconv_t>(entry.second.cd));
+}
+
+const TextDecoder::Converter& TextDecoder::ConverterFor(const std::string& iconv_name) {
+    auto found = converters_.find(iconv_name);
+    if (found != converters_.end()) return found->second;
+    Converter c;
+    iconv_t cd = iconv_open("UTF-8", iconv_name.c_str());
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+        c.cd = cd;
+        char ascii[128], converted[128 * 4];
+        for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
+        char* in = ascii;
+        char* out = converted;
+        size_t in_left = sizeof ascii, out_left = sizeof converted;
+        const size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
+        const size_t written = sizeof converted - out_left;
+        c.ascii_is_itself = rc != static_cast<size_t>(-1) && in_left == 0 && written == sizeof ascii &&
+                            std::memcmp(converted, ascii, sizeof ascii) == 0;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    }
+    return converters_.emplace(iconv_name, c).first->second;
+}
+
+const CharsetInfo& TextDecoder::CurrentCharset() {
+    if (!described_ || described_charset_ != charset_) {
+        described_info_ = DescribeCharset(charset_);
+        described_charset_ = charset_;
+        described_ = true;
+    }
+    return described_info_;
 }
 
 void TextDecoder::Add(uint32_t unit, uint32_t charset) {
@@ -102,7 +134,7 @@ void TextDecoder::Flush(std::string* out) {
 
 void TextDecoder::DecodePending() {
     if (pending_.empty()) return;
-    const CharsetInfo info = DescribeCharset(charset_);
+    const CharsetInfo& info = CurrentCharset();
     if (info.form == CharsetInfo::Form::kCodePage && !info.iconv_name.empty()) {
         DecodeCodePage(info);
     } else {
@@ -141,12 +173,13 @@ void TextDecoder::DecodeCodePage(const CharsetInfo& info) {
 }
 
 void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string& bytes) {
-    auto found = converters_.find(iconv_name);
-    if (found == converters_.end()) {
-        iconv_t cd = iconv_open("UTF-8", iconv_name.c_str());
-        found = converters_.emplace(iconv_name, cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd).first;
+    const Converter& converter = ConverterFor(iconv_name);
+    auto* cd = static_cast<iconv_t>(converter.cd);
+    if (cd != nullptr && converter.ascii_is_itself &&
+        std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+        decoded_.append(bytes);
+        return;
     }
-    auto* cd = static_cast<iconv_t>(found->second);
     if (cd == nullptr) {
         // No converter for the set: bytes read as Latin-1.
         std::vector<uint16_t> units(bytes.begin(), bytes.end());

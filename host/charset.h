@@ -59,10 +59,24 @@ private:
     // Converts bytes of the named set into decoded_.
     void ConvertBytes(const std::string& iconv_name, const std::string& bytes);
 
+    // An iconv converter, and whether it turns every byte below 0x80 into that same byte (so
+    // that a text of such bytes alone is its own UTF-8, as in the Windows code pages; not so in
+    // EBCDIC), found by converting them once when it is opened.
+    struct Converter {
+        void* cd = nullptr;  // iconv_t; null when glibc has none for the name
+        bool ascii_is_itself = false;
+    };
+    const Converter& ConverterFor(const std::string& iconv_name);
+    // DescribeCharset of charset_, kept while the set stays the same.
+    const CharsetInfo& CurrentCharset();
+
     uint32_t charset_ = 0;
     std::vector<uint16_t> pending_;
     std::string decoded_;  // decoded text not yet flushed
-    std::map<std::string, void*> converters_;  // iconv_t by name, opened on first use
+    std::map<std::string, Converter> converters_;  // by name, opened on first use
+    bool described_ = false;  // described_info_ is DescribeCharset(described_charset_)
+    uint32_t described_charset_ = 0;
+    CharsetInfo described_info_;
 };
 
 }  // namespace mpp::host
