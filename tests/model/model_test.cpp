@@ -141,7 +141,9 @@ TEST(Model, TextInEveryCharacterSet) {
         {"cp932 single and double bytes", kCp932, {'A', 0xB1, 0x93FA, 0x967B}, "A\xEF\xBD\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
         {"cp932 trail byte that is none", kCp932, {0x8120}, "\xEF\xBF\xBD "},
         {"Mac Roman", 0x80000100, {0x8E}, "\xC3\xA9"},
+        {"cp1252 bytes below 0x80 only", kCp1252, {'P', 'l', 'a', 'n', '~'}, "Plan~"},
         {"EBCDIC 500", 500 * 65536 + 0x40000100, {0xC1, 0x81}, "Aa"},
+        {"EBCDIC 500 bytes below 0x80 are no ASCII", 500 * 65536 + 0x40000100, {0x40, 0x4B, 0x5A}, " .]"},
         {"UTF-16 announced for code page 1200", 0x14B00002, {0x4E2D}, "\xE4\xB8\xAD"},
         {"unknown set as Latin-1", 0x00030100, {0xE9}, "\xC3\xA9"},
     };
