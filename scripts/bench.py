@@ -35,7 +35,8 @@ def parse_args(argv):
 def mppcat_formats(mppcat):
     """The output formats this mppcat offers, of those the benchmark times."""
     help_text = subprocess.run([mppcat, "--help"], capture_output=True, text=True).stdout
-    return [f for f in ("none", "json", "jsonl", "csv") if f in help_text.split("--format", 1)[-1].split("\n", 2)[0]]
+    offered = help_text.split("--format", 1)[-1].split("\n", 2)[0]
+    return [f for f in ("none", "json", "jsonl", "csv", "sqlite") if f in offered]
 
 
 def output_bytes(path):
@@ -45,13 +46,15 @@ def output_bytes(path):
     return sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(path) for f in fs)
 
 
-def timed(command, out_path):
+def timed(command, out_path, writes_itself):
     """(wall s, cpu s, peak KiB, output bytes) of one run, its standard output into out_path
     unless the command writes there itself; raises on a non-zero exit. Wall and CPU time are
     measured here (microseconds), the peak resident memory by /usr/bin/time."""
+    if writes_itself and os.path.isfile(out_path):
+        os.remove(out_path)  # a database is replaced, not appended to
     with tempfile.NamedTemporaryFile("r", suffix=".time") as t, \
             tempfile.TemporaryFile() as err, \
-            open(os.devnull if os.path.isdir(out_path) else out_path, "wb") as out:
+            open(os.devnull if writes_itself else out_path, "wb") as out:
         began = time.perf_counter()
         child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", t.name] + command, stdout=out, stderr=err)
         _, status, usage = os.wait4(child.pid, 0)
@@ -96,7 +99,8 @@ def main(argv):
             subprocess.run([make_sample, "--tasks", str(size), "--file-id", str(file_id), path], check=True)
             mb = os.path.getsize(path) / 1e6
             rows = size + max(1, size // 5) + 2 * size
-            # Every program writes a file (csv a folder of them), as a user's run would.
+            # Every program writes a file (csv a folder of them, sqlite its database), as a user's
+            # run would.
             outputs = {"floor": path + ".floor"}
             commands = {"floor": [floor, path]}
             for f in formats:
@@ -104,11 +108,12 @@ def main(argv):
                 outputs[f] = path + "." + f
                 if f == "csv":
                     os.makedirs(outputs[f], exist_ok=True)
+                if f in ("csv", "sqlite"):
                     commands[f] += ["--out", outputs[f]]
             samples = {p: [] for p in programs}
             for _ in range(args.runs):
                 for p in programs:  # interleaved: every round runs each program once
-                    samples[p].append(timed(commands[p], outputs[p]))
+                    samples[p].append(timed(commands[p], outputs[p], p in ("csv", "sqlite")))
             for p in programs:
                 wall = statistics.median(s[0] for s in samples[p])
                 cpu = statistics.median(s[1] for s in samples[p])
