@@ -235,7 +235,14 @@ void ModelSink::Special(uint32_t code) {
         layout_->parts.push_back({code, {}});
         return;
     }
-    if (!InRecords() || code != MPP_SPECIAL_END_FIELD) return;
+    if (!InRecords()) return;
+    if ((code == MPP_SPECIAL_SHOWN_NUMBER || code == MPP_SPECIAL_SHOWN_TEXT) && field_open_ && field_.value) {
+        // What follows shows the value; what came before it stays.
+        FlushText();
+        field_.form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber : ValueForm::kShownText;
+        return;
+    }
+    if (code != MPP_SPECIAL_END_FIELD) return;
     if (!field_open_) OpenField();  // an end without a begin: the field holds nothing
     CloseField();
 }
@@ -573,12 +580,23 @@ std::string RenderValue(const TypedValue& value) {
     return FormatJulianDay(std::get<Date>(value).julian_day);
 }
 
+const std::string& CellText(const Cell& cell) {
+    return cell.kind == Cell::Kind::kNumber && !cell.shown.empty() ? cell.shown : cell.text;
+}
+
 Cell RenderCell(const Field& field) {
     if (!field.value) {
-        if (field.text.empty()) return {};
+        // Only spaces: the file's empty text (" " for no predecessors, no notes, …).
+        if (field.text.find_first_not_of(' ') == std::string::npos) return {};
         return {Cell::Kind::kText, field.text};
     }
     std::string rendered = RenderValue(*field.value);
+    if (field.form == ValueForm::kShownNumber && IsFiniteNumber(*field.value))
+        return {Cell::Kind::kNumber, std::move(rendered), field.text};
+    if (field.form != ValueForm::kInText) {
+        if (field.text.find_first_not_of(' ') == std::string::npos) return {};
+        return {Cell::Kind::kText, field.text};
+    }
     if (field.text.empty() && IsFiniteNumber(*field.value)) return {Cell::Kind::kNumber, std::move(rendered)};
     const size_t at = std::min(field.value_at, field.text.size());
     std::string text = field.text.substr(0, at) + rendered + field.text.substr(at);

@@ -54,9 +54,17 @@ struct TextAttribute {
     uint32_t a = 0, b = 0, on = 0, d = 0;
 };
 
+// How a field's typed value and its characters make its text.
+enum class ValueForm {
+    kInText,       // the value's digits stand at value_at among the characters ("8 hrs")
+    kShownNumber,  // the characters show the value ("£1.00"); typed writers write the number
+    kShownText,    // the characters are the text ("1 min?"); the value is for comparing
+};
+
 struct Field {
     std::optional<TypedValue> value;  // the value SoRtn9 began the field with, if it had one
     size_t value_at = 0;              // byte offset in text where the value stands
+    ValueForm form = ValueForm::kInText;
     std::string text;                 // UTF-8: characters and host strings, in order
     bool embedded = false;            // begun as embedded content (notes)
     std::vector<TextAttribute> attributes;
@@ -305,14 +313,24 @@ std::string SectionKeyForName(const std::string& name);
 
 struct Cell {
     enum class Kind { kEmpty, kNumber, kText };
+    Cell() = default;
+    Cell(Kind k, std::string t, std::string s = {}) : kind(k), text(std::move(t)), shown(std::move(s)) {}
     Kind kind = Kind::kEmpty;
-    std::string text;  // kNumber: a JSON number literal; kText: UTF-8
+    std::string text;   // kNumber: a JSON number literal; kText: UTF-8
+    std::string shown;  // kNumber: how a writer of text shows it when not as text ("£1.00")
     bool operator==(const Cell&) const = default;
 };
 
-// A field that carries nothing is empty; a field that holds a typed number and nothing else is
-// a number; anything else is text: the rendered value in its place among the field's
-// characters ("8 hrs", "50%", "Yes", "2014-11-11").
+// What a writer of text writes for a cell: the shown form of a number that has one, else its
+// text ("" for an empty cell).
+const std::string& CellText(const Cell& cell);
+
+// A field that carries nothing is empty, and so is one whose text holds only spaces (the file's
+// way of writing an empty text); a field that holds a typed number and nothing else is a
+// number, and so is one whose characters only show its number (money: the number, shown as
+// "£1.00"); anything else is text: the rendered value in its place among the field's
+// characters ("8 hrs", "50%", "Yes", "2014-11-11"), or the characters alone where they show
+// the value in a form of their own ("1 min", "2 edays?").
 Cell RenderCell(const Field& field);
 
 // A typed value as text: integers in decimal, floats and doubles in the shortest form that

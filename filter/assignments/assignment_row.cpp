@@ -148,6 +148,22 @@ void Number(const Row& row, uint32_t k, ProcState* ps) {
     PutNumber(&ElementOf<member, first>(row, k), ps);
 }
 
+// Money as stored: hundredths of the currency unit, or (the custom costs) currency units.
+void PutStoredMoney(const Row& row, const ValueCell& cell, bool hundredths, ProcState* ps) {
+    const double amount = CellNumber(cell, row.fixed_meta);
+    PutMoney(hundredths ? MoneyOfHundredths(amount) : amount, ps);
+}
+
+template <auto member, uint32_t first = 0>
+void Money(const Row& row, uint32_t k, ProcState* ps) {
+    PutStoredMoney(row, ElementOf<member, first>(row, k), true, ps);
+}
+
+template <auto member>
+void MoneyUnits(const Row& row, uint32_t k, ProcState* ps) {
+    PutStoredMoney(row, ElementOf<member, 0>(row, k), false, ps);
+}
+
 template <auto member, uint32_t first = 0>
 void Work(const Row& row, uint32_t k, ProcState* ps) {
     PutWorkHours(row, ElementOf<member, first>(row, k), ps);
@@ -186,7 +202,7 @@ bool ShowsBudget(const Row& row, bool matching_kind, bool baseline) {
 template <auto member, bool baseline = true>
 void BudgetCost(const Row& row, uint32_t k, ProcState* ps) {
     if (ShowsBudget(row, IsBudgetCost(row), baseline))
-        PutNumber(&ElementOf<member, 0>(row, k), ps);
+        PutStoredMoney(row, ElementOf<member, 0>(row, k), true, ps);
     else
         PutEmpty(ps);
 }
@@ -214,7 +230,7 @@ void ResourceWork(const Row& row, uint32_t, ProcState* ps) {
 }
 template <auto member>
 void ResourceCost(const Row& row, uint32_t, ProcState* ps) {
-    PutNumber(&(row.r.*member), ps);
+    PutStoredMoney(row, row.r.*member, true, ps);
 }
 
 // ---- Columns of their own ----------------------------------------------------------------------
@@ -306,8 +322,8 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
-void Delay1(const Row& row, uint32_t, ProcState* ps) { PutDuration(true, row.a.delay1, row.a.delay_unit, ps); }
-void Delay2(const Row& row, uint32_t, ProcState* ps) { PutDuration(true, row.a.delay2, row.a.delay_unit, ps); }
+void Delay1(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.delay1, row.a.delay_unit, ps); }
+void Delay2(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.delay2, row.a.delay_unit, ps); }
 
 // Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
 // a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
@@ -364,7 +380,7 @@ void WorkContour(const Row& row, uint32_t, ProcState* ps) {
 }
 
 void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
-    PutWork(row.a.custom_duration_unit[k], row.a.custom_duration[k], ps);
+    PutShownDuration(row.a.custom_duration[k], row.a.custom_duration_unit[k], ps);
 }
 
 // FixFix custom flags, by flag: the flag word and the bit. Flags 1-9 are bits 13-21 of word 1,
@@ -429,7 +445,7 @@ constexpr ColumnRule kColumns[] = {
     {5, 5, &ResourceText1},
     {6, 6, &Day<&A::start, kDated>},
     {7, 7, &Day<&A::finish, kWithTask>},
-    {8, 8, &Number<&A::cost>},
+    {8, 8, &Money<&A::cost>},
     {9, 9, &Work<&A::work>},
     {10, 10, &PercentComplete},
     {11, 11, &ByLayout<&PriorityNumber, &PriorityText>},
@@ -447,12 +463,12 @@ constexpr ColumnRule kColumns[] = {
     {23, 23, &ByLayout<&ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>, &StoredWork<&A::work_amount, 3>>},
     {24, 24, &Work<&A::work_amount, 1>},  // B
     {25, 25, &Work<&A::work_variance>},
-    {26, 26, &Number<&A::baseline_cost>},
-    {27, 28, &Number<&A::cost_amount>},  // A, B
-    {29, 29, &ByLayout<&ResourceCost<&ResourceSummaryEntry::overtime_cost>, &Number<&A::cost_amount, 2>>},
-    {30, 30, &ByLayout<&ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>, &Number<&A::cost_amount, 3>>},
-    {31, 31, &ByLayout<&ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>, &Number<&A::cost_amount, 4>>},
-    {32, 32, &Number<&A::cost_variance>},
+    {26, 26, &Money<&A::baseline_cost>},
+    {27, 28, &Money<&A::cost_amount>},  // A, B
+    {29, 29, &ByLayout<&ResourceCost<&ResourceSummaryEntry::overtime_cost>, &Money<&A::cost_amount, 2>>},
+    {30, 30, &ByLayout<&ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>, &Money<&A::cost_amount, 3>>},
+    {31, 31, &ByLayout<&ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>, &Money<&A::cost_amount, 4>>},
+    {32, 32, &Money<&A::cost_variance>},
     {33, 33, &CostRateTable},
     {34, 34, &HyperlinkTarget},
     {35, 35, &HyperlinkText<&HyperlinkTexts::text>},
@@ -466,7 +482,7 @@ constexpr ColumnRule kColumns[] = {
     {43, 43, &TaskFlag},
     {44, 44, &Units},
     {45, 45, &WorkContour},
-    {46, 55, &Number<&A::custom_cost>},
+    {46, 55, &MoneyUnits<&A::custom_cost>},
     {56, 65, &Day<&A::custom_date_set1, kPresentUnlessMissing>},
     {66, 75, &CustomDuration},
     {76, 85, &Day<&A::custom_date_set2, kWithTask>},
@@ -475,7 +491,7 @@ constexpr ColumnRule kColumns[] = {
     {126, 135, &Day<&A::custom_date_set3, kWithTask>},
     {136, 165, &Text<&A::custom_text>},
     {166, 166, &Notes},
-    {167, 176, &Number<&A::baseline_n_cost>},
+    {167, 176, &Money<&A::baseline_n_cost>},
     {177, 186, &StoredWork<&A::baseline_n_work>},
     {187, 196, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, &Day<&A::baseline_n_finish_day, kWithTask>},

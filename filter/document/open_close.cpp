@@ -91,7 +91,7 @@ void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
         OpenChildStream(ps->doc.storages[place.storage], InitName(place.stream, name),
                         &ps->doc.streams[place.storage][place.stream]);
     }
-    if (fixed_meta) OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
+    OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
     OpenChildStream(file, InitName(kNameSummaryInformation, name), &ps->doc.summary_information);
     OpenChildStream(file, InitName(kNameDocumentSummaryInformation, name),
                     &ps->doc.document_summary_information);

@@ -70,7 +70,10 @@ enum class Form : uint8_t {
     kWorkHours,  // kHours with a work resource's work (thousandths of a minute) in hours
     kPercent,  // units (hundredths of a percent) in percent, then "%"
     kDate,     // the day as a u32, or "NA"
-    kWork,     // PutWork (unit, amount): the custom durations
+    kDuration,  // a custom duration shown in the unit of its format
+    kMoney,    // money stored in hundredths, in currency units
+    kMoneyUnits,  // money stored in currency units (the custom costs)
+    kRate,     // a rate (currency units a time unit): the money, then "/" and the rule's text
     kFixed,    // SoRtn103 and the rule's literal
     kYesNo,    // "Yes" when the field has a bit of the rule's mask
     kFlag,     // custom flag: "Yes" when the layout's bit for flag (column - first) is set
@@ -102,7 +105,7 @@ struct Rule {
     uint32_t mask;       // kYesNo
     const void* (*address)(const R& r, uint32_t element);
     uint32_t (*value)(const R& r, uint32_t element);
-    uint32_t (*unit)(const R& r, uint32_t element);  // kWork
+    uint32_t (*unit)(const R& r, uint32_t element);  // kDuration
     void (*own)(const Kinds& kinds, ProcState* ps);
 };
 
@@ -158,6 +161,18 @@ constexpr Rule Number(uint16_t first, uint16_t last = 0) {
     return rule;
 }
 template <auto member>
+constexpr Rule Money(uint16_t first, uint16_t last = 0, Form form = Form::kMoney) {
+    Rule rule = Number<member>(first, last);
+    rule.form = form;
+    return rule;
+}
+template <auto member>
+constexpr Rule Rate(uint16_t column) {
+    Rule rule = Money<member>(column, column, Form::kRate);
+    rule.text = "hr";
+    return rule;
+}
+template <auto member>
 constexpr Rule Hours(uint16_t first, uint16_t last = 0) {
     Rule rule = Number<member>(first, last);
     rule.form = Form::kHours;
@@ -193,7 +208,7 @@ constexpr Rule YesNo(uint16_t column, uint32_t mask) {
 }
 template <auto amount, auto unit>
 constexpr Rule Work(uint16_t first, uint16_t last) {
-    Rule rule = Base(first, last, Form::kWork);
+    Rule rule = Base(first, last, Form::kDuration);
     rule.value = &ValueOf<amount>;
     rule.unit = &ValueOf<unit>;
     return rule;
@@ -276,8 +291,11 @@ void WriteStandardRate(const Kinds& kinds, ProcState* ps) {
         out::FieldBegin(ps);
         return;
     }
-    out::Value(ps, &Record(ps).rate4);
-    if (!kinds.non_work) PutText("/hr", ps);
+    const double rate = CellNumber(Record(ps).rate4, true);
+    if (kinds.non_work)
+        PutMoney(rate, ps);
+    else
+        PutRate(rate, "hr", ps);
 }
 
 // The address and, after "#", the sub-address.
@@ -392,12 +410,12 @@ constexpr Rule kRules[] = {
     Text<&R::text2>(2),
     In(Number<&R::units>(3), kFixFix),
     In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
-    In(Then(Number<&R::rate4>(4), "/hr"), kFixFix),
+    In(Rate<&R::rate4>(4), kFixFix),
     In(Own(4, &WriteStandardRate), kFixedMeta),
-    In(Then(Number<&R::rate5>(5), "/hr"), kFixFix),
-    In(When(Then(Number<&R::rate5>(5), "/hr"), kBudgetOrNonWork), kFixedMeta),
-    In(Number<&R::amount6>(6), kFixFix),
-    In(When(Number<&R::amount6>(6), kBudgetOrCost), kFixedMeta),
+    In(Rate<&R::rate5>(5), kFixFix),
+    In(When(Rate<&R::rate5>(5), kBudgetOrNonWork), kFixedMeta),
+    In(Money<&R::amount6>(6), kFixFix),
+    In(When(Money<&R::amount6>(6), kBudgetOrCost), kFixedMeta),
     Own(7, &WriteAccrual),
     Own(8, &WriteBaseCalendar),
     Text<&R::text3>(9),
@@ -405,15 +423,15 @@ constexpr Rule kRules[] = {
     Number<&R::id>(11),
     Text<&R::text4>(12),
     When(WorkHours<&R::work>(13), kBudget),
-    When(Number<&R::cost>(14), kBudget),
+    When(Money<&R::cost>(14), kBudget),
     Number<&R::percent_work_complete>(15),
-    When(Number<&R::baseline_cost>(16), kBudget),
-    When(Number<&R::actual_cost>(17), kBudget),
-    When(Number<&R::remaining_cost>(18), kBudget),
-    When(Number<&R::overtime_cost>(19), kBudgetOrMaterial),
-    When(Number<&R::actual_overtime_cost>(20), kBudgetOrMaterial),
-    When(Number<&R::remaining_overtime_cost>(21), kBudgetOrMaterial),
-    When(Number<&R::cost_variance>(22), kBudget),
+    When(Money<&R::baseline_cost>(16), kBudget),
+    When(Money<&R::actual_cost>(17), kBudget),
+    When(Money<&R::remaining_cost>(18), kBudget),
+    When(Money<&R::overtime_cost>(19), kBudgetOrMaterial),
+    When(Money<&R::actual_overtime_cost>(20), kBudgetOrMaterial),
+    When(Money<&R::remaining_overtime_cost>(21), kBudgetOrMaterial),
+    When(Money<&R::cost_variance>(22), kBudget),
     Fixed(23, 23, " "),
     When(Hours<&R::baseline_work>(24), kBudget),
     When(WorkHours<&R::actual_work>(25), kBudget),
@@ -438,7 +456,7 @@ constexpr Rule kRules[] = {
     Number<&R::entry_count>(48),
     Fixed(49, 49, " "),
     Own(50, &WriteOption),
-    Number<&R::custom_cost>(51, 60),
+    Money<&R::custom_cost>(51, 60, Form::kMoneyUnits),
     Date<&R::custom_date>(61, 70),
     Work<&R::custom_duration, &R::custom_duration_unit>(71, 80),
     Date<&R::custom_finish>(81, 90),
@@ -446,9 +464,9 @@ constexpr Rule kRules[] = {
     Number<&R::custom_number>(111, 130),
     Date<&R::custom_start>(131, 140),
     Text<&R::custom_text>(141, 170),
-    When(Number<&R::baseline_n_cost>(171, 180), kBudget),
+    When(Money<&R::baseline_n_cost>(171, 180), kBudget),
     When(Hours<&R::baseline_n_work>(181, 190), kBudget),
-    When(Number<&R::baseline_n_budget_cost>(191, 200), kUnlessBudgetCost),
+    When(Money<&R::baseline_n_budget_cost>(191, 200), kUnlessBudgetCost),
     When(Then(Number<&R::baseline_n_budget_work>(201, 210), " hrs"), kUnlessBudgetWork),
     Own(211, &WriteNotes),
     Own(212, &WriteType),
@@ -459,9 +477,9 @@ constexpr Rule kRules[] = {
     Own(217, &WriteBudget),
     YesNo<&R::flags_b>(218, 0x04),
     Own(219, &WriteBookingType),
-    When(Number<&R::budget>(220, 220), kUnlessBudgetCost),
+    When(Money<&R::budget>(220, 220), kUnlessBudgetCost),
     From(When(Then(Number<&R::budget>(221, 221), " hrs"), kUnlessBudgetWork), 1),
-    From(When(Number<&R::budget>(222, 222), kUnlessBudgetCost), 2),
+    From(When(Money<&R::budget>(222, 222), kUnlessBudgetCost), 2),
     From(When(Then(Number<&R::budget>(223, 223), " hrs"), kUnlessBudgetWork), 3),
     Outline<&R::outline_value>(224, 233),
     Own(234, &WritePerDay),
@@ -553,7 +571,19 @@ void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcStat
             return;
         }
         case Form::kDate: PutDate(static_cast<uint16_t>(rule.value(r, k)), ps); return;
-        case Form::kWork: PutWork(static_cast<uint16_t>(rule.unit(r, k)), rule.value(r, k), ps); return;
+        case Form::kDuration:
+            PutShownDuration(rule.value(r, k), static_cast<uint16_t>(rule.unit(r, k)), ps);
+            return;
+        case Form::kMoney:
+        case Form::kMoneyUnits: {
+            const double stored = CellNumber(*static_cast<const ValueCell*>(rule.address(r, k)), kinds.fixed_meta);
+            PutMoney(rule.form == Form::kMoney ? MoneyOfHundredths(stored) : stored, ps);
+            return;
+        }
+        case Form::kRate:
+            // Rates are doubles in both layouts.
+            PutRate(CellNumber(*static_cast<const ValueCell*>(rule.address(r, k)), true), rule.text, ps);
+            return;
         case Form::kFixed:
             out::FieldBegin(ps);
             PutText(rule.text, ps);

@@ -167,7 +167,8 @@ constexpr FieldKind kDefaultKinds[3] = {kTaskDefaultKind, kResourceDefaultKind, 
 // ---- Field kind codes --------------------------------------------------------------------------
 
 // The second and third codes depend on the layout for some kinds: a FixedMeta record holds
-// doubles where a FixFix record holds 32-bit integers.
+// doubles where a FixFix record holds 32-bit integers. Money (kinds 0 and 10) is a double in
+// both: the files keep hundredths, and the value sent is in currency units.
 struct KindCodes {
     uint32_t first;
     uint32_t second_fixed_meta, second_fixfix;
@@ -175,7 +176,7 @@ struct KindCodes {
 };
 
 constexpr KindCodes kKindCodes[kLastKind + 1] = {
-    /* 0 */ {0x10002, 24, 24, 0x10004, 0x10001},
+    /* 0 */ {0x10002, 24, 24, 0x10004, 0x10004},
     /* 1 */ {0x60689, 0xA14100, 0xA14100, 0x10001, 0x10001},
     /* 2 */ {2, 184, 184, 0x10004, 0x10001},
     /* 3 */ {0, 0, 0, 0x10004, 0x10004},
@@ -185,7 +186,7 @@ constexpr KindCodes kKindCodes[kLastKind + 1] = {
     /* 7 */ {0x10002, 8, 8, 0x10004, 0x10004},
     /* 8 */ {2, 8, 8, 0x10002, 0x10002},
     /* 9 */ {0, 200, 200, 0x10000, 0x10001},
-    /* 10 */ {0x10002, 24, 24, 0x10004, 0x10001},
+    /* 10 */ {0x10002, 24, 24, 0x10004, 0x10004},
     /* 11, no column */ {0, 0, 0, 0x10000, 0x10000},
     /* 12 */ {2, 24, 24, 0x10004, 0x10001},
     /* 13 */ {2, 184, 184, 0x10004, 0x10001},

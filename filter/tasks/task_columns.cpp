@@ -104,14 +104,17 @@ consteval TaskColumnRule SummaryTyped(uint16_t first, uint16_t last = 0, uint8_t
     return Typed<member>(first, last, base, TaskForm::kSummaryTyped);
 }
 
-// A work amount in thousandths of a minute: an Amount8 holds a double in the FixedMeta layout
-// and the truncated 48-bit amount in its low four bytes in the FixFix layout; the baseline and
-// budget work series are doubles in every layout that has them.
-template <auto member>
+// An amount of work (thousandths of a minute) or money (hundredths): an Amount8 holds a double in
+// the FixedMeta layout and the truncated 48-bit amount in its low four bytes in the FixFix layout,
+// unsigned for work and signed for money (a cost variance may be negative); the baseline and
+// budget series are doubles in every layout that has them.
+template <auto member, bool is_signed = false>
 double AmountOf(const TaskRecord& task, uint32_t k, bool fixed_meta) {
     const auto& e = Element<member>(task, k);
     if constexpr (std::is_same_v<ElementOf<member>, Amount8>) {
-        return fixed_meta ? task_bytes::DoubleOf(e) : task_bytes::Low32Of(e);
+        if (fixed_meta) return task_bytes::DoubleOf(e);
+        const uint32_t low = task_bytes::Low32Of(e);
+        return is_signed ? static_cast<double>(static_cast<int32_t>(low)) : static_cast<double>(low);
     } else {
         (void)fixed_meta;
         return e;
@@ -130,6 +133,19 @@ consteval TaskColumnRule WorkHours(uint16_t first, uint16_t last = 0, uint8_t ba
 template <auto member>
 consteval TaskColumnRule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     return WorkHours<member>(first, last, base, TaskForm::kSummaryHours);
+}
+
+template <auto member>
+consteval TaskColumnRule Money(uint16_t first, uint16_t last = 0, uint8_t base = 0, TaskForm form = TaskForm::kMoney) {
+    static_assert(kOneOf<ElementOf<member>, double, Amount8>, "money is a double or an Amount8");
+    TaskColumnRule r = Series<member>(form, first, last, base);
+    r.amount = &AmountOf<member, true>;
+    return r;
+}
+
+template <auto member>
+consteval TaskColumnRule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
+    return Money<member>(first, last, base, TaskForm::kSummaryMoney);
 }
 
 // A field read as a number: the forms that write a u16 code, a day or a flag.
@@ -162,11 +178,11 @@ consteval TaskColumnRule Date(uint16_t first, uint16_t last = 0, MissingDay miss
     return r;
 }
 
-// A duration or work amount with its unit code; without a unit member, whole hours.
+// A duration with its format code.
 template <auto amount, auto unit = nullptr>
-consteval TaskColumnRule Work(uint16_t first, uint16_t last = 0) {
+consteval TaskColumnRule Duration(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<amount>, uint32_t>, "an amount is a u32");
-    TaskColumnRule r = Valued<amount>(TaskForm::kWork, first, last == 0 ? first : last);
+    TaskColumnRule r = Valued<amount>(TaskForm::kDuration, first, last == 0 ? first : last);
     if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) {
         static_assert(std::is_same_v<ElementOf<unit>, uint16_t>, "a unit code is a u16");
         CheckSeries<unit>(r.first, r.last, 0);
@@ -265,12 +281,12 @@ using M = MissingDay;
 
 constexpr TaskColumnRule kRules[] = {
     Own(&WriteTaskName, 0),
-    Work<&T::duration, &T::duration_unit>(1),
+    Duration<&T::duration, &T::duration_unit>(1),
     Date<&T::start>(2, 0, M::kBlank),
     Date<&T::finish>(3, 0, M::kBlank),
     Own(&WriteTaskPredecessors, 4),
     WorkHours<&T::work>(5),
-    Typed<&T::cost>(6),
+    Money<&T::cost>(6),
     Own(&WriteTaskPriority, 7),
     Typed<&T::percent_complete>(8),
     Typed<&T::percent_work_complete>(9),
@@ -282,9 +298,9 @@ constexpr TaskColumnRule kRules[] = {
     Date<&T::baseline_finish>(15),
     Date<&T::actual_finish>(16),
     Own(&WriteFinishVariance, 17),
-    Work<&T::baseline_duration, &T::baseline_duration_unit>(18),
-    Work<&T::actual_duration, &T::duration_unit>(19),
-    Work<&T::remaining_duration, &T::duration_unit>(20),
+    Duration<&T::baseline_duration, &T::baseline_duration_unit>(18),
+    Duration<&T::actual_duration, &T::duration_unit>(19),
+    Duration<&T::remaining_duration, &T::duration_unit>(20),
     Own(&WriteDurationVariance, 21),
     Date<&T::early_start>(22, 0, M::kBlank),
     Date<&T::early_finish>(23, 0, M::kBlank),
@@ -301,15 +317,15 @@ constexpr TaskColumnRule kRules[] = {
     WorkHours<&T::remaining_overtime_work>(34),
     Own(&WriteRegularWork, 35),
     WorkHours<&T::work_variance>(36),
-    Typed<&T::fixed_cost>(37),
-    Typed<&T::baseline_cost>(38),
-    Typed<&T::actual_cost>(39),
-    Typed<&T::remaining_cost>(40),
-    Typed<&T::overtime_cost>(41),
-    Typed<&T::actual_overtime_cost>(42),
-    Typed<&T::remaining_overtime_cost>(43),
+    Money<&T::fixed_cost>(37),
+    Money<&T::baseline_cost>(38),
+    Money<&T::actual_cost>(39),
+    Money<&T::remaining_cost>(40),
+    Money<&T::overtime_cost>(41),
+    Money<&T::actual_overtime_cost>(42),
+    Money<&T::remaining_overtime_cost>(43),
     Accrual<&T::fixed_cost_accrual>(44),
-    Typed<&T::cost_variance>(45),
+    Money<&T::cost_variance>(45),
     Empty(46),
     Own(&WriteHyperlinkTarget, 47),
     HyperlinkText<&HyperlinkTexts::text>(48),
@@ -342,17 +358,17 @@ constexpr TaskColumnRule kRules[] = {
     HostText<&T::task_type>(76, kTaskTypeTexts, kTaskTypeCount),
     Empty(77),
     Own(&WriteWbs, 78),
-    Typed<&T::custom_cost>(79, 88),
+    Money<&T::custom_cost>(79, 88, 0, TaskForm::kMoneyUnits),
     Date<&T::custom_date>(89, 98),
-    Work<&T::custom_duration, &T::custom_duration_unit>(99, 108),
+    Duration<&T::custom_duration, &T::custom_duration_unit>(99, 108),
     Date<&T::custom_finish>(109, 118),
     FlagBits<&T::custom_flags>(119, 138, 1),
     Typed<&T::custom_number>(139, 158),
     Date<&T::custom_start>(159, 168),
     Text<&T::custom_text>(169, 198),
     Own(&WriteTaskNotes, 199),
-    Typed<&T::baseline_n_cost>(200, 209),
-    Work<&T::baseline_n_duration, &T::baseline_n_duration_unit>(210, 219),
+    Money<&T::baseline_n_cost>(200, 209),
+    Duration<&T::baseline_n_duration, &T::baseline_n_duration_unit>(210, 219),
     Date<&T::baseline_n_finish>(220, 229),
     Date<&T::baseline_n_start>(230, 239),
     WorkHours<&T::baseline_n_work>(240, 249),
@@ -367,16 +383,16 @@ constexpr TaskColumnRule kRules[] = {
     SlackHours<&T::start_slack>(276),
     SlackHours<&T::finish_slack>(277),
     Own(&WriteEarnedValueMethod, 278),
-    Typed<&T::baseline_fixed_cost>(279),
+    Money<&T::baseline_fixed_cost>(279),
     Accrual<&T::fixed_cost_accrual>(280),
     OutlineCode<&T::outline_code_value>(281, 290),
-    Typed<&T::baseline_n_fixed_cost>(291, 300),
+    Money<&T::baseline_n_fixed_cost>(291, 300),
     Accrual<&T::baseline_n_fixed_cost_accrual>(301, 310),
-    SummaryTyped<&T::budget_pair_cost>(311, 311, 0),
+    SummaryMoney<&T::budget_pair_cost>(311, 311, 0),
     SummaryWorkHours<&T::budget_pair_work>(312, 312, 0),
-    SummaryTyped<&T::budget_pair_cost>(313, 313, 1),
+    SummaryMoney<&T::budget_pair_cost>(313, 313, 1),
     SummaryWorkHours<&T::budget_pair_work>(314, 314, 1),
-    SummaryTyped<&T::baseline_n_budget_cost>(315, 324),
+    SummaryMoney<&T::baseline_n_budget_cost>(315, 324),
     SummaryWorkHours<&T::baseline_n_budget_work>(325, 334),
     Date<&T::extra_date_a>(335),
     Date<&T::extra_date_b>(336),
@@ -385,13 +401,13 @@ constexpr TaskColumnRule kRules[] = {
     Own(&WriteCalendarGuid, 339),
     Own(&WriteDocumentFileName, 340),
     Flag<&T::f341>(341, kFlagAnyBit),
-    Work<&T::baseline_n_duration_copy>(342, 351),
+    Duration<&T::baseline_n_duration_copy, &T::baseline_n_duration_unit>(342, 351),
     Date<&T::baseline_n_start_copy>(352, 361),
     Date<&T::baseline_n_finish_copy>(362, 371),
-    Work<&T::baseline_duration_copy>(372),
+    Duration<&T::baseline_duration_copy, &T::baseline_duration_unit>(372),
     Date<&T::baseline_start_day_copy>(373),
     Date<&T::baseline_finish_day_copy>(374),
-    Work<&T::duration_copy>(375),
+    Duration<&T::duration_copy, &T::duration_unit>(375),
     Date<&T::start_day_copy>(376, 0, M::kBlank),
     Date<&T::finish_day_copy>(377, 0, M::kBlank),
     Flag<&T::schedule_flags>(378, kScheduleBit2),

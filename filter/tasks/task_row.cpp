@@ -28,7 +28,6 @@ namespace {
 // Value-text sub-table of the FixFix layout's priorities (0 lowest … 9 do not level).
 constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
 
-constexpr uint16_t kUnitMinutes = 3;
 constexpr uint16_t kAccrualStart = 1;
 constexpr uint16_t kAccrualEnd = 2;
 
@@ -111,11 +110,15 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
                 SendU32(day, ps);
             return;
         }
-        case TaskForm::kWork: {
+        case TaskForm::kDuration: {
             const uint16_t unit = rule.unit == nullptr ? 0 : static_cast<uint16_t>(rule.unit(task, k));
-            PutWork(unit, rule.value(task, k), ps);
+            PutShownDuration(rule.value(task, k), unit, ps);
             return;
         }
+        case TaskForm::kMoney:
+            PutMoney(MoneyOfHundredths(rule.amount(task, k, ps->doc.fixed_meta_layout != 0)), ps);
+            return;
+        case TaskForm::kMoneyUnits: PutMoney(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps); return;
         case TaskForm::kText:
             PutFileText(*static_cast<const HandleBuffer*>(rule.address(task, k)), ps);
             return;
@@ -131,10 +134,13 @@ void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
         case TaskForm::kEmpty: out::FieldBegin(ps); return;
         case TaskForm::kSummaryTyped:
         case TaskForm::kSummaryHours:
+        case TaskForm::kSummaryMoney:
             if (!OnProjectSummaryRow(ps)) {
                 out::FieldBegin(ps);
             } else if (rule.form == TaskForm::kSummaryTyped) {
                 out::Value(ps, rule.address(task, k));
+            } else if (rule.form == TaskForm::kSummaryMoney) {
+                PutMoney(MoneyOfHundredths(rule.amount(task, k, ps->doc.fixed_meta_layout != 0)), ps);
             } else {
                 PutWorkHours(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps);
             }
@@ -222,15 +228,12 @@ void WriteFinishVariance(uint32_t, ProcState* ps) {
     PutHoursVariance(t.finish.day, t.finish.time, t.baseline_finish.day, t.baseline_finish.time, ps);
 }
 
-// The difference of the two durations, each taken in single precision first; minutes for the
-// minutes unit, hours for any other.
+// The duration less the baseline duration, shown in the duration's unit; a difference is not
+// estimated, whatever the duration is.
 void WriteDurationVariance(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    const float difference = static_cast<float>(t.duration) - static_cast<float>(t.baseline_duration);
-    const bool minutes = t.duration_unit == kUnitMinutes;
-    const float value = static_cast<float>(static_cast<double>(difference) / (minutes ? 10.0 : 600.0));
-    out::Value(ps, &value);
-    PutText(minutes ? " Mins" : " hrs", ps);
+    const double difference = static_cast<double>(t.duration) - static_cast<double>(t.baseline_duration);
+    PutShownDuration(difference, NotEstimated(t.duration_unit), ps);
 }
 
 // The FixFix layout stores the total slack, except in the records of Project 98 files saved by
@@ -260,7 +263,7 @@ void WriteTotalSlack(uint32_t, ProcState* ps) {
 
 void WriteLevelingDelay(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    PutDuration(false, t.leveling_delay, t.leveling_delay_unit, ps);
+    PutShownDuration(t.leveling_delay, t.leveling_delay_unit, ps);
 }
 
 // The FixFix layout stores the regular work. The FixedMeta layout does not: there it is work

@@ -19,7 +19,9 @@ enum class TaskForm : uint8_t {
     kSlackHours,    // a slack (tenths of a minute, signed) in whole hours, then " hrs"
     kSmall,         // SoRtn9 with the u16 field widened to a u32
     kDate,          // the day as a u32, or SoRtn103 and the rule's missing-date word
-    kWork,          // PutWork with the unit field (0 when the rule has none) and the amount
+    kDuration,      // a duration (tenths of a minute) shown in the unit of its format field
+    kMoney,         // money stored in hundredths, shown in currency units
+    kMoneyUnits,    // money stored in currency units (the custom costs)
     kText,          // SoRtn103 and the text; nothing more when the buffer is empty
     kFlag,          // "Yes" when the field and the rule's mask have a bit in common, else "No"
     kFlagSeries,    // the same with bit (first bit + element) of the field
@@ -29,6 +31,7 @@ enum class TaskForm : uint8_t {
     kEmpty,         // SoRtn103 only
     kSummaryTyped,  // kTyped on the project summary row, empty on every other row
     kSummaryHours,  // kWorkHours on the project summary row, empty on every other row
+    kSummaryMoney,  // kMoney on the project summary row, empty on every other row
     kOwnRule,       // written by the rule's function
 };
 
@@ -50,7 +53,7 @@ struct TaskColumnRule {
     const void* (*address)(const TaskRecord& task, uint32_t k);
     double (*amount)(const TaskRecord& task, uint32_t k, bool fixed_meta);
     uint32_t (*value)(const TaskRecord& task, uint32_t k);
-    uint32_t (*unit)(const TaskRecord& task, uint32_t k);  // kWork; null: unit 0
+    uint32_t (*unit)(const TaskRecord& task, uint32_t k);  // kDuration; null: format 0
     void (*own)(uint32_t k, ProcState* ps);                 // kOwnRule
 };
 

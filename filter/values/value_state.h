@@ -19,10 +19,25 @@ struct GuidSlot {
 
 enum : uint16_t { kGuidTask = 0, kGuidResource = 1, kGuidCalendar = 3 };
 
+// The project's settings that money and durations are shown with, read once per document from
+// "Props" on first use (defaults where the file holds none).
+struct ProjectFormats {
+    uint8_t loaded;
+    uint8_t currency_position;  // 0 "£1", 1 "1£", 2 "£ 1", 3 "1 £"
+    uint8_t currency_digits;    // decimals shown
+    uint8_t currency_length;    // UTF-16 units of the symbol
+    uint16_t currency_symbol[8];
+    uint16_t default_duration_format;  // the format of a duration stored without one
+    uint16_t days_per_month;
+    uint32_t minutes_per_day;
+    uint32_t minutes_per_week;
+};
+
 struct ValueState {
     GuidSlot guids[4];  // by slot number; slot 2 is never filled
     uint8_t task_estimated;  // the current task's duration is estimated: work reads " hrs?"
     uint8_t reserved[7];
+    ProjectFormats formats;
 };
 
 // Fills a slot from the 16 bytes of a GUID as stored in the file.

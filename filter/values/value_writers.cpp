@@ -7,6 +7,7 @@
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
+#include "filter/values/project_formats.h"
 #include "mpp/filter.h"
 
 namespace mpp {
@@ -180,6 +181,155 @@ void PutGuid(uint16_t slot, ProcState* ps) {
                   static_cast<unsigned>(g.part5), static_cast<unsigned>(g.part6));
     PutText(text, ps);
     if (known) ps->work.values.guids[slot] = GuidSlot{};
+}
+
+// ---- Money and durations as shown ------------------------------------------------------------
+
+namespace {
+
+// The digits of |value| rounded to decimals places, grouped by thousands, with trailing zeros
+// of the fraction kept (money) or dropped (durations).
+void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, ProcState* ps) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(decimals), std::fabs(value));
+    char* point = std::strchr(digits, '.');
+    const size_t whole = point != nullptr ? static_cast<size_t>(point - digits) : std::strlen(digits);
+    for (size_t i = 0; i < whole; ++i) {
+        if (group && i != 0 && (whole - i) % 3 == 0) out::Char(ps, ',');
+        out::Char(ps, static_cast<uint8_t>(digits[i]));
+    }
+    if (point == nullptr) return;
+    size_t end = std::strlen(digits);
+    if (!keep_zeros)
+        while (end > whole + 1 && digits[end - 1] == '0') --end;
+    if (end == whole + 1) return;  // no fraction left
+    for (size_t i = whole; i < end; ++i) out::Char(ps, static_cast<uint8_t>(digits[i]));
+}
+
+bool RoundsToZero(double value, uint32_t decimals) {
+    return std::fabs(value) * std::pow(10.0, decimals) < 0.5;
+}
+
+void PutCurrencySymbol(const ProjectFormats& f, ProcState* ps) {
+    for (uint8_t i = 0; i < f.currency_length; ++i) out::Char(ps, f.currency_symbol[i]);
+}
+
+void PutMoneyText(double amount, const ProjectFormats& f, ProcState* ps) {
+    if (!std::isfinite(amount)) {
+        PutText(std::isnan(amount) ? "NaN" : amount > 0 ? "Infinity" : "-Infinity", ps);
+        return;
+    }
+    if (amount < 0 && !RoundsToZero(amount, f.currency_digits)) PutText("-", ps);
+    const bool before = f.currency_position == 0 || f.currency_position == 2;
+    const bool spaced = f.currency_position >= 2;
+    if (before) {
+        PutCurrencySymbol(f, ps);
+        if (spaced) PutText(" ", ps);
+    }
+    PutAmount(amount, f.currency_digits, true, true, ps);
+    if (!before) {
+        if (spaced) PutText(" ", ps);
+        PutCurrencySymbol(f, ps);
+    }
+}
+
+void BeginShown(double value, uint32_t code, ProcState* ps) {
+    out::Value(ps, &value);
+    out::Special(ps, code);
+}
+
+// Duration units by format code (the estimated codes are 32 more): the unit's length in tenths
+// of a minute (0: a working day, week or month of the project) and its words.
+enum class Span : uint8_t { kFixed, kDay, kWeek, kMonth };
+struct DurationUnit {
+    uint16_t code;
+    Span span;
+    double tenths;  // of a fixed span
+    const char* one;
+    const char* many;
+};
+
+constexpr uint16_t kEstimatedOffset = 32;
+constexpr uint16_t kHoursFormat = 5;
+constexpr double kElapsedMonthDays = 30;
+
+constexpr DurationUnit kDurationUnits[] = {
+    {3, Span::kFixed, kPerMinute, " min", " mins"},
+    {4, Span::kFixed, kPerMinute, " emin", " emins"},
+    {5, Span::kFixed, kPerHour, " hr", " hrs"},
+    {6, Span::kFixed, kPerHour, " ehr", " ehrs"},
+    {7, Span::kDay, 0, " day", " days"},
+    {8, Span::kFixed, kPerDay, " eday", " edays"},
+    {9, Span::kWeek, 0, " wk", " wks"},
+    {10, Span::kFixed, kPerWeek, " ewk", " ewks"},
+    {11, Span::kMonth, 0, " mon", " mons"},
+    {12, Span::kFixed, kPerDay * kElapsedMonthDays, " emon", " emons"},
+};
+
+const DurationUnit* FindDurationUnit(uint16_t code) {
+    for (const DurationUnit& u : kDurationUnits)
+        if (u.code == code) return &u;
+    return nullptr;
+}
+
+double TenthsOf(const DurationUnit& u, const ProjectFormats& f) {
+    switch (u.span) {
+        case Span::kFixed: return u.tenths;
+        case Span::kDay: return kPerMinute * f.minutes_per_day;
+        case Span::kWeek: return kPerMinute * f.minutes_per_week;
+        case Span::kMonth: return kPerMinute * f.minutes_per_day * f.days_per_month;
+    }
+    return kPerHour;
+}
+
+}  // namespace
+
+double MoneyOfHundredths(double hundredths) { return hundredths / 100.0; }
+
+double CellNumber(const ValueCell& cell, bool is_double) {
+    if (is_double) {
+        double v;
+        std::memcpy(&v, cell.value, sizeof v);
+        return v;
+    }
+    int32_t v;
+    std::memcpy(&v, cell.value, sizeof v);
+    return v;
+}
+
+void PutMoney(double amount, ProcState* ps) {
+    BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
+    PutMoneyText(amount, Formats(ps), ps);
+}
+
+void PutRate(double amount, const char* per, ProcState* ps) {
+    BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
+    PutMoneyText(amount, Formats(ps), ps);
+    PutText("/", ps);
+    PutText(per, ps);
+}
+
+uint16_t NotEstimated(uint16_t format) {
+    return format > kEstimatedOffset ? static_cast<uint16_t>(format - kEstimatedOffset) : format;
+}
+
+void PutShownDuration(double amount, uint16_t format, ProcState* ps) {
+    const ProjectFormats& f = Formats(ps);
+    const bool estimated = format > kEstimatedOffset;
+    const DurationUnit* unit = FindDurationUnit(NotEstimated(format));
+    if (unit == nullptr) unit = FindDurationUnit(f.default_duration_format);
+    if (unit == nullptr) unit = FindDurationUnit(kHoursFormat);
+    const float hours = static_cast<float>(amount / kPerHour);
+    out::Value(ps, &hours);
+    out::Special(ps, MPP_SPECIAL_SHOWN_TEXT);
+    // Microsoft Project shows up to two decimals of the unit.
+    constexpr uint32_t kDecimals = 2;
+    const double shown = amount / TenthsOf(*unit, f);
+    const double rounded = std::round(std::fabs(shown) * 100.0) / 100.0;
+    if (shown < 0 && rounded != 0) PutText("-", ps);
+    PutAmount(shown, kDecimals, false, false, ps);
+    PutText(rounded == 1.0 ? unit->one : unit->many, ps);
+    if (estimated) PutText("?", ps);
 }
 
 void PutMissing(ProcState* ps) {

@@ -35,6 +35,27 @@ void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
 // The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
 void PutGuid(uint16_t slot, ProcState* ps);
 
+// Money and durations as Microsoft Project shows them. Each begins the field with its typed
+// value and then writes the shown form after the SoRtn2 code that tells so: money as a double
+// in currency units, shown with the project's symbol, its place and decimals ("£1,234.50",
+// "0.0X"; the file does not keep the separators of the saving machine's locale: digits are
+// grouped by "," and the decimals follow "."); a duration as a float in hours,
+// whatever its unit, so that columns compare, shown in the unit of its format ("1 min",
+// "2 days?", "5 edays").
+void PutMoney(double amount, ProcState* ps);
+// A rate per time unit ("£26.00/hr"); per is the unit's text after the slash.
+void PutRate(double amount, const char* per, ProcState* ps);
+// amount: tenths of a minute; format: the stored duration format code (3 minutes … 12
+// elapsed months; 32 more for an estimated duration; 21 and 0: the project's format).
+void PutShownDuration(double amount, uint16_t format, ProcState* ps);
+// The format without its estimated mark.
+uint16_t NotEstimated(uint16_t format);
+// A stored money amount as currency units: the file keeps hundredths.
+double MoneyOfHundredths(double hundredths);
+// A cell of a money column: the FixedMeta layout's double or the FixFix layout's signed 32-bit
+// integer.
+double CellNumber(const ValueCell& cell, bool is_double);
+
 // Shared value forms.
 void PutMissing(ProcState* ps);                  // begins the field: "NA"
 void PutDate(uint16_t day, ProcState* ps);       // begins the field: the day as a u32, or "NA"

@@ -73,6 +73,17 @@ enum { MPP_FATAL_DATA = 9, MPP_FATAL_MEMORY = 30 };
 /* SoRtn2 code that ends every field of a record. */
 enum { MPP_SPECIAL_END_FIELD = 13 };
 
+/*
+ * SoRtn2 codes after a field's typed value: the characters that follow, up to the end of the
+ * field, are the value as it is shown, in place of the number's own digits.
+ *   MPP_SPECIAL_SHOWN_NUMBER: the number says all the text says ("£1.00" for 1.0): a writer
+ *     of typed numbers writes the number, a writer of text the characters.
+ *   MPP_SPECIAL_SHOWN_TEXT: the text says more than the number ("1 min?" for 0.0167 hours,
+ *     estimated): every writer of text writes the characters; the number is there for
+ *     consumers that compare values.
+ */
+enum { MPP_SPECIAL_SHOWN_NUMBER = 0x200, MPP_SPECIAL_SHOWN_TEXT = 0x201 };
+
 /* SoRtn99 attributes. */
 enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_LAYOUT = 128 };
 

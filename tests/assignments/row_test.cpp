@@ -153,7 +153,8 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
         {"the resource's overtime work", {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }}, 21,
          "6 hrs"},
         {"FixFix work amount C instead", {1223, [](AssignmentRecord& a) { U32(a.work_amount[2], 9); }}, 21, "9 hrs"},
-        {"FixFix cost amount D", {1223, [](AssignmentRecord& a) { U32(a.cost_amount[3], 8); }}, 30, "8"},
+        {"FixFix cost amount D, in hundredths", {1223, [](AssignmentRecord& a) { U32(a.cost_amount[3], 8); }}, 30,
+         "0.08"},
     });
 }
 
@@ -249,11 +250,11 @@ TEST(AssignmentRow, UnitsAndWork) {
 TEST(AssignmentRow, TheEstimateMarkOfTheLastTaskDoesNotReachTheAssignments) {
     AssignmentRows rows(1228);
     Prepare(rows, {1228, [](AssignmentRecord& a) {
-                       a.custom_duration[9] = 1200;
+                       a.custom_duration[9] = 9600;
                        a.custom_duration_unit[9] = 7;
                    }});
     rows.ps()->work.values.task_estimated = 1;
-    EXPECT_EQ(rows.Cell(75), "2 hrs");
+    EXPECT_EQ(rows.Cell(75), "2 days");
 }
 
 TEST(AssignmentRow, BudgetColumns) {
@@ -274,8 +275,8 @@ TEST(AssignmentRow, BudgetColumns) {
         {"budget work resource", {1228, amounts, budget_work(0x20)}, 223, "48 hrs"},
         {"budget work resource: baseline 10", {1228, amounts, budget_work(0x20)}, 245, "8 hrs"},
         {"budget work resource: no budget cost", {1228, amounts, budget_work(0x20)}, 222, ""},
-        {"budget cost resource", {1228, amounts, budget_cost(0x30)}, 222, "50"},
-        {"budget cost resource: baseline 1", {1228, amounts, budget_cost(0x30)}, 226, "5"},
+        {"budget cost resource", {1228, amounts, budget_cost(0x30)}, 222, "0.5"},
+        {"budget cost resource: baseline 1", {1228, amounts, budget_cost(0x30)}, 226, "0.05"},
         {"budget cost resource: no budget work", {1228, amounts, budget_cost(0x30)}, 223, ""},
         // Another resource's assignment shows its budget amounts as stored (0 when the file
         // keeps none), its baseline budget amounts not at all.
@@ -287,7 +288,7 @@ TEST(AssignmentRow, BudgetColumns) {
         // FileId 1233 marks a budget resource with 0x40, as the resource rows read it.
         {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 222, "50"},
         {"1233: 0x40 is", {1233, amounts, budget_work(0x40)}, 223, "48 hrs"},
-        {"1233: budget cost", {1233, amounts, budget_cost(0x50)}, 222, "50"},
+        {"1233: budget cost", {1233, amounts, budget_cost(0x50)}, 222, "0.5"},
     });
 }
 
@@ -309,7 +310,9 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
         {"FixFix priority 4 as its text", {1223, nullptr}, 11, "Medium"},
         {"a work contour beyond the eight is its number", {1228, [](AssignmentRecord& a) { a.work_contour = 9; }}, 45,
          "9"},
-        {"delay", {1228, [](AssignmentRecord& a) { a.delay1 = 1200, a.delay_unit = 6; }}, 39, "2 hrs"},
+        {"delay in elapsed hours", {1228, [](AssignmentRecord& a) { a.delay1 = 1200, a.delay_unit = 6; }}, 39,
+         "2 ehrs"},
+        {"delay in days", {1228, [](AssignmentRecord& a) { a.delay2 = 9600, a.delay_unit = 7; }}, 42, "2 days"},
         {"always yes", {1228, nullptr}, 38, "Yes"},
     });
     AssignmentRows rows(1228);

@@ -53,6 +53,14 @@ std::string TableView::Cell(size_t row, const std::string& name) const {
     return host::RenderCell(r.fields[it->second]).text;
 }
 
+std::string TableView::Shown(size_t row, const std::string& name) const {
+    auto it = columns_.find(name);
+    if (table_ == nullptr || it == columns_.end() || row >= table_->records.size()) return "";
+    const host::Record& r = table_->records[row];
+    if (it->second >= r.fields.size()) return "";
+    return host::CellText(host::RenderCell(r.fields[it->second]));
+}
+
 std::optional<size_t> TableView::RowWhere(const std::string& column, const std::string& value) const {
     for (size_t i = 0; i < rows(); ++i)
         if (SameNumber(Cell(i, column), value)) return i;
@@ -71,12 +79,18 @@ std::optional<double> XmlMinutes(const std::string& xml) {
 
 std::optional<double> CellMinutes(const std::string& cell) {
     std::smatch m;
-    static const std::regex kCell(R"((-?[0-9.eE+-]+) (e?)(mins|Mins|hrs|days|wks)\??)");
+    static const std::regex kCell(R"((-?[0-9.eE+-]+) (e?)(min|hr|day|wk|mon)s?\??)");
     if (!std::regex_match(cell, m, kCell)) return std::nullopt;
-    double v = std::stod(m[1]);
-    std::string unit = m[3];
-    double per = unit == "mins" || unit == "Mins" ? 1 : unit == "hrs" ? 60 : unit == "days" ? 1440 : 10080;
-    return v * per;
+    struct Unit {
+        const char* name;
+        double minutes, elapsed_minutes;
+    };
+    static const Unit kUnits[] = {
+        {"min", 1, 1}, {"hr", 60, 60}, {"day", 480, 1440}, {"wk", 2400, 10080}, {"mon", 9600, 43200}};
+    const bool elapsed = m[2].length() != 0;
+    for (const Unit& u : kUnits)
+        if (m[3] == u.name) return std::stod(m[1]) * (elapsed ? u.elapsed_minutes : u.minutes);
+    return std::nullopt;
 }
 
 bool SameNumber(const std::string& a, const std::string& b) {

@@ -34,8 +34,11 @@ public:
     bool present() const { return table_ != nullptr; }
     size_t rows() const;
     bool HasColumn(const std::string& name) const { return columns_.count(name) != 0; }
-    // The rendered cell's text ("" for an empty cell); "" for an unknown column.
+    // The rendered cell's text ("" for an empty cell), a number's digits for a number; "" for
+    // an unknown column.
     std::string Cell(size_t row, const std::string& name) const;
+    // What a writer of text shows for the cell: money with its currency ("£1.00", "£26.00/hr").
+    std::string Shown(size_t row, const std::string& name) const;
     // The row whose numeric column has this value, or nullopt.
     std::optional<size_t> RowWhere(const std::string& column, const std::string& value) const;
 
@@ -62,8 +65,9 @@ struct KnownDifference {
 std::string XmlDate(const std::string& xml);
 // "PT8H30M0S" → minutes (510); nullopt when not a duration.
 std::optional<double> XmlMinutes(const std::string& xml);
-// A rendered duration cell ("1 days", "8 hrs", "0.5 wks", "3 emins") → minutes, with the
-// filter's scales (days of 24 hours, weeks of 168); nullopt when not a duration.
+// A rendered duration cell ("1 day", "8 hrs", "0.5 wks", "3 emins", "2 mons?") → minutes, with
+// the corpus projects' working time (8-hour days, 40-hour weeks, 20-day months; elapsed days of
+// 24 hours, weeks of 168, months of 30 days); nullopt when not a duration.
 std::optional<double> CellMinutes(const std::string& cell);
 // Numbers compared as numbers ("5" == "5.0"), otherwise as text.
 bool SameNumber(const std::string& a, const std::string& b);

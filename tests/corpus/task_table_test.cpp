@@ -40,9 +40,6 @@ const std::vector<KnownDifference> kKnownTaskDifferences = {
     {"^task-links-project2000-", "Start",
      "the only export is Project 2003's, of a revision scheduled from 17 October; the 2000 save starts on 29 October"},
     {"^task-links-project2000-", "Finish", "as Start: the export is of another revision's schedule"},
-    {"task-durations-", "Duration (whole hours)",
-     "durations are written in the work form, which keeps whole hours for every unit but minutes and hours "
-     "(a one-minute duration in another unit reads 0 hrs)"},
     {"^assignment-[a-z]+-project(2016|2019)-mpp12\\.mpp$", "Duration (estimated mark)", "as Estimated"},
     {"^(calendar-calendars|resource-[a-z]+)-project\\d+-mpp(9|12|14)\\.mpp$", "Duration (estimated mark)",
      "the only row of a project without tasks is its summary task, of zero duration, which the work form "
@@ -97,13 +94,6 @@ std::vector<HoursColumn> HoursColumns() {
 
 // Minutes to the nearest whole hour, halves away from zero: what a column of whole hours holds.
 double NearestHour(double minutes) { return std::round(minutes / 60) * 60; }
-
-// Custom duration columns whose difference is only the whole-hour rounding of the work form.
-bool WholeHoursOf(const std::string& ours, const std::string& xml) {
-    auto a = CellMinutes(ours);
-    auto b = XmlMinutes(xml);
-    return a && b && ours.find(" hrs") != std::string::npos && std::fabs(*a - std::floor(*b / 60) * 60) < 0.5;
-}
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(' ');
@@ -297,7 +287,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                 }
                 std::string ours = tasks.Cell(*row, name);
                 if (SameCustom(Family(name), ours, value)) continue;
-                differ(Family(name) == "Duration" && WholeHoursOf(ours, value) ? "Duration (whole hours)" : name, ours, value);
+                differ(name, ours, value);
             }
         }
     }

@@ -47,7 +47,7 @@ std::string XmlType(const MspdiRecord& r) {
 // resource has none).
 std::string RowType(const TableView& t, size_t row) {
     if (t.HasColumn("Type")) return t.Cell(row, "Type");
-    const std::string rate = t.Cell(row, "Standard Rate");
+    const std::string rate = t.Shown(row, "Standard Rate");
     if (rate.empty()) return "Cost";
     return rate.size() > 3 && rate.compare(rate.size() - 3, 3, "/hr") == 0 ? "Work" : "Material";
 }

@@ -132,9 +132,10 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
     };
     // A material resource without a label shows its quantities as bare numbers.
     const Case cases[] = {
-        {"Work", 0, 0, "100%", "10/hr", "15/hr", "3", "600 hrs", "0", "50%", nullptr, "0 hrs"},
-        {"Material", 1, 0, "", "10", "", "3", "600 t", "", "50 t/day", u"t", "0 t"},
-        {"Material", 1, 0, "", "10", "", "3", "600", "", "50/day", u"", "0"},
+        // Rates as their numbers (currency units an hour); money kept in hundredths.
+        {"Work", 0, 0, "100%", "10", "15", "0.03", "600 hrs", "0", "50%", nullptr, "0 hrs"},
+        {"Material", 1, 0, "", "10", "", "0.03", "600 t", "", "50 t/day", u"t", "0 t"},
+        {"Material", 1, 0, "", "10", "", "0.03", "600", "", "50/day", u"", "0"},
         {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t", "0 t"},
     };
     FmProject p;
@@ -184,10 +185,10 @@ TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
         const char* overtime_cost;
     };
     const Case cases[] = {
-        {1, 0x08, "10", "3", ""},  // material
-        {1, 0x02, "", "", "0"},    // cost
-        {0, 0x02, "10/hr", "3", "0"},
-        {0, 0x08, "10/hr", "3", "0"},
+        {1, 0x08, "10", "0.03", ""},  // material
+        {1, 0x02, "", "", "0"},       // cost
+        {0, 0x02, "10", "0.03", "0"},
+        {0, 0x08, "10", "0.03", "0"},
     };
     FmProject p;
     p.file_id = 1224;
@@ -244,7 +245,7 @@ TEST(FixedMetaResources, RecordsWithoutBaselines) {
             EXPECT_EQ(Column(t, "Text1"), (std::vector<std::string>{"text 1", "text 1"}));
             EXPECT_EQ(Column(t, "Remaining Work"), (std::vector<std::string>{"450 hrs", "450 hrs"}));
             EXPECT_EQ(Column(t, "Regular Work"), (std::vector<std::string>{"550 hrs", "550 hrs"}));
-            EXPECT_EQ(Column(t, "Remaining Overtime Cost"), (std::vector<std::string>{"7", "7"}));
+            EXPECT_EQ(Column(t, "Remaining Overtime Cost"), (std::vector<std::string>{"0.07", "0.07"}));
             const char* variance = !saved_by_2013 ? "0 hrs" : codes.baseline_work != 0 ? "100 hrs" : "600 hrs";
             EXPECT_EQ(Column(t, "Work Variance"), (std::vector<std::string>(2, variance)));
         }
@@ -328,9 +329,9 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1228, DayItem(194, 100), "Finish10", "1984-04-09"},
         {1228, DayItem(104, 0xFFFF), "Start3", "NA"},
         {1228, DayItem(220, 100), "Start6", "1984-04-09"},
-        {1228, U32Item(117, 6000), "Duration1", "10 hrs"},
+        {1228, U32Item(117, 6000), "Duration1", "1.25 days"},
         {1228, {87, Bytes().zeros(36)}, "Item Count", "3"},
-        {1228, DoubleItem(343, 12), "Baseline1 Cost", "12"},
+        {1228, DoubleItem(343, 12), "Baseline1 Cost", "0.12"},
         {1228, DoubleItem(432, 6000), "Baseline10 Work", "6000 hrs"},
         {1224, TextItem(0x0100, u"Old name"), "Resource Name", "Old name"},
         {1224, TextItem(0x0300, u"ON"), "Initials", "ON"},
@@ -339,7 +340,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1224, DayItem(0x2A00, 100), "Start3", "1984-04-09"},
         {1224, DayItem(0x3B00, 100), "Finish10", "1984-04-09"},
         {1224, DoubleItem(0x4F00, 20), "Number20", "20"},
-        {1224, U32Item(0x5000, 600), "Duration1", "1 hrs"},
+        {1224, U32Item(0x5000, 4800), "Duration1", "1 day"},
         {1224, DayItem(0x6700, 100), "Date1", "1984-04-09"},
         {1224, DoubleItem(0x7D00, 4), "Cost1", "4"},
     };
@@ -370,7 +371,7 @@ TEST(FixedMetaResources, CustomDurationUnits) {
     ReadBytes read = Read(p);
     TableView t = Resources(read);
     EXPECT_EQ(t.Cell(0, "Duration4"), "15 hrs");
-    EXPECT_EQ(t.Cell(0, "Duration10"), "3 Mins");
+    EXPECT_EQ(t.Cell(0, "Duration10"), "3 mins");
 }
 
 // FileId 1233 has no baseline in its fixed record: without a type-15 item the work variance is
@@ -383,7 +384,7 @@ TEST(FixedMetaResources, VariancesAgainstTheBaseline) {
         const char* cost_variance;
     };
     const Case cases[] = {
-        {1233, false, "600 hrs", "50"}, {1233, true, "450 hrs", "30"}, {1228, false, "500 hrs", "40"}};
+        {1233, false, "600 hrs", "0.5"}, {1233, true, "450 hrs", "0.3"}, {1228, false, "500 hrs", "0.4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.file_id) + (c.baseline_item ? " with items" : ""));
         FmProject p;

@@ -50,7 +50,9 @@ TEST(SectionsSchema, KindCodesByLayout) {
         mpp::FieldKindCodes codes;
     };
     const Case cases[] = {
-        {0, true, {0x10002, 24, 0x10004}},   {0, false, {0x10002, 24, 0x10001}},
+        // Money is a double in both layouts: currency units with their hundredths.
+        {0, true, {0x10002, 24, 0x10004}},   {0, false, {0x10002, 24, 0x10004}},
+        {10, false, {0x10002, 24, 0x10004}}, {2, false, {2, 184, 0x10001}},
         {6, true, {0x20000, 24, 0x10001}},   {6, false, {0x20000, 168, 0x10001}},
         {9, true, {0, 200, 0x10000}},        {9, false, {0, 200, 0x10001}},
         {1, false, {0x60689, 0xA14100, 0x10001}},

@@ -201,7 +201,8 @@ TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
         rows.SummaryRow(summary_row);
         rows.Name(u"Project");
         TaskRecord& t = rows.task();
-        // Budget work in thousandths of a minute, as every work amount.
+        // Budget work in thousandths of a minute, as every work amount; budget cost in hundredths,
+        // as all money.
         t.budget_pair_cost[0] = 100.5;
         t.budget_pair_work[0] = 28'800'000;
         t.budget_pair_cost[1] = 7;
@@ -216,12 +217,12 @@ TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
             for (uint32_t c = 311; c <= 334; ++c) EXPECT_EQ(cells[c], "") << c;
             continue;
         }
-        EXPECT_EQ(cells[311], "100.5");
+        EXPECT_EQ(cells[311], "1.005");
         EXPECT_EQ(cells[312], "480 hrs");
-        EXPECT_EQ(cells[313], "7");
+        EXPECT_EQ(cells[313], "0.07");
         EXPECT_EQ(cells[314], "60 hrs");
-        EXPECT_EQ(cells[315], "1");
-        EXPECT_EQ(cells[324], "10");
+        EXPECT_EQ(cells[315], "0.01");
+        EXPECT_EQ(cells[324], "0.1");
         EXPECT_EQ(cells[325], "0.6 hrs");
         EXPECT_EQ(cells[334], "6 hrs");
     }

@@ -163,7 +163,7 @@ public:
         int current = 0;
         for (const std::string& line : trace_.lines()) {
             if (line.rfind("9 ", 0) == 0 || line.rfind("103 ", 0) == 0) ++current;
-            if (line.rfind("2 Special", 0) == 0) {
+            if (line == "2 Special 0xd") {  // the end of a field
                 begins.push_back(current);
                 current = 0;
             }

@@ -51,12 +51,14 @@ Amount8 Low32(uint32_t v) {
 
 TEST(TaskRowValues, DurationsAndWork) {
     ExpectCells({
-        {"no duration", 1228, [](TaskRecord& t) { t.duration_unit = 7; }, 1, "0 hrs"},
+        {"no duration", 1228, [](TaskRecord& t) { t.duration_unit = 7; }, 1, "0 days"},
         {"fractional hours", 1228, [](TaskRecord& t) { t.duration = 900, t.duration_unit = 5; }, 1, "1.5 hrs"},
-        {"whole hours for days", 1228, [](TaskRecord& t) { t.duration = 900, t.duration_unit = 7; }, 1, "1 hrs"},
-        {"minutes", 1228, [](TaskRecord& t) { t.duration = 25, t.duration_unit = 3; }, 1, "2.5 Mins"},
+        {"days of the working day", 1228, [](TaskRecord& t) { t.duration = 7200, t.duration_unit = 7; }, 1,
+         "1.5 days"},
+        {"minutes", 1228, [](TaskRecord& t) { t.duration = 25, t.duration_unit = 3; }, 1, "2.5 mins"},
         {"estimated", 1228, [](TaskRecord& t) { t.duration = 4800, t.duration_unit = 39, t.estimated = 1; }, 1,
-         "8 hrs?"},
+         "1 day?"},
+        {"FixFix weeks", 1223, [](TaskRecord& t) { t.duration = 72000, t.duration_unit = 9; }, 1, "3 wks"},
         {"actual duration in the duration's unit", 1226,
          [](TaskRecord& t) { t.actual_duration = 300, t.duration_unit = 5, t.baseline_duration_unit = 7; }, 19,
          "0.5 hrs"},
@@ -67,9 +69,11 @@ TEST(TaskRowValues, DurationsAndWork) {
          [](TaskRecord& t) { t.custom_duration[9] = 900, t.custom_duration_unit[9] = 5; }, 108, "1.5 hrs"},
         {"baseline 3 duration", 1228,
          [](TaskRecord& t) { t.baseline_n_duration[2] = 900, t.baseline_n_duration_unit[2] = 5; }, 212, "1.5 hrs"},
-        {"baseline copies are whole hours", 1228, [](TaskRecord& t) { t.baseline_n_duration_copy[0] = 900; }, 342,
-         "1 hrs"},
-        {"duration copy", 1228, [](TaskRecord& t) { t.duration_copy = 1200; }, 375, "2 hrs"},
+        {"baseline copies in the baseline's unit", 1228,
+         [](TaskRecord& t) { t.baseline_n_duration_copy[0] = 900, t.baseline_n_duration_unit[0] = 5; }, 342,
+         "1.5 hrs"},
+        {"duration copy in the duration's unit", 1228,
+         [](TaskRecord& t) { t.duration_copy = 1200, t.duration_unit = 37; }, 375, "2 hrs?"},
         {"leveling delay", 1228, [](TaskRecord& t) { t.leveling_delay = 28800, t.leveling_delay_unit = 8; }, 28,
          "2 edays"},
     });
@@ -158,14 +162,14 @@ TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
 
 TEST(TaskRowValues, DatesAndTheirMissingWords) {
     ExpectCells({
-        {"start without a date", 1228, [](TaskRecord&) {}, 2, " "},
+        {"start without a date", 1228, [](TaskRecord&) {}, 2, ""},
         {"baseline start without a date", 1228, [](TaskRecord&) {}, 12, "NA"},
-        {"early finish without a date", 1228, [](TaskRecord&) {}, 23, " "},
+        {"early finish without a date", 1228, [](TaskRecord&) {}, 23, ""},
         {"custom date 3", 1228, [](TaskRecord&) {}, 91, "NA"},
         {"custom date 4", 1228, [](TaskRecord&) {}, 92, "NA"},
         {"custom date 5", 1228, [](TaskRecord&) {}, 93, "NA"},
         {"baseline deliverable start", 1228, [](TaskRecord&) {}, 251, "NA"},
-        {"finish day copy", 1228, [](TaskRecord&) {}, 377, " "},
+        {"finish day copy", 1228, [](TaskRecord&) {}, 377, ""},
         {"start", 1228, [](TaskRecord& t) { t.start = {11272, 4800}; }, 2, "2014-11-10"},
         {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
         {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
@@ -179,9 +183,11 @@ TEST(TaskRowValues, Variances) {
         {"duration variance in hours", 1228,
          [](TaskRecord& t) { t.duration = 6000, t.baseline_duration = 4800, t.duration_unit = 5; }, 21, "2 hrs"},
         {"duration variance in minutes", 1228,
-         [](TaskRecord& t) { t.duration = 6000, t.baseline_duration = 4800, t.duration_unit = 3; }, 21, "120 Mins"},
+         [](TaskRecord& t) { t.duration = 6000, t.baseline_duration = 4800, t.duration_unit = 3; }, 21, "120 mins"},
         {"a negative duration variance", 1228,
-         [](TaskRecord& t) { t.duration = 4800, t.baseline_duration = 6000, t.duration_unit = 7; }, 21, "-2 hrs"},
+         [](TaskRecord& t) { t.duration = 4800, t.baseline_duration = 6000, t.duration_unit = 7; }, 21, "-0.25 days"},
+        {"a variance is not estimated", 1228,
+         [](TaskRecord& t) { t.duration = 9600, t.baseline_duration = 4800, t.duration_unit = 39; }, 21, "1 day"},
         {"start variance: a day later", 1228,
          [](TaskRecord& t) { t.start = {11273, 4800}, t.baseline_start = {11272, 4800}; }, 14, "8 hrs"},
         {"finish variance without a baseline", 1228, [](TaskRecord& t) { t.finish = {11273, 4800}; }, 17, "0 hrs"},
@@ -280,12 +286,17 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
 
 TEST(TaskRowValues, NumbersAsHeld) {
     ExpectCells({
-        {"cost", 1228, [](TaskRecord& t) { t.cost = Double(12.25); }, 6, "12.25"},
-        {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "1234"},
+        // Money is kept in hundredths (the custom costs in currency units) and sent in currency
+        // units.
+        {"cost", 1228, [](TaskRecord& t) { t.cost = Double(1225); }, 6, "12.25"},
+        {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "12.34"},
+        {"a negative FixFix cost variance", 1223, [](TaskRecord& t) { t.cost_variance = Low32(0xFFFFFF9C); }, 45,
+         "-1"},
         {"custom number 20", 1228, [](TaskRecord& t) { t.custom_number[19] = Double(-3.5); }, 158, "-3.5"},
         {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79,
          "99"},
-        {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 5; }, 300, "5"},
+        {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 500; }, 300, "5"},
+        {"custom cost 1", 1228, [](TaskRecord& t) { t.custom_cost[0] = Double(11); }, 79, "11"},
         {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
         {"unique ID", 1228, [](TaskRecord& t) { t.unique_id = 77; }, 10, "77"},
         {"ID", 1228, [](TaskRecord& t) { t.id = 12; }, 11, "12"},

@@ -1,0 +1,22 @@
+// The project's own settings for showing money and durations: its currency symbol, where the
+// symbol stands and how many decimals money shows, the format of a duration stored without
+// one, and the working minutes of a day and a week and the days of a month that days, weeks
+// and months of duration count.
+#ifndef MPP_FILTER_VALUES_PROJECT_FORMATS_H
+#define MPP_FILTER_VALUES_PROJECT_FORMATS_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+
+namespace mpp {
+
+// The document's formats, read from its "Props" stream the first time they are asked for.
+const ProjectFormats& Formats(ProcState* ps);
+
+// Reads the formats from a "Props" stream of size bytes (r may be null: the defaults).
+void ReadProjectFormats(StreamReader* r, ProjectFormats* formats);
+
+}  // namespace mpp
+
+#endif
