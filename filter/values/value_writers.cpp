@@ -190,8 +190,10 @@ namespace {
 // The digits of |value| rounded to decimals places, grouped by thousands, with trailing zeros
 // of the fraction kept (money) or dropped (durations).
 void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, ProcState* ps) {
+    // Halves away from zero, as Microsoft Project rounds.
+    const double scale = std::pow(10.0, decimals);
     char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(decimals), std::fabs(value));
+    std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(decimals), std::round(std::fabs(value) * scale) / scale);
     char* point = std::strchr(digits, '.');
     const size_t whole = point != nullptr ? static_cast<size_t>(point - digits) : std::strlen(digits);
     for (size_t i = 0; i < whole; ++i) {

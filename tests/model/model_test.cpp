@@ -3,7 +3,10 @@
 // set, the record protocol's edge cases, the stream of callbacks and the pause answers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "host/model.h"
 #include "tests/model/feed.h"
@@ -11,7 +14,7 @@
 namespace mpp::host {
 void PrintTo(const Cell& cell, std::ostream* os) {
     *os << (cell.kind == Cell::Kind::kEmpty ? "empty" : cell.kind == Cell::Kind::kNumber ? "number " : "text ")
-        << '"' << cell.text << '"';
+        << '"' << cell.text << '"' << (cell.shown.empty() ? "" : " shown \"" + cell.shown + '"');
 }
 }  // namespace mpp::host
 
@@ -329,6 +332,90 @@ TEST(Render, NumbersInTheShortestFormOfTheirPrecision) {
         {-std::numeric_limits<float>::infinity(), "-Infinity"},
     };
     for (const Case& c : cases) EXPECT_EQ(RenderValue(c.value), c.text);
+}
+
+// How a field's value and characters become a cell: spaces alone are no text, and the two
+// shown forms after a value replace its digits, money as a number with its shown text, a
+// duration as text.
+TEST(Model, ShownFormsAndBlankTexts) {
+    struct Case {
+        const char* what;
+        std::function<void(Feed&)> deliver;
+        Cell cell;
+        const char* csv;  // what a writer of text writes
+    };
+    const Case cases[] = {
+        {"a single space", [](Feed& f) { f.TextField(u" "); }, kEmpty, ""},
+        {"spaces", [](Feed& f) { f.TextField(u"    "); }, kEmpty, ""},
+        {"text with spaces", [](Feed& f) { f.TextField(u"  a "); }, Text("  a "), "  a "},
+        {"a value and a space stay text", [](Feed& f) { f.ValueField(2.5, u" "); }, Text("2.5 "), "2.5 "},
+        {"money",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{1234.5}.data());
+             f.Special(MPP_SPECIAL_SHOWN_NUMBER);
+             f.Chars(u"\u00a31,234.50");
+             f.End();
+         },
+         Cell(Cell::Kind::kNumber, "1234.5", "\xC2\xA3" "1,234.50"), "\xC2\xA3" "1,234.50"},
+        {"a duration",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{0.25}.data());
+             f.Special(MPP_SPECIAL_SHOWN_TEXT);
+             f.Chars(u"15 mins?");
+             f.End();
+         },
+         Text("15 mins?"), "15 mins?"},
+        {"a shown form without characters",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{0}.data());
+             f.Special(MPP_SPECIAL_SHOWN_TEXT);
+             f.End();
+         },
+         kEmpty, ""},
+        {"a shown form without a value is only text",
+         [](Feed& f) {
+             f.Begin();
+             f.Special(MPP_SPECIAL_SHOWN_NUMBER);
+             f.Chars(u"x");
+             f.End();
+         },
+         Text("x"), "x"},
+        {"money that is not a number",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{std::numeric_limits<double>::quiet_NaN()}.data());
+             f.Special(MPP_SPECIAL_SHOWN_NUMBER);
+             f.Chars(u"NaN");
+             f.End();
+         },
+         Text("NaN"), "NaN"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.feed.Section(u"Tasks", {{u"Value", kDoubleKind}});
+        c.deliver(f.feed);
+        f.feed.EndRecord();
+        const std::vector<Cell> cells = Cells(f.document);
+        ASSERT_EQ(cells.size(), 1u) << c.what;
+        EXPECT_EQ(cells[0], c.cell) << c.what;
+        EXPECT_EQ(CellText(cells[0]), c.csv) << c.what;
+    }
+}
+
+// The typed value of a shown duration stays in hours, for consumers that compare values.
+TEST(Model, AShownDurationKeepsItsValue) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Duration", kFloatKind}});
+    const float hours = 16.0f;
+    f.feed.Value(&hours);
+    f.feed.Special(MPP_SPECIAL_SHOWN_TEXT);
+    f.feed.Chars(u"2 days");
+    f.feed.End();
+    f.feed.EndRecord();
+    const Field& field = f.document.tables[0].records[0].fields[0];
+    ASSERT_TRUE(field.value);
+    EXPECT_EQ(std::get<float>(*field.value), 16.0f);
+    EXPECT_EQ(field.form, ValueForm::kShownText);
+    EXPECT_EQ(RenderCell(field), Text("2 days"));
 }
 
 TEST(Render, NonFiniteNumbersAreText) {

@@ -310,6 +310,47 @@ TEST(JsonlWriter, ObjectPerRecordWithUniqueKeys) {
     EXPECT_EQ(lines[4]["fields"], json::parse(R"j({"Field 1":"a","Title":"b","Title (2)":"c","Field 4":"extra"})j"));
 }
 
+// Money, a duration in its own unit and a text of spaces, as each writer shows them: JSON and
+// JSON Lines give money as its number and the duration as its text, CSV both as their text,
+// and a text of spaces is empty everywhere.
+void DeliverShownValues(Feed& feed) {
+    feed.Section(u"Tasks", {{u"Cost", kDoubleKind}, {u"Duration", kFloatKind}, {u"Notes", kTextKind}});
+    const double cost = 1234.5;
+    feed.Value(&cost);
+    feed.Special(MPP_SPECIAL_SHOWN_NUMBER);
+    feed.Chars(u"\u00a31,234.50");
+    feed.End();
+    const float hours = 16;
+    feed.Value(&hours);
+    feed.Special(MPP_SPECIAL_SHOWN_TEXT);
+    feed.Chars(u"2 days?");
+    feed.End();
+    feed.TextField(u" ");
+    feed.EndRecord();
+    feed.EndSection();
+}
+
+TEST(Writers, MoneyDurationsAndBlankTextsByWriter) {
+    struct Case {
+        const char* writer;
+        std::unique_ptr<mppcat::Writer> (*make)(mppcat::Destination*);
+        std::string expected;  // the record, as it begins its line
+    };
+    const Case cases[] = {
+        {"json", mppcat::MakeJsonWriter, R"([1234.5,"2 days?",""])"},
+        {"jsonl", mppcat::MakeJsonlWriter,
+         R"({"section":"tasks","row":0,"fields":{"Cost":1234.5,"Duration":"2 days?","Notes":""}})"},
+        {"csv", mppcat::MakeCsvWriter, "\"\xC2\xA3" "1,234.50\",2 days?,\r"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Pipeline p(c.make, mppcat::Destination::Stdout(out));
+        DeliverShownValues(p.feed());
+        p.Finish();
+        EXPECT_NE(("\n" + out.str()).find("\n" + c.expected), std::string::npos) << c.writer << ":\n" << out.str();
+    }
+}
+
 using CsvWriter = mpp::testing::TempDirectory;
 
 TEST_F(CsvWriter, FilePerSectionNamedByItsKey) {

@@ -1,0 +1,230 @@
+// Money and durations as Microsoft Project shows them, and the project's formats they are shown
+// with, read from "Props" of files made in code in both layouts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/values/project_formats.h"
+#include "filter/values/value_writers.h"
+#include "mpp/filter.h"
+#include "tests/filter/harness.h"
+#include "tests/fixtures/bytes.h"
+#include "tests/storage/storage_support.h"
+
+namespace {
+
+using mpp::fixtures::Bytes;
+using mpp::fixtures::Stream;
+using mpp::ProjectFormats;
+using mpp::testing::Harness;
+
+// One field's calls: the typed value (a double for money, a float for a duration) as "<v>",
+// the shown-form code as "[number]" or "[text]", the characters as UTF-8.
+class Recorder : public mpp::host::OutputSink {
+public:
+    explicit Recorder(bool doubles) : doubles_(doubles) {}
+    std::string got;
+    void Char(uint32_t c) override {
+        if (c < 0x80) {
+            got += static_cast<char>(c);
+        } else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "U+%04X", c);
+            got += buf;
+        }
+    }
+    void Special(uint32_t code) override {
+        got += code == MPP_SPECIAL_SHOWN_NUMBER ? "[number]" : code == MPP_SPECIAL_SHOWN_TEXT ? "[text]" : "[?]";
+    }
+    void Value(const void* v, const mpp::host::FieldDef*) override {
+        double d = 0;
+        if (doubles_) {
+            std::memcpy(&d, v, sizeof d);
+        } else {
+            float f;
+            std::memcpy(&f, v, sizeof f);
+            d = f;
+        }
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "<%.9g>", d);
+        got += buf;
+    }
+
+private:
+    bool doubles_;
+};
+
+ProjectFormats Pound() {
+    ProjectFormats f{};
+    f.loaded = 1;
+    f.currency_symbol[0] = 0xA3;
+    f.currency_length = 1;
+    f.currency_digits = 2;
+    f.default_duration_format = 7;
+    f.days_per_month = 20;
+    f.minutes_per_day = 480;
+    f.minutes_per_week = 2400;
+    return f;
+}
+
+std::string Written(const ProjectFormats& formats, bool doubles, const std::function<void(ProcState*)>& write) {
+    Harness h;
+    Recorder r(doubles);
+    h.session().sink = &r;
+    h.ps()->work.values.formats = formats;
+    write(h.ps());
+    return r.got;
+}
+
+TEST(ShownValues, Durations) {
+    ProjectFormats short_days = Pound();
+    short_days.minutes_per_day = 420;
+    short_days.minutes_per_week = 2100;
+    short_days.days_per_month = 21;
+    ProjectFormats hours_default = Pound();
+    hours_default.default_duration_format = 5;
+    struct Case {
+        const char* what;
+        double amount;  // tenths of a minute
+        uint16_t format;
+        ProjectFormats formats;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"one minute", 10, 3, Pound(), "<0.0166666675>[text]1 min"},
+        {"minutes", 25, 3, Pound(), "<0.0416666679>[text]2.5 mins"},
+        {"elapsed minutes", 10, 4, Pound(), "<0.0166666675>[text]1 emin"},
+        {"hours", 2400, 5, Pound(), "<4>[text]4 hrs"},
+        {"elapsed hours", 600, 6, Pound(), "<1>[text]1 ehr"},
+        {"working days", 9600, 7, Pound(), "<16>[text]2 days"},
+        {"zero days", 0, 7, Pound(), "<0>[text]0 days"},
+        {"elapsed days are 24 hours", 72000, 8, Pound(), "<120>[text]5 edays"},
+        {"working weeks", 72000, 9, Pound(), "<120>[text]3 wks"},
+        {"elapsed weeks", 100800, 10, Pound(), "<168>[text]1 ewk"},
+        {"working months", 96000, 11, Pound(), "<160>[text]1 mon"},
+        {"elapsed months are 30 days", 432000, 12, Pound(), "<720>[text]1 emon"},
+        {"estimated days", 4800, 39, Pound(), "<8>[text]1 day?"},
+        {"estimated in the project's format", 4800, 53, Pound(), "<8>[text]1 day?"},
+        {"the project's format", 1200, 21, hours_default, "<2>[text]2 hrs"},
+        {"no format", 1200, 0, Pound(), "<2>[text]0.25 days"},
+        {"a code no unit has", 1200, 19, hours_default, "<2>[text]2 hrs"},
+        {"days of the project's working day", 4200, 7, short_days, "<7>[text]1 day"},
+        {"weeks of the project's week", 21000, 9, short_days, "<35>[text]1 wk"},
+        {"months of the project's days", 88200, 11, short_days, "<147>[text]1 mon"},
+        {"two decimals at most", 1000, 7, Pound(), "<1.66666663>[text]0.21 days"},
+        {"negative", -2400, 7, Pound(), "<-4>[text]-0.5 days"},
+        {"rounded to zero has no sign", -1, 7, Pound(), "<-0.00166666671>[text]0 days"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Written(c.formats, false, [&](ProcState* ps) { mpp::PutShownDuration(c.amount, c.format, ps); }),
+                  c.text)
+            << c.what;
+}
+
+TEST(ShownValues, Money) {
+    auto with = [](uint8_t position, uint8_t digits, std::u16string symbol) {
+        ProjectFormats f = Pound();
+        f.currency_position = position;
+        f.currency_digits = digits;
+        f.currency_length = static_cast<uint8_t>(symbol.size());
+        for (size_t i = 0; i < symbol.size(); ++i) f.currency_symbol[i] = symbol[i];
+        return f;
+    };
+    struct Case {
+        const char* what;
+        double amount;
+        ProjectFormats formats;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"before", 1, Pound(), "<1>[number]U+00A31.00"},
+        {"grouped by thousands", 1234567.891, Pound(), "<1234567.89>[number]U+00A31,234,567.89"},
+        {"negative", -12.5, Pound(), "<-12.5>[number]-U+00A312.50"},
+        {"rounded to zero has no sign", -0.001, Pound(), "<-0.001>[number]U+00A30.00"},
+        {"after", 5, with(1, 1, u"X"), "<5>[number]5.0X"},
+        {"before with a space", 5, with(2, 2, u"$"), "<5>[number]$ 5.00"},
+        {"after with a space", 0, with(3, 2, u"\u20AC"), "<0>[number]0.00 U+20AC"},
+        {"no decimals", 2.5, with(0, 0, u"$"), "<2.5>[number]$3"},
+        {"a symbol of two characters", 77600, with(1, 2, u"\u0440."), "<77600>[number]77,600.00U+0440."},
+        {"no symbol", 3, with(0, 2, u""), "<3>[number]3.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Written(c.formats, true, [&](ProcState* ps) { mpp::PutMoney(c.amount, ps); }), c.text) << c.what;
+    EXPECT_EQ(Written(Pound(), true, [](ProcState* ps) { mpp::PutRate(26, "hr", ps); }), "<26>[number]U+00A326.00/hr");
+}
+
+// "Props" blocks: (length, property ID, word) and the bytes.
+Bytes Block(uint32_t id, const Bytes& body) {
+    Bytes b;
+    b.u32(static_cast<uint32_t>(body.size())).u32(id).u32(0).raw(body.data());
+    return b;
+}
+
+// The project's settings as both layouts keep them: a run of blocks after others whose walk
+// from the stream's start does not reach them (the FixFix layout's leading block is not a list
+// of blocks).
+Bytes SettingsRun() {
+    Bytes b;
+    b.raw(Block(0x0240000F, Bytes().u16(3)).data());
+    b.raw(Block(0x02400010, Bytes().u16(0x20AC).u16(0).u16(0)).data());
+    b.raw(Block(0x02400011, Bytes().u16(3)).data());
+    b.raw(Block(0x02400012, Bytes().u16(0)).data());
+    b.raw(Block(0x02400015, Bytes().u16(5)).data());
+    b.raw(Block(0x0240001D, Bytes().u32(420)).data());
+    b.raw(Block(0x0240001E, Bytes().u32(2100)).data());
+    b.raw(Block(0x0240138F, Bytes().u16(21)).data());
+    return b;
+}
+
+TEST(ProjectFormatsFromProps, BothLayouts) {
+    for (uint16_t file_id : {MPP_FILEID_PROJECT98, MPP_FILEID_PROJECT2000, MPP_FILEID_PROJECT2010}) {
+        SCOPED_TRACE(file_id);
+        Bytes props;
+        props.zeros(16).u32(0x60).u32(0x024003E8).u32(0x10000).zeros(6);  // a length the run does not follow
+        props.raw(SettingsRun().data());
+        Harness h;
+        ASSERT_EQ(h.Open(mpp::testing::ProjectFile(file_id, {Stream("Props", props)}), file_id), 0);
+        const ProjectFormats& f = mpp::Formats(h.ps());
+        EXPECT_EQ(f.currency_length, 1);
+        EXPECT_EQ(f.currency_symbol[0], 0x20AC);
+        EXPECT_EQ(f.currency_position, 3);
+        EXPECT_EQ(f.currency_digits, 0);
+        EXPECT_EQ(f.default_duration_format, 5);
+        EXPECT_EQ(f.minutes_per_day, 420u);
+        EXPECT_EQ(f.minutes_per_week, 2100u);
+        EXPECT_EQ(f.days_per_month, 21);
+        h.Close();
+    }
+}
+
+TEST(ProjectFormatsFromProps, DefaultsWhereTheFileHoldsNone) {
+    struct Case {
+        const char* what;
+        std::vector<mpp::fixtures::Node> storages;
+    };
+    Bytes cut;
+    cut.zeros(16).raw(Block(0x02400010, Bytes().u16(0x24).u16(0)).data());
+    cut.u32(4000).u32(0x0240001D).u32(0).u32(100);  // a block longer than the stream
+    const Case cases[] = {
+        {"no Props", {}},
+        {"no settings", {Stream("Props", Bytes().zeros(16).raw(Block(0x11111111, Bytes().u32(480)).data()))}},
+        {"a block past the end", {Stream("Props", cut)}},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Open(mpp::testing::ProjectFile(MPP_FILEID_PROJECT2010, c.storages), MPP_FILEID_PROJECT2010), 0)
+            << c.what;
+        const ProjectFormats& f = mpp::Formats(h.ps());
+        EXPECT_EQ(f.currency_digits, 2) << c.what;
+        EXPECT_EQ(f.minutes_per_day, 480u) << c.what;
+        EXPECT_EQ(f.minutes_per_week, 2400u) << c.what;
+        EXPECT_EQ(f.days_per_month, 20) << c.what;
+        EXPECT_EQ(f.default_duration_format, 7) << c.what;
+        h.Close();
+    }
+}
+
+}  // namespace
