@@ -281,12 +281,12 @@ TEST(AssignmentRow, BudgetColumns) {
         // Another resource's assignment shows its budget amounts as stored (0 when the file
         // keeps none), its baseline budget amounts not at all.
         {"no budget resource: budget work", {1228, amounts, budget_work(0)}, 223, "48 hrs"},
-        {"no budget resource: budget cost", {1228, amounts, budget_work(0)}, 222, "50"},
+        {"no budget resource: budget cost", {1228, amounts, budget_work(0)}, 222, "0.5"},
         {"no budget resource: none stored", {1228, nullptr, budget_work(0)}, 222, "0"},
         {"no budget resource: baseline 10", {1228, amounts, budget_work(0)}, 245, ""},
         {"no budget resource: baseline 1", {1228, amounts, budget_work(0)}, 226, ""},
         // FileId 1233 marks a budget resource with 0x40, as the resource rows read it.
-        {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 222, "50"},
+        {"1233: 0x20 is no budget", {1233, amounts, budget_work(0x20)}, 222, "0.5"},
         {"1233: 0x40 is", {1233, amounts, budget_work(0x40)}, 223, "48 hrs"},
         {"1233: budget cost", {1233, amounts, budget_cost(0x50)}, 222, "0.5"},
     });
