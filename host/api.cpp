@@ -173,8 +173,13 @@ mppfilter::Cell MakeCell(const Field& field) {
     using mppfilter::CellType;
     Cell rendered = RenderCell(field);
     mppfilter::Cell cell;
-    cell.bare_number = rendered.kind == Cell::Kind::kNumber;
-    cell.text = std::move(rendered.text);
+    cell.bare_number = rendered.kind == Cell::Kind::kNumber && rendered.shown.empty();
+    if (rendered.kind == Cell::Kind::kNumber && !rendered.shown.empty()) {
+        cell.number = std::move(rendered.text);
+        cell.text = std::move(rendered.shown);
+    } else {
+        cell.text = std::move(rendered.text);
+    }
     if (rendered.kind == Cell::Kind::kEmpty) return cell;
     if (!field.value) {
         // The host's words for a flag; any other text is text.
@@ -193,6 +198,22 @@ mppfilter::Cell MakeCell(const Field& field) {
         return cell;
     }
     const NumberOf number = Number(*field.value);
+    if (field.form == ValueForm::kShownText) {
+        // A duration shown in its own unit ("2 days?"): the amount and unit as shown, the hours
+        // the value itself, counted with the project's working time.
+        char* end = nullptr;
+        const double amount = std::strtod(cell.text.c_str(), &end);
+        if (end != cell.text.c_str()) {
+            if (auto duration = ReadDuration(amount, std::string_view(cell.text).substr(end - cell.text.c_str()))) {
+                duration->hours = number.real;
+                cell.type = CellType::kDuration;
+                cell.value = std::move(*duration);
+                return cell;
+            }
+        }
+        cell.type = CellType::kText;
+        return cell;
+    }
     const size_t at = std::min(field.value_at, field.text.size());
     if (at == 0) {
         if (auto duration = ReadDuration(number.real, std::string_view(field.text).substr(at))) {

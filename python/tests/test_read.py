@@ -71,10 +71,19 @@ def compare_with_mppcat(path):
         assert project.columns(section["key"]) == section["columns"]
         cells = project.cells(section["key"])
         for r, row in enumerate(section["rows"]):
-            # The text of each cell is the JSON's, a number as the literal JSON has.
+            # The text of each cell is the JSON's, a number as the literal JSON has; money, which
+            # JSON gives as its number, shows its currency in the text and has the number as value.
             assert len(cells[r]) == len(row)
             for cell, shown in zip(cells[r], row):
-                assert cell.text == shown if isinstance(shown, str) else json.loads(cell.text) == shown
+                if isinstance(shown, str):
+                    assert cell.text == shown
+                    continue
+                try:
+                    literal = json.loads(cell.text)
+                except ValueError:
+                    assert cell.value == shown, (cell.text, shown)
+                else:
+                    assert literal == shown
             for i, cell in enumerate(row):
                 label = frame.columns[i]
                 check_value(frame[label].dtype, frame[label].iloc[r], cell, (path, section["key"], r, label))

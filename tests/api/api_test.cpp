@@ -105,6 +105,37 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
     }
 }
 
+// Fields whose characters show their value: money keeps its number for typed writers and shows
+// its currency; a duration shown in its own unit takes its hours from the value, which counts
+// the project's working time (a day of 7 hours here), not the default.
+TEST(Cells, ShownForms) {
+    auto shown = [](mpp::host::TypedValue value, mpp::host::ValueForm form, std::string text) {
+        mpp::host::Field field = ValueField(value, std::move(text));
+        field.form = form;
+        return mpp::host::MakeCell(field);
+    };
+    const mppfilter::Cell money = shown(1234.5, mpp::host::ValueForm::kShownNumber, "\xC2\xA3" "1,234.50");
+    EXPECT_EQ(money.type, CellType::kReal);
+    EXPECT_EQ(money.real(), 1234.5);
+    EXPECT_EQ(money.text, "\xC2\xA3" "1,234.50");
+    EXPECT_EQ(money.number, "1234.5");
+    EXPECT_FALSE(money.bare_number);
+
+    const mppfilter::Cell days = shown(14.0f, mpp::host::ValueForm::kShownText, "2 days?");
+    ASSERT_EQ(days.type, CellType::kDuration);
+    EXPECT_EQ(days.text, "2 days?");
+    EXPECT_EQ(days.number, "");
+    EXPECT_DOUBLE_EQ(days.duration().amount, 2);
+    EXPECT_EQ(days.duration().unit, "days");
+    EXPECT_DOUBLE_EQ(days.duration().hours, 14);
+    EXPECT_TRUE(days.duration().estimated);
+
+    const mppfilter::Cell minute = shown(1.0f / 60, mpp::host::ValueForm::kShownText, "1 emin");
+    ASSERT_EQ(minute.type, CellType::kDuration);
+    EXPECT_TRUE(minute.duration().elapsed);
+    EXPECT_EQ(shown(1.0f, mpp::host::ValueForm::kShownText, "odd").type, CellType::kText);
+}
+
 TEST(Properties, ValuesAndTheirText) {
     mpp::host::Property property;
     property.code = 23;

@@ -174,7 +174,10 @@ void AppendJsonString(std::string* out, std::string_view s) {
 }
 
 void AppendJsonCell(std::string* out, const mppfilter::Cell& cell) {
-    if (cell.bare_number) {
+    // Money goes as its number: the document's currency and decimals are for the eye.
+    if (!cell.number.empty()) {
+        out->append(cell.number);
+    } else if (cell.bare_number) {
         out->append(cell.text);
     } else {
         AppendJsonString(out, cell.text);

@@ -194,6 +194,12 @@ size_t Utf8Length(std::string_view s, size_t i);
 // Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void AppendJsonString(std::string* out, std::string_view s);
 // Appends a cell as JSON: "" when empty, a number literal, or a string.
+//
+// How the writers show values: every writer of text (CSV, the terminal) writes a cell's text,
+// what Microsoft Project shows ("£1,234.50", "£26.00/hr", "2 days?", "" for a text of spaces).
+// JSON and JSON Lines are typed: a plain number, and money, go as their number (1234.5 and 26,
+// in the currency's units); a duration goes as its text, since its unit, elapsed form and
+// estimate mark say more than the number (typed consumers of the library read its hours).
 void AppendJsonCell(std::string* out, const mppfilter::Cell& cell);
 // Appends a property's value as JSON, in the forms MakeJsonWriter describes.
 void AppendJsonPropertyValue(std::string* out, const mppfilter::Property& property);
