@@ -250,7 +250,8 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
                 const json& cell = section["rows"][r][c];
                 const Value& value = values[r][0];
                 const Value& shown = values[r][1];
-                if (const auto* text = std::get_if<std::string>(&shown)) {
+                // Money is a number in JSON, with its shown text ("£0.00") beside its value here.
+                if (const auto* text = std::get_if<std::string>(&shown); text != nullptr && !cell.is_number()) {
                     EXPECT_EQ(*text, cell.get<std::string>()) << "row " << r;
                 } else if (cell.is_number()) {
                     const double stored = std::holds_alternative<int64_t>(value) ? double(std::get<int64_t>(value))

@@ -108,10 +108,10 @@ struct Cell {
     CellType type = CellType::kEmpty;
     std::string text;            // UTF-8
     bool bare_number = false;    // text is a plain number literal ("12", "0.5"), nothing around it
+    std::variant<std::monostate, int64_t, double, DateTime, Duration, bool> value;
     // Money: its number as a literal ("1234.5" of "£1,234.50"), which a writer of typed numbers
     // writes in place of the text; "" for every other cell.
-    std::string number;
-    std::variant<std::monostate, int64_t, double, DateTime, Duration, bool> value;
+    std::string number = {};
 
     int64_t integer() const { return std::get<int64_t>(value); }
     double real() const { return std::get<double>(value); }
