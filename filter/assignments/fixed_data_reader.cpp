@@ -25,8 +25,9 @@ constexpr RecordField kStart[] = {
 };
 constexpr RecordLayout kStartLayout = {kStart, 2};
 
-// The delays of this layout are always in hours.
-constexpr uint16_t kDelayUnitHours = 6;
+// The records of this layout keep no format for their delays: Microsoft Project shows them in
+// the project's duration format (the exports' LevelingDelayFormat is the project's, days).
+constexpr uint16_t kDelayInProjectFormat = 21;
 
 }  // namespace
 
@@ -64,7 +65,7 @@ uint32_t ReadFixedDataAssignment(const RecordLayout& layout, ProcState* ps) {
     a.assignment_uid = unique_id;
     const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
     ReadFixedDataRecord(data, record, layout, &a);
-    a.delay_unit = kDelayUnitHours;
+    a.delay_unit = kDelayInProjectFormat;
 
     ReadAssignmentVarData(ps);
     DeriveFixedMetaValues(&a);

@@ -153,7 +153,7 @@ void ExpectEveryFieldFromItsOffset(const Format& f) {
     EXPECT_EQ(a.finish_day2, 11704);
     EXPECT_EQ(a.delay1, 4800u);
     EXPECT_EQ(a.delay2, 9600u);
-    EXPECT_EQ(a.delay_unit, 6);
+    EXPECT_EQ(a.delay_unit, 21);  // the project's format: the record keeps none
     EXPECT_EQ(a.cost_rate_table, 3);
     EXPECT_EQ(a.baseline_start.day, f.baseline_start >= 0 ? 11000 : kNoDay);
     EXPECT_EQ(a.baseline_finish.day, f.baseline_finish >= 0 ? 11010 : kNoDay);

@@ -313,6 +313,8 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
         {"delay in elapsed hours", {1228, [](AssignmentRecord& a) { a.delay1 = 1200, a.delay_unit = 6; }}, 39,
          "2 ehrs"},
         {"delay in days", {1228, [](AssignmentRecord& a) { a.delay2 = 9600, a.delay_unit = 7; }}, 42, "2 days"},
+        {"delay in the project's format", {1228, [](AssignmentRecord& a) { a.delay2 = 4800, a.delay_unit = 21; }}, 42,
+         "1 day"},
         {"always yes", {1228, nullptr}, 38, "Yes"},
     });
     AssignmentRows rows(1228);
