@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -433,6 +434,125 @@ TEST_F(Mppcat, ReadProtectedCorpusFiles) {
     for (const char* name : {"legacy__readpassword9.mpp", "legacy__bothpassword9.mpp"})
         EXPECT_EQ(Cat({(misc / name).string()}).exit_code, 4) << name;
     EXPECT_EQ(Cat({(misc / "legacy__writepassword9.mpp").string()}).exit_code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every file below root with its bytes, by its path relative to root.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().lexically_relative(root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// A directory of projects for batch conversion: two good files (one in a subdirectory), a
+// damaged one (the sample cut short), one that is no project file at all, and a file that is not
+// named .mpp.
+class Batch : public Mppcat {
+protected:
+    void SetUp() override {
+        Mppcat::SetUp();
+        in_ = dir_ / "in";
+        fs::create_directories(in_ / "sub");
+        fs::copy_file(MPP_SAMPLE_PATH, in_ / "a.mpp");
+        fs::copy_file(MPP_SAMPLE_PATH, in_ / "sub" / "b.MPP");
+        std::ifstream sample(MPP_SAMPLE_PATH, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(sample), {});
+        Write("in/damaged.mpp", bytes.substr(0, bytes.size() / 2));
+        Write("in/sub/notes.mpp", "meeting notes, not a schedule\n");
+        Write("in/readme.txt", "not read\n");
+    }
+    fs::path in_;
+};
+
+TEST_F(Batch, ConvertsTheRestAndReportsTheFailures) {
+    const fs::path out = dir_ / "out";
+    Ran r = Cat({"--out", out.string(), "--format", "json", in_.string()});
+    EXPECT_EQ(r.exit_code, 3) << r.err;  // both failures are "not a project file"
+    EXPECT_EQ(r.out, "");
+    const std::map<std::string, std::string> tree = Tree(out);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : tree) {
+        names.insert(name);
+        ExpectDocument(json::parse(bytes));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a.json", "sub/b.json"}));
+    for (const char* failed : {"damaged.mpp", "sub/notes.mpp"}) {
+        const std::string line = "mppcat: " + (in_ / failed).string() + ": not a Microsoft Project file";
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("readme"), std::string::npos) << r.err;
+    // Not a terminal: no progress line, the summary last.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_NE(r.err.find("mppcat: 2 of 4 files converted, 2 failed\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Batch, SameOutputWhateverTheJobs) {
+    for (const char* format : {"json", "csv", "text", "sqlite"}) {
+        SCOPED_TRACE(format);
+        std::map<std::string, std::string> trees[2];
+        const char* jobs[] = {"1", "8"};
+        for (int k = 0; k < 2; ++k) {
+            const fs::path out = dir_ / (std::string("out-") + format + jobs[k]);
+            const fs::path target = std::string(format) == "sqlite" ? out / "all.db" : out;
+            fs::create_directories(out);
+            Ran r = Cat({"--out", target.string(), "--format", format, "--jobs", jobs[k], in_.string()});
+            EXPECT_EQ(r.exit_code, 3) << r.err;
+            trees[k] = Tree(out);
+        }
+        EXPECT_FALSE(trees[0].empty());
+        EXPECT_TRUE(trees[0] == trees[1]);
+    }
+}
+
+TEST_F(Batch, SubdirectoryThatIsALinkIsRefused) {
+    const fs::path out = dir_ / "out", elsewhere = dir_ / "elsewhere";
+    fs::create_directories(out);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, out / "sub");
+    Ran r = Cat({"--out", out.string(), "--format", "json", in_.string()});
+    EXPECT_EQ(r.exit_code, 9) << r.err;
+    EXPECT_NE(r.err.find("symbolic link " + (out / "sub").string()), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(fs::exists(out / "a.json"));
+}
+
+// "-" reads the file from standard input: the same bytes out as from its path, for one file and
+// in a batch (there as stdin.<ext>).
+TEST_F(Mppcat, StandardInputGivesTheSameBytesAsAPath) {
+    // (The tables' Project column holds the file's name, "-" from standard input: the text, which
+    // has no such column, is compared whole.)
+    const std::vector<std::string> formats[] = {{"--format", "text"}, {}};
+    for (const std::vector<std::string>& format : formats) {
+        std::vector<std::string> by_path = {MPPCAT_PATH};
+        by_path.insert(by_path.end(), format.begin(), format.end());
+        by_path.push_back(MPP_SAMPLE_PATH);
+        // sh -c 'exec "$@" - < "$0"' sample mppcat …
+        std::vector<std::string> by_stdin = {"/bin/sh", "-c", "f=$0; exec \"$@\" - < \"$f\"", MPP_SAMPLE_PATH};
+        by_stdin.insert(by_stdin.end(), by_path.begin(), by_path.end() - 1);
+        Ran a = RunProgram(by_path), b = RunProgram(by_stdin);
+        EXPECT_EQ(a.exit_code, 0) << a.err;
+        EXPECT_EQ(b.exit_code, 0) << b.err;
+        if (format.empty()) {  // the terminal view names the file: "-"
+            EXPECT_EQ(b.out.rfind("-: Microsoft Project 2010 (1228), opened", 0), 0u) << b.out;
+        } else {
+            EXPECT_TRUE(a.out == b.out) << format.back();
+            EXPECT_FALSE(a.out.empty());
+        }
+    }
+    const fs::path out = dir_ / "out";
+    Ran batch = RunProgram({"/bin/sh", "-c", "f=$0; exec \"$@\" - < \"$f\"", MPP_SAMPLE_PATH, MPPCAT_PATH, "--jobs",
+                            "2", "--format", "text", "--out", out.string()});
+    EXPECT_EQ(batch.exit_code, 0) << batch.err;
+    EXPECT_EQ(Tree(out), (std::map<std::string, std::string>{
+                             {"stdin.txt", Cat({"--format", "text", MPP_SAMPLE_PATH}).out}}));
 }
 
 }  // namespace

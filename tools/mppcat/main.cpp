@@ -3,8 +3,16 @@
 // CSV.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -30,7 +38,8 @@ struct Options {
     std::string notes = "text";  // "text" or "rtf"
     std::string items_dir;        // --extract-items; empty: none
     size_t task_rows = 10;        // the terminal view's task rows
-    bool append = false;          // sqlite: add to the database instead of replacing it
+    bool append = false;
+    unsigned jobs = 0;            // batch conversion: files read at once; 0: not given          // sqlite: add to the database instead of replacing it
 };
 
 void Fail(const std::string& message) { std::cerr << "mppcat: " << message << "\n"; }
@@ -89,17 +98,22 @@ private:
     mppfilter::Visitor* next_;
 };
 
-int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path, size_t index,
-            size_t count, mppcat::SqliteDatabase* database) {
-    mppcat::Destination destination = DestinationFor(options, index, count);
-    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, database);
-    mppcat::SectionFilter sections(options.sections, writer.get());
-    std::optional<mppcat::ItemExtractor> extractor;
-    if (!options.items_dir.empty()) extractor.emplace(FileDirectory(options.items_dir, index, count), &sections);
-    mppfilter::Visitor* visitor = extractor ? static_cast<mppfilter::Visitor*>(&*extractor) : &sections;
-    TraceHeading heading(visitor);
-    if (count > 1 && options.trace) visitor = &heading;
+// The bytes of standard input, for the file named "-".
+std::vector<uint8_t> ReadStdin() {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return bytes;
+}
 
+mppfilter::Options ReadOptions(const Options& options) {
     mppfilter::Options read;
     read.notes = options.notes == "rtf" ? mppfilter::NotesFormat::kRtf : mppfilter::NotesFormat::kText;
     read.file_id = options.file_id;
@@ -107,21 +121,257 @@ int RunFile(const mppfilter::Reader& reader, const Options& options, const std::
     read.save_and_restore = options.save_resume;
     read.buffer_kb = options.buffer_kb;
     if (options.trace) read.trace = [](const std::string& line) { std::cout << line << "\n"; };
+    return read;
+}
+
+// Reads one file ("-": standard input) into the writer; a failure is told in *error, as one line
+// naming the file.
+int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
+            mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
+            mppcat::SqliteDatabase* database, std::string* error) {
+    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, database);
+    mppcat::SectionFilter sections(options.sections, writer.get());
+    std::optional<mppcat::ItemExtractor> extractor;
+    if (!options.items_dir.empty()) extractor.emplace(items_dir, &sections);
+    mppfilter::Visitor* visitor = extractor ? static_cast<mppfilter::Visitor*>(&*extractor) : &sections;
+    TraceHeading heading(visitor);
+    if (headed && options.trace) visitor = &heading;
     try {
-        reader.Stream(path, *visitor, read);
+        if (path == "-") {
+            const std::vector<uint8_t> bytes = ReadStdin();
+            reader.Stream(bytes, path, *visitor, ReadOptions(options));
+        } else {
+            reader.Stream(path, *visitor, ReadOptions(options));
+        }
     } catch (const mppfilter::Error& e) {
-        Fail(e.what());
+        *error = e.what();
         return mppcat::ExitCodeFor(e.category());
     }
     if (std::string why = writer->error(); !why.empty()) {
-        Fail(path + ": " + why);
+        *error = path + ": " + why;
         return mppcat::kExitOutput;
     }
     if (extractor && !extractor->error().empty()) {
-        Fail(path + ": " + extractor->error());
+        *error = path + ": " + extractor->error();
         return mppcat::kExitOutput;
     }
     return mppcat::kExitOk;
+}
+
+// ---- Batch conversion -------------------------------------------------------------------------
+
+struct BatchInput {
+    std::string path;                // as read ("-": standard input)
+    std::filesystem::path relative;  // its output's place below the --out directory, without extension
+};
+
+bool IsProjectName(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mpp";
+}
+
+// The files of the paths: a directory's .mpp files found recursively (through no link to a
+// directory) in name order, placed by their path below it; a file by its name; "-" as "stdin".
+// Two inputs that would take the same place get "-2", "-3", …
+std::vector<BatchInput> BatchInputs(const std::vector<std::string>& paths, std::vector<std::string>* errors) {
+    std::vector<BatchInput> inputs;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (path != "-" && std::filesystem::is_directory(path, ec)) {
+            std::vector<std::filesystem::path> found;
+            std::filesystem::recursive_directory_iterator it(path, ec), end;
+            for (; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec) && IsProjectName(it->path())) found.push_back(it->path());
+            if (ec) errors->push_back(path + ": " + ec.message());
+            std::sort(found.begin(), found.end());
+            for (const std::filesystem::path& file : found)
+                inputs.push_back({file.string(), file.lexically_relative(path).replace_extension()});
+        } else {
+            inputs.push_back({path, path == "-" ? std::filesystem::path("stdin")
+                                                : std::filesystem::path(path).filename().replace_extension()});
+        }
+    }
+    std::set<std::string> used;
+    for (BatchInput& input : inputs) {
+        const std::filesystem::path stem = input.relative;
+        for (int n = 2; !used.insert(input.relative.string()).second; ++n)
+            input.relative = stem.string() + "-" + std::to_string(n);
+    }
+    return inputs;
+}
+
+// Makes the directories from below root down to root/relative, refusing any that exists as a symbolic
+// link: a link left there would take the output elsewhere.
+bool MakeDirectories(const std::filesystem::path& root, const std::filesystem::path& relative, std::string* error) {
+    std::filesystem::path dir = root;
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    for (const std::filesystem::path& part : relative) {
+        dir /= part;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(dir, ec))) {
+            *error = "will not write through the symbolic link " + dir.string();
+            return false;
+        }
+        // Another job may make the same directory at the same time.
+        if (!std::filesystem::is_directory(dir, ec)) std::filesystem::create_directory(dir, ec);
+        if (!std::filesystem::is_directory(dir, ec)) {
+            *error = "cannot create " + dir.string() + (ec ? ": " + ec.message() : "");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The extension of a format that writes one file per input; "" for those that write a directory.
+std::string SingleFileExtension(const std::string& format) {
+    if (format == "json") return ".json";
+    if (format == "text") return ".txt";
+    if (format == "html") return ".html";
+    return "";
+}
+
+// Delivers a file read whole as a stream, in the order the library streams it.
+void Replay(const mppfilter::Project& project, mppfilter::Visitor& visitor) {
+    visitor.OnBegin(project.file);
+    for (const mppfilter::Property& property : project.properties) visitor.OnProperty(property);
+    bool items_done = false;
+    for (const mppfilter::Table& table : project.tables) {
+        if (!items_done && table.section.key != "summary") {
+            for (const mppfilter::Item& item : project.items) visitor.OnItem(item);
+            items_done = true;
+        }
+        visitor.OnSectionBegin(table.section);
+        for (const mppfilter::Row& row : table.rows) visitor.OnRecord(table.section, row);
+        visitor.OnSectionEnd(table.section);
+    }
+    if (!items_done)
+        for (const mppfilter::Item& item : project.items) visitor.OnItem(item);
+    visitor.OnEnd(true, true);
+}
+
+// The progress line on a terminal: files done and failed, files a second, time left.
+void ShowProgress(size_t done, size_t failed, size_t total, std::chrono::steady_clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "\r%zu/%zu files, %zu failed, %.1f files/s, %.0f s left ", done, total, failed,
+                  rate, left);
+    std::cerr << line << std::flush;
+}
+
+// Converts every file of the paths into the --out directory (or its one database), jobs at a
+// time; each file's output depends on that file alone, and the database takes the files in
+// their order, so the output is the same whatever the number of jobs. One failing file stops
+// no other: each is listed with its cause, and the exit code is the highest.
+int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::SqliteDatabase* database) {
+    std::vector<std::string> errors;
+    const std::vector<BatchInput> inputs = BatchInputs(options.files, &errors);
+    const bool sqlite = options.format == "sqlite";
+    const std::string extension = SingleFileExtension(options.format);
+    const size_t total = inputs.size();
+    std::vector<int> codes(total, mppcat::kExitOk);
+    std::vector<std::string> causes(total);
+    std::vector<std::optional<mppfilter::Project>> projects(total);  // sqlite: read, not yet written
+    std::vector<bool> finished(total, false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<size_t> next{0};
+    size_t done = 0, failed = 0;
+    const bool progress = ::isatty(2) != 0;
+    const auto start = std::chrono::steady_clock::now();
+
+    auto convert = [&](size_t i) {
+        const BatchInput& input = inputs[i];
+        std::string cause;
+        int code = mppcat::kExitOk;
+        if (sqlite) {
+            try {
+                mppfilter::Project project = input.path == "-" ? reader.Read(ReadStdin(), "-", ReadOptions(options))
+                                                               : reader.Read(input.path, ReadOptions(options));
+                std::lock_guard<std::mutex> lock(mutex);
+                projects[i] = std::move(project);
+            } catch (const mppfilter::Error& e) {
+                cause = e.what();
+                code = mppcat::ExitCodeFor(e.category());
+            }
+        } else {
+            const std::filesystem::path out = options.out_dir;
+            // A format of a file per section gets a directory of its own, made once it writes; it
+            // must not be a link either.
+            std::error_code ec;
+            if (MakeDirectories(out, input.relative.parent_path(), &cause) && extension.empty() &&
+                std::filesystem::is_symlink(std::filesystem::symlink_status(out / input.relative, ec)))
+                cause = "will not write through the symbolic link " + (out / input.relative).string();
+            if (!cause.empty()) {
+                cause = input.path + ": " + cause;
+                code = mppcat::kExitOutput;
+            } else {
+                mppcat::Destination destination =
+                    extension.empty()
+                        ? mppcat::Destination::Directory(out / input.relative)
+                        : mppcat::Destination::File(out / (input.relative.string() + extension));
+                const std::filesystem::path items =
+                    options.items_dir.empty() ? std::filesystem::path() : options.items_dir / input.relative;
+                code = RunFile(reader, options, input.path, std::move(destination), items, false, nullptr, &cause);
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        codes[i] = code;
+        causes[i] = std::move(cause);
+        finished[i] = true;
+        if (!sqlite) {
+            ++done;
+            if (code != mppcat::kExitOk) ++failed;
+            if (progress) ShowProgress(done, failed, total, start);
+        }
+        changed.notify_all();
+    };
+    const unsigned jobs = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(std::max<size_t>(total, 1))));
+    std::vector<std::thread> workers;
+    for (unsigned j = 0; j < jobs; ++j)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < total;) convert(i);
+        });
+    // The database takes the files one by one in their order, as they are read.
+    if (sqlite) {
+        for (size_t i = 0; i < total; ++i) {
+            std::optional<mppfilter::Project> project;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return finished[i]; });
+                project = std::move(projects[i]);
+                projects[i].reset();
+            }
+            if (project) {
+                std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSqliteWriter(database);
+                Replay(*project, *writer);
+                if (std::string why = writer->error(); !why.empty()) {
+                    causes[i] = inputs[i].path + ": " + why;
+                    codes[i] = mppcat::kExitOutput;
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            if (codes[i] != mppcat::kExitOk) ++failed;
+            if (progress) ShowProgress(done, failed, total, start);
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
+    if (progress) std::cerr << "\r\033[K";
+
+    int exit_code = errors.empty() ? mppcat::kExitOk : mppcat::kExitUnreadable;
+    for (const std::string& e : errors) Fail(e);
+    for (size_t i = 0; i < total; ++i) {
+        if (codes[i] == mppcat::kExitOk) continue;
+        Fail(causes[i]);
+        exit_code = std::max(exit_code, codes[i]);
+    }
+    std::cerr << "mppcat: " << total - failed << " of " << total << (total == 1 ? " file" : " files")
+              << " converted, " << failed << " failed\n";
+    return exit_code;
 }
 
 }  // namespace
@@ -154,6 +404,10 @@ with several files the highest.)");
                                "page's FILE.html");
     app.add_option("--tasks", options.task_rows, "The terminal view: how many task rows it shows (default 10)")
         ->check(CLI::NonNegativeNumber);
+    auto* jobs = app.add_option("--jobs", options.jobs,
+                                "Convert the files this many at a time into the --out directory (default: the "
+                                "number of cores when a path is a directory)")
+                     ->check(CLI::Range(1u, 1024u));
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,
@@ -179,8 +433,20 @@ with several files the highest.)");
         ->check(CLI::IsMember({"text", "rtf"}));
     app.add_option("--extract-items", options.items_dir,
                    "Write each embedded view item's bytes into this directory, named by its item ID");
+    bool batch = false;
     try {
         app.parse(argc, argv);
+        // A directory among the paths, or --jobs, converts the files into the --out directory.
+        batch = jobs->count() > 0 || std::any_of(options.files.begin(), options.files.end(), [](const std::string& f) {
+                    std::error_code ec;
+                    return f != "-" && std::filesystem::is_directory(f, ec);
+                });
+        if (batch && (options.out_dir.empty() || options.format.empty()))
+            throw CLI::ValidationError("a directory or --jobs", "converts into --out DIR: give it, and --format");
+        if (batch && NamesOneFile(options))
+            throw CLI::ValidationError("--out", "names one page: give a directory for a batch conversion");
+        if (batch && options.trace) throw CLI::ValidationError("--trace", "reads one file at a time, not a batch");
+        if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
         if (!options.out_dir.empty() && options.format.empty())
             throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite, html or text");
         if (options.format == "sqlite" && options.out_dir.empty())
@@ -208,9 +474,16 @@ with several files the highest.)");
         Fail(database.error());
         return mppcat::kExitOutput;
     }
+    if (batch) return RunBatch(*reader, options, &database);
     int exit_code = mppcat::kExitOk;
-    for (size_t i = 0; i < options.files.size(); ++i)
-        exit_code = std::max(exit_code, RunFile(*reader, options, options.files[i], i, options.files.size(), &database));
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        std::string error;
+        const size_t count = options.files.size();
+        const int code = RunFile(*reader, options, options.files[i], DestinationFor(options, i, count),
+                                 FileDirectory(options.items_dir, i, count), count > 1, &database, &error);
+        if (!error.empty()) Fail(error);
+        exit_code = std::max(exit_code, code);
+    }
     std::cout.flush();
     return exit_code;
 }
