@@ -436,13 +436,16 @@ with several files the highest.)");
     bool batch = false;
     try {
         app.parse(argc, argv);
-        // A directory among the paths, or --jobs, converts the files into the --out directory.
-        batch = jobs->count() > 0 || std::any_of(options.files.begin(), options.files.end(), [](const std::string& f) {
-                    std::error_code ec;
-                    return f != "-" && std::filesystem::is_directory(f, ec);
-                });
+        // A directory among the paths with --out, or --jobs, converts the files into the --out
+        // directory; without --out a directory is a file that cannot be read, as ever.
+        batch = jobs->count() > 0 ||
+                (!options.out_dir.empty() &&
+                 std::any_of(options.files.begin(), options.files.end(), [](const std::string& f) {
+                     std::error_code ec;
+                     return f != "-" && std::filesystem::is_directory(f, ec);
+                 }));
         if (batch && (options.out_dir.empty() || options.format.empty()))
-            throw CLI::ValidationError("a directory or --jobs", "converts into --out DIR: give it, and --format");
+            throw CLI::ValidationError("--jobs", "converts into --out DIR: give it, and --format");
         if (batch && NamesOneFile(options))
             throw CLI::ValidationError("--out", "names one page: give a directory for a batch conversion");
         if (batch && options.trace) throw CLI::ValidationError("--trace", "reads one file at a time, not a batch");
