@@ -118,7 +118,8 @@ static_assert(offsetof(ResumeData, support) == MPP_SUPPORT_AREA_OFFSET);
 struct RecordIndexRoot {
     IndexNode* cursor;  // insertion cursor; the head is found through previous links
     uint16_t built;
-    uint16_t reserved[3];
+    uint16_t reserved;
+    uint32_t slots;     // FixedMeta layout: the slots of the kind's "FixedMeta", which bound its IDs
 };
 
 struct DocumentData {

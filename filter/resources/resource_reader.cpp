@@ -74,8 +74,8 @@ uint32_t ReadNextFixFix(ProcState* ps) {
 }
 
 uint32_t ReadNextFixedMeta(ProcState* ps) {
-    const uint32_t expected = ps->resume.head.last_resource_id + 1;
-    if (LocateFixedMetaResource(expected, ps) == 0) return kNoRecord;
+    const uint32_t expected = LocateFixedMetaResource(ps->resume.head.last_resource_id + 1, ps);
+    if (expected == 0) return kNoRecord;
     ResourceRecord& rec = ps->work.resource;
     if (rec.gap) return expected;
     rec.id = expected;
@@ -146,6 +146,7 @@ uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
     head.resource_cursor = saved;
     if (candidate == nullptr) return 0;
     ResourceRecord& rec = ps->work.resource;
+    if (candidate->key != id) id = NextWalkId(kRecordResource, id, candidate->key, ps);
     if (candidate->key != id) {
         rec.gap = 1;
         return id;

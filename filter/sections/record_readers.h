@@ -45,7 +45,8 @@ uint32_t ReadNextResource(ProcState* ps);
 void ReleaseResourceTexts(ProcState* ps);
 void EmitResourceRow(ProcState* ps);
 // FixedMeta layout: id when the walk has a record or a gap for it (moving the walk onto a
-// record), 0 at the end of the index.
+// record), the record's own ID when it lies beyond the IDs the streams can hold (moving the
+// walk onto it), 0 at the end of the index.
 uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps);
 // FixFix layout: the position in "FixFix   0" of the record for id, or 0 when there is none.
 uint32_t FindFixFixResource(uint32_t id, ProcState* ps);

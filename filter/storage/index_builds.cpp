@@ -121,6 +121,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
     const uint32_t data_size = ReaderSize(data);
     const uint32_t slots = SlotCount(meta_size, shape.first_slot, shape.slot_size);
     if (slots == 0) return false;
+    ps->doc.indexes[kind].slots = slots;
     const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && kind != kRecordAssignment;
     auto* pending = ScratchTable<PendingEntry>(slots, ps);
     uint32_t count = 0;

@@ -71,6 +71,16 @@ inline IndexNode* NextIndexNode(const IndexNode* node) { return node->next; }
 // The first node of kind's index whose key is greater than key, null when there is none.
 IndexNode* FirstIndexNodeAbove(RecordKind kind, uint32_t key, const ProcState* ps);
 
+// The ID the walk of kind delivers next when it wants the ID wanted and the index's next record
+// has the larger ID key: wanted (a blank row) while key stays within what the kind's "FixedMeta"
+// can number, twice its slots and a few more (every row of a saved file has a slot, and the
+// margin keeps the IDs a small project leaves out); beyond that the ID is damaged, and the record
+// comes at once at its own ID instead of after a blank row for every ID below it.
+inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps) {
+    constexpr uint64_t kSpareIds = 16;
+    return key <= 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds ? wanted : key;
+}
+
 // ---- Building --------------------------------------------------------------------------------
 
 // Builds the index of kind from its "FixedMeta" slots and the leading words of the "FixedData"

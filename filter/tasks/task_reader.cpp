@@ -226,6 +226,7 @@ uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {
     }
     if (candidate == nullptr) return 0;
     TaskRecord& task = ps->work.task;
+    if (candidate->key != wanted) wanted = NextWalkId(kRecordTask, wanted, candidate->key, ps);
     if (candidate->key != wanted) {
         task.blank_row = 1;
         return wanted;

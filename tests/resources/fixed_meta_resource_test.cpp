@@ -51,7 +51,8 @@ bool AllEmpty(const ReadBytes& read, size_t row) {
 }
 
 // An index of IDs 1, 2, 5 gives rows 1, 2, two empty rows and 5, whatever the host answers; an
-// index entry of ID 0 is passed over rather than met as a gap again and again.
+// index entry of ID 0 is passed over rather than met as a gap again and again; an ID beyond what
+// the slots can number is damage, and its record is not preceded by millions of empty rows.
 TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
     struct Case {
         const char* what;
@@ -62,6 +63,8 @@ TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
         {"1, 2, 5", {1, 2, 5}, {"1", "2", "", "", "5"}},
         {"0, 1, 3", {0, 1, 3}, {"1", "", "3"}},
         {"starting at 3", {3}, {"", "", "3"}},
+        // A damaged ID beyond what the resource "FixedMeta" can number is delivered at once.
+        {"an ID far beyond the slots", {1, 2, 5000000}, {"1", "2", "5000000"}},
     };
     for (uint16_t file_id : {uint16_t{1224}, uint16_t{1228}, uint16_t{1233}}) {
         for (const Case& c : cases) {

@@ -1,0 +1,153 @@
+// Damaged copies of real files, written by the test into a directory of its own: what mppcat
+// makes of them. A damaged record ID must not make the record walks run on into millions of
+// blank rows, and every record read before the damage stays as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/compound.h"
+#include "tests/mppcat/run.h"
+#include "tests/mppcat/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mpp::fixtures::Node;
+using mpp::testing::Ran;
+using mpp::testing::RunProgram;
+using nlohmann::json;
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The stream named stream inside a storage named storage, anywhere below node.
+Node* FindStream(Node& node, const std::string& storage, const std::string& stream) {
+    for (Node& child : node.children) {
+        if (!child.is_storage) continue;
+        if (child.name == storage)
+            if (Node* found = mpp::fixtures::FindNode(child, {stream})) return found;
+        if (Node* found = FindStream(child, storage, stream)) return found;
+    }
+    return nullptr;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+const json* Section(const json& doc, const std::string& key) {
+    for (const json& s : doc["sections"])
+        if (s["key"] == key) return &s;
+    return nullptr;
+}
+
+size_t ColumnOf(const json& section, const std::string& name) {
+    const auto& c = section["columns"];
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+class DamagedFiles : public mpp::testing::TempDirectory {
+protected:
+    json Cat(const fs::path& file, Ran* ran) {
+        *ran = RunProgram({MPPCAT_PATH, "--format", "json", file.string()});
+        return json::parse(ran->out, nullptr, false);
+    }
+    // The file's name is a column of its own: the copies differ only in their folder's.
+    fs::path Write(const std::string& folder, const Node& root) {
+        fs::create_directories(dir_ / folder);
+        const fs::path path = dir_ / folder / "project.mpp";
+        EXPECT_TRUE(mpp::fixtures::WriteCompoundFile(root, path.string()));
+        return path;
+    }
+};
+
+// One record's ID in "FixedData" set far beyond what the file can number: the walk delivers
+// the record at that ID at once (no blank row for every ID below it), and every other row is
+// the undamaged file's own.
+TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
+    struct Case {
+        const char* file;
+        const char* storage;
+        const char* section;
+        size_t first_slot, slot_size;  // of its "FixedMeta"
+        bool id_first;                 // Project 2013 and later: the ID before the unique ID
+    };
+    const Case cases[] = {
+        {"generated/resource-text/resource-text-project2010-mpp14.mpp", "TBkndRsc", "resources", 53, 37, false},
+        {"generated/resource-text/resource-text-project2007-mpp12.mpp", "TBkndRsc", "resources", 53, 37, false},
+        {"generated/resource-text/resource-text-project2003-mpp9.mpp", "TBkndRsc", "resources", 53, 37, false},
+        {"generated/resource-text/resource-text-project2019-mpp14.mpp", "TBkndRsc", "resources", 53, 37, true},
+        {"generated/task-text/task-text-project2019-mpp14.mpp", "TBkndTask", "tasks", 204, 47, true},
+        {"generated/task-text/task-text-project2010-mpp14.mpp", "TBkndTask", "tasks", 204, 47, false},
+        {"generated/task-text/task-text-project2007-mpp12.mpp", "TBkndTask", "tasks", 204, 47, false},
+    };
+    constexpr uint32_t kDamagedId = 5000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path source = fs::path(MPP_CORPUS_DIR) / c.file;
+        if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
+        Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+        Ran ran;
+        const json whole = Cat(Write("whole", root), &ran);
+        ASSERT_EQ(ran.exit_code, 0) << ran.err;
+        const json* before = Section(whole, c.section);
+        ASSERT_NE(before, nullptr);
+        const size_t id_col = ColumnOf(*before, "ID"), uid_col = ColumnOf(*before, "Unique ID");
+        const auto& rows = (*before)["rows"];
+        ASSERT_GE(rows.size(), 3u);
+        const size_t victim = rows.size() / 2;
+        const uint32_t id = rows[victim][id_col].get<uint32_t>();
+        const uint32_t uid = rows[victim][uid_col].get<uint32_t>();
+        Node* meta = FindStream(root, c.storage, "FixedMeta");
+        Node* data = FindStream(root, c.storage, "FixedData");
+        ASSERT_TRUE(meta != nullptr && data != nullptr);
+        // The records start where the "FixedMeta" slots say (the record offset is the slot's
+        // second word); the one of the victim begins with its two IDs.
+        size_t id_at = 0;
+        for (size_t slot = c.first_slot; slot + 8 <= meta->bytes.size() && id_at == 0; slot += c.slot_size) {
+            const size_t at = U32At(meta->bytes, slot + 4);
+            if (at + 8 > data->bytes.size()) continue;
+            const size_t at_id = c.id_first ? at : at + 4, at_uid = c.id_first ? at + 4 : at;
+            if (U32At(data->bytes, at_id) == id && U32At(data->bytes, at_uid) == uid) id_at = at_id;
+        }
+        ASSERT_NE(id_at, 0u) << "record of unique ID " << uid;
+        PutU32(data->bytes, id_at, kDamagedId);
+
+        const json damaged = Cat(Write("damaged", root), &ran);
+        ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        const json* after = Section(damaged, c.section);
+        ASSERT_NE(after, nullptr);
+        const auto& got = (*after)["rows"];
+        // Its old ID is a blank row now, and the record itself comes last.
+        std::string ids;
+        for (const json& row : got) ids += row[id_col].dump() + " ";
+        ASSERT_EQ(got.size(), rows.size() + 1) << "IDs " << ids << "; damaged at " << id_at;
+        // The rows before the damage are the undamaged file's own; the later ones keep their IDs
+        // (values numbered by position, such as outline numbers, may follow the blank row).
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i < victim) {
+                EXPECT_EQ(got[i], rows[i]) << "row " << i;
+            } else if (i > victim) {
+                EXPECT_EQ(got[i][uid_col], rows[i][uid_col]) << "row " << i;
+            }
+        }
+        EXPECT_EQ(got.back()[id_col], kDamagedId);
+        EXPECT_EQ(got.back()[uid_col], uid);
+    }
+}
+
+}  // namespace
