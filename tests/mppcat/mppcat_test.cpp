@@ -342,13 +342,20 @@ TEST_F(Mppcat, OutDirectoryHoldsOnlyNamesMppcatMakes) {
     json doc = json::parse(in);
     ExpectDocument(doc);
 
-    // Several files: a numbered directory each, in command-line order.
-    Ran two = Cat({"--format", "json", "--out", (dir_ / "two").string(), MPP_SAMPLE_PATH, MPP_SAMPLE_PATH});
-    ASSERT_EQ(two.exit_code, 0) << two.err;
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_ / "two"))
-        names.insert(fs::relative(e.path(), dir_ / "two").string());
-    EXPECT_EQ(names, (std::set<std::string>{"1", "1/document.json", "2", "2/document.json"}));
+    // Several files: each at its own name, the second of the same name numbered, whether or not
+    // --jobs is given.
+    for (const char* jobs : {"", "1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const fs::path out = dir_ / ("two" + std::string(jobs));
+        std::vector<std::string> args = {"--format", "json", "--out", out.string(), MPP_SAMPLE_PATH, MPP_SAMPLE_PATH};
+        if (*jobs) args.insert(args.begin(), {"--jobs", jobs});
+        Ran two = Cat(args);
+        ASSERT_EQ(two.exit_code, 0) << two.err;
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(out)) names.insert(fs::relative(e.path(), out).string());
+        const std::string stem = fs::path(MPP_SAMPLE_PATH).stem().string();
+        EXPECT_EQ(names, (std::set<std::string>{stem + ".json", stem + "-2.json"}));
+    }
 }
 
 // The sample holds a document summary and nothing else.

@@ -436,14 +436,16 @@ with several files the highest.)");
     bool batch = false;
     try {
         app.parse(argc, argv);
-        // A directory among the paths with --out, or --jobs, converts the files into the --out
-        // directory; without --out a directory is a file that cannot be read, as ever.
+        // Several files or a directory among the paths with --out, or --jobs, convert the files
+        // into the --out directory, each at its own name, whatever the number of jobs; without
+        // --out a directory is a file that cannot be read, as ever.
         batch = jobs->count() > 0 ||
                 (!options.out_dir.empty() &&
-                 std::any_of(options.files.begin(), options.files.end(), [](const std::string& f) {
-                     std::error_code ec;
-                     return f != "-" && std::filesystem::is_directory(f, ec);
-                 }));
+                 (options.files.size() > 1 ||
+                  std::any_of(options.files.begin(), options.files.end(), [](const std::string& f) {
+                      std::error_code ec;
+                      return f != "-" && std::filesystem::is_directory(f, ec);
+                  })));
         if (batch && (options.out_dir.empty() || options.format.empty()))
             throw CLI::ValidationError("--jobs", "converts into --out DIR: give it, and --format");
         if (batch && NamesOneFile(options))
