@@ -436,10 +436,16 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
     RunOptions run_options;
     run_options.save_and_restore = options.save_and_restore;
     const RunResult run = RunDocument(*filter, file, file_id, sink, run_options);
+    const std::string damaged_stream = mpp::host::DamagedStream(file);
     file->ops.Close(file);
     SetConvertedBytesHandler({});
     model.Finish();
     std::optional<Failure> failure = RunFailure(run);
+    // A stream the directory promises that cannot be read whole is damage, also when the filter
+    // read on without it.
+    if (!damaged_stream.empty() && (!failure || failure->category == ErrorCategory::kDamaged))
+        failure = Failure{ErrorCategory::kDamaged,
+                          "the file is damaged: stream \"" + damaged_stream + "\" cannot be read whole"};
     // A visitor's exception goes to the caller once the reading is over; running out of memory
     // in the model or a visitor is the reading's own failure.
     std::exception_ptr thrown = bridge.exception();

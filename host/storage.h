@@ -32,6 +32,11 @@ std::vector<std::string> ChildNames(StorageObject* storage);
 // Reads the whole stream `name` of a storage into *out; false when it does not exist.
 bool ReadChildStream(StorageObject* storage, const std::string& name, std::vector<uint8_t>* out);
 
+// The name of the first stream of object's document that the directory lists and that could not
+// be opened or read whole (its blocks missing from the file, its size beyond it); empty when
+// every stream opened so far was sound. Any object of the document answers for all of them.
+std::string DamagedStream(StorageObject* object);
+
 // StorageObjects created and not yet closed, over the whole process.
 uint64_t LiveStorageObjectCount();
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -50,7 +51,8 @@ void InitGsfOnce() {
         gsf_init();
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
                                                         G_LOG_FLAG_RECURSION);
-        for (const char* domain : {"libgsf", "libgsf:msole"}) {
+        // Some of its warnings carry no domain of their own.
+        for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole"}) {
             g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
         }
     });
@@ -76,6 +78,9 @@ struct GsfObject {
     uint64_t size;       // bytes visible through this object
     uint64_t position;   // relative to begin; may lie past size
     std::optional<std::string> root_path;
+    // The first stream of the document that its structure promised and that could not be opened
+    // or read whole (empty while none); shared by every object opened from the same root.
+    std::shared_ptr<std::string> damage;
 };
 static_assert(std::is_standard_layout_v<GsfObject>, "the StorageObject must be reachable by cast");
 
@@ -99,9 +104,11 @@ constexpr StorageOps kGsfOps = {GsfClose, GsfRead,      GsfSeek,   GsfTell,
 constexpr int32_t kOk = 0;
 constexpr int32_t kFailed = 1;
 
-// Takes over the caller's reference to input.
-StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size) {
-    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt};
+// Takes over the caller's reference to input. The object shares damage (a new record for null).
+StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size,
+                         std::shared_ptr<std::string> damage) {
+    if (damage == nullptr) damage = std::make_shared<std::string>();
+    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(damage)};
     detail::StorageObjectCreated();
     return &self->base;
 }
@@ -111,6 +118,11 @@ GsfObject* AsGsfObject(StorageObject* object) {
     object = detail::Unwrapped(object);
     if (object == nullptr || object->ops.Close != GsfClose) return nullptr;
     return Self(object);
+}
+
+// Remembers the first damaged stream of the document.
+void NoteDamage(GsfObject* self, const char* name) {
+    if (self->damage->empty()) *self->damage = name != nullptr && *name != '\0' ? name : "(unnamed)";
 }
 
 int32_t GsfClose(StorageObject* object) {
@@ -134,7 +146,10 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
                        G_SEEK_SET)) {
         return kFailed;
     }
-    if (gsf_input_read(self->input, n, static_cast<guint8*>(buffer)) == nullptr) return kFailed;
+    if (gsf_input_read(self->input, n, static_cast<guint8*>(buffer)) == nullptr) {
+        NoteDamage(self, gsf_input_name(self->input));
+        return kFailed;
+    }
     self->position += n;
     *count = static_cast<uint32_t>(n);
     return kOk;
@@ -218,12 +233,17 @@ bool IsStorageInput(GsfInput* input) {
     return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
 }
 
-GsfInput* ChildByNarrowedName(GsfInfile* infile, std::string_view name) {
+// The child of that name; null when there is none, and also (noting the damage) when the
+// directory lists it but its blocks cannot be found or its size does not fit the file.
+GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name) {
+    GsfInfile* infile = GSF_INFILE(self->input);
     const int n = gsf_infile_num_children(infile);
     for (int i = 0; i < n; ++i) {
         const char* child_name = gsf_infile_name_by_index(infile, i);
         if (child_name != nullptr && NarrowedName(child_name) == name) {
-            return gsf_infile_child_by_index(infile, i);
+            GsfInput* child = gsf_infile_child_by_index(infile, i);
+            if (child == nullptr) NoteDamage(self, child_name);
+            return child;
         }
     }
     return nullptr;
@@ -234,14 +254,14 @@ int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage
     if (IsStream(self)) return kFailed;
     const std::string_view name(request->name, strnlen(request->name, sizeof request->name));
     QuietGsf quiet;
-    GsfInput* input = ChildByNarrowedName(GSF_INFILE(self->input), name);
+    GsfInput* input = ChildByNarrowedName(self, name);
     if (input == nullptr) return kFailed;
     if (IsStorageInput(input) != want_storage) {
         g_object_unref(input);
         return kFailed;
     }
     const uint64_t size = want_storage ? 0 : static_cast<uint64_t>(gsf_input_size(input));
-    *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size);
+    *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size, self->damage);
     return kOk;
 }
 
@@ -252,7 +272,7 @@ int32_t OpenRange(GsfObject* self, StorageObject** child, const OpenRangeRequest
     if (request->begin > request->end || request->end > self->size) return kFailed;
     g_object_ref(self->input);
     *child = NewObject(Kind::kStream, self->input, self->begin + request->begin,
-                       request->end - request->begin);
+                       request->end - request->begin, self->damage);
     return kOk;
 }
 
@@ -296,7 +316,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         Report(error, message, OpenError::kNotCompound, std::move(text));
         return nullptr;
     }
-    StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0);
+    StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0, nullptr);
     Self(root)->root_path = path;
     Report(error, message, OpenError::kNone, {});
     return root;
@@ -395,6 +415,11 @@ bool ReadChildStream(StorageObject* storage, const std::string& name, std::vecto
     }
     stream->ops.Close(stream);
     return ok;
+}
+
+std::string DamagedStream(StorageObject* object) {
+    GsfObject* self = AsGsfObject(object);
+    return self != nullptr ? *self->damage : std::string();
 }
 
 uint64_t LiveStorageObjectCount() { return g_live_objects.load(std::memory_order_relaxed); }

@@ -3,6 +3,7 @@
 // blank rows, and every record read before the damage stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,6 +148,51 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
         }
         EXPECT_EQ(got.back()[id_col], kDamagedId);
         EXPECT_EQ(got.back()[uid_col], uid);
+    }
+}
+
+// Damage to the compound document's own tables, made in a copy's bytes: a chain in the FAT
+// ended early, a MiniFAT entry pointing far past the mini stream. The streams they cut cannot
+// be read whole: mppcat writes what it read, exits 6 and names the stream in one line of its
+// own (libgsf's warnings stay off the terminal). The copy left whole reads with exit 0.
+TEST_F(DamagedFiles, AStreamThatCannotBeReadWholeIsReportedAsDamage) {
+    const fs::path source = fs::path(MPP_CORPUS_DIR) / "generated/task-text/task-text-project2010-mpp14.mpp";
+    if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
+    const std::vector<uint8_t> whole = ReadFile(source);
+    ASSERT_GT(whole.size(), 4096u);
+    const size_t sector = size_t{1} << (whole[0x1E] | whole[0x1F] << 8);
+    const size_t fat = (U32At(whole, 0x4C) + 1) * sector;       // the first FAT sector
+    const size_t mini_fat = (U32At(whole, 0x3C) + 1) * sector;  // the first MiniFAT sector
+    struct Case {
+        const char* what;
+        size_t at;       // the table entry changed
+        uint32_t value;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"undamaged", 0, 0, 0},
+        {"a FAT chain ended early", fat + 4 * 40, 0xFFFFFFFE, 6},
+        {"a MiniFAT entry past the mini stream", mini_fat + 4 * 3, 0x7FFF, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = whole;
+        if (c.at != 0) PutU32(bytes, c.at, c.value);
+        fs::create_directories(dir_);
+        const fs::path path = dir_ / "project.mpp";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        Ran ran;
+        const json doc = Cat(path, &ran);
+        EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
+        ASSERT_FALSE(doc.is_discarded()) << "what was read is still written as JSON";
+        EXPECT_TRUE(doc.contains("sections"));
+        if (c.exit_code == 0) {
+            EXPECT_EQ(ran.err, "");
+            continue;
+        }
+        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+        EXPECT_NE(ran.err.find("damaged: stream \""), std::string::npos) << ran.err;
     }
 }
 
