@@ -245,30 +245,30 @@ TEST_F(Reading, ErrorsCarryTheirCategory) {
             path));
         return path;
     };
-    mppfilter::Options as_2000;
-    as_2000.file_id = 1224;
     struct Case {
         const char* what;
         std::string path;
-        mppfilter::Options options;
+        uint16_t file_id;  // the FileId asked for; 0: identified
         ErrorCategory category;
         const char* cause;
         std::string format;
     } cases[] = {
-        {"missing", (dir_ / "missing.mpp").string(), {}, ErrorCategory::kUnreadable, "No such file or directory", ""},
-        {"a directory", dir_.string(), {}, ErrorCategory::kUnreadable, "Is a directory", ""},
-        {"text", Write("notes.mpp", "not a project\n"), {}, ErrorCategory::kNotProject, "not an OLE2", ""},
-        {"no project storage", project("other.mpp", "Workbook", 0), {}, ErrorCategory::kNotProject,
+        {"missing", (dir_ / "missing.mpp").string(), 0, ErrorCategory::kUnreadable, "No such file or directory", ""},
+        {"a directory", dir_.string(), 0, ErrorCategory::kUnreadable, "Is a directory", ""},
+        {"text", Write("notes.mpp", "not a project\n"), 0, ErrorCategory::kNotProject, "not an OLE2", ""},
+        {"no project storage", project("other.mpp", "Workbook", 0), 0, ErrorCategory::kNotProject,
          "no project storage", ""},
-        {"protected", project("locked.mpp", "   114", 1), {}, ErrorCategory::kPassword, "password-protected",
+        {"protected", project("locked.mpp", "   114", 1), 0, ErrorCategory::kPassword, "password-protected",
          "Microsoft Project 2010 (1228)"},
-        {"2007 file read as 2000", project("p2007.mpp", "   112", 0), as_2000, ErrorCategory::kVersionMismatch,
+        {"2007 file read as 2000", project("p2007.mpp", "   112", 0), 1224, ErrorCategory::kVersionMismatch,
          "does not match", "Microsoft Project 2000 (1224)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            reader_.Read(c.path, c.options);
+            mppfilter::Options options;
+            options.file_id = c.file_id;
+            reader_.Read(c.path, options);
             ADD_FAILURE() << "no error";
         } catch (const mppfilter::Error& e) {
             EXPECT_EQ(e.category(), c.category);
