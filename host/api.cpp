@@ -182,9 +182,12 @@ mppfilter::Cell MakeCell(const Field& field) {
     }
     if (rendered.kind == Cell::Kind::kEmpty) return cell;
     if (!field.value) {
-        // The host's words for a flag; any other text is text.
-        const bool yes = cell.text == HostStringUtf8(kHostStringYes);
-        if (yes || cell.text == HostStringUtf8(kHostStringNo)) {
+        // The host's words for a flag, fixed for the process and looked up once; any other text
+        // is text.
+        static const std::string kYes = HostStringUtf8(kHostStringYes);
+        static const std::string kNo = HostStringUtf8(kHostStringNo);
+        const bool yes = cell.text == kYes;
+        if (yes || cell.text == kNo) {
             cell.type = CellType::kFlag;
             cell.value = yes;
         } else {
