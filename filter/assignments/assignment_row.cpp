@@ -410,9 +410,9 @@ void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
     if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
 }
 
-void F58(const Row& row, uint32_t, ProcState* ps) {
-    const uint8_t f58 = row.a.task_uid == 0 ? ps->resume.head.task_f58 : row.t.f58;
-    PutYesNo(f58 == 1, ps);
+void TaskFlagF58(const Row& row, uint32_t, ProcState* ps) {
+    const uint8_t flag = row.a.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
+    PutYesNo(flag == 1, ps);
 }
 
 void OutlineLevel(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.outline_level + 1, ps); }
@@ -496,7 +496,7 @@ constexpr ColumnRule kColumns[] = {
     {187, 196, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, &OutlineCode},
-    {217, 217, &F58},
+    {217, 217, &TaskFlagF58},
     {218, 218, &OutlineLevel},
     {219, 219, &ResourceType},
     {220, 220, &UniqueId},

@@ -82,7 +82,7 @@ void ReleaseRecordForm(ProcState* ps) {
 void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
     const bool baselines = !ShortRecords(ps);
-    const uint8_t word8 = static_cast<uint8_t>(ReadU32(r));
+    const uint8_t kind_word = static_cast<uint8_t>(ReadU32(r));
     rec.accrual_code = static_cast<uint8_t>(ReadByte(r));
     ReadByte(r);
     rec.non_work = static_cast<uint8_t>(ReadByte(r));
@@ -92,15 +92,15 @@ void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     rec.date1.day = static_cast<uint16_t>(ReadU16(r));
     rec.date2.time = static_cast<uint16_t>(ReadU16(r));
     rec.date2.day = static_cast<uint16_t>(ReadU16(r));
-    ReadCell(r, &rec.rate4);
-    ReadCell(r, &rec.rate5);
+    ReadCell(r, &rec.standard_rate);
+    ReadCell(r, &rec.overtime_rate);
     ReadCell(r, &rec.units);
     ReadCell(r, &rec.work);
     ReadCell(r, &rec.actual_work);
     rec.percent_work_complete = PercentOf(CellDouble(rec.actual_work), CellDouble(rec.work));
     if (baselines) ReadCell(r, &rec.baseline_work);
     ReadCell(r, &rec.overtime_work);
-    ReadCell(r, &rec.amount6);
+    ReadCell(r, &rec.cost_per_use);
     ReadCell(r, &rec.remaining_work);
     ReadCell(r, &rec.regular_work);
     ReadCell(r, &rec.actual_overtime_work);
@@ -113,7 +113,7 @@ void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     ReadCell(r, &rec.overtime_cost);
     ReadCell(r, &rec.actual_overtime_cost);
     ReadCell(r, &rec.remaining_overtime_cost);
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000 && rec.non_work != 0 && (word8 & kMaterialMark) == 0)
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000 && rec.non_work != 0 && (kind_word & kMaterialMark) == 0)
         rec.kind_flags = kCostResource;
 }
 

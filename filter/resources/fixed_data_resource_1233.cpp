@@ -26,8 +26,8 @@ namespace mpp {
 
 void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
-    for (ValueCell* cell : {&rec.units, &rec.rate4, &rec.rate5, &rec.actual_cost, &rec.cost, &rec.work,
-                            &rec.actual_work, &rec.overtime_work, &rec.amount6})
+    for (ValueCell* cell : {&rec.units, &rec.standard_rate, &rec.overtime_rate, &rec.actual_cost, &rec.cost, &rec.work,
+                            &rec.actual_work, &rec.overtime_work, &rec.cost_per_use})
         ReadRaw(r, cell->value, 8);
     rec.accrual_code = static_cast<uint8_t>(ReadByte(r));
     ReadByte(r);

@@ -140,10 +140,10 @@ bool ReadFixFixResource(uint32_t position, ProcState* ps) {
     rec.date1.day = static_cast<uint16_t>(ReadU16(r));
     rec.date2.time = static_cast<uint16_t>(ReadU16(r));
     rec.date2.day = static_cast<uint16_t>(ReadU16(r));
-    ReadRaw(r, rec.rate4.value, 8);
-    ReadRaw(r, rec.rate5.value, 8);
+    ReadRaw(r, rec.standard_rate.value, 8);
+    ReadRaw(r, rec.overtime_rate.value, 8);
     SetCellU32(&rec.units, ReadU32(r));
-    for (ValueCell* cell : {&rec.work, &rec.actual_work, &rec.baseline_work, &rec.overtime_work, &rec.amount6,
+    for (ValueCell* cell : {&rec.work, &rec.actual_work, &rec.baseline_work, &rec.overtime_work, &rec.cost_per_use,
                             &rec.remaining_work, &rec.regular_work, &rec.actual_overtime_work,
                             &rec.remaining_overtime_work})
         ReadCell48(r, cell);

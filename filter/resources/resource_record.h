@@ -64,9 +64,9 @@ struct ResourceRecord {
 
     // Units (3, 235), rates (4, 5), amount 6 (6).
     ValueCell units;
-    ValueCell rate4;
-    ValueCell rate5;
-    ValueCell amount6;
+    ValueCell standard_rate;
+    ValueCell overtime_rate;
+    ValueCell cost_per_use;
 
     // Work: work (13), baseline (24), actual (25), remaining (26), overtime (27), actual overtime
     // (28), remaining overtime (29), variance (30), regular (31).

@@ -291,7 +291,7 @@ void WriteStandardRate(const Kinds& kinds, ProcState* ps) {
         out::FieldBegin(ps);
         return;
     }
-    const double rate = CellNumber(Record(ps).rate4, true);
+    const double rate = CellNumber(Record(ps).standard_rate, true);
     if (kinds.non_work)
         PutMoney(rate, ps);
     else
@@ -410,12 +410,12 @@ constexpr Rule kRules[] = {
     Text<&R::text2>(2),
     In(Number<&R::units>(3), kFixFix),
     In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
-    In(Rate<&R::rate4>(4), kFixFix),
+    In(Rate<&R::standard_rate>(4), kFixFix),
     In(Own(4, &WriteStandardRate), kFixedMeta),
-    In(Rate<&R::rate5>(5), kFixFix),
-    In(When(Rate<&R::rate5>(5), kBudgetOrNonWork), kFixedMeta),
-    In(Money<&R::amount6>(6), kFixFix),
-    In(When(Money<&R::amount6>(6), kBudgetOrCost), kFixedMeta),
+    In(Rate<&R::overtime_rate>(5), kFixFix),
+    In(When(Rate<&R::overtime_rate>(5), kBudgetOrNonWork), kFixedMeta),
+    In(Money<&R::cost_per_use>(6), kFixFix),
+    In(When(Money<&R::cost_per_use>(6), kBudgetOrCost), kFixedMeta),
     Own(7, &WriteAccrual),
     Own(8, &WriteBaseCalendar),
     Text<&R::text3>(9),

@@ -6,11 +6,11 @@
 //   0          u32    unique ID (0xFFFFFFFF: no more tasks)
 //   4          u32    ID
 //   8          u32    flag word A
-//   12         byte   bit 0: F65, bit 1: F58, bit 5: F74, bit 6: F73
-//   13         byte   bit 1: F64
-//   15         byte   bit 2: F69
-//   16, 17     byte   F60, F59 (whole bytes)
-//   19         byte   bit 3: F62, bit 4: F61
+//   12         byte   bit 0: milestone, bit 1: task flag F58, bit 5: summary, bit 6: task flag F73
+//   13         byte   bit 1: marked
+//   15         byte   bit 2: rollup
+//   16, 17     byte   hide bar, effort driven (whole bytes)
+//   19         byte   bit 3: leveling can split, bit 4: level assignments
 //   20, 22     u16    early finish time, day
 //   24, 26     u16    late start time, day
 //   28, 32     u16×2  stop, resume (time, day)
@@ -77,8 +77,8 @@ constexpr uint32_t kFlagWordA = 8;
 constexpr uint32_t kFlagByte12 = 12;
 constexpr uint32_t kFlagByte13 = 13;
 constexpr uint32_t kFlagByte15 = 15;
-constexpr uint32_t kF60 = 16;
-constexpr uint32_t kF59 = 17;
+constexpr uint32_t kHideBar = 16;
+constexpr uint32_t kEffortDriven = 17;
 constexpr uint32_t kFlagByte19 = 19;
 constexpr uint32_t kEarlyFinish = 20;
 constexpr uint32_t kLateStart = 24;
@@ -200,16 +200,16 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     t.unique_id = U32(r, kUniqueId);
     t.id = U32(r, kId);
     t.flag_word_a = U32(r, kFlagWordA);
-    t.f65 = Bit(Byte(r, kFlagByte12), 0);
-    t.f58 = Bit(Byte(r, kFlagByte12), 1);
-    t.f74 = Bit(Byte(r, kFlagByte12), 5);
-    t.f73 = Bit(Byte(r, kFlagByte12), 6);
-    t.f64 = Bit(Byte(r, kFlagByte13), 1);
-    t.f69 = Bit(Byte(r, kFlagByte15), 2);
-    t.f60 = Byte(r, kF60);
-    t.f59 = Byte(r, kF59);
-    t.f62 = Bit(Byte(r, kFlagByte19), 3);
-    t.f61 = Bit(Byte(r, kFlagByte19), 4);
+    t.milestone = Bit(Byte(r, kFlagByte12), 0);
+    t.task_flag_f58 = Bit(Byte(r, kFlagByte12), 1);
+    t.summary = Bit(Byte(r, kFlagByte12), 5);
+    t.task_flag_f73 = Bit(Byte(r, kFlagByte12), 6);
+    t.marked = Bit(Byte(r, kFlagByte13), 1);
+    t.rollup = Bit(Byte(r, kFlagByte15), 2);
+    t.hide_bar = Byte(r, kHideBar);
+    t.effort_driven = Byte(r, kEffortDriven);
+    t.leveling_can_split = Bit(Byte(r, kFlagByte19), 3);
+    t.level_assignments = Bit(Byte(r, kFlagByte19), 4);
     t.early_finish = TimeDay(r, kEarlyFinish);
     t.late_start = TimeDay(r, kLateStart);
     t.stop = TimeDay(r, kStop);

@@ -23,32 +23,32 @@ struct SlotFlagRule {
 // FileId 1224, 1226, 1228.
 constexpr SlotFlagRule kSlotFlags[] = {
     {SlotWord::kFlags2, 0x4, &T::blank_row, 1},
-    {SlotWord::kFlags2, 0x20, &T::f65, 1},
-    {SlotWord::kFlags2, 0x40, &T::f58, 1},
+    {SlotWord::kFlags2, 0x20, &T::milestone, 1},
+    {SlotWord::kFlags2, 0x40, &T::task_flag_f58, 1},
     {SlotWord::kFlags2, 0x400, &T::summary, 1},
-    {SlotWord::kFlags2, 0x4000, &T::f64, 1},
-    {SlotWord::kFlags2, 0x80000, &T::f69, 1},
-    {SlotWord::kFlags2, 0x800000, &T::f60, 1},
-    {SlotWord::kFlags2, 0x10000000, &T::f59, 8},
-    {SlotWord::kFlags3, 0x20, &T::f341, 1},
-    {SlotWord::kFlags3, 0x40, &T::f73, 1},
-    {SlotWord::kFlags3, 0x200, &T::f62, 1},
-    {SlotWord::kFlags3, 0x400, &T::f61, 1},
+    {SlotWord::kFlags2, 0x4000, &T::marked, 1},
+    {SlotWord::kFlags2, 0x80000, &T::rollup, 1},
+    {SlotWord::kFlags2, 0x800000, &T::hide_bar, 1},
+    {SlotWord::kFlags2, 0x10000000, &T::effort_driven, 8},
+    {SlotWord::kFlags3, 0x20, &T::overallocated, 1},
+    {SlotWord::kFlags3, 0x40, &T::task_flag_f73, 1},
+    {SlotWord::kFlags3, 0x200, &T::leveling_can_split, 1},
+    {SlotWord::kFlags3, 0x400, &T::level_assignments, 1},
     {SlotWord::kFlags3, 0x2000, &T::estimated, 1},
 };
 
 // FileId 1233.
 constexpr SlotFlagRule kSlotFlags1233[] = {
-    {SlotWord::kFlags2, 0x4000, &T::f58, 1},
-    {SlotWord::kFlags2, 0x20000, &T::f65, 1},
-    {SlotWord::kFlags3, 0x2, &T::f64, 1},
-    {SlotWord::kFlags3, 0x4, &T::f69, 1},
+    {SlotWord::kFlags2, 0x4000, &T::task_flag_f58, 1},
+    {SlotWord::kFlags2, 0x20000, &T::milestone, 1},
+    {SlotWord::kFlags3, 0x2, &T::marked, 1},
+    {SlotWord::kFlags3, 0x4, &T::rollup, 1},
     {SlotWord::kFlags3, 0x8, &T::summary, 1},
-    {SlotWord::kFlags3, 0x80, &T::f60, 1},
-    {SlotWord::kFlags3, 0x800, &T::f59, 8},
-    {SlotWord::kWord14, 0x8000, &T::f73, 1},
-    {SlotWord::kWord14, 0x20000, &T::f62, 1},
-    {SlotWord::kWord14, 0x40000, &T::f61, 1},
+    {SlotWord::kFlags3, 0x80, &T::hide_bar, 1},
+    {SlotWord::kFlags3, 0x800, &T::effort_driven, 8},
+    {SlotWord::kWord14, 0x8000, &T::task_flag_f73, 1},
+    {SlotWord::kWord14, 0x20000, &T::leveling_can_split, 1},
+    {SlotWord::kWord14, 0x40000, &T::level_assignments, 1},
 };
 
 // Custom flags, by FileId (see the slot layout in the header).

@@ -193,21 +193,24 @@ struct TaskRecord {
     uint32_t custom_flags;
     uint32_t item_count;
 
-    // Flag bytes named by their columns (58-62, 64, 65, 69, 73, 74, 341); summary (74 in the
-    // FixedMeta layout, 0); estimated (272, and PutWork's " hrs?"); inherited flag (275); earned
-    // value method (278); schedule flags from "Fixed2Meta" (378-380); blank row: the row of an ID
-    // without a record, emitted empty.
-    uint8_t f58;
-    uint8_t f59;
-    uint8_t f60;
-    uint8_t f61;
-    uint8_t f62;
-    uint8_t f64;
-    uint8_t f65;
-    uint8_t f69;
-    uint8_t f73;
-    uint8_t f74;
-    uint8_t f341;
+    // Flag bytes, each shown by one column: Task Flag F58 (58; also the assignments' 217), Effort
+    // Driven (59), Hide Bar (60), Level Assignments (61), Leveling Can Split (62), Marked (64),
+    // Milestone (65), Rollup (69), Task Flag F73 (73), Overallocated (341). What F58 and F73 stand
+    // for is not known: their columns carry the system's own names and no field of Microsoft
+    // Project's export matches them. Then: summary (74; bold name in the FixedMeta layout);
+    // estimated (272, and PutWork's " hrs?"); inherited flag (275); earned value method (278);
+    // schedule flags from "Fixed2Meta" (378-380); blank row: the row of an ID without a record,
+    // emitted empty.
+    uint8_t task_flag_f58;
+    uint8_t effort_driven;
+    uint8_t hide_bar;
+    uint8_t level_assignments;
+    uint8_t leveling_can_split;
+    uint8_t marked;
+    uint8_t milestone;
+    uint8_t rollup;
+    uint8_t task_flag_f73;
+    uint8_t overallocated;
     uint8_t summary;
     uint8_t estimated;
     uint8_t inherited_flag;

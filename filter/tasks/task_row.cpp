@@ -299,7 +299,7 @@ void WriteOutlineNumberColumn(uint32_t, ProcState* ps) {
 
 void WriteSummaryFlag(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    PutYesNo(((ps->doc.fixed_meta_layout ? t.summary : t.f74) & 1u) != 0, ps);
+    PutYesNo((t.summary & 1u) != 0, ps);
 }
 
 // The stored WBS code; without one, the outline number ("0" for the project summary task).

@@ -104,7 +104,7 @@ TEST(FixedMetaResources, TheBudgetBitOfEachVersion) {
         r.kind_flags = c.kind_flags;
         r.work = 4800 * kStoredPerHour;
         r.cost = 25;
-        r.rate4 = 10;
+        r.standard_rate = 10;
         p.resources = {r};
         ReadBytes read = Read(p);
         TableView t = Resources(read);
@@ -148,9 +148,9 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         FmResource r = Resource(next, next);
         r.non_work = c.non_work;
         r.kind_flags = c.kind_flags;
-        r.rate4 = 10;
-        r.rate5 = 15;
-        r.amount6 = 3;
+        r.standard_rate = 10;
+        r.overtime_rate = 15;
+        r.cost_per_use = 3;
         // A material resource's work counts its unit and is written as stored.
         r.units = 100 * kStoredPerPercent;
         r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
@@ -182,7 +182,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
 // version tell them apart by the rate, cost per use and overtime columns.
 TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
     struct Case {
-        uint8_t non_work, word8;
+        uint8_t non_work, kind_word;
         const char* standard_rate;
         const char* cost_per_use;
         const char* overtime_cost;
@@ -197,9 +197,9 @@ TEST(FixedMetaResources, CostResourcesOfProject2000Files) {
     p.file_id = 1224;
     AddResourcePerCase(&p, cases, [](const Case& c, FmResource& r) {
         r.non_work = c.non_work;
-        r.word8 = c.word8;
-        r.rate4 = 10;
-        r.amount6 = 3;
+        r.kind_word = c.kind_word;
+        r.standard_rate = 10;
+        r.cost_per_use = 3;
     });
     ReadBytes read = Read(p);
     TableView t = Resources(read);

@@ -43,11 +43,11 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
     Bytes b;
     if (file_id == 1233) {
         b.u32(r.id).u32(r.unique_id)       // ID first in this version
-            .f64(r.units).f64(r.rate4).f64(r.rate5)
+            .f64(r.units).f64(r.standard_rate).f64(r.overtime_rate)
             .f64(0)                        // actual cost
             .f64(r.cost).f64(r.work).f64(r.actual_work)
             .f64(0)                        // overtime work
-            .f64(r.amount6)
+            .f64(r.cost_per_use)
             .u8(r.accrual).u8(0)
             .f64(0)                        // remaining cost
             .f64(r.remaining_work)
@@ -62,15 +62,15 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
         return b;
     }
     b.u32(r.unique_id).u32(r.id)
-        .u32(r.word8)
+        .u32(r.kind_word)
         .u8(r.accrual).u8(0).u8(r.non_work).u8(0)
         .u32(r.calendar_id)
         .u16(0).u16(r.date1).u16(0).u16(r.date2)
-        .f64(r.rate4).f64(r.rate5).f64(r.units)
+        .f64(r.standard_rate).f64(r.overtime_rate).f64(r.units)
         .f64(r.work).f64(r.actual_work);
     if (baselines) b.f64(r.baseline_work);
     b.f64(r.overtime_work)
-        .f64(r.amount6)
+        .f64(r.cost_per_use)
         .f64(r.remaining_work)
         .f64(r.regular_work)
         .f64(0).f64(0)                     // actual and remaining overtime work

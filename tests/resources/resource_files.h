@@ -37,13 +37,13 @@ struct FmResource {
     uint16_t flags3 = 0;
     // Bytes of the "FixedMeta" slot set over the rest (slot offset, value): the custom flags.
     std::vector<std::pair<uint32_t, uint8_t>> slot_bytes;
-    uint8_t word8 = 0x02;       // FixedData offset 8 (FileId 1224 tells cost resources by it)
+    uint8_t kind_word = 0x02;       // FixedData offset 8 (FileId 1224 tells cost resources by it)
     uint8_t accrual = 3;
     uint8_t non_work = 0;
     uint32_t calendar_id = 0;
     uint16_t date1 = 0xFFFF, date2 = 0xFFFF;
-    double units = 1, rate4 = 0, rate5 = 0, work = 0, actual_work = 0, baseline_work = 0, cost = 0,
-           baseline_cost = 0, per_day = 0, amount6 = 0, remaining_work = 0, regular_work = 0, overtime_work = 0,
+    double units = 1, standard_rate = 0, overtime_rate = 0, work = 0, actual_work = 0, baseline_work = 0, cost = 0,
+           baseline_cost = 0, per_day = 0, cost_per_use = 0, remaining_work = 0, regular_work = 0, overtime_work = 0,
            remaining_overtime_cost = 0;
     // Second fixed part (not FileId 1224): kind flags, flags B and GUID ("" = no GUID written).
     uint8_t kind_flags = 0;

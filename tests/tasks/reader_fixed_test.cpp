@@ -461,8 +461,8 @@ struct SlotFlagCase {
 // Each bit of a FileId's table sets its one field and nothing else.
 void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
     const std::vector<uint8_t TaskRecord::*> fields = {
-        &TaskRecord::f58, &TaskRecord::f59, &TaskRecord::f60, &TaskRecord::f61, &TaskRecord::f62,
-        &TaskRecord::f64, &TaskRecord::f65, &TaskRecord::f69, &TaskRecord::f73, &TaskRecord::f341,
+        &TaskRecord::task_flag_f58, &TaskRecord::effort_driven, &TaskRecord::hide_bar, &TaskRecord::level_assignments, &TaskRecord::leveling_can_split,
+        &TaskRecord::marked, &TaskRecord::milestone, &TaskRecord::rollup, &TaskRecord::task_flag_f73, &TaskRecord::overallocated,
         &TaskRecord::summary, &TaskRecord::estimated, &TaskRecord::blank_row};
     Harness h;
     ProcState* ps = h.ps();
@@ -479,11 +479,11 @@ void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
 
 TEST(TaskSlotFlags, The1233Table) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2013, {
-        {kFlags2, 0x4000, &TaskRecord::f58, 1},   {kFlags2, 0x20000, &TaskRecord::f65, 1},
-        {kFlags3, 0x2, &TaskRecord::f64, 1},      {kFlags3, 0x4, &TaskRecord::f69, 1},
-        {kFlags3, 0x8, &TaskRecord::summary, 1},  {kFlags3, 0x80, &TaskRecord::f60, 1},
-        {kFlags3, 0x800, &TaskRecord::f59, 8},    {kWord14, 0x8000, &TaskRecord::f73, 1},
-        {kWord14, 0x20000, &TaskRecord::f62, 1},  {kWord14, 0x40000, &TaskRecord::f61, 1},
+        {kFlags2, 0x4000, &TaskRecord::task_flag_f58, 1},   {kFlags2, 0x20000, &TaskRecord::milestone, 1},
+        {kFlags3, 0x2, &TaskRecord::marked, 1},      {kFlags3, 0x4, &TaskRecord::rollup, 1},
+        {kFlags3, 0x8, &TaskRecord::summary, 1},  {kFlags3, 0x80, &TaskRecord::hide_bar, 1},
+        {kFlags3, 0x800, &TaskRecord::effort_driven, 8},    {kWord14, 0x8000, &TaskRecord::task_flag_f73, 1},
+        {kWord14, 0x20000, &TaskRecord::leveling_can_split, 1},  {kWord14, 0x40000, &TaskRecord::level_assignments, 1},
         // bits of the earlier table mean nothing here
         {kFlags2, 0x4, nullptr, 0},               {kFlags2, 0x400, nullptr, 0},
         {kFlags3, 0x2000, nullptr, 0},
@@ -492,12 +492,12 @@ TEST(TaskSlotFlags, The1233Table) {
 
 TEST(TaskSlotFlags, TheTableOfEarlierVersions) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2010, {
-        {kFlags2, 0x4, &TaskRecord::blank_row, 1}, {kFlags2, 0x20, &TaskRecord::f65, 1},
-        {kFlags2, 0x40, &TaskRecord::f58, 1},      {kFlags2, 0x400, &TaskRecord::summary, 1},
-        {kFlags2, 0x4000, &TaskRecord::f64, 1},    {kFlags2, 0x80000, &TaskRecord::f69, 1},
-        {kFlags2, 0x800000, &TaskRecord::f60, 1},  {kFlags2, 0x10000000, &TaskRecord::f59, 8},
-        {kFlags3, 0x20, &TaskRecord::f341, 1},     {kFlags3, 0x40, &TaskRecord::f73, 1},
-        {kFlags3, 0x200, &TaskRecord::f62, 1},     {kFlags3, 0x400, &TaskRecord::f61, 1},
+        {kFlags2, 0x4, &TaskRecord::blank_row, 1}, {kFlags2, 0x20, &TaskRecord::milestone, 1},
+        {kFlags2, 0x40, &TaskRecord::task_flag_f58, 1},      {kFlags2, 0x400, &TaskRecord::summary, 1},
+        {kFlags2, 0x4000, &TaskRecord::marked, 1},    {kFlags2, 0x80000, &TaskRecord::rollup, 1},
+        {kFlags2, 0x800000, &TaskRecord::hide_bar, 1},  {kFlags2, 0x10000000, &TaskRecord::effort_driven, 8},
+        {kFlags3, 0x20, &TaskRecord::overallocated, 1},     {kFlags3, 0x40, &TaskRecord::task_flag_f73, 1},
+        {kFlags3, 0x200, &TaskRecord::leveling_can_split, 1},     {kFlags3, 0x400, &TaskRecord::level_assignments, 1},
         {kFlags3, 0x2000, &TaskRecord::estimated, 1},
         {kWord14, 0x8000, nullptr, 0},
     });

@@ -165,11 +165,10 @@ TEST(TaskRowShape, ASummaryTaskNameIsBold) {
     }
 }
 
-TEST(TaskRowShape, TheFixFixLayoutHasNoBoldAndTakesItsSummaryFlagFromF74) {
+TEST(TaskRowShape, TheFixFixLayoutShowsTheSummaryFlagWithoutBold) {
     TaskRows rows(1223);
     rows.Name(u"Phase");
     rows.task().summary = 1;
-    rows.task().f74 = 1;
     ASSERT_TRUE(rows.Emit());
     EXPECT_TRUE(std::none_of(rows.trace().begin(), rows.trace().end(),
                              [](const std::string& l) { return l.rfind("141 ", 0) == 0; }));

@@ -234,16 +234,16 @@ TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
 
 TEST(TaskRowValues, Flags) {
     ExpectCells({
-        {"F58 bit 0", 1228, [](TaskRecord& t) { t.f58 = 1; }, 58, "Yes"},
-        {"F58 other bits", 1228, [](TaskRecord& t) { t.f58 = 2; }, 58, "No"},
-        {"F59 is bit 3", 1228, [](TaskRecord& t) { t.f59 = 8; }, 59, "Yes"},
-        {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.f59 = 1; }, 59, "No"},
-        {"F61 any bit", 1228, [](TaskRecord& t) { t.f61 = 0x40; }, 61, "Yes"},
+        {"F58 bit 0", 1228, [](TaskRecord& t) { t.task_flag_f58 = 1; }, 58, "Yes"},
+        {"F58 other bits", 1228, [](TaskRecord& t) { t.task_flag_f58 = 2; }, 58, "No"},
+        {"F59 is bit 3", 1228, [](TaskRecord& t) { t.effort_driven = 8; }, 59, "Yes"},
+        {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.effort_driven = 1; }, 59, "No"},
+        {"F61 any bit", 1228, [](TaskRecord& t) { t.level_assignments = 0x40; }, 61, "Yes"},
         {"flag word A", 1228, [](TaskRecord& t) { t.flag_word_a = 0x80000; }, 63, "Yes"},
         {"flag word A other bits", 1228, [](TaskRecord& t) { t.flag_word_a = 0x7FFFF; }, 63, "No"},
         {"column 51", 1228, [](TaskRecord& t) { t.flag_word_a = 0xFFFFFFFF; }, 51, "No"},
         {"estimated", 1228, [](TaskRecord& t) { t.estimated = 1; }, 272, "Yes"},
-        {"F341", 1228, [](TaskRecord& t) { t.f341 = 4; }, 341, "Yes"},
+        {"F341", 1228, [](TaskRecord& t) { t.overallocated = 4; }, 341, "Yes"},
         {"schedule flag 0x04", 1228, [](TaskRecord& t) { t.schedule_flags = 0x04; }, 378, "Yes"},
         {"schedule flag 0x20", 1228, [](TaskRecord& t) { t.schedule_flags = 0x04; }, 379, "No"},
         {"manually scheduled", 1233, [](TaskRecord& t) { t.schedule_flags = 0x08; }, 380, "Manually Scheduled"},
