@@ -5,9 +5,8 @@
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/frame/memory.h"
-#include "filter/sections/record_readers.h"
+#include "filter/assignments/assignment_kind.h"
 #include "filter/sections/sections.h"
-#include "filter/storage/record_texts.h"
 
 namespace mpp {
 
@@ -77,7 +76,7 @@ void DeriveFixedMetaValues(AssignmentRecord* a) {
 void ClearAssignmentRecord(ProcState* ps) {
     // The row releases the texts it wrote; a record that was read but never written (a fatal
     // error between the two) still holds its own.
-    ReleaseRecordTexts(kRecordAssignment, ps);
+    ReleaseAssignmentTexts(ps);
     AssignmentRecord& a = ps->work.assignment;
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.start.day = kNoDay;

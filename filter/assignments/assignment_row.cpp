@@ -10,10 +10,9 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
-#include "filter/sections/record_readers.h"
+#include "filter/assignments/assignment_kind.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/record_index.h"
-#include "filter/storage/record_texts.h"
 #include "filter/tasks/task_table.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
@@ -555,7 +554,7 @@ void EmitAssignmentRow(ProcState* ps) {
             }
         }
     }
-    ReleaseRecordTexts(kRecordAssignment, ps);
+    ReleaseAssignmentTexts(ps);
 }
 
 }  // namespace mpp

@@ -12,7 +12,7 @@
 #include "filter/resources/resource_summary.h"
 #include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
-#include "filter/storage/record_texts.h"
+#include "filter/storage/record_kind.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_var_data.h"
@@ -186,7 +186,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseTaskReading(ps);
     ReleaseStorageBuffers(ps);
     // A fatal error in the middle of a row leaves the current records holding their texts.
-    for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, ps);
+    for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) KindOps(kind).release_texts(ps);
     ReleasePropertyTables(ps);
     ReleaseTaskLinks(ps);
     ReleaseAssignmentTables(ps);

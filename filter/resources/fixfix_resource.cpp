@@ -34,7 +34,7 @@
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_summary.h"
-#include "filter/sections/record_readers.h"
+#include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/chains.h"
 

@@ -6,10 +6,9 @@
 
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_summary.h"
-#include "filter/sections/record_readers.h"
+#include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
-#include "filter/storage/record_texts.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/value_state.h"
 
@@ -129,8 +128,6 @@ void ResetResourceRecord(ProcState* ps) {
 uint32_t ReadNextResource(ProcState* ps) {
     return ps->doc.fixed_meta_layout ? ReadNextFixedMeta(ps) : ReadNextFixFix(ps);
 }
-
-void ReleaseResourceTexts(ProcState* ps) { ReleaseRecordTexts(kRecordResource, ps); }
 
 // Index entries whose ID lies below the expected one (an index whose head has ID 0, or a
 // counter put back from saved data) are passed over: they would otherwise be met as a gap

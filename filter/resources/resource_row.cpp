@@ -18,7 +18,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/sections/calendars.h"
-#include "filter/sections/record_readers.h"
+#include "filter/resources/resource_kind.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_var_data.h"

@@ -12,10 +12,8 @@
 namespace mpp {
 
 const RecordReaders kRecordReaders = {
-    &ClearTaskRecord,       &BeginTaskSection,     &ReadNextTask,         &NextFixFixTask,
-    &EmitTaskRow,           &ResetResourceRecord,  &ReadNextResource,     &ReleaseResourceTexts,
-    &EmitResourceRow,       &LocateFixedMetaResource, &FindFixFixResource, &ClearAssignmentRecord,
-    &ReadAssignment,        &EmitAssignmentRow,
+    &kTaskKind,        &kResourceKind,           &kAssignmentKind,   &BeginTaskSection,
+    &NextFixFixTask,   &LocateFixedMetaResource, &FindFixFixResource,
 };
 
 namespace {
@@ -46,22 +44,23 @@ void PauseFixFixTasks(const RecordReaders& readers, ProcState* ps) {
 void ReadTasks(const RecordReaders& readers, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
-    readers.clear_task(ps);
+    readers.task->clear(ps);
     if (!head.task_iteration_started) readers.begin_task_section(ps);
-    uint32_t id = readers.read_next_task(false, ps);
+    uint32_t id = readers.task->read_next(ps);
     if (!fixed_meta) head.task_iteration_started = 1;
     while (id != kNoRecord) {
-        readers.emit_task_row(ps);
+        readers.task->emit_row(ps);
+        readers.task->release_texts(ps);
         head.last_task_id = id == 0 ? 1 : id;
         if (Paused(ps)) {
             if (fixed_meta)
-                readers.clear_task(ps);
+                readers.task->clear(ps);
             else
                 PauseFixFixTasks(readers, ps);
             return;
         }
-        readers.clear_task(ps);
-        id = readers.read_next_task(false, ps);
+        readers.task->clear(ps);
+        id = readers.task->read_next(ps);
     }
     EndTasks(ps);
 }
@@ -90,18 +89,18 @@ bool MoreResourcesAfterPause(const RecordReaders& readers, ProcState* ps) {
 
 void ReadResources(const RecordReaders& readers, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
-    readers.reset_resource(ps);
-    uint32_t id = readers.read_next_resource(ps);
+    readers.resource->clear(ps);
+    uint32_t id = readers.resource->read_next(ps);
     while (id != kNoRecord) {
-        readers.emit_resource_row(ps);
-        readers.release_resource_texts(ps);
+        readers.resource->emit_row(ps);
+        readers.resource->release_texts(ps);
         head.last_resource_id = id;
         if (Paused(ps)) {
             if (MoreResourcesAfterPause(readers, ps)) return;
             break;
         }
-        readers.reset_resource(ps);
-        id = readers.read_next_resource(ps);
+        readers.resource->clear(ps);
+        id = readers.resource->read_next(ps);
     }
     head.resources_done = 1;
     out::Break(ps, MPP_BREAK_SECTION);
@@ -113,8 +112,8 @@ void ReadResources(const RecordReaders& readers, ProcState* ps) {
 // assignment, so the breaks a host receives do not depend on its answers.
 void ReadOneAssignment(const RecordReaders& readers, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
-    readers.clear_assignment(ps);
-    uint32_t key = readers.read_assignment(ps);
+    readers.assignment->clear(ps);
+    uint32_t key = readers.assignment->read_next(ps);
     if (ps->doc.fixed_meta_layout) head.last_assignment_key = key;
     if (key == kNoRecord) {
         head.assignments_done = 1;
@@ -122,7 +121,8 @@ void ReadOneAssignment(const RecordReaders& readers, ProcState* ps) {
         out::Break(ps, MPP_BREAK_DOCUMENT);
         return;
     }
-    readers.emit_assignment_row(ps);
+    readers.assignment->emit_row(ps);
+    readers.assignment->release_texts(ps);
     out::Break(ps, MPP_BREAK_RECORD);
 }
 

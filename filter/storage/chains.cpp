@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filter/frame/memory.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/storage/var_items.h"
 
@@ -85,24 +86,6 @@ uint32_t WalkChain(StreamReader* r, uint32_t size, uint32_t link, uint32_t total
     return done;
 }
 
-void* DecodedRecord(RecordKind kind, ProcState* ps) {
-    switch (kind) {
-        case kRecordTask: return &ps->work.task;
-        case kRecordResource: return &ps->work.resource;
-        case kRecordAssignment: return &ps->work.assignment;
-    }
-    return nullptr;
-}
-
-ItemTable ItemTableOf(RecordKind kind) {
-    switch (kind) {
-        case kRecordTask: return TaskItemTable();
-        case kRecordResource: return ResourceItemTable();
-        case kRecordAssignment: return AssignmentItemTable();
-    }
-    return {nullptr, 0};
-}
-
 // Payload bytes the form reads; an item with fewer is passed over.
 constexpr uint32_t PayloadRead(ItemForm form) {
     switch (form) {
@@ -145,9 +128,10 @@ void SplitHyperlink(StreamReader* r, uint32_t offset, HyperlinkTexts* out, ProcS
 
 void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* payload, uint32_t n,
                ProcState* ps) {
-    const ItemRule* rule = FindItemRule(ItemTableOf(kind), type);
+    const RecordKindOps& ops = KindOps(kind);
+    const ItemRule* rule = FindItemRule(ops.fixfix_items(), type);
     if (rule == nullptr || n < PayloadRead(rule->form)) return;
-    void* field = rule->field(DecodedRecord(kind, ps), rule->base + (type - rule->first) / rule->step);
+    void* field = rule->field(ops.decoded(ps), rule->base + (type - rule->first) / rule->step);
     HandleBuffer* scratch = &ps->work.storage.text_scratch;
     switch (rule->form) {
         case ItemForm::kText:

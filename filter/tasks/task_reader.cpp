@@ -8,11 +8,10 @@
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
-#include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
-#include "filter/storage/record_texts.h"
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_dates.h"
 #include "filter/tasks/task_fixed.h"
@@ -184,7 +183,7 @@ SummaryRecord MeasureTaskRecords(ProcState* ps) {
 }  // namespace
 
 void ClearTaskRecord(ProcState* ps) {
-    ReleaseRecordTexts(kRecordTask, ps);
+    ReleaseTaskTexts(ps);
     std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task);
     ResetTaskDates(ps);
     ps->work.values.task_estimated = 0;

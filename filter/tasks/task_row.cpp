@@ -9,9 +9,8 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
-#include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/sections/schemas.h"
-#include "filter/storage/record_texts.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_fixed.h"
@@ -379,7 +378,7 @@ void EmitTaskRow(ProcState* ps) {
             out::EndField(ps);
         }
     }
-    ReleaseRecordTexts(kRecordTask, ps);
+    ReleaseTaskTexts(ps);
 }
 
 }  // namespace mpp

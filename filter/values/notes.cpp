@@ -5,6 +5,7 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
+#include "filter/storage/record_kind.h"
 #include "filter/values/value_writers.h"
 #include "mpp/host.h"
 #include "mpp/support.h"
@@ -179,32 +180,12 @@ StorageObject* OpenTextRange(const HandleBuffer& text, ProcState* ps) {
     return &m.object;
 }
 
-// The notes range and text buffer of the current record of a kind.
-struct NotesOfRecord {
-    uint32_t* begin;
-    uint32_t* end;
-    HandleBuffer* text;
-};
-
-NotesOfRecord NotesOf(RecordKind kind, ProcState* ps) {
-    switch (kind) {
-        case kRecordResource:
-            return {&ps->work.resource.notes_begin, &ps->work.resource.notes_end, &ps->work.resource.notes_text};
-        case kRecordAssignment:
-            return {&ps->work.assignment.notes_begin, &ps->work.assignment.notes_end,
-                    &ps->work.assignment.notes_text};
-        case kRecordTask:
-        default:
-            return {&ps->work.task.notes_begin, &ps->work.task.notes_end, &ps->work.task.notes_text};
-    }
-}
-
 }  // namespace
 
 bool RunSupportFilter(StorageObject* range, ProcState* ps) { return RunNested(range, nullptr, 0, ps); }
 
 void PutNotes(RecordKind kind, ProcState* ps) {
-    NotesOfRecord notes = NotesOf(kind, ps);
+    const RecordNotes notes = KindOps(kind).notes(ps);
     // The FixedMeta layout gives a note as a range of "Var2Data"; the FixFix layout reads it from
     // its chain into the text buffer.
     const bool in_text = *notes.begin == 0 && notes.text->handle != 0 && notes.text->count != 0;

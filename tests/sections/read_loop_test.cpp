@@ -183,7 +183,7 @@ uint32_t ScriptedNextFixFixTask(uint32_t after_id, ProcState* ps) {
 }
 
 // FixFix: stops at the first missing ID. FixedMeta: a missing ID is a blank row of its own.
-uint32_t ScriptedReadNextTask(bool, ProcState* ps) {
+uint32_t ScriptedReadNextTask(ProcState* ps) {
     const uint32_t wanted = ps->resume.head.last_task_id + 1;
     if (!FixedMeta(ps)) {
         if (ScriptedNextFixFixTask(ps->resume.head.last_task_id, ps) == 0) return mpp::kNoRecord;
@@ -233,10 +233,17 @@ uint32_t ScriptedReadAssignment(ProcState* ps) {
     return g_script->current = g_script->assignments[g_script->fixfix_assignments_read++];
 }
 
+// Scripted records hold nothing that the item walk or the notes writer could reach.
+constexpr mpp::RecordKindOps Scripted(mpp::RecordKind kind, uint32_t (*read_next)(ProcState*)) {
+    return {kind, &Nothing, read_next, &EmitCurrent, &Nothing, nullptr, nullptr, nullptr};
+}
+constexpr mpp::RecordKindOps kScriptedTasks = Scripted(mpp::kRecordTask, &ScriptedReadNextTask);
+constexpr mpp::RecordKindOps kScriptedResources = Scripted(mpp::kRecordResource, &ScriptedReadNextResource);
+constexpr mpp::RecordKindOps kScriptedAssignments = Scripted(mpp::kRecordAssignment, &ScriptedReadAssignment);
+
 constexpr mpp::RecordReaders kScripted = {
-    &Nothing,       &ScriptedBeginTasks, &ScriptedReadNextTask,   &ScriptedNextFixFixTask, &EmitCurrent,
-    &Nothing,       &ScriptedReadNextResource, &Nothing,          &EmitCurrent,           &ScriptedLocateResource,
-    &ScriptedFindResource, &Nothing,     &ScriptedReadAssignment, &EmitCurrent,
+    &kScriptedTasks,        &kScriptedResources,     &kScriptedAssignments,  &ScriptedBeginTasks,
+    &ScriptedNextFixFixTask, &ScriptedLocateResource, &ScriptedFindResource,
 };
 
 // A read call as a short text: each row's ID, "r" for a record break, "s" for a section break,
@@ -264,6 +271,28 @@ std::vector<uint8_t> TwoFixFixResources() {
         .pad_to(1176).u32(0xFFFFFFFFu)  // no record follows
         .pad_to(1372);
     return b;
+}
+
+// Every kind is served by its own descriptor, both where the storage readers look a kind up and
+// where the read loop calls it: a descriptor at the wrong place would fill one kind's record from
+// another's items, or write the wrong rows.
+TEST(SectionsReadLoop, EachKindIsReachedThroughItsOwnDescriptor) {
+    struct Case {
+        mpp::RecordKind kind;
+        const mpp::RecordKindOps* own;
+        const mpp::RecordKindOps* in_loop;
+    };
+    const Case cases[] = {
+        {mpp::kRecordTask, &mpp::kTaskKind, mpp::kRecordReaders.task},
+        {mpp::kRecordResource, &mpp::kResourceKind, mpp::kRecordReaders.resource},
+        {mpp::kRecordAssignment, &mpp::kAssignmentKind, mpp::kRecordReaders.assignment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(&mpp::KindOps(c.kind), c.own);
+        EXPECT_EQ(c.in_loop, c.own);
+        EXPECT_EQ(c.own->kind, c.kind);
+    }
 }
 
 TEST(SectionsReadLoop, PausesResumeAfterTheLastRecordDelivered) {

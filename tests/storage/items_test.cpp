@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filter/storage/chains.h"
-#include "filter/storage/record_texts.h"
+#include "filter/storage/record_kind.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
@@ -69,7 +69,7 @@ protected:
     }
     // The texts the last list filled, which the row emitters would release.
     void ReleaseTexts() {
-        for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) ReleaseRecordTexts(kind, h_.ps());
+        for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) KindOps(kind).release_texts(h_.ps());
     }
     void TearDown() override {
         ReleaseTexts();

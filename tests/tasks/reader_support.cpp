@@ -253,8 +253,10 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
         return out;
     }
     h.trace().set_record_answer(pause ? 1 : 0);
+    RecordKindOps tasks = kTaskKind;
+    tasks.emit_row = &CaptureTaskRow;
     RecordReaders readers = kRecordReaders;
-    readers.emit_task_row = &CaptureTaskRow;
+    readers.task = &tasks;
     g_section = &out;
     g_on_row = on_row;
     g_row_context = context;

@@ -13,7 +13,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
-#include "filter/storage/record_texts.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_var_data.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
@@ -158,7 +158,7 @@ public:
     }
     // Releases the record's texts and zeroes it, with every day field "no date".
     void Clear() {
-        ReleaseRecordTexts(kRecordTask, ps());
+        ReleaseTaskTexts(ps());
         std::memset(static_cast<void*>(&ps()->work.task), 0, sizeof(TaskRecord));
     }
     // Closes the document; the handles it allocated must all be freed then.

@@ -1,0 +1,48 @@
+// The record-kind descriptor: what every record kind (tasks, resources, assignments) gives the
+// code that serves all kinds alike. The storage readers, the notes writer and the read loop reach
+// a kind only through its descriptor, never by testing which kind it is; each kind defines its
+// descriptor in its own folder, and the table of all of them sits above the kinds
+// (filter/sections/record_kinds.cpp).
+#ifndef MPP_FILTER_STORAGE_RECORD_KIND_H
+#define MPP_FILTER_STORAGE_RECORD_KIND_H
+
+#include <cstdint>
+
+#include "filter/frame/proc_state.h"
+#include "filter/storage/record_index.h"
+#include "filter/storage/var_items.h"
+
+namespace mpp {
+
+// The note of the decoded record: its range of "Var2Data" (FixedMeta layout) and its text
+// buffer (the FixFix layout reads a note's RTF there from its chain).
+struct RecordNotes {
+    uint32_t* begin;
+    uint32_t* end;
+    HandleBuffer* text;
+};
+
+struct RecordKindOps {
+    RecordKind kind;
+    // Clears the decoded record before the next one is read (the read loop calls it before each
+    // record and after a paused row).
+    void (*clear)(ProcState* ps);
+    // Finds and decodes the next record: its ID (assignments: its key), or kNoRecord.
+    uint32_t (*read_next)(ProcState* ps);
+    // Writes the decoded record's row, one field per column of the kind's column rules.
+    void (*emit_row)(ProcState* ps);
+    // Frees every text the decoded record holds, leaving each empty; numbers and dates stay.
+    void (*release_texts)(ProcState* ps);
+    // The decoded record, as the item rules' field functions take it.
+    void* (*decoded)(ProcState* ps);
+    RecordNotes (*notes)(ProcState* ps);
+    // FixFix layout: the rules of the record's variable-data item list.
+    ItemTable (*fixfix_items)();
+};
+
+// The descriptor of kind.
+const RecordKindOps& KindOps(RecordKind kind);
+
+}  // namespace mpp
+
+#endif
