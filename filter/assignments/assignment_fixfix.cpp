@@ -1,6 +1,5 @@
 // The assignment records of the FixFix layout: TBkndAssn "FixFix   0", read in stream order.
 #include <cstdint>
-#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/sections/sections.h"
@@ -40,7 +39,7 @@ using enum FieldForm;
 //   234     u32    238-byte record: ChainRef of its item list; 0: an empty slot
 // The resource's unique ID is a whole u32: read as a u16 it would turn the marker of an
 // assignment without a resource (0xFFFF0001) into resource 1.
-constexpr RecordField kFields[] = {
+constexpr FixedField<A> kFields[] = {
     At<&A::assignment_key, kU32>(0),
     At<&A::flags_word, kU32, 0>(4),
     At<&A::flags_word, kU32, 1>(8),
@@ -59,24 +58,24 @@ constexpr RecordField kFields[] = {
     At<&A::baseline_start, kU16>(66),
     TimeAt<&A::baseline_finish>(68),
     At<&A::baseline_finish, kU16>(70),
-    At<&A::units, kU32Cell>(80),
-    At<&A::work, kU48Cell>(84),
-    At<&A::work_amount, kU48Cell, 2>(90),
-    At<&A::actual_work, kU48Cell>(96),
-    At<&A::work_amount, kU48Cell, 4>(102),
-    At<&A::work_amount, kU48Cell, 1>(108),
-    At<&A::work_amount, kU48Cell, 0>(114),
-    At<&A::work_amount, kU48Cell, 3>(120),
-    At<&A::baseline_work, kU48Cell>(126),
-    At<&A::cost, kU48Cell>(132),
-    At<&A::cost_amount, kU48Cell, 0>(138),
-    At<&A::cost_amount, kU48Cell, 1>(144),
-    At<&A::cost_amount, kU48Cell, 2>(150),
-    At<&A::cost_amount, kU48Cell, 4>(156),
-    At<&A::baseline_cost, kU48Cell>(162),
+    At<&A::units, kU32>(80),
+    At<&A::work, kU48>(84),
+    At<&A::work_amount, kU48, 2>(90),
+    At<&A::actual_work, kU48>(96),
+    At<&A::work_amount, kU48, 4>(102),
+    At<&A::work_amount, kU48, 1>(108),
+    At<&A::work_amount, kU48, 0>(114),
+    At<&A::work_amount, kU48, 3>(120),
+    At<&A::baseline_work, kU48>(126),
+    At<&A::cost, kU48>(132),
+    At<&A::cost_amount, kU48, 0>(138),
+    At<&A::cost_amount, kU48, 1>(144),
+    At<&A::cost_amount, kU48, 2>(150),
+    At<&A::cost_amount, kU48, 4>(156),
+    At<&A::baseline_cost, kU48>(162),
 };
 static_assert(AscendingOffsets(kFields));
-constexpr RecordLayout kLayout = {kFields, static_cast<uint32_t>(std::size(kFields))};
+constexpr FixedLayout<A> kLayout = LayoutOf(kFields);
 
 constexpr uint32_t kShortRecord = 204;
 constexpr uint32_t kLongRecord = 238;
@@ -134,7 +133,7 @@ uint32_t ReadFixFixAssignment(ProcState* ps) {
     if (WordAt(r, p) == kEndOfRecords) return kNoRecord;
 
     AssignmentRecord& a = ps->work.assignment;
-    ReadRecordFields(r, p, kLayout, &a);
+    ReadFixedFields(r, p, kLayout, &a);
     a.start_day2 = a.start.day;
     a.finish_day2 = a.finish.day;
     DeriveFixFixValues(&a);

@@ -1,5 +1,4 @@
 // The assignment "FixedData" record of FileId 1224 and 1226 (Project 2000 to 2007 saves).
-#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 
@@ -33,7 +32,7 @@ using enum FieldForm;
 //   110     f64    cost amount A
 //   118     f64    cost amount B
 //   126     f64    baseline cost
-constexpr RecordField kFields[] = {
+constexpr FixedField<A> kFields[] = {
     At<&A::start, kU16>(14),
     At<&A::finish, kU16>(18),
     At<&A::finish_day2, kU16>(22),
@@ -43,21 +42,21 @@ constexpr RecordField kFields[] = {
     At<&A::baseline_start, kU16>(38),
     At<&A::baseline_finish, kU16>(42),
     At<&A::start_day2, kU16>(46),
-    At<&A::units, kF64>(54),
-    At<&A::work, kF64>(62),
-    At<&A::actual_work, kF64>(70),
-    At<&A::work_amount, kF64, 1>(78),
-    At<&A::work_amount, kF64, 0>(86),
-    At<&A::baseline_work, kF64>(94),
-    At<&A::cost, kF64>(102),
-    At<&A::cost_amount, kF64, 0>(110),
-    At<&A::cost_amount, kF64, 1>(118),
-    At<&A::baseline_cost, kF64>(126),
+    At<&A::units, kEight>(54),
+    At<&A::work, kEight>(62),
+    At<&A::actual_work, kEight>(70),
+    At<&A::work_amount, kEight, 1>(78),
+    At<&A::work_amount, kEight, 0>(86),
+    At<&A::baseline_work, kEight>(94),
+    At<&A::cost, kEight>(102),
+    At<&A::cost_amount, kEight, 0>(110),
+    At<&A::cost_amount, kEight, 1>(118),
+    At<&A::baseline_cost, kEight>(126),
 };
 static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const RecordLayout kFixedData1224 = {kFields, static_cast<uint32_t>(std::size(kFields))};
+const FixedLayout<AssignmentRecord> kFixedData1224 = LayoutOf(kFields);
 
 }  // namespace mpp

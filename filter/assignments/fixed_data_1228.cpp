@@ -1,5 +1,4 @@
 // The assignment "FixedData" record of FileId 1228 (Project 2010 saves).
-#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 
@@ -27,7 +26,7 @@ using enum FieldForm;
 //   78      f64    work amount A
 //   86      f64    cost amount A
 //   94      f64    cost
-constexpr RecordField kFields[] = {
+constexpr FixedField<A> kFields[] = {
     At<&A::start, kU16>(14),
     At<&A::finish, kU16>(18),
     At<&A::start_day2, kU16>(22),
@@ -35,18 +34,18 @@ constexpr RecordField kFields[] = {
     At<&A::delay2, kU32>(30),
     At<&A::cost_rate_table, kByte>(34),
     At<&A::finish_day2, kU16>(38),
-    At<&A::units, kF64>(46),
-    At<&A::work_amount, kF64, 1>(54),
-    At<&A::actual_work, kF64>(62),
-    At<&A::work, kF64>(70),
-    At<&A::work_amount, kF64, 0>(78),
-    At<&A::cost_amount, kF64, 0>(86),
-    At<&A::cost, kF64>(94),
+    At<&A::units, kEight>(46),
+    At<&A::work_amount, kEight, 1>(54),
+    At<&A::actual_work, kEight>(62),
+    At<&A::work, kEight>(70),
+    At<&A::work_amount, kEight, 0>(78),
+    At<&A::cost_amount, kEight, 0>(86),
+    At<&A::cost, kEight>(94),
 };
 static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const RecordLayout kFixedData1228 = {kFields, static_cast<uint32_t>(std::size(kFields))};
+const FixedLayout<AssignmentRecord> kFixedData1228 = LayoutOf(kFields);
 
 }  // namespace mpp

@@ -1,5 +1,4 @@
 // The assignment "FixedData" record of FileId 1233 (Project 2013 and later saves).
-#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 
@@ -28,19 +27,19 @@ using enum FieldForm;
 //   94      u8     cost rate table, 0-4
 //   100     u32    second delay
 //   104     u16    second finish day (tested for presence only)
-constexpr RecordField kFields[] = {
-    At<&A::units, kF64>(12),
-    At<&A::work_amount, kF64, 1>(20),
-    At<&A::actual_work, kF64>(28),
-    At<&A::work, kF64>(36),
-    At<&A::work_amount, kF64, 0>(44),
+constexpr FixedField<A> kFields[] = {
+    At<&A::units, kEight>(12),
+    At<&A::work_amount, kEight, 1>(20),
+    At<&A::actual_work, kEight>(28),
+    At<&A::work, kEight>(36),
+    At<&A::work_amount, kEight, 0>(44),
     At<&A::start, kU16>(54),
     At<&A::finish, kU16>(58),
     At<&A::start_day2, kU16>(62),
     At<&A::delay1, kU32>(64),
-    At<&A::cost, kF64>(68),
-    At<&A::cost_amount, kF64, 0>(76),
-    At<&A::cost_amount, kF64, 1>(84),
+    At<&A::cost, kEight>(68),
+    At<&A::cost_amount, kEight, 0>(76),
+    At<&A::cost_amount, kEight, 1>(84),
     At<&A::cost_rate_table, kByte>(94),
     At<&A::delay2, kU32>(100),
     At<&A::finish_day2, kU16>(104),
@@ -49,6 +48,6 @@ static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const RecordLayout kFixedData1233 = {kFields, static_cast<uint32_t>(std::size(kFields))};
+const FixedLayout<AssignmentRecord> kFixedData1233 = LayoutOf(kFields);
 
 }  // namespace mpp

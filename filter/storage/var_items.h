@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/storage/member_traits.h"
 #include "filter/storage/record_fields.h"
 
 namespace mpp {
@@ -54,24 +55,8 @@ ItemTable AssignmentItemTable();
 
 namespace item_rules {
 
-template <typename M>
-struct MemberOf;
-template <typename R, typename F>
-struct MemberOf<F R::*> {
-    using Record = R;
-    using Field = F;
-};
-
-template <typename F>
-struct Elements {
-    using Type = F;
-    static constexpr uint32_t kCount = 1;
-};
-template <typename E, size_t N>
-struct Elements<E[N]> {
-    using Type = E;
-    static constexpr uint32_t kCount = N;
-};
+using member_traits::Elements;
+using member_traits::MemberOf;
 
 template <ItemForm form, typename E>
 constexpr bool Suits() {

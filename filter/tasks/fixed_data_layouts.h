@@ -1,63 +1,59 @@
-// The three "FixedData" task record layouts, one file each (fixed_data_264.cpp,
-// fixed_data_206.cpp, fixed_data_202.cpp), and what they share: the bounded blocks, the zero
-// rule for durations and the limit on the constraint type. fixed_data_task.cpp chooses among
-// them.
+// The three "FixedData" task record layouts as tables (fixed_data_264.cpp, fixed_data_206.cpp,
+// fixed_data_202.cpp), decoded by one routine (fixed_data_task.cpp, which also chooses among
+// them): the fields every record holds, then bounded blocks, each read only while it lies
+// within the bounds, and the few values the decoder works out from the fields.
 #ifndef MPP_FILTER_TASKS_FIXED_DATA_LAYOUTS_H
 #define MPP_FILTER_TASKS_FIXED_DATA_LAYOUTS_H
 
 #include <cstdint>
 
-#include "filter/frame/proc_state.h"
-#include "filter/tasks/fixed_record_bytes.h"
+#include "filter/storage/fixed_layout.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp::fixed_data {
 
-// A task's "FixedData" record as read, and the limits on its bounded blocks.
-struct FixedDataRecord {
-    task_bytes::RecordBytes bytes;
-    uint32_t bound;     // the "FixedData" bound: no bounded block at or past it
-    uint32_t measured;  // the measured record size: no bounded block at or past it in the record
+using TaskFields = FixedLayout<TaskRecord>;
 
-    // A bounded block at offset is read only when it starts below the bound and within the
-    // measured size; the first block that is not ends the decoding.
-    bool Bounded(uint32_t offset) const { return bytes.start + offset < bound && offset < measured; }
+// A block of the record read only when it starts below the "FixedData" bound and within the
+// measured record size; the first block that does not ends the decoding.
+struct BoundedBlock {
+    uint16_t offset;
+    TaskFields fields;
 };
 
-// The zero rule: a duration stored as 0xFFFF0000 is none.
-inline uint32_t Duration(const FixedDataRecord& r, uint32_t at) {
-    const uint32_t v = task_bytes::U32(r.bytes, at);
-    return v == 0xFFFF0000u ? 0 : v;
-}
+struct TaskLayout {
+    uint32_t size;
+    TaskFields leading;  // the fields the 264- and 206-byte records share (none in the 202)
+    TaskFields fields;
+    const BoundedBlock* blocks;
+    uint32_t block_count;
+    // The cost variance is taken once this many blocks are read (0: always).
+    uint32_t cost_variance_after;
+    // Extra dates A and B of day 0 are none: Project 2007 writes 0xFFFF for no date, Project 2010
+    // and later saving in the 2007 format write day 0 for the same project.
+    bool extra_day_zero_is_none;
+    // The duration and the start and finish days are copied for the later columns.
+    bool copies;
+};
 
-// Constraint types above 7 are read as 7.
-inline uint16_t ConstraintType(const FixedDataRecord& r, uint32_t at) {
-    const uint16_t v = task_bytes::U16(r.bytes, at);
-    return v > 7 ? 7 : v;
-}
+// The fields that the 264- and 206-byte records hold at the same offsets, 10 to 41: early finish
+// day (10), late start day (14), stop (16, time and day), free slack (24), start and finish
+// slack (28, 32), outline level (40). The resume (time and day) is at 20 as well; the records
+// keep it again further on, where their tables read it.
+extern const TaskFields kLeadingFields;
+
+extern const TaskLayout kLayout264;
+extern const TaskLayout kLayout206;
+extern const TaskLayout kLayout202;
 
 // The duration's unit code. Its bit 0x20 marks the duration estimated ("1 day?"), in the
 // records of every version: flags3 0x2000 of the task's slot says the same in saves up to
 // Project 2010 but not in the 2007-format saves of later versions, and the 202-byte records'
 // slots have no such flag.
 inline constexpr uint16_t kEstimatedDuration = 0x20;
-void DecodeDurationFormat(const FixedDataRecord& r, uint32_t at, ProcState* ps);
 
-// The outline level, advancing the outline number only for a task with a name (so that a task
-// without one neither advances nor changes it).
-void DecodeOutlineLevel(const FixedDataRecord& r, uint32_t at, ProcState* ps);
-
-// The fields that the 264- and 206-byte records hold at the same offsets, 10 to 41: early finish
-// day (10), late start day (14), stop (16, time and day), free slack (24), start and finish
-// slack (28, 32), outline level (40). The resume (time and day) is at 20 as well; the records
-// keep it again further on, where the decoders read it.
-void DecodeLeadingFields(const FixedDataRecord& r, ProcState* ps);
-
-// The amount's double minus another's.
-Amount8 Difference(const Amount8& a, const Amount8& b);
-
-void Decode264(const FixedDataRecord& r, ProcState* ps);
-void Decode206(const FixedDataRecord& r, ProcState* ps);
-void Decode202(const FixedDataRecord& r, ProcState* ps);
+// Constraint types above 7 are read as 7.
+inline constexpr uint16_t kLastConstraintType = 7;
 
 }  // namespace mpp::fixed_data
 

@@ -1,5 +1,5 @@
-// Choosing the "FixedData" layout of a task record, by FileId and the record size measured from
-// the "FixedMeta" slots:
+// Decoding a task's "FixedData" record by its layout table, and choosing the layout by FileId
+// and the record size measured from the "FixedMeta" slots:
 //
 //   FileId       S = 264   S = 206   S = 202   any other S
 //   1224         264       206       264       264
@@ -7,7 +7,10 @@
 //   1233         —         —         202       —
 //
 // (— : the record's fields are not decoded.)
+#include <initializer_list>
+
 #include "filter/tasks/fixed_data_layouts.h"
+#include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_fixed.h"
 
@@ -15,43 +18,66 @@ namespace mpp {
 
 namespace fixed_data {
 
-void DecodeOutlineLevel(const FixedDataRecord& r, uint32_t at, ProcState* ps) {
-    const uint16_t level = task_bytes::U16(r.bytes, at);
-    ps->work.task.outline_level = level;
-    if (ps->work.task.name.handle != 0) AdvanceOutlineNumber(level, ps);
-}
+namespace {
 
-void DecodeDurationFormat(const FixedDataRecord& r, uint32_t at, ProcState* ps) {
-    TaskRecord& t = ps->work.task;
-    t.duration_unit = task_bytes::U16(r.bytes, at);
-    if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
-}
+using T = TaskRecord;
+using enum FieldForm;
 
-void DecodeLeadingFields(const FixedDataRecord& record, ProcState* ps) {
-    constexpr uint32_t kEarlyFinishDay = 10;
-    constexpr uint32_t kLateStartDay = 14;
-    constexpr uint32_t kStop = 16;
-    constexpr uint32_t kFreeSlack = 24;
-    constexpr uint32_t kStartSlack = 28;
-    constexpr uint32_t kFinishSlack = 32;
-    constexpr uint32_t kOutlineLevel = 40;
-    using task_bytes::TimeDay;
-    using task_bytes::U16;
-    using task_bytes::U32;
-    const task_bytes::RecordBytes& r = record.bytes;
-    TaskRecord& t = ps->work.task;
-    t.early_finish.day = U16(r, kEarlyFinishDay);
-    t.late_start.day = U16(r, kLateStartDay);
-    t.stop = TimeDay(r, kStop);
-    t.free_slack = U32(r, kFreeSlack);
-    t.start_slack = U32(r, kStartSlack);
-    t.finish_slack = U32(r, kFinishSlack);
-    DecodeOutlineLevel(record, kOutlineLevel, ps);
-}
+constexpr FixedField<T> kLeading[] = {
+    At<&T::early_finish, kU16>(10),  // its day
+    At<&T::late_start, kU16>(14),    // its day
+    At<&T::stop, kTimeDay>(16),
+    At<&T::free_slack, kU32>(24),
+    At<&T::start_slack, kU32>(28),
+    At<&T::finish_slack, kU32>(32),
+    At<&T::outline_level, kU16>(40),
+};
+static_assert(AscendingOffsets(kLeading));
 
+// The amount's double minus another's.
 Amount8 Difference(const Amount8& a, const Amount8& b) {
     return task_bytes::FromDouble(task_bytes::DoubleOf(a) - task_bytes::DoubleOf(b));
 }
+
+// The values worked out from the fields once they are read.
+void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
+    TaskRecord& t = ps->work.task;
+    if (t.constraint_type > kLastConstraintType) t.constraint_type = kLastConstraintType;
+    if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
+    // A task without a name neither advances nor changes the outline number.
+    if (t.name.handle != 0) AdvanceOutlineNumber(static_cast<uint16_t>(t.outline_level), ps);
+    if (layout.extra_day_zero_is_none) {
+        for (uint16_t* day : {&t.extra_date_a, &t.extra_date_b})
+            if (*day == 0) *day = kNoDay;
+    }
+    t.work_variance = Difference(t.work, t.baseline_work);
+    if (blocks_read >= layout.cost_variance_after) t.cost_variance = Difference(t.cost, t.baseline_cost);
+    if (layout.copies) {
+        t.duration_copy = t.duration;
+        t.start_day_copy = t.start.day;
+        t.finish_day_copy = t.finish.day;
+    }
+}
+
+// Decodes the record's fields, then its bounded blocks up to the first that lies outside the
+// bounds.
+void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t measured,
+            ProcState* ps) {
+    TaskRecord& t = ps->work.task;
+    DecodeFixedFields(bytes.bytes, layout.leading, &t);
+    DecodeFixedFields(bytes.bytes, layout.fields, &t);
+    uint32_t read = 0;
+    for (; read < layout.block_count; ++read) {
+        const uint32_t offset = layout.blocks[read].offset;
+        if (!(bytes.start + offset < bound && offset < measured)) break;
+        DecodeFixedFields(bytes.bytes, layout.blocks[read].fields, &t);
+    }
+    Derive(layout, read, ps);
+}
+
+}  // namespace
+
+const TaskFields kLeadingFields = LayoutOf(kLeading);
 
 }  // namespace fixed_data
 
@@ -68,20 +94,17 @@ uint32_t FixedDataLayout(uint16_t file_id, uint32_t measured) {
 void DecodeFixedDataTask(ProcState* ps) {
     constexpr uint32_t kDecodingStart = 10;  // where the reader stands: the record's IDs and a u16 are read
     const TaskState& s = ps->work.tasks;
-    const uint32_t layout = FixedDataLayout(ps->doc.file_id, s.record_size);
-    if (layout == 0) return;
+    const uint32_t size = FixedDataLayout(ps->doc.file_id, s.record_size);
+    if (size == 0) return;
+    const fixed_data::TaskLayout& layout = size == 264   ? fixed_data::kLayout264
+                                           : size == 206 ? fixed_data::kLayout206
+                                                         : fixed_data::kLayout202;
     StreamReader* r = ps->doc.streams[kStorageTasks][kStreamFixedData].reader;
     const uint32_t start = ReaderTell(r) - kDecodingStart;
     ReaderSeek(r, start, kReaderSeekSet);
-    fixed_data::FixedDataRecord record;
-    task_bytes::ReadRecord(r, layout, &record.bytes);
-    record.bound = s.data_bound;
-    record.measured = s.record_size;
-    switch (layout) {
-        case 264: fixed_data::Decode264(record, ps); break;
-        case 206: fixed_data::Decode206(record, ps); break;
-        default: fixed_data::Decode202(record, ps); break;
-    }
+    task_bytes::RecordBytes bytes;
+    task_bytes::ReadRecord(r, layout.size, &bytes);
+    fixed_data::Decode(bytes, layout, s.data_bound, s.record_size, ps);
 }
 
 }  // namespace mpp

@@ -1,4 +1,5 @@
-// A task's fixed record held as bytes while it is decoded, and the loads the decoders share. The
+// A task's fixed record held as bytes while it is decoded (its fields are decoded by the layout
+// tables of fixed_layout.h), and the loads and amounts the decoders share. The
 // bytes are read through the stream reader, so bytes past the end of the stream read as 0xFF,
 // as the reader delivers them.
 #ifndef MPP_FILTER_TASKS_FIXED_RECORD_BYTES_H
@@ -26,19 +27,9 @@ inline void ReadRecord(StreamReader* r, uint32_t size, RecordBytes* out) {
     for (uint32_t i = 0; i < size; ++i) out->bytes[i] = static_cast<uint8_t>(ReadByte(r));
 }
 
-inline uint16_t U16(const RecordBytes& r, uint32_t at) { return static_cast<uint16_t>(storage::LoadU16(r.bytes + at)); }
 inline uint32_t U32(const RecordBytes& r, uint32_t at) { return storage::LoadU32(r.bytes + at); }
 inline uint64_t U64(const RecordBytes& r, uint32_t at) { return U32(r, at) | uint64_t{U32(r, at + 4)} << 32; }
-inline uint8_t Byte(const RecordBytes& r, uint32_t at) { return r.bytes[at]; }
 
-// A date stored as time of day, then day.
-inline DayTime TimeDay(const RecordBytes& r, uint32_t at) { return {U16(r, at + 2), U16(r, at)}; }
-// An 8-byte value copied unchanged.
-inline Amount8 Eight(const RecordBytes& r, uint32_t at) {
-    Amount8 a;
-    std::memcpy(a.bytes, r.bytes + at, sizeof a.bytes);
-    return a;
-}
 // A 32-bit amount in the low four bytes of an 8-byte value, the upper four 0.
 inline Amount8 Low32(uint32_t v) {
     Amount8 a{};

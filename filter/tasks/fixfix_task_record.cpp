@@ -61,6 +61,7 @@
 #include <cmath>
 
 #include "filter/sections/calendars.h"
+#include "filter/storage/fixed_layout.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_fixed.h"
@@ -70,59 +71,72 @@ namespace mpp {
 namespace {
 
 using namespace task_bytes;
+using T = TaskRecord;
+using enum FieldForm;
 
-constexpr uint32_t kUniqueId = 0;
-constexpr uint32_t kId = 4;
-constexpr uint32_t kFlagWordA = 8;
-constexpr uint32_t kFlagByte12 = 12;
-constexpr uint32_t kFlagByte13 = 13;
-constexpr uint32_t kFlagByte15 = 15;
-constexpr uint32_t kHideBar = 16;
-constexpr uint32_t kEffortDriven = 17;
-constexpr uint32_t kFlagByte19 = 19;
-constexpr uint32_t kEarlyFinish = 20;
-constexpr uint32_t kLateStart = 24;
-constexpr uint32_t kStop = 28;
-constexpr uint32_t kResume = 32;
-constexpr uint32_t kFreeSlack = 36;
-constexpr uint32_t kTotalSlack = 40;
-constexpr uint32_t kOutlineLevel = 48;
-constexpr uint32_t kDuration = 68;
-constexpr uint32_t kDurationUnit = 72;
-constexpr uint32_t kActualDuration = 74;
-constexpr uint32_t kRemainingDuration = 78;
-constexpr uint32_t kBaselineDuration = 82;
-constexpr uint32_t kBaselineDurationUnit = 86;
-constexpr uint32_t kConstraintType = 88;
-constexpr uint32_t kLevelingDelay = 90;
-constexpr uint32_t kLevelingDelayUnit = 94;
-constexpr uint32_t kStart = 96;
-constexpr uint32_t kFinish = 100;
-constexpr uint32_t kActualStart = 104;
-constexpr uint32_t kActualFinish = 108;
-constexpr uint32_t kBaselineStart = 112;
-constexpr uint32_t kBaselineFinish = 116;
-constexpr uint32_t kConstraintDate = 120;
-constexpr uint32_t kPriority = 128;
-constexpr uint32_t kTaskType = 134;
-constexpr uint32_t kFixedCostAccrual = 136;
-constexpr uint32_t kExtraDate = 138;
-constexpr uint32_t kEarlyStart = 156;
-constexpr uint32_t kLateFinish = 160;
-constexpr uint32_t kWork = 168;
-constexpr uint32_t kBaselineWork = 174;
-constexpr uint32_t kActualWork = 180;
-constexpr uint32_t kRemainingWork = 186;
-constexpr uint32_t kActualOvertimeWork = 192;
-constexpr uint32_t kRemainingOvertimeWork = 198;
-constexpr uint32_t kOvertimeCost = 204;
-constexpr uint32_t kActualOvertimeCost = 210;
-constexpr uint32_t kRemainingOvertimeCost = 216;
-constexpr uint32_t kCost = 222;
-constexpr uint32_t kFixedCost = 228;
-constexpr uint32_t kActualCost = 234;
-constexpr uint32_t kRemainingCost = 240;
-constexpr uint32_t kBaselineCost = 246;
+// The first 264 bytes, alike in both record sizes.
+constexpr FixedField<T> kFields[] = {
+    At<&T::unique_id, kU32>(0),
+    At<&T::id, kU32>(4),
+    At<&T::flag_word_a, kU32>(8),
+    BitAt<&T::milestone, 0>(12),
+    BitAt<&T::task_flag_f58, 1>(12),
+    BitAt<&T::summary, 5>(12),
+    BitAt<&T::task_flag_f73, 6>(12),
+    BitAt<&T::marked, 1>(13),
+    BitAt<&T::rollup, 2>(15),
+    At<&T::hide_bar, kByte>(16),
+    At<&T::effort_driven, kByte>(17),
+    BitAt<&T::leveling_can_split, 3>(19),
+    BitAt<&T::level_assignments, 4>(19),
+    At<&T::early_finish, kTimeDay>(20),
+    At<&T::late_start, kTimeDay>(24),
+    At<&T::stop, kTimeDay>(28),
+    At<&T::resume, kTimeDay>(32),
+    At<&T::free_slack, kU32>(36),
+    At<&T::outline_level, kU16>(48),
+    At<&T::duration, kU32>(68),
+    At<&T::duration_unit, kU16>(72),
+    At<&T::actual_duration, kU32>(74),
+    At<&T::remaining_duration, kU32>(78),
+    At<&T::baseline_duration, kU32>(82),
+    At<&T::baseline_duration_unit, kU16>(86),
+    At<&T::constraint_type, kU16>(88),
+    At<&T::leveling_delay, kU32>(90),
+    At<&T::leveling_delay_unit, kU16>(94),
+    At<&T::start, kTimeDay>(96),
+    At<&T::finish, kTimeDay>(100),
+    At<&T::actual_start, kTimeDay>(104),
+    At<&T::actual_finish, kTimeDay>(108),
+    At<&T::baseline_start, kTimeDay>(112),
+    At<&T::baseline_finish, kTimeDay>(116),
+    At<&T::constraint_date, kTimeDay>(120),
+    At<&T::priority, kU16>(128),
+    At<&T::task_type, kU16>(134),
+    At<&T::fixed_cost_accrual, kU16>(136),
+    At<&T::extra_date, kTimeDay>(138),
+    At<&T::early_start, kTimeDay>(156),
+    At<&T::late_finish, kTimeDay>(160),
+    At<&T::work, kU48>(168),
+    At<&T::baseline_work, kU48>(174),
+    At<&T::actual_work, kU48>(180),
+    At<&T::remaining_work, kU48>(186),
+    At<&T::actual_overtime_work, kU48>(192),
+    At<&T::remaining_overtime_work, kU48>(198),
+    At<&T::overtime_cost, kU48>(204),
+    At<&T::actual_overtime_cost, kU48>(210),
+    At<&T::remaining_overtime_cost, kU48>(216),
+    At<&T::cost, kU48>(222),
+    At<&T::fixed_cost, kU48>(228),
+    At<&T::actual_cost, kU48>(234),
+    At<&T::remaining_cost, kU48>(240),
+    At<&T::baseline_cost, kU48>(246),
+};
+static_assert(AscendingOffsets(kFields));
+
+// The total slack, kept by the 316-byte records only.
+constexpr FixedField<T> kTotalSlack[] = {At<&T::total_slack, kU32>(40)};
+
 constexpr uint32_t kNameRef = 264;
 
 struct Tail {
@@ -142,11 +156,6 @@ constexpr uint32_t kCustomFlagsWord = 268;
 constexpr uint32_t kFlagBitsAt = 12;
 constexpr uint32_t kFlagBitsShift = 23;
 constexpr uint32_t kCustomFlagBits = 0x1FFFFE;  // flags 1-20
-
-uint8_t Bit(uint8_t byte, uint32_t bit) { return static_cast<uint8_t>((byte >> bit) & 1); }
-
-// A 48-bit amount kept as its low 32 bits.
-Amount8 Amount48(const RecordBytes& r, uint32_t at) { return Low32(U32(r, at)); }
 
 // actual × 10000 ÷ total in single precision, truncated: hundredths of a percent; 0 for no total.
 uint32_t Hundredths(uint32_t actual, uint32_t total) {
@@ -197,66 +206,12 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     ReadRecord(ps->doc.streams[kStorageTasks][kStreamFixFix].reader, tail.size, &r);
 
     TaskRecord& t = ps->work.task;
-    t.unique_id = U32(r, kUniqueId);
-    t.id = U32(r, kId);
-    t.flag_word_a = U32(r, kFlagWordA);
-    t.milestone = Bit(Byte(r, kFlagByte12), 0);
-    t.task_flag_f58 = Bit(Byte(r, kFlagByte12), 1);
-    t.summary = Bit(Byte(r, kFlagByte12), 5);
-    t.task_flag_f73 = Bit(Byte(r, kFlagByte12), 6);
-    t.marked = Bit(Byte(r, kFlagByte13), 1);
-    t.rollup = Bit(Byte(r, kFlagByte15), 2);
-    t.hide_bar = Byte(r, kHideBar);
-    t.effort_driven = Byte(r, kEffortDriven);
-    t.leveling_can_split = Bit(Byte(r, kFlagByte19), 3);
-    t.level_assignments = Bit(Byte(r, kFlagByte19), 4);
-    t.early_finish = TimeDay(r, kEarlyFinish);
-    t.late_start = TimeDay(r, kLateStart);
-    t.stop = TimeDay(r, kStop);
-    t.resume = TimeDay(r, kResume);
-    t.free_slack = U32(r, kFreeSlack);
+    DecodeFixedFields(r.bytes, LayoutOf(kFields), &t);
     if (tail.total_slack) {
-        t.total_slack = U32(r, kTotalSlack);
+        DecodeFixedFields(r.bytes, LayoutOf(kTotalSlack), &t);
         t.total_slack_known = 1;
     }
-    t.outline_level = U16(r, kOutlineLevel);
-    AdvanceOutlineNumber(U16(r, kOutlineLevel), ps);
-    t.duration = U32(r, kDuration);
-    t.duration_unit = U16(r, kDurationUnit);
-    t.actual_duration = U32(r, kActualDuration);
-    t.remaining_duration = U32(r, kRemainingDuration);
-    t.baseline_duration = U32(r, kBaselineDuration);
-    t.baseline_duration_unit = U16(r, kBaselineDurationUnit);
-    t.constraint_type = U16(r, kConstraintType);
-    t.leveling_delay = U32(r, kLevelingDelay);
-    t.leveling_delay_unit = U16(r, kLevelingDelayUnit);
-    t.start = TimeDay(r, kStart);
-    t.finish = TimeDay(r, kFinish);
-    t.actual_start = TimeDay(r, kActualStart);
-    t.actual_finish = TimeDay(r, kActualFinish);
-    t.baseline_start = TimeDay(r, kBaselineStart);
-    t.baseline_finish = TimeDay(r, kBaselineFinish);
-    t.constraint_date = TimeDay(r, kConstraintDate);
-    t.priority = U16(r, kPriority);
-    t.task_type = U16(r, kTaskType);
-    t.fixed_cost_accrual = U16(r, kFixedCostAccrual);
-    t.extra_date = TimeDay(r, kExtraDate);
-    t.early_start = TimeDay(r, kEarlyStart);
-    t.late_finish = TimeDay(r, kLateFinish);
-    t.work = Amount48(r, kWork);
-    t.baseline_work = Amount48(r, kBaselineWork);
-    t.actual_work = Amount48(r, kActualWork);
-    t.remaining_work = Amount48(r, kRemainingWork);
-    t.actual_overtime_work = Amount48(r, kActualOvertimeWork);
-    t.remaining_overtime_work = Amount48(r, kRemainingOvertimeWork);
-    t.overtime_cost = Amount48(r, kOvertimeCost);
-    t.actual_overtime_cost = Amount48(r, kActualOvertimeCost);
-    t.remaining_overtime_cost = Amount48(r, kRemainingOvertimeCost);
-    t.cost = Amount48(r, kCost);
-    t.fixed_cost = Amount48(r, kFixedCost);
-    t.actual_cost = Amount48(r, kActualCost);
-    t.remaining_cost = Amount48(r, kRemainingCost);
-    t.baseline_cost = Amount48(r, kBaselineCost);
+    AdvanceOutlineNumber(static_cast<uint16_t>(t.outline_level), ps);
     t.custom_flags = CustomFlags(r, tail);
 
     // Derived values, in this order; percentages in hundredths.

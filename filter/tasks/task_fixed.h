@@ -1,6 +1,6 @@
 // The fixed part of a task record, in its four layouts: the FixFix record of "FixFix   0" (316
-// or 366 bytes) and the three "FixedData" records (264, 206 and 202 bytes), each decoded into
-// the task record by its own file from a table of named offsets.
+// or 366 bytes) and the three "FixedData" records (264, 206 and 202 bytes), each a table of
+// fields in its own file, decoded into the task record by the fixed-layout engine.
 #ifndef MPP_FILTER_TASKS_TASK_FIXED_H
 #define MPP_FILTER_TASKS_TASK_FIXED_H
 
