@@ -353,7 +353,7 @@ void ModelSink::GroupBegin(uint32_t tag, uint32_t value, const void* data) {
                 return g.kind == GroupKind::kProperty || g.kind == GroupKind::kPropertyName;
             });
             kind = GroupKind::kProperty;
-            property_.emplace();
+            property_.emplace(PendingProperty{});
             property_->property.tag = value;
             // The code comes with the group; without it the tag's low half is the code.
             uint32_t code = value & 0xFFFF;

@@ -55,7 +55,7 @@ constexpr IdRun kAssignmentColumnRuns[] = {
 constexpr const char16_t* kStreamNames[] = {
     u"FixFix   0", u"FixDeferFix   0", u"FixedMeta",  u"FixedData",
     u"VarMeta",    u"Var2Data",        u"Fixed2Meta", u"Fixed2Data",
-    u"\x05SummaryInformation", u"\x05" u"DocumentSummaryInformation", u"Props",
+    u"\x05SummaryInformation", u"\005DocumentSummaryInformation", u"Props",
 };
 
 template <size_t N>

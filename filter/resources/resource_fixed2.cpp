@@ -42,6 +42,7 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
     ReaderSeek(meta, static_cast<uint32_t>(slot + kGuidOffsetAt), kReaderSeekSet);
     const uint32_t guid_at = ReadU32(meta);
+    ReaderSeek(meta, static_cast<uint32_t>(slot + kKindFlagsAt), kReaderSeekSet);
     rec.kind_flags = static_cast<uint8_t>(ReadByte(meta));
     ReaderSeek(meta, static_cast<uint32_t>(slot + kFlagsBAt), kReaderSeekSet);
     rec.flags_b = static_cast<uint8_t>(ReadByte(meta));

@@ -98,8 +98,10 @@ void SeriesDoesNotFitItsField();
 }  // namespace item_rules
 
 // A rule for the series first..last (step apart) filling member (an array from element base).
+// constexpr, not consteval: clang 14 rejects a consteval call that initialises a local variable
+// inside a consteval template (a compiler fault); the tables that use it are constexpr.
 template <auto member, ItemForm form>
-consteval ItemRule Series(uint16_t first, uint16_t last, uint8_t step = 1, uint8_t base = 0) {
+constexpr ItemRule Series(uint16_t first, uint16_t last, uint8_t step = 1, uint8_t base = 0) {
     using Field = typename item_rules::MemberOf<decltype(member)>::Field;
     using Element = typename item_rules::Elements<Field>::Type;
     static_assert(item_rules::Suits<form, Element>(), "the field's type does not suit the form");

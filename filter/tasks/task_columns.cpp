@@ -61,8 +61,11 @@ uint32_t ValueOf(const TaskRecord& task, uint32_t k) {
         return e;
 }
 
+// The building blocks from here to Valued are constexpr, not consteval: clang 14 rejects a
+// consteval call that initialises a local variable inside a consteval template (a compiler
+// fault). Only the consteval builders reach them, so every rule is still made at compile time.
 template <auto member>
-consteval void CheckSeries(uint16_t first, uint16_t last, uint8_t base) {
+constexpr void CheckSeries(uint16_t first, uint16_t last, uint8_t base) {
     if (last < first ||
         uint32_t{base} + (last - first) >= Elements<typename MemberOf<decltype(member)>::Field>::kCount)
         SeriesDoesNotFitItsField();
@@ -71,7 +74,7 @@ consteval void CheckSeries(uint16_t first, uint16_t last, uint8_t base) {
 template <typename E, typename... Allowed>
 inline constexpr bool kOneOf = (std::is_same_v<E, Allowed> || ...);
 
-consteval TaskColumnRule Rule(uint16_t first, uint16_t last, TaskForm form) {
+constexpr TaskColumnRule Rule(uint16_t first, uint16_t last, TaskForm form) {
     TaskColumnRule r{};
     r.first = first;
     r.last = last;
@@ -81,7 +84,7 @@ consteval TaskColumnRule Rule(uint16_t first, uint16_t last, TaskForm form) {
 
 // Columns first … last (last 0: first alone) showing elements base … of the field.
 template <auto member>
-consteval TaskColumnRule Series(TaskForm form, uint16_t first, uint16_t last, uint8_t base) {
+constexpr TaskColumnRule Series(TaskForm form, uint16_t first, uint16_t last, uint8_t base) {
     if (last == 0) last = first;
     CheckSeries<member>(first, last, base);
     TaskColumnRule r = Rule(first, last, form);
@@ -150,7 +153,7 @@ consteval TaskColumnRule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t
 
 // A field read as a number: the forms that write a u16 code, a day or a flag.
 template <auto member>
-consteval TaskColumnRule Valued(TaskForm form, uint16_t first, uint16_t last, uint8_t base = 0) {
+constexpr TaskColumnRule Valued(TaskForm form, uint16_t first, uint16_t last, uint8_t base = 0) {
     TaskColumnRule r = Series<member>(form, first, last, base);
     r.value = &ValueOf<member>;
     return r;

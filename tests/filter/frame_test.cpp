@@ -179,7 +179,7 @@ uint32_t Id(const uint8_t (&entry)[4]) {
 TEST(FrameExports, MppInitNames) {
     const char16_t* expected[] = {u"FixFix   0", u"FixDeferFix   0", u"FixedMeta",  u"FixedData",
                                   u"VarMeta",    u"Var2Data",        u"Fixed2Meta", u"Fixed2Data",
-                                  u"\x05SummaryInformation", u"\x05" u"DocumentSummaryInformation", u"Props"};
+                                  u"\x05SummaryInformation", u"\005DocumentSummaryInformation", u"Props"};
     size_t at = 0;
     for (const char16_t* name : expected) {
         std::u16string got;
