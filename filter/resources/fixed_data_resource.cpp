@@ -1,28 +1,14 @@
-// The resource record of TBkndRsc "FixedData" in FileId 1224, 1226 and 1228. The record starts
-// with its unique ID and its ID (read with the index); the reader arrives at offset 8. Every f64
-// is copied unchanged into its value cell.
+// The resource record of TBkndRsc "FixedData" in FileId 1224, 1226 and 1228, as a table of fields
+// in each of its two forms. The record starts with its unique ID and its ID (read with the
+// index); the reader arrives at offset 8. Every f64 is copied unchanged into its value cell.
 //
-//   offset  width  field
-//   8       u32    FileId 1224: its low byte tells a cost resource (below); otherwise not used
-//   12      byte   accrual code
-//   13      byte   not used
-//   14      byte   non-work (0: work resource)
-//   15      byte   not used
-//   16      u32    unique ID of the resource's calendar
-//   20..26  u16 ×4 time of date 1, date 1, time of date 2, date 2
-//   28      f64    rate 4            36  f64  rate 5             44  f64  units
-//   52      f64    work              60  f64  actual work        68  f64  baseline work
-//   76      f64    overtime work     84  f64  amount 6           92  f64  remaining work
-//   100     f64    regular work      108 f64  actual overtime    116 f64  remaining overtime work
-//   124     f64    per day
-//   132     f64    actual cost       140 f64  cost               148 f64  baseline cost
-//   156     f64    remaining cost    164 f64  overtime cost      172 f64  actual overtime cost
-//   180     f64    remaining overtime cost
+// Bytes 13 and 15 are not used. The u32 at 8: in FileId 1224, its low byte tells a cost resource
+// (below); otherwise not used.
 //
 // Files of these formats saved by Project 2013 and later hold 172-byte records: the two baselines
 // are not in them (as in that version's own format), every later field moving up by 8 bytes each
 // time (overtime work at 68, remaining work at 84, regular work at 92, per day at 116, the last
-// field at 164). Reading them by the table above would show the work as the cost per use and
+// field at 164). Reading them by the full table would show the work as the cost per use and
 // take the next record's IDs for the overtime costs. Which form a document has is told by the
 // spacing of its records: the closest two lie 172 bytes apart in the short form (records of
 // deleted resources only widen the gaps), and the last record ends the stream.
@@ -31,21 +17,79 @@
 // format by Project 2007 or later is a non-work resource whose byte 8 lacks bit 0x08, which
 // every material resource of the format has; it is given the cost-resource kind flag here.
 #include <algorithm>
+#include <iterator>
 
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/storage/fixed_layout.h"
 #include "filter/storage/record_index.h"
 
 namespace mpp {
 
 namespace {
 
+using R = ResourceRecord;
+using enum FieldForm;
+
 constexpr uint32_t kFullRecordSize = 188;
+constexpr uint32_t kReaderAt = 8;  // the IDs before it are read with the index
+constexpr uint32_t kKindByte = 8;
 
 constexpr uint8_t kMaterialMark = 0x08;
 constexpr uint8_t kCostResource = 0x10;
 
-void ReadCell(StreamReader* r, ValueCell* cell) { ReadRaw(r, cell->value, 8); }
+// The fields both forms hold at the same offsets, up to the actual work.
+constexpr FixedField<R> kLeading[] = {
+    At<&R::accrual_code, kByte>(12),
+    At<&R::non_work, kByte>(14),
+    At<&R::calendar_id, kU32>(16),
+    At<&R::date1, kTimeDay>(20),
+    At<&R::date2, kTimeDay>(24),
+    At<&R::standard_rate, kEight>(28),
+    At<&R::overtime_rate, kEight>(36),
+    At<&R::units, kEight>(44),
+    At<&R::work, kEight>(52),
+    At<&R::actual_work, kEight>(60),
+};
+static_assert(AscendingOffsets(kLeading));
+
+// The 188-byte form, with the baselines.
+constexpr FixedField<R> kFull[] = {
+    At<&R::baseline_work, kEight>(68),
+    At<&R::overtime_work, kEight>(76),
+    At<&R::cost_per_use, kEight>(84),
+    At<&R::remaining_work, kEight>(92),
+    At<&R::regular_work, kEight>(100),
+    At<&R::actual_overtime_work, kEight>(108),
+    At<&R::remaining_overtime_work, kEight>(116),
+    At<&R::per_day, kEight>(124),
+    At<&R::actual_cost, kEight>(132),
+    At<&R::cost, kEight>(140),
+    At<&R::baseline_cost, kEight>(148),
+    At<&R::remaining_cost, kEight>(156),
+    At<&R::overtime_cost, kEight>(164),
+    At<&R::actual_overtime_cost, kEight>(172),
+    At<&R::remaining_overtime_cost, kEight>(180),
+};
+static_assert(AscendingOffsets(kFull) && kFull[std::size(kFull) - 1].offset + 8 == kFullRecordSize);
+
+// The 172-byte form, without them.
+constexpr FixedField<R> kShort[] = {
+    At<&R::overtime_work, kEight>(68),
+    At<&R::cost_per_use, kEight>(76),
+    At<&R::remaining_work, kEight>(84),
+    At<&R::regular_work, kEight>(92),
+    At<&R::actual_overtime_work, kEight>(100),
+    At<&R::remaining_overtime_work, kEight>(108),
+    At<&R::per_day, kEight>(116),
+    At<&R::actual_cost, kEight>(124),
+    At<&R::cost, kEight>(132),
+    At<&R::remaining_cost, kEight>(140),
+    At<&R::overtime_cost, kEight>(148),
+    At<&R::actual_overtime_cost, kEight>(156),
+    At<&R::remaining_overtime_cost, kEight>(164),
+};
+static_assert(AscendingOffsets(kShort));
 
 // The smallest distance from one record to the next (or to the end of the stream).
 bool ShortRecords(ProcState* ps) {
@@ -81,39 +125,13 @@ void ReleaseRecordForm(ProcState* ps) {
 
 void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
-    const bool baselines = !ShortRecords(ps);
-    const uint8_t kind_word = static_cast<uint8_t>(ReadU32(r));
-    rec.accrual_code = static_cast<uint8_t>(ReadByte(r));
-    ReadByte(r);
-    rec.non_work = static_cast<uint8_t>(ReadByte(r));
-    ReadByte(r);
-    rec.calendar_id = ReadU32(r);
-    rec.date1.time = static_cast<uint16_t>(ReadU16(r));
-    rec.date1.day = static_cast<uint16_t>(ReadU16(r));
-    rec.date2.time = static_cast<uint16_t>(ReadU16(r));
-    rec.date2.day = static_cast<uint16_t>(ReadU16(r));
-    ReadCell(r, &rec.standard_rate);
-    ReadCell(r, &rec.overtime_rate);
-    ReadCell(r, &rec.units);
-    ReadCell(r, &rec.work);
-    ReadCell(r, &rec.actual_work);
+    const FixedLayout<R> form = ShortRecords(ps) ? LayoutOf(kShort) : LayoutOf(kFull);
+    uint8_t bytes[kFullRecordSize];
+    ReadRecordTail(r, kReaderAt, LayoutSpan(form), bytes);
+    DecodeFixedFields(bytes, LayoutOf(kLeading), &rec);
+    DecodeFixedFields(bytes, form, &rec);
     rec.percent_work_complete = PercentOf(CellDouble(rec.actual_work), CellDouble(rec.work));
-    if (baselines) ReadCell(r, &rec.baseline_work);
-    ReadCell(r, &rec.overtime_work);
-    ReadCell(r, &rec.cost_per_use);
-    ReadCell(r, &rec.remaining_work);
-    ReadCell(r, &rec.regular_work);
-    ReadCell(r, &rec.actual_overtime_work);
-    ReadCell(r, &rec.remaining_overtime_work);
-    ReadCell(r, &rec.per_day);
-    ReadCell(r, &rec.actual_cost);
-    ReadCell(r, &rec.cost);
-    if (baselines) ReadCell(r, &rec.baseline_cost);
-    ReadCell(r, &rec.remaining_cost);
-    ReadCell(r, &rec.overtime_cost);
-    ReadCell(r, &rec.actual_overtime_cost);
-    ReadCell(r, &rec.remaining_overtime_cost);
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000 && rec.non_work != 0 && (kind_word & kMaterialMark) == 0)
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000 && rec.non_work != 0 && (bytes[kKindByte] & kMaterialMark) == 0)
         rec.kind_flags = kCostResource;
 }
 

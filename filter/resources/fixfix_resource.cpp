@@ -1,35 +1,12 @@
 // The FixFix layout's resource records: TBkndRsc "FixFix   0" holds 196-byte records from
 // offset 784, their long texts and item lists lie in "FixDeferFix   0". All integers are
-// little-endian; a u48 is a u32 low part and a u16 high part, kept as its low 32 bits.
+// little-endian; a u48 is a u32 low part and a u16 high part, kept as its low 32 bits. The
+// standard and overtime rates are 8 bytes as stored.
 //
-//   offset  width  field
-//   0       u32    unique ID; 0xFFFFFFFF ends the record list
-//   4       u32    ID
-//   8       u32    flags2 word
-//   12      u32    flags word (custom flags, resource slot flag)
-//   16      4      not used
-//   20      u16    accrual code (low byte)
-//   22      u16    option code (low byte)
-//   24      u32    unique ID of the resource's calendar
-//   28, 30  u16 ×2 time and day of date 1
-//   32, 34  u16 ×2 time and day of date 2
-//   36      8      rate 4, as stored (standard rate)
-//   44      8      rate 5, as stored (overtime rate)
-//   52      u32    units
-//   56      u48    work             62  u48  actual work        68  u48  baseline work
-//   74      u48    overtime work    80  u48  amount 6           86  u48  remaining work
-//   92      u48    regular work     98  u48  actual overtime    104 u48  remaining overtime work
-//   110     u32    per day
-//   114     u48    actual cost      120 u48  cost               126 u48  baseline cost
-//   132     u48    remaining cost   138 u48  overtime cost      144 u48  actual overtime cost
-//   150     u48    remaining overtime cost
-//   156     u32    chain reference of the name (present by rule B)
-//   160     u32    chain reference of text 1 (rule B)
-//   164     28     not used
-//   192     u32    chain reference of the item list (rule A); a record with 0 here is read only
-//                  when no other record has its ID
+// Bytes 16 to 19 and 164 to 191 are not used. Beyond the fields of the table, the record holds
+// the chain references of the name (156) and of text 1 (160), both present by rule B, and of the
+// item list (192, rule A); a record with 0 there is read only when no other record has its ID.
 #include <algorithm>
-#include <initializer_list>
 
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
@@ -37,11 +14,51 @@
 #include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/chains.h"
+#include "filter/storage/fixed_layout.h"
+#include "filter/storage/storage_internal.h"
 
 namespace mpp {
 
 namespace {
 
+using R = ResourceRecord;
+using enum FieldForm;
+
+constexpr FixedField<R> kFields[] = {
+    At<&R::unique_id, kU32>(0),
+    At<&R::id, kU32>(4),
+    At<&R::flags2_word, kU32>(8),
+    At<&R::flags_word, kU32>(12),
+    At<&R::accrual_code, kU16>(20),  // its low byte
+    At<&R::option_code, kU16>(22),   // its low byte
+    At<&R::calendar_id, kU32>(24),
+    At<&R::date1, kTimeDay>(28),
+    At<&R::date2, kTimeDay>(32),
+    At<&R::standard_rate, kEight>(36),
+    At<&R::overtime_rate, kEight>(44),
+    At<&R::units, kU32>(52),
+    At<&R::work, kU48>(56),
+    At<&R::actual_work, kU48>(62),
+    At<&R::baseline_work, kU48>(68),
+    At<&R::overtime_work, kU48>(74),
+    At<&R::cost_per_use, kU48>(80),
+    At<&R::remaining_work, kU48>(86),
+    At<&R::regular_work, kU48>(92),
+    At<&R::actual_overtime_work, kU48>(98),
+    At<&R::remaining_overtime_work, kU48>(104),
+    At<&R::per_day, kU32>(110),
+    At<&R::actual_cost, kU48>(114),
+    At<&R::cost, kU48>(120),
+    At<&R::baseline_cost, kU48>(126),
+    At<&R::remaining_cost, kU48>(132),
+    At<&R::overtime_cost, kU48>(138),
+    At<&R::actual_overtime_cost, kU48>(144),
+    At<&R::remaining_overtime_cost, kU48>(150),
+};
+static_assert(AscendingOffsets(kFields));
+
+constexpr uint32_t kNameAt = 156;
+constexpr uint32_t kText1At = 160;
 constexpr uint32_t kFirstRecord = 784;
 constexpr uint32_t kRecordSize = 196;
 constexpr uint32_t kItemListAt = 192;
@@ -50,14 +67,6 @@ constexpr uint32_t kEndOfList = 0xFFFFFFFFu;
 constexpr double kHundredthsPerWhole = 10000.0;
 
 StreamReader* Records(const ProcState* ps) { return RecordStream(kStorageResources, kStreamFixFix, ps); }
-
-uint32_t Read48AsU32(StreamReader* r) {
-    const uint32_t low = ReadU32(r);
-    ReadU16(r);  // the high part does not fit the cell
-    return low;
-}
-
-void ReadCell48(StreamReader* r, ValueCell* cell) { SetCellU32(cell, Read48AsU32(r)); }
 
 // actual × 10000 ÷ work in single precision, truncated: hundredths of a percent.
 uint32_t HundredthsOf(uint32_t actual, uint32_t work) {
@@ -124,37 +133,17 @@ uint32_t FindFixFixResource(uint32_t id, ProcState* ps) {
 }
 
 bool ReadFixFixResource(uint32_t position, ProcState* ps) {
-    StreamReader* r = Records(ps);
     ResourceRecord& rec = ps->work.resource;
-    ReaderSeek(r, position, kReaderSeekSet);
-    rec.unique_id = ReadU32(r);
-    if (rec.unique_id == kEndOfList) return false;
-    rec.id = ReadU32(r);
-    rec.flags2_word = ReadU32(r);
-    rec.flags_word = ReadU32(r);
-    ReadU32(r);  // offsets 16 and 18, not used
-    rec.accrual_code = static_cast<uint8_t>(ReadU16(r));
-    rec.option_code = static_cast<uint8_t>(ReadU16(r));
-    rec.calendar_id = ReadU32(r);
-    rec.date1.time = static_cast<uint16_t>(ReadU16(r));
-    rec.date1.day = static_cast<uint16_t>(ReadU16(r));
-    rec.date2.time = static_cast<uint16_t>(ReadU16(r));
-    rec.date2.day = static_cast<uint16_t>(ReadU16(r));
-    ReadRaw(r, rec.standard_rate.value, 8);
-    ReadRaw(r, rec.overtime_rate.value, 8);
-    SetCellU32(&rec.units, ReadU32(r));
-    for (ValueCell* cell : {&rec.work, &rec.actual_work, &rec.baseline_work, &rec.overtime_work, &rec.cost_per_use,
-                            &rec.remaining_work, &rec.regular_work, &rec.actual_overtime_work,
-                            &rec.remaining_overtime_work})
-        ReadCell48(r, cell);
-    SetCellU32(&rec.per_day, ReadU32(r));
-    for (ValueCell* cell : {&rec.actual_cost, &rec.cost, &rec.baseline_cost, &rec.remaining_cost, &rec.overtime_cost,
-                            &rec.actual_overtime_cost, &rec.remaining_overtime_cost})
-        ReadCell48(r, cell);
-    const uint32_t name_ref = ReadU32(r);
-    const uint32_t text1_ref = ReadU32(r);
-    ReaderSeek(r, position + kItemListAt, kReaderSeekSet);
-    const uint32_t item_list = ReadU32(r);
+    uint8_t bytes[kRecordSize];
+    ReadRecordBytes(Records(ps), position, kRecordSize, bytes);
+    if (storage::LoadU32(bytes) == kEndOfList) {
+        rec.unique_id = kEndOfList;
+        return false;
+    }
+    DecodeFixedFields(bytes, LayoutOf(kFields), &rec);
+    const uint32_t name_ref = storage::LoadU32(bytes + kNameAt);
+    const uint32_t text1_ref = storage::LoadU32(bytes + kText1At);
+    const uint32_t item_list = storage::LoadU32(bytes + kItemListAt);
 
     rec.percent_work_complete = HundredthsOf(CellU32(rec.actual_work), CellU32(rec.work));
     if (StreamReader* chains = FixDeferFixReader(kRecordResource, ps)) {
