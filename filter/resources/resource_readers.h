@@ -11,6 +11,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/storage/record_fields.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/var_data_items.h"
 
 namespace mpp {
 
@@ -29,6 +30,8 @@ void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps);
 
 // ---- Outside the fixed record (FixedMeta layout) -----------------------------------------------
 
+// The resource item tables of both "VarMeta" forms (resource_var_items.cpp).
+extern const VarItemTables kResourceVarItems;
 // Applies the resource's "VarMeta"/"Var2Data" items (entry: the resource's index entry).
 void ReadResourceVarData(const IndexEntry& entry, ProcState* ps);
 // GUID (GuidSlot 1, copied to 3), kind flags and flags B from the resource "Fixed2Meta" slot

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filter/frame/memory.h"
+#include "filter/storage/hyperlinks.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/storage/var_items.h"
@@ -31,20 +32,6 @@ constexpr uint32_t kFirstBlockPayload = kBlockDataSize - kChainLengthSize;  // 2
 constexpr uint32_t kItemLength = 0;
 constexpr uint32_t kItemType = 4;
 constexpr uint32_t kItemHeaderSize = 8;
-
-// Hyperlink structure (the payload of a hyperlink chain):
-//   offset 0   u32  T, size of the whole structure, this word included
-//   offset 4   8    not used
-//   offset 12       entries until offset T, each:
-//                     offset 0   u32  n, text length in bytes
-//                     offset 4   u32  kind: 0 display text, 1 address, 2 sub-address
-//                     offset 8   u32  not used
-//                     offset 12  n    UTF-16LE text, no terminator
-constexpr uint32_t kHyperlinkSize = 0;
-constexpr uint32_t kHyperlinkEntries = 12;
-constexpr uint32_t kEntryLength = 0;
-constexpr uint32_t kEntryKind = 4;
-constexpr uint32_t kEntryHeaderSize = 12;
 
 // Work contour: the u32 in bytes 24-27 of the contour chain's text, units 12 and 13.
 constexpr uint32_t kContourLowUnit = 12;
@@ -102,27 +89,11 @@ void CopyShortBytes(uint8_t* field, const uint8_t* payload, uint32_t n) {
     if (field[0] == 0) std::memset(field, 0, 8);
 }
 
-// Splits the hyperlink chain at offset into the three texts. Entries are read while they start
-// below T and lie inside the chain's bytes; an entry that would run past them ends the split.
-void SplitHyperlink(StreamReader* r, uint32_t offset, HyperlinkTexts* out, ProcState* ps) {
+// Splits the hyperlink chain at offset into the three texts.
+void SplitHyperlinkChain(StreamReader* r, uint32_t offset, HyperlinkTexts* out, ProcState* ps) {
     HandleBuffer* raw = &ps->work.storage.hyperlink;
     ReadChainBytes(r, raw, offset, ps);
-    const uint8_t* bytes = Bytes(*raw);
-    const uint32_t size = raw->count;
-    const uint32_t end = size >= 4 ? std::min(LoadU32(bytes + kHyperlinkSize), size) : 0;
-    for (uint32_t at = kHyperlinkEntries; at < end && size - at >= kEntryHeaderSize;) {
-        const uint32_t n = LoadU32(bytes + at + kEntryLength);
-        const uint32_t kind = LoadU32(bytes + at + kEntryKind);
-        at += kEntryHeaderSize;
-        if (n == 0 || kind > 2) continue;
-        if (n > size - at) break;
-        HandleBuffer* field = kind == 0 ? &out->text : kind == 1 ? &out->address : &out->sub_address;
-        FreeHandleBuffer(field);
-        uint16_t* text = AllocText(field, n / 2, ps);
-        for (uint32_t i = 0; i < n / 2; ++i) text[i] = static_cast<uint16_t>(LoadU16(bytes + at + 2 * i));
-        field->count = n / 2;
-        at += n;
-    }
+    SplitHyperlink(Bytes(*raw), raw->count, out, ps);
     FreeHandleBuffer(raw);
 }
 
@@ -152,7 +123,7 @@ void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* p
             FreeHandleBuffer(scratch);
             break;
         case ItemForm::kHyperlink:
-            SplitHyperlink(r, ~LoadU32(payload), static_cast<HyperlinkTexts*>(field), ps);
+            SplitHyperlinkChain(r, ~LoadU32(payload), static_cast<HyperlinkTexts*>(field), ps);
             break;
         case ItemForm::kContour:
             ReadChainText(r, scratch, ~LoadU32(payload), ps);

@@ -40,19 +40,6 @@ constexpr uint32_t kVarMetaFirstEntry = 24;
 constexpr uint32_t kNewEntrySize = 12;
 constexpr uint32_t kOldEntrySize = 8;
 
-constexpr uint32_t kItemSizeWord = 4;
-// Hyperlink item: the three parts begin 12 bytes into the data; each is a u32 length L, 8 bytes
-// not used, then L bytes of UTF-16 text.
-constexpr uint32_t kHyperlinkFirstPart = 12;
-constexpr uint32_t kHyperlinkPartHeader = 12;
-// Item count item: the size word counts 12 bytes per item.
-constexpr uint32_t kCountedItemSize = 12;
-constexpr uint32_t kFlagWordABit = 0x80000;
-
-// Outline-code value items: the tags of a value taken from the code's list. Project 2010 writes
-// 0x0701, Project 2013 and later 0x0401 for the same values.
-constexpr uint16_t kOutlineValueTags[] = {0x0701, 0x0401};
-
 // Old form: the code of the task name in the files Microsoft Project writes.
 constexpr uint16_t kOldNameCode = 0x0B00;
 
@@ -62,91 +49,8 @@ constexpr uint32_t kNoEntries = 0xFFFFFFFFu;
 
 StreamReader* TaskStream(StreamId id, ProcState* ps) { return ps->doc.streams[kStorageTasks][id].reader; }
 
-bool IsOutlineValueTag(uint32_t tag) {
-    return std::find(std::begin(kOutlineValueTags), std::end(kOutlineValueTags), tag) != std::end(kOutlineValueTags);
-}
-
-bool NameIsEmpty(const HandleBuffer& name) { return name.handle == 0 || name.count == 0 || name.units[0] == 0; }
-
-// The three texts of a hyperlink item whose data starts at data and ends at end. A part that
-// would run past the item ends the reading; a part of length 0 leaves its text empty.
-void ReadHyperlink(StreamReader* r, uint64_t data, uint64_t end, HyperlinkTexts* out, ProcState* ps) {
-    HandleBuffer* parts[] = {&out->text, &out->address, &out->sub_address};
-    uint64_t at = data + kHyperlinkFirstPart;
-    for (HandleBuffer* part : parts) {
-        if (at + kHyperlinkPartHeader > end) return;
-        ReaderSeek(r, static_cast<uint32_t>(at), kReaderSeekSet);
-        const uint32_t length = ReadU32(r);
-        const uint64_t text = at + kHyperlinkPartHeader;
-        if (length > end - text) return;
-        if (length != 0)
-            ReadCountedText(r, part, static_cast<uint32_t>(text), length, static_cast<uint32_t>(end), ps);
-        at = text + length;
-    }
-}
-
-// Applies the item at offset of "Var2Data" by rule. The item's size word must lie in the stream
-// and cover the bytes the form reads; texts are bounded by the stream.
 void ApplyItem(const VarItemRule& rule, uint32_t type, uint32_t offset, ProcState* ps) {
-    StreamReader* r = TaskStream(kStreamVar2Data, ps);
-    const uint32_t size = Var2DataSize(kRecordTask, ps);
-    if (r == nullptr || offset > size || size - offset < kItemSizeWord) return;
-    ReaderSeek(r, offset, kReaderSeekSet);
-    const uint32_t item_size = ReadU32(r);
-    const uint64_t data = uint64_t{offset} + kItemSizeWord;
-    const uint32_t width = VarItemWidth(rule.form);
-    if (width > item_size || width > size - data) return;
-
-    void* record = &ps->work.task;
-    const uint32_t index = rule.base + (type - rule.first) / rule.step;
-    void* field = rule.field(record, index);
-    void* copy = rule.copy != nullptr ? rule.copy(record, index) : nullptr;
-    switch (rule.form) {
-        case VarItemForm::kText: ReadCountedText(r, static_cast<HandleBuffer*>(field), offset, 0, size, ps); break;
-        case VarItemForm::kNameIfNone:
-            if (NameIsEmpty(*static_cast<HandleBuffer*>(field)))
-                ReadCountedText(r, static_cast<HandleBuffer*>(field), offset, 0, size, ps);
-            break;
-        case VarItemForm::kEight: ReadRaw(r, field, 8); break;
-        case VarItemForm::kLong: {
-            const uint32_t v = ReadU32(r);
-            *static_cast<uint32_t*>(field) = v;
-            if (copy != nullptr) *static_cast<uint32_t*>(copy) = v;
-            break;
-        }
-        case VarItemForm::kWord: *static_cast<uint16_t*>(field) = static_cast<uint16_t>(ReadU16(r)); break;
-        case VarItemForm::kByte: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(ReadByte(r)); break;
-        case VarItemForm::kDay: {
-            ReadU16(r);  // the time of day, not kept
-            const auto day = static_cast<uint16_t>(ReadU16(r));
-            *static_cast<uint16_t*>(field) = day;
-            if (copy != nullptr) *static_cast<uint16_t*>(copy) = day;
-            break;
-        }
-        case VarItemForm::kDayTime: {
-            auto* date = static_cast<DayTime*>(field);
-            date->time = static_cast<uint16_t>(ReadU16(r));
-            date->day = static_cast<uint16_t>(ReadU16(r));
-            if (copy != nullptr) *static_cast<uint16_t*>(copy) = date->day;
-            break;
-        }
-        case VarItemForm::kRange:
-            // The notes writer reads the range; an item said to run past the stream ends with it.
-            *static_cast<uint32_t*>(field) = static_cast<uint32_t>(data);
-            *static_cast<uint32_t*>(copy) = static_cast<uint32_t>(std::min<uint64_t>(data + item_size, size));
-            break;
-        case VarItemForm::kCount: *static_cast<uint32_t*>(field) = item_size / kCountedItemSize; break;
-        case VarItemForm::kHyperlink:
-            ReadHyperlink(r, data, std::min<uint64_t>(data + item_size, size), static_cast<HyperlinkTexts*>(field), ps);
-            break;
-        case VarItemForm::kOutlineCode: {
-            const uint32_t tag = ReadU16(r);
-            const uint32_t value_id = ReadU32(r);
-            if (IsOutlineValueTag(tag)) *static_cast<uint32_t*>(field) = value_id;
-            break;
-        }
-        case VarItemForm::kFlagWordA: *static_cast<uint32_t*>(field) = kFlagWordABit; break;
-    }
+    ApplyVarItem(rule, type, offset, kRecordTask, &ps->work.task, ps);
 }
 
 // ---- New form ----------------------------------------------------------------------------------
@@ -160,8 +64,7 @@ void VisitNew(const VarMetaItem& item, void* context, ProcState* ps) {
     auto* scan = static_cast<NewScan*>(context);
     if (item.position >= scan->end) return;
     if (scan->first_seen == 0) scan->first_seen = item.position;
-    if (const VarItemRule* rule = FindVarItemRule(NewVarItemTable(), item.type))
-        ApplyItem(*rule, item.type, item.offset, ps);
+    ApplyVarItemOfTable(kTaskVarItems.current, item.type, item.offset, kRecordTask, &ps->work.task, ps);
 }
 
 // Where the scan for unique_id starts, 0 when the task has no entries. The header words are
@@ -236,22 +139,14 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     const OldVarMetaEntry* at = std::lower_bound(
         begin, end, low_id, [](const OldVarMetaEntry& e, uint16_t id) { return e.low_id < id; });
     for (; at != end && at->low_id == low_id; ++at) {
-        const VarItemRule* rule = dir.names_at_1a00 && at->type == OldNameRule().first
-                                      ? &OldNameRule()
-                                      : FindVarItemRule(OldVarItemTable(), at->type);
+        const VarItemRule* rule = dir.names_at_1a00 && at->type == kTaskOldNameRule.first
+                                      ? &kTaskOldNameRule
+                                      : FindVarItemRule(kTaskVarItems.old, at->type);
         if (rule != nullptr) ApplyItem(*rule, at->type, at->offset, ps);
     }
 }
 
 }  // namespace
-
-const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type) {
-    for (uint32_t i = 0; i < table.count; ++i) {
-        const VarItemRule& rule = table.rules[i];
-        if (type >= rule.first && type <= rule.last && (type - rule.first) % rule.step == 0) return &rule;
-    }
-    return nullptr;
-}
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = ps->work.task_tables;

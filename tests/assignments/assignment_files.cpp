@@ -37,7 +37,7 @@ uint32_t Var2Data::Text(std::u16string_view text) { return Item(Bytes().utf16(te
 std::vector<uint8_t> HyperlinkData(std::u16string_view text, std::u16string_view address,
                                    std::u16string_view sub_address) {
     Bytes b;
-    b.zeros(12);  // total size and two words not read
+    b.zeros(12);  // total size (filled in below) and two words not read
     uint32_t kind = 0;
     for (std::u16string_view part : {text, address, sub_address}) {
         b.u32(static_cast<uint32_t>(2 * (part.size() + 1)))  // text length in bytes
@@ -45,7 +45,7 @@ std::vector<uint8_t> HyperlinkData(std::u16string_view text, std::u16string_view
             .u32(12)                                          // header size
             .utf16(part);
     }
-    return b;
+    return b.put_u32_at(0, static_cast<uint32_t>(b.size()));
 }
 
 std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries) {

@@ -227,8 +227,9 @@ TEST(TaskVarItems, ASecondNameReplacesTheFirst) {
     EXPECT_EQ(Text(doc.task().name), std::u16string(u"second", 7));
 }
 
-// Hyperlink data: 12 bytes, then three parts of a u32 length L, 8 bytes not used and L bytes of
-// text (text, address, sub-address); a part of length 0 leaves its text empty.
+// Hyperlink data: its u32 size and 8 bytes, then three parts of a u32 length L, the u32 kind, 4
+// bytes not used and L bytes of text (text, address, sub-address); a part of length 0 leaves its
+// text empty.
 std::vector<uint8_t> Hyperlink(std::u16string_view text, std::u16string_view address, std::u16string_view sub) {
     Bytes b;
     b.u32(0).u32(0).u32(0);
@@ -238,7 +239,7 @@ std::vector<uint8_t> Hyperlink(std::u16string_view text, std::u16string_view add
         b.u32(length).u32(kind++).u32(12);
         if (length != 0) b.utf16(part);
     }
-    return b;
+    return b.put_u32_at(0, static_cast<uint32_t>(b.size()));
 }
 
 TEST(TaskVarItems, HyperlinksOfBothForms) {

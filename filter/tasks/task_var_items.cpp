@@ -1,4 +1,6 @@
-// The task item table of the 12-byte "VarMeta" form (FileId 1226, 1228, 1233), by item type.
+// The task item tables of both "VarMeta" forms.
+//
+// The 12-byte form (FileId 1226, 1228, 1233), by item type.
 //
 // Baselines 1-10 follow two formulas: for baseline B = 1-5 the type is b + 11 * (B - 1), for
 // B = 6-10 it is b' + 11 * (B - 6); the further per-baseline values are b + 7 * (B - 1) for all
@@ -9,6 +11,14 @@
 // alternation), the unit codes of the custom durations (183-185, 337-343) and the baseline
 // duration's unit code (179); without them those columns would stay empty. The units are
 // Microsoft Project's duration-format codes (3 minutes, 5 hours, 7 days, 39 estimated days...).
+//
+// The 8-byte form (FileId 1224), by type code.
+//
+// Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
+// with code 0x0B00; files whose directory carries no 0x0B00 at all name them with 0x1A00 instead,
+// and there kTaskOldNameRule takes its place. The custom durations' unit codes follow their amounts
+// (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The baselines 1-10 lie together in one
+// item of code 0xA300, which is not read.
 #include <iterator>
 
 #include "filter/tasks/task_var_items.h"
@@ -17,10 +27,10 @@ namespace mpp {
 
 namespace {
 
-using enum VarItemForm;
+using enum VarForm;
 using T = TaskRecord;
 
-constexpr VarItemRule kNewItems[] = {
+constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&T::baseline_work, kEight>(1),
     VarSingle<&T::baseline_cost, kEight>(6),
     VarSingle<&T::name, kText>(14),
@@ -50,7 +60,7 @@ constexpr VarItemRule kNewItems[] = {
     VarSeries<&T::custom_number, kEight>(302, 316, 1, 5),        // custom numbers 6-20
     VarSeries<&T::custom_text, kText>(317, 336, 1, 10),          // custom texts 11-30
     VarSeries<&T::custom_duration_unit, kWord>(337, 343, 1, 3),  // units of custom durations 4-10
-    VarSeries<&T::outline_code_value, kOutlineCode>(417, 435, 2),
+    VarSeries<&T::outline_code_value, kOutlineValue>(417, 435, 2),
 
     // Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart).
     VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_start_copy>(482, 526, 11),
@@ -84,10 +94,35 @@ constexpr VarItemRule kNewItems[] = {
     VarSeries<&T::baseline_n_budget_work, kEight>(1183, 1246, 7),
     VarSeries<&T::baseline_n_budget_cost, kEight>(1184, 1247, 7),
 };
-static_assert(VarTypesAreClaimedOnce(kNewItems));
+static_assert(TypesAreClaimedOnce(kCurrentForm));
+
+constexpr VarItemRule kOldForm[] = {
+    VarSingle<&T::wbs, kText>(0x0A00),
+    VarSingle<&T::name, kText>(0x0B00),
+    VarSingle<&T::contact, kText>(0x0C00),
+    VarSeries<&T::custom_text, kText>(0x0E00, 0x1700, 0x100),               // custom texts 1-10
+    VarSeries<&T::custom_start, kDay>(0x1800, 0x2A00, 0x200),               // custom starts 1-10
+    VarSeries<&T::custom_finish, kDay>(0x1900, 0x2B00, 0x200),              // custom finishes 1-10
+    VarSeries<&T::custom_number, kEight>(0x2D00, 0x3600, 0x100),            // custom numbers 1-10
+    VarSeries<&T::custom_duration, kLong>(0x3700, 0x4900, 0x200),           // custom durations 1-10
+    VarSeries<&T::custom_duration_unit, kWord>(0x3800, 0x4A00, 0x200),      // their unit codes
+    VarSingle<&T::flag_word_a, kFlagWordA>(0x4D00),
+    VarSingle<&T::item_count, kCount>(0x4E00),
+    VarSeries<&T::custom_date, kDay>(0x5000, 0x5900, 0x100),                // custom dates 1-10
+    VarSeries<&T::custom_text, kText>(0x5A00, 0x6D00, 0x100, 10),           // custom texts 11-30
+    VarSeries<&T::custom_number, kEight>(0x6E00, 0x7700, 0x100, 10),        // custom numbers 11-20
+    VarSingle<&T::hyperlink, kHyperlink>(0x8500),
+    VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),              // custom costs 1-10
+};
+static_assert(TypesAreClaimedOnce(kOldForm));
 
 }  // namespace
 
-VarItemTable NewVarItemTable() { return {kNewItems, static_cast<uint32_t>(std::size(kNewItems))}; }
+constexpr VarItemTables kTaskVarItems = {
+    {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
+    {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
+};
+
+constexpr VarItemRule kTaskOldNameRule = VarSingle<&T::name, kText>(0x1A00, 0, VarFill::kWhenEmpty);
 
 }  // namespace mpp

@@ -1,0 +1,154 @@
+// The variable-data items of the FixedMeta layout, applied by the kinds' item tables (see
+// var_data_items.h).
+#include "filter/storage/var_data_items.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "filter/frame/memory.h"
+#include "filter/io/stream_reader.h"
+#include "filter/storage/hyperlinks.h"
+#include "filter/storage/storage_internal.h"
+
+namespace mpp {
+
+namespace {
+
+constexpr uint32_t kItemSizeWord = 4;
+// Item count item: the size counts 12 bytes per entry.
+constexpr uint32_t kCountedEntrySize = 12;
+// Duration item: the unit code follows the u32 amount when the item holds it.
+constexpr uint32_t kDurationWithUnit = 6;
+constexpr uint32_t kFlagWordABit = 0x80000;
+
+bool IsOutlineValueTag(uint32_t tag) {
+    return std::find(std::begin(kOutlineValueTags), std::end(kOutlineValueTags), tag) != std::end(kOutlineValueTags);
+}
+
+bool TextIsEmpty(const HandleBuffer& text) { return text.handle == 0 || text.count == 0 || text.units[0] == 0; }
+
+// True while the field shows nothing: a rule that fills only an empty field passes over others.
+bool IsEmpty(VarForm form, const void* field) {
+    switch (form) {
+        case VarForm::kText: return TextIsEmpty(*static_cast<const HandleBuffer*>(field));
+        case VarForm::kEight: {
+            static constexpr uint8_t kZero[8] = {};
+            return std::memcmp(field, kZero, sizeof kZero) == 0;
+        }
+        case VarForm::kDay:
+        case VarForm::kDayTime: {
+            // A DayTime field's day, or the u16 day itself (a DayTime begins with its day).
+            static_assert(offsetof(DayTime, day) == 0);
+            return *static_cast<const uint16_t*>(field) == kNoDay;
+        }
+        case VarForm::kWord: return *static_cast<const uint16_t*>(field) == 0;
+        case VarForm::kByte: return *static_cast<const uint8_t*>(field) == 0;
+        case VarForm::kLong:
+        case VarForm::kDuration:
+        case VarForm::kRange:
+        case VarForm::kCount:
+        case VarForm::kOutlineValue:
+        case VarForm::kFlagWordA: return *static_cast<const uint32_t*>(field) == 0;
+        case VarForm::kHyperlink: {
+            const auto* h = static_cast<const HyperlinkTexts*>(field);
+            return TextIsEmpty(h->text) && TextIsEmpty(h->address) && TextIsEmpty(h->sub_address);
+        }
+    }
+    return false;
+}
+
+// Reads the item's size bytes from data into the storage scratch buffer and splits them.
+void ReadHyperlinkItem(StreamReader* r, uint32_t data, uint32_t size, HyperlinkTexts* out, ProcState* ps) {
+    HandleBuffer* raw = &ps->work.storage.hyperlink;
+    FreeHandleBuffer(raw);
+    auto* bytes = static_cast<uint8_t*>(AllocLocked(ps, size, &raw->handle));
+    raw->units = reinterpret_cast<uint16_t*>(bytes);
+    ReaderSeek(r, data, kReaderSeekSet);
+    for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(ReadByte(r));
+    raw->count = size;
+    SplitHyperlink(bytes, size, out, ps);
+    FreeHandleBuffer(raw);
+}
+
+}  // namespace
+
+const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type) {
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const VarItemRule& rule = table.rules[i];
+        if (type >= rule.first && type <= rule.last && (type - rule.first) % rule.step == 0) return &rule;
+    }
+    return nullptr;
+}
+
+void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, RecordKind kind, void* record,
+                  ProcState* ps) {
+    StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].reader;
+    const uint32_t stream_size = Var2DataSize(kind, ps);
+    if (r == nullptr || offset > stream_size || stream_size - offset < kItemSizeWord) return;
+    const uint32_t index = rule.base + (type - rule.first) / rule.step;
+    void* field = rule.field(record, index);
+    if (rule.fill == VarFill::kWhenEmpty && !IsEmpty(rule.form, field)) return;
+
+    ReaderSeek(r, offset, kReaderSeekSet);
+    const uint32_t size = ReadU32(r);
+    const uint32_t data = offset + kItemSizeWord;
+    if (size > stream_size - data || size < VarFormWidth(rule.form)) return;
+    void* second = rule.second != nullptr ? rule.second(record, index) : nullptr;
+    switch (rule.form) {
+        case VarForm::kText: ReadCountedText(r, static_cast<HandleBuffer*>(field), offset, 0, stream_size, ps); break;
+        case VarForm::kEight:
+            static_assert(offsetof(ValueCell, value) == 0, "a value cell's value is where the cell begins");
+            ReadRaw(r, field, 8);
+            break;
+        case VarForm::kLong: {
+            const uint32_t v = ReadU32(r);
+            *static_cast<uint32_t*>(field) = v;
+            if (second != nullptr) *static_cast<uint32_t*>(second) = v;
+            break;
+        }
+        case VarForm::kWord: *static_cast<uint16_t*>(field) = static_cast<uint16_t>(ReadU16(r)); break;
+        case VarForm::kByte: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(ReadByte(r)); break;
+        case VarForm::kDay: {
+            ReadU16(r);  // the time of day, not kept
+            const auto day = static_cast<uint16_t>(ReadU16(r));
+            *static_cast<uint16_t*>(field) = day;
+            if (second != nullptr) *static_cast<uint16_t*>(second) = day;
+            break;
+        }
+        case VarForm::kDayTime: {
+            auto* date = static_cast<DayTime*>(field);
+            date->time = static_cast<uint16_t>(ReadU16(r));
+            date->day = static_cast<uint16_t>(ReadU16(r));
+            if (second != nullptr) *static_cast<uint16_t*>(second) = date->day;
+            break;
+        }
+        case VarForm::kDuration:
+            *static_cast<uint32_t*>(field) = ReadU32(r);
+            if (size >= kDurationWithUnit) *static_cast<uint16_t*>(second) = static_cast<uint16_t>(ReadU16(r));
+            break;
+        case VarForm::kRange:
+            // The notes writer reads the range.
+            if (size == 0) break;
+            *static_cast<uint32_t*>(field) = data;
+            *static_cast<uint32_t*>(second) = data + size;
+            break;
+        case VarForm::kCount: *static_cast<uint32_t*>(field) = size / kCountedEntrySize; break;
+        case VarForm::kHyperlink: ReadHyperlinkItem(r, data, size, static_cast<HyperlinkTexts*>(field), ps); break;
+        case VarForm::kOutlineValue: {
+            const uint32_t tag = ReadU16(r);
+            const uint32_t value_id = ReadU32(r);
+            if (IsOutlineValueTag(tag)) *static_cast<uint32_t*>(field) = value_id;
+            break;
+        }
+        case VarForm::kFlagWordA: *static_cast<uint32_t*>(field) = kFlagWordABit; break;
+    }
+}
+
+void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, RecordKind kind, void* record,
+                         ProcState* ps) {
+    if (const VarItemRule* rule = FindVarItemRule(table, type)) ApplyVarItem(*rule, type, offset, kind, record, ps);
+}
+
+}  // namespace mpp
