@@ -4,13 +4,13 @@
 #include <initializer_list>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/calendars/calendar_table.h"
 #include "filter/document/layouts.h"
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
 #include "filter/resources/resource_summary.h"
-#include "filter/sections/calendars.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_kind.h"
 #include "filter/tasks/links.h"

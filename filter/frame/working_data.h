@@ -6,10 +6,10 @@
 
 #include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_state.h"
+#include "filter/calendars/calendar_state.h"
 #include "filter/properties/property_state.h"
 #include "filter/resources/resource_record.h"
 #include "filter/resources/resource_state.h"
-#include "filter/sections/section_state.h"
 #include "filter/storage/storage_state.h"
 #include "filter/tasks/link_state.h"
 #include "filter/tasks/side_tables.h"
@@ -22,7 +22,7 @@ namespace mpp {
 
 struct WorkingData {
     StorageState storage;
-    SectionState sections;
+    CalendarTable calendars;
     TaskRecord task;
     ResourceRecord resource;
     AssignmentRecord assignment;

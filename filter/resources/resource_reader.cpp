@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "filter/calendars/calendar_table.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
-#include "filter/tasks/task_var_data.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -110,6 +110,13 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
 
 }  // namespace
 
+void FindBaseCalendarName(ProcState* ps) {
+    ResourceRecord& rec = ps->work.resource;
+    if (rec.calendar_id == kNoCalendarId) return;
+    RequireCalendarSlots(ps);
+    ReadBaseCalendarName(rec.calendar_id, &rec.base_calendar_name, ps);
+}
+
 void ResetResourceRecord(ProcState* ps) {
     ResourceRecord& rec = ps->work.resource;
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
@@ -184,7 +191,6 @@ uint32_t ResourceStreamSize(StreamId stream, ProcState* ps) {
 void ReleaseResourceTables(ProcState* ps) {
     ReleaseResourceSummary(ps);
     ReleaseFixFixPositions(ps);
-    ReleaseBaseCalendarLookup(ps);
     ReleaseRecordForm(ps);
     ReleaseAssignedWork(ps);
     ps->work.resources.sizes = ResourceStreamSizes{};

@@ -37,7 +37,9 @@ void ReadResourceVarData(const IndexEntry& entry, ProcState* ps);
 // GUID (GuidSlot 1, copied to 3), kind flags and flags B from the resource "Fixed2Meta" slot
 // item_number (FileId 1226, 1228, 1233).
 void ReadResourceFixed2(uint32_t item_number, ProcState* ps);
-// The name of the base calendar of the resource's calendar into base_calendar_name.
+// The name of the base calendar of the resource's calendar into base_calendar_name. A resource
+// that names no calendar (0) has none, whatever the calendar streams hold; one naming a calendar
+// in a file without the calendars' records is damaged data.
 void FindBaseCalendarName(ProcState* ps);
 
 // FileId 1233: the resource's work, actual, remaining and regular work and percent work
@@ -70,9 +72,8 @@ uint32_t ResourceStreamSize(StreamId stream, ProcState* ps);
 
 // ---- Per-document tables -----------------------------------------------------------------------
 
-// Frees the FixFix record positions and the base-calendar lookup.
+// Frees the FixFix record positions.
 void ReleaseFixFixPositions(ProcState* ps);
-void ReleaseBaseCalendarLookup(ProcState* ps);
 // Forgets the form of the document's fixed records (FileId 1224, 1226, 1228).
 void ReleaseRecordForm(ProcState* ps);
 void ReleaseAssignedWork(ProcState* ps);

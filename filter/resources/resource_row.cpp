@@ -14,10 +14,10 @@
 #include <iterator>
 #include <type_traits>
 
+#include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_readers.h"
-#include "filter/sections/calendars.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/var_items.h"
@@ -279,10 +279,7 @@ void WriteBaseCalendar(const Kinds& kinds, ProcState* ps) {
         PutText("NA", ps);
         return;
     }
-    const CalendarEntry* calendar = FindCalendar(r.calendar_id, ps);
-    if (calendar == nullptr) return;
-    const CalendarEntry* base = FindCalendar(calendar->base_key, ps);
-    if (base != nullptr) PutHandleText(&base->name, ps);
+    if (const CalendarInfo* calendar = FindCalendar(r.calendar_id, ps)) PutCalendarName(calendar->base_id, ps);
 }
 
 // FixedMeta layout, standard rate: a material resource's rate is per unit, not per hour.

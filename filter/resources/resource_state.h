@@ -42,34 +42,6 @@ struct FixFixPositions {
     uint16_t reserved;
 };
 
-// FixedMeta layout: the calendars a resource's base calendar is found through, built once per
-// document. `bases` holds, by ascending calendar key, the base key of the first calendar record
-// with that key and a base key other than 0; `names` the "Var2Data" offset of the first type-1
-// (FileId 1224: type code with bit 0x100) "VarMeta" entry of each calendar unique ID.
-struct CalendarBase {
-    uint32_t key;
-    uint32_t base_key;
-    uint32_t order;  // position in the file, so that the first of a key is kept
-};
-
-struct CalendarNameAt {
-    uint32_t unique_id;
-    uint32_t offset;
-    uint32_t order;
-};
-
-struct BaseCalendarLookup {
-    MppHandle bases_handle;
-    CalendarBase* bases;      // locked while the document is open
-    uint32_t base_count;
-    uint32_t name_count;
-    MppHandle names_handle;
-    CalendarNameAt* names;    // locked while the document is open
-    uint32_t var2_data_size;  // of the calendar "Var2Data", 0 when absent
-    uint16_t built;
-    uint16_t reserved;
-};
-
 // Sizes of streams read once per resource, taken once (0: not taken yet).
 struct ResourceStreamSizes {
     uint32_t fixed_meta;
@@ -114,7 +86,6 @@ struct AssignedWorkTable {
 struct ResourceState {
     ResourceSummaryTable summary;
     FixFixPositions fixfix;
-    BaseCalendarLookup calendars;
     ResourceStreamSizes sizes;
     OldFormCodes old_codes;
     RecordForm record_form;

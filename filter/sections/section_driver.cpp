@@ -2,11 +2,11 @@
 // the document summary, tasks, resources, assignments, in that order. A section whose data is
 // absent is passed over in the same call; with nothing left the call announces nothing and the
 // next read call ends the document.
+#include "filter/calendars/calendar_table.h"
 #include "filter/frame/entry_points.h"
 #include "filter/frame/proc_state.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
-#include "filter/sections/calendars.h"
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
 #include "filter/sections/record_readers.h"

@@ -60,7 +60,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filter/sections/calendars.h"
+#include "filter/calendars/calendar_table.h"
 #include "filter/storage/fixed_layout.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"

@@ -62,27 +62,8 @@ struct LinkTable {
     uint8_t reserved[7];
 };
 
-// Where each calendar's name lies in the calendar "Var2Data": the first type-1 "VarMeta" entry
-// of each calendar unique ID, sorted by unique ID. Built by the first task that names a calendar.
-struct CalendarNameRef {
-    uint32_t unique_id;
-    uint32_t offset;    // of the name item in "Var2Data"
-    uint32_t position;  // of the entry in "VarMeta": the first of a unique ID's entries wins
-};
-
-struct CalendarNames {
-    MppHandle handle;
-    CalendarNameRef* refs;  // locked while the document is open
-    uint32_t count;
-    uint32_t var2data_size;
-    uint8_t built;
-    uint8_t reserved[7];
-    HandleBuffer name;      // the name being written; empty between rows
-};
-
 struct LinkState {
     LinkTable table;
-    CalendarNames calendars;
 };
 
 }  // namespace mpp

@@ -174,9 +174,6 @@ void ReleaseTaskLinks(ProcState* ps) {
     FreeList(&state.table.successors);
     FreeHandle(&state.table.task_ids.handle);
     state.table = LinkTable{};
-    FreeHandle(&state.calendars.handle);
-    FreeHandleBuffer(&state.calendars.name);
-    state.calendars = CalendarNames{};
 }
 
 }  // namespace mpp

@@ -1,5 +1,4 @@
-// Helpers the task side readers share: stream sizes taken once, and GUIDs read from a
-// "Fixed2Data" stream.
+// Helpers the task side readers share: stream sizes taken once.
 #ifndef MPP_FILTER_TASKS_SIDE_STREAMS_H
 #define MPP_FILTER_TASKS_SIDE_STREAMS_H
 
@@ -18,10 +17,6 @@ inline uint32_t CachedStreamSize(uint32_t* cache, StreamReader* r) {
     if (*cache == 0) *cache = ReaderSize(r);
     return *cache;
 }
-
-// Fills slot from the 16 bytes at offset of r, whose stream is size bytes long; leaves it as it
-// was when the bytes do not lie wholly inside the stream.
-void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot);
 
 }  // namespace mpp
 

@@ -28,21 +28,6 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-// A calendar's slot in the calendar "FixedMeta", by unique ID; sorted by unique ID, one pair per
-// ID (the last slot that carries it).
-struct CalendarSlot {
-    uint32_t unique_id;
-    uint32_t slot;
-};
-
-struct CalendarSlots {
-    MppHandle handle;
-    CalendarSlot* pairs;
-    uint32_t count;
-    uint8_t built;
-    uint8_t reserved[3];
-};
-
 // One entry of the old (FileId 1224) "VarMeta" directory, sorted by the low half of the unique
 // ID, then by position.
 struct OldVarMetaEntry {
@@ -79,15 +64,12 @@ struct SubprojectEntries {
 
 struct TaskSideTables {
     OutlineCodeValues outline_codes;
-    CalendarSlots calendars;
     OldVarMeta old_var_meta;
     SubprojectEntries subprojects;
-    // Sizes taken once (0: not yet taken): task and calendar "Fixed2Meta" and "Fixed2Data",
-    // TBkndOutlCode "Var2Data", "Props".
+    // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
+    // "Var2Data", "Props".
     uint32_t task_fixed2_meta_size;
     uint32_t task_fixed2_data_size;
-    uint32_t calendar_fixed2_meta_size;
-    uint32_t calendar_fixed2_data_size;
     uint32_t outline_var2_data_size;
     uint32_t props_size;
     // Where the project summary task's run of "VarMeta" entries starts (0: not yet searched,

@@ -31,6 +31,7 @@
 #include "filter/frame/routines.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/tasks/side_streams.h"
+#include "filter/values/value_writers.h"
 
 namespace mpp {
 
@@ -41,7 +42,6 @@ constexpr uint32_t kSlotCount = 8;
 constexpr uint32_t kSlotDataOffset = 4;
 constexpr uint32_t kSlotFlagsX = 8;
 constexpr uint32_t kSlotFlagsEnd = 10;  // the slot bytes read: up to Y
-constexpr uint32_t kGuidSize = 16;
 constexpr uint32_t kManualStart = 50;
 constexpr uint32_t kManualFinish = 54;
 constexpr uint32_t kManualDuration = 58;
@@ -84,14 +84,6 @@ void ReadManualSchedule(StreamReader* r, uint32_t offset, uint32_t size, ManualS
 }
 
 }  // namespace
-
-void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot) {
-    if (offset > size || size - offset < kGuidSize) return;
-    ReaderSeek(r, offset, kReaderSeekSet);
-    uint8_t bytes[kGuidSize];
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(r));
-    SetGuid(slot, bytes);
-}
 
 void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     const SecondFixedPart* part = SecondFixedPartOf(ps->doc.file_id);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/tasks/task_kind.h"
@@ -35,8 +36,6 @@ constexpr uint32_t kFixFixLayoutWord = 1236;
 constexpr uint32_t kShortLayoutBits = 0x7;
 constexpr uint32_t kShortRecord = 316;
 constexpr uint32_t kLongRecord = 366;
-
-constexpr uint32_t kNoCalendar = 0xFFFFFFFFu;
 
 StreamReader* TaskStream(StreamId stream, const ProcState* ps) { return RecordStream(kStorageTasks, stream, ps); }
 
@@ -117,7 +116,7 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
     if (!task.blank_row) {
         DecodeFixedDataTask(ps);
         ApplyManualSchedule(ps);
-        if (task.calendar_unique_id != 0 && task.calendar_unique_id != kNoCalendar)
+        if (NamesCalendar(task.calendar_unique_id))
             ReadCalendarGuid(FindCalendarIndex(task.calendar_unique_id, ps), ps);
         RememberTask(ps);
     }

@@ -152,7 +152,6 @@ void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = ps->work.task_tables;
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
-    FreeHandle(&t.calendars.handle);
     FreeHandle(&t.old_var_meta.handle);
     FreeHandle(&t.subprojects.handle);
     t = TaskSideTables{};

@@ -21,10 +21,6 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps);
 // which stay in the copies of the later columns. Called once both the fixed record and the
 // second fixed part are read.
 void ApplyManualSchedule(ProcState* ps);
-// The slot number of a calendar in the calendar "FixedMeta", by its unique ID.
-uint32_t FindCalendarIndex(uint32_t calendar_unique_id, ProcState* ps);
-// Fills the calendar GUID slot from the calendar's slot.
-void ReadCalendarGuid(uint32_t slot, ProcState* ps);
 // Loads the outline-code value texts once per document.
 void LoadOutlineCodeValues(ProcState* ps);
 // The text of an outline-code value, or null when there is none.

@@ -33,6 +33,15 @@ void SetGuid(GuidSlot* slot, const uint8_t (&b)[16]) {
     slot->part6 = static_cast<uint16_t>(b[14] << 8 | b[15]);
 }
 
+void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot) {
+    constexpr uint32_t kGuidSize = 16;
+    if (offset > size || size - offset < kGuidSize) return;
+    ReaderSeek(r, offset, kReaderSeekSet);
+    uint8_t bytes[kGuidSize];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(r));
+    SetGuid(slot, bytes);
+}
+
 void PutText(const char* text, ProcState* ps) {
     for (const char* p = text; *p != '\0'; ++p) out::Char(ps, static_cast<uint8_t>(*p));
 }

@@ -34,6 +34,9 @@ void PutLinkType(uint16_t type, ProcState* ps);
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
 // The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
 void PutGuid(uint16_t slot, ProcState* ps);
+// Fills slot from the 16 bytes at offset of r, whose stream is size bytes long; leaves it as it
+// was when the bytes do not lie wholly inside the stream.
+void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot);
 
 // Money and durations as Microsoft Project shows them. Each begins the field with its typed
 // value and then writes the shown form after the SoRtn2 code that tells so: money as a double

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/calendars/calendar_table.h"
 #include "filter/tasks/task_var_data.h"
 #include "host/driver.h"
 #include "host/storage.h"

@@ -13,6 +13,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
+#include "filter/calendars/calendar_table.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_var_data.h"
 #include "host/memory.h"
