@@ -1,7 +1,8 @@
 // Writing an assignment row: one field per column of the assignment section, from the decoded
 // assignment, its task's TaskTable entry and its resource's ResourceSummaryTable entry. The
-// columns are data: each rule names a column or a run of columns and the writer of its value;
-// a run shows consecutive elements of one array field.
+// columns are data (the column rules of values/column_rules.h): each rule names a column or a
+// run of columns, its layout and the writer of its value; a run shows consecutive elements of
+// one array field.
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_table.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
@@ -32,6 +34,9 @@ struct Row {
     bool fixed_meta;
     bool unassigned;     // the resource's unique ID has 0xFFFF in its upper half
     uint8_t budget_bit;  // of the resource's kind flags: 0x40 in FileId 1233, 0x20 otherwise
+
+    // No column is written empty by a condition of the table: the writers decide.
+    bool WrittenEmpty(uint8_t) const { return false; }
 };
 
 // Kind flags of the resource.
@@ -118,8 +123,6 @@ bool IsBudgetCost(const Row& row) { return IsBudget(row) && (row.r.kind_flags & 
 bool IsBudgetWork(const Row& row) { return IsBudget(row) && row.r.non_work == 0; }
 
 // ---- Column writers over record fields ---------------------------------------------------------
-
-using ColumnWriter = void (*)(const Row& row, uint32_t k, ProcState* ps);
 
 // Element first + k of an array member (first: the run's first element), or the member itself.
 template <auto member, uint32_t first>
@@ -214,12 +217,6 @@ void BudgetWork(const Row& row, uint32_t k, ProcState* ps) {
     }
     PutNumber(&ElementOf<member, 0>(row, k), ps);
     PutText(" hrs", ps);
-}
-
-// A column that differs by layout: the FixedMeta writer, then the FixFix writer.
-template <ColumnWriter fixed_meta, ColumnWriter fixfix>
-void ByLayout(const Row& row, uint32_t k, ProcState* ps) {
-    (row.fixed_meta ? fixed_meta : fixfix)(row, k, ps);
 }
 
 // The resource's overtime amounts (FixedMeta layout).
@@ -427,99 +424,95 @@ void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_nam
 
 // ---- The columns -------------------------------------------------------------------------------
 
-struct ColumnRule {
-    uint16_t first;
-    uint16_t last;
-    ColumnWriter write;
-};
+using enum RuleLayout;
 
 constexpr uint8_t kDated = kNotZero | kWithTask;
 
-constexpr ColumnRule kColumns[] = {
-    {0, 0, &TaskId},
-    {1, 1, &TaskName},
-    {2, 2, &ResourceName},
-    {3, 3, &ResourceId},
-    {4, 4, &ResourceText2},
-    {5, 5, &ResourceText1},
-    {6, 6, &Day<&A::start, kDated>},
-    {7, 7, &Day<&A::finish, kWithTask>},
-    {8, 8, &Money<&A::cost>},
-    {9, 9, &Work<&A::work>},
-    {10, 10, &PercentComplete},
-    {11, 11, &ByLayout<&PriorityNumber, &PriorityText>},
-    {12, 12, &Day<&A::baseline_start, kDated>},
-    {13, 13, &ActualStart},
-    {14, 14, &StartVariance},
-    {15, 15, &Day<&A::baseline_finish, kDated>},
-    {16, 16, &ActualFinish},
-    {17, 17, &FinishVariance},
-    {18, 18, &StoredWork<&A::baseline_work>},
-    {19, 19, &Work<&A::actual_work>},
-    {20, 20, &Work<&A::work_amount, 0>},  // A
-    {21, 21, &ByLayout<&ResourceWork<&ResourceSummaryEntry::overtime_work>, &StoredWork<&A::work_amount, 2>>},
-    {22, 22, &ByLayout<&ResourceWork<&ResourceSummaryEntry::actual_overtime_work>, &StoredWork<&A::work_amount, 4>>},
-    {23, 23, &ByLayout<&ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>, &StoredWork<&A::work_amount, 3>>},
-    {24, 24, &Work<&A::work_amount, 1>},  // B
-    {25, 25, &Work<&A::work_variance>},
-    {26, 26, &Money<&A::baseline_cost>},
-    {27, 28, &Money<&A::cost_amount>},  // A, B
-    {29, 29, &ByLayout<&ResourceCost<&ResourceSummaryEntry::overtime_cost>, &Money<&A::cost_amount, 2>>},
-    {30, 30, &ByLayout<&ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>, &Money<&A::cost_amount, 3>>},
-    {31, 31, &ByLayout<&ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>, &Money<&A::cost_amount, 4>>},
-    {32, 32, &Money<&A::cost_variance>},
-    {33, 33, &CostRateTable},
-    {34, 34, &HyperlinkTarget},
-    {35, 35, &HyperlinkText<&HyperlinkTexts::text>},
-    {36, 36, &HyperlinkText<&HyperlinkTexts::address>},
-    {37, 37, &HyperlinkText<&HyperlinkTexts::sub_address>},
-    {38, 38, &Yes},
-    {39, 39, &Delay1},
-    {40, 40, &Units},
-    {41, 41, &Confirmed},
-    {42, 42, &Delay2},
-    {43, 43, &TaskFlag},
-    {44, 44, &Units},
-    {45, 45, &WorkContour},
-    {46, 55, &MoneyUnits<&A::custom_cost>},
-    {56, 65, &Day<&A::custom_date_set1, kPresentUnlessMissing>},
-    {66, 75, &CustomDuration},
-    {76, 85, &Day<&A::custom_date_set2, kWithTask>},
-    {86, 105, &CustomFlag},
-    {106, 125, &Number<&A::custom_number>},
-    {126, 135, &Day<&A::custom_date_set3, kWithTask>},
-    {136, 165, &Text<&A::custom_text>},
-    {166, 166, &Notes},
-    {167, 176, &Money<&A::baseline_n_cost>},
-    {177, 186, &StoredWork<&A::baseline_n_work>},
-    {187, 196, &Day<&A::baseline_n_start_day, kWithTask>},
-    {197, 206, &Day<&A::baseline_n_finish_day, kWithTask>},
-    {207, 216, &OutlineCode},
-    {217, 217, &TaskFlagF58},
-    {218, 218, &OutlineLevel},
-    {219, 219, &ResourceType},
-    {220, 220, &UniqueId},
-    {221, 221, &FileName},
-    {222, 222, &BudgetCost<&A::budget_cost, false>},
-    {223, 223, &BudgetWork<&A::budget_work, false>},
-    {224, 224, &BudgetCost<&A::baseline_budget_cost>},
-    {225, 225, &BudgetWork<&A::baseline_budget_work>},
-    {226, 235, &BudgetCost<&A::baseline_n_budget_cost>},
-    {236, 245, &BudgetWork<&A::baseline_n_budget_work>},
+constexpr ColumnRule<Row> kColumns[] = {
+    {0, 0, kBoth, 0, 0, &TaskId},
+    {1, 1, kBoth, 0, 0, &TaskName},
+    {2, 2, kBoth, 0, 0, &ResourceName},
+    {3, 3, kBoth, 0, 0, &ResourceId},
+    {4, 4, kBoth, 0, 0, &ResourceText2},
+    {5, 5, kBoth, 0, 0, &ResourceText1},
+    {6, 6, kBoth, 0, 0, &Day<&A::start, kDated>},
+    {7, 7, kBoth, 0, 0, &Day<&A::finish, kWithTask>},
+    {8, 8, kBoth, 0, 0, &Money<&A::cost>},
+    {9, 9, kBoth, 0, 0, &Work<&A::work>},
+    {10, 10, kBoth, 0, 0, &PercentComplete},
+    {11, 11, kFixedMeta, 0, 0, &PriorityNumber},
+    {11, 11, kFixFix, 0, 0, &PriorityText},
+    {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kDated>},
+    {13, 13, kBoth, 0, 0, &ActualStart},
+    {14, 14, kBoth, 0, 0, &StartVariance},
+    {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kDated>},
+    {16, 16, kBoth, 0, 0, &ActualFinish},
+    {17, 17, kBoth, 0, 0, &FinishVariance},
+    {18, 18, kBoth, 0, 0, &StoredWork<&A::baseline_work>},
+    {19, 19, kBoth, 0, 0, &Work<&A::actual_work>},
+    {20, 20, kBoth, 0, 0, &Work<&A::work_amount, 0>},  // A
+    {21, 21, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::overtime_work>},
+    {21, 21, kFixFix, 0, 0, &StoredWork<&A::work_amount, 2>},
+    {22, 22, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::actual_overtime_work>},
+    {22, 22, kFixFix, 0, 0, &StoredWork<&A::work_amount, 4>},
+    {23, 23, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>},
+    {23, 23, kFixFix, 0, 0, &StoredWork<&A::work_amount, 3>},
+    {24, 24, kBoth, 0, 0, &Work<&A::work_amount, 1>},  // B
+    {25, 25, kBoth, 0, 0, &Work<&A::work_variance>},
+    {26, 26, kBoth, 0, 0, &Money<&A::baseline_cost>},
+    {27, 28, kBoth, 0, 0, &Money<&A::cost_amount>},  // A, B
+    {29, 29, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::overtime_cost>},
+    {29, 29, kFixFix, 0, 0, &Money<&A::cost_amount, 2>},
+    {30, 30, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>},
+    {30, 30, kFixFix, 0, 0, &Money<&A::cost_amount, 3>},
+    {31, 31, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>},
+    {31, 31, kFixFix, 0, 0, &Money<&A::cost_amount, 4>},
+    {32, 32, kBoth, 0, 0, &Money<&A::cost_variance>},
+    {33, 33, kBoth, 0, 0, &CostRateTable},
+    {34, 34, kBoth, 0, 0, &HyperlinkTarget},
+    {35, 35, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::text>},
+    {36, 36, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::address>},
+    {37, 37, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::sub_address>},
+    {38, 38, kBoth, 0, 0, &Yes},
+    {39, 39, kBoth, 0, 0, &Delay1},
+    {40, 40, kBoth, 0, 0, &Units},
+    {41, 41, kBoth, 0, 0, &Confirmed},
+    {42, 42, kBoth, 0, 0, &Delay2},
+    {43, 43, kBoth, 0, 0, &TaskFlag},
+    {44, 44, kBoth, 0, 0, &Units},
+    {45, 45, kBoth, 0, 0, &WorkContour},
+    {46, 55, kBoth, 0, 0, &MoneyUnits<&A::custom_cost>},
+    {56, 65, kBoth, 0, 0, &Day<&A::custom_date_set1, kPresentUnlessMissing>},
+    {66, 75, kBoth, 0, 0, &CustomDuration},
+    {76, 85, kBoth, 0, 0, &Day<&A::custom_date_set2, kWithTask>},
+    {86, 105, kBoth, 0, 0, &CustomFlag},
+    {106, 125, kBoth, 0, 0, &Number<&A::custom_number>},
+    {126, 135, kBoth, 0, 0, &Day<&A::custom_date_set3, kWithTask>},
+    {136, 165, kBoth, 0, 0, &Text<&A::custom_text>},
+    {166, 166, kBoth, 0, 0, &Notes},
+    {167, 176, kBoth, 0, 0, &Money<&A::baseline_n_cost>},
+    {177, 186, kBoth, 0, 0, &StoredWork<&A::baseline_n_work>},
+    {187, 196, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
+    {197, 206, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
+    {207, 216, kBoth, 0, 0, &OutlineCode},
+    {217, 217, kBoth, 0, 0, &TaskFlagF58},
+    {218, 218, kBoth, 0, 0, &OutlineLevel},
+    {219, 219, kBoth, 0, 0, &ResourceType},
+    {220, 220, kBoth, 0, 0, &UniqueId},
+    {221, 221, kBoth, 0, 0, &FileName},
+    {222, 222, kBoth, 0, 0, &BudgetCost<&A::budget_cost, false>},
+    {223, 223, kBoth, 0, 0, &BudgetWork<&A::budget_work, false>},
+    {224, 224, kBoth, 0, 0, &BudgetCost<&A::baseline_budget_cost>},
+    {225, 225, kBoth, 0, 0, &BudgetWork<&A::baseline_budget_work>},
+    {226, 235, kBoth, 0, 0, &BudgetCost<&A::baseline_n_budget_cost>},
+    {236, 245, kBoth, 0, 0, &BudgetWork<&A::baseline_n_budget_work>},
     // The same values as 187-206 under other column names.
-    {246, 255, &Day<&A::baseline_n_start_day, kWithTask>},
-    {256, 265, &Day<&A::baseline_n_finish_day, kWithTask>},
+    {246, 255, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
+    {256, 265, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
 };
 
-consteval bool CoversEveryColumnOnce() {
-    uint32_t next = 0;
-    for (const ColumnRule& rule : kColumns) {
-        if (rule.first != next || rule.last < rule.first) return false;
-        next = rule.last + 1u;
-    }
-    return next == 266;
-}
-static_assert(CoversEveryColumnOnce());
+constexpr uint32_t kAssignmentColumns = 266;
+constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
 
 }  // namespace
 
@@ -546,10 +539,8 @@ void EmitAssignmentRow(ProcState* ps) {
             // without the mark that the last task decoded may have left behind.
             ps->work.values.task_estimated = 0;
             const uint32_t count = ColumnCount(kRecordAssignment, ps);
-            const ColumnRule* rule = kColumns;
-            for (uint32_t column = 0; column < count; ++column) {
-                while (rule->last < column) ++rule;
-                rule->write(row, column - rule->first, ps);
+            for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
+                kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
                 out::EndField(ps);
             }
         }

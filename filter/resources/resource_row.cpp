@@ -22,6 +22,7 @@
 #include "filter/sections/schemas.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
@@ -61,25 +62,22 @@ Kinds KindsOf(const ResourceRecord& r, const ProcState* ps) {
     return k;
 }
 
+const R& Record(const ProcState* ps) { return ps->work.resource; }
+
+// A text with at least one unit before its end (a stored text may be a lone terminating 0).
+bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units != nullptr && text.units[0] != 0; }
+
 // ---- Column rules ------------------------------------------------------------------------------
 
-enum class Form : uint8_t {
-    kText,     // SoRtn103 and the text
-    kNumber,   // SoRtn9 with the field's address, then the rule's suffix
-    kHours,    // kNumber, then " " and the unit label for a non-work resource, else " hrs"
-    kWorkHours,  // kHours with a work resource's work (thousandths of a minute) in hours
-    kPercent,  // units (hundredths of a percent) in percent, then "%"
-    kDate,     // the day as a u32, or "NA"
-    kDuration,  // a custom duration shown in the unit of its format
-    kMoney,    // money stored in hundredths, in currency units
-    kMoneyUnits,  // money stored in currency units (the custom costs)
-    kRate,     // a rate (currency units a time unit): the money, then "/" and the rule's text
-    kFixed,    // SoRtn103 and the rule's literal
-    kYesNo,    // "Yes" when the field has a bit of the rule's mask
-    kFlag,     // custom flag: "Yes" when the layout's bit for flag (column - first) is set
-    kOutline,  // SoRtn103 and the text of the outline-code value the field names (0: none)
-    kOwn,      // the rule's function
+// The row the column rules write: the record and the kinds of resource it is.
+struct Row {
+    const R& r;
+    Kinds kinds;
+
+    bool WrittenEmpty(uint8_t when) const;
 };
+
+using Rule = ColumnRule<Row>;
 
 // When a column is written empty instead (SoRtn103 only).
 enum class Empty : uint8_t {
@@ -92,30 +90,27 @@ enum class Empty : uint8_t {
     kUnlessBudgetWork,
 };
 
-enum class Layout : uint8_t { kBoth, kFixFix, kFixedMeta };
-
-struct Rule {
-    uint16_t first;
-    uint16_t last;
-    Form form;
-    Empty empty;
-    Layout layout;
-    uint8_t base;        // element of the field that column first shows
-    const char* text;    // kFixed: the literal; kNumber: the suffix (may be null)
-    uint32_t mask;       // kYesNo
-    const void* (*address)(const R& r, uint32_t element);
-    uint32_t (*value)(const R& r, uint32_t element);
-    uint32_t (*unit)(const R& r, uint32_t element);  // kDuration
-    void (*own)(const Kinds& kinds, ProcState* ps);
-};
+bool Row::WrittenEmpty(uint8_t when) const {
+    const Kinds& k = kinds;
+    switch (static_cast<Empty>(when)) {
+        case Empty::kNever: return false;
+        case Empty::kBudget: return k.budget;
+        case Empty::kBudgetOrMaterial: return k.budget || k.material;
+        case Empty::kBudgetOrNonWork: return k.budget || k.non_work;
+        case Empty::kBudgetOrCost: return k.budget || k.cost;
+        case Empty::kUnlessBudgetCost: return !k.budget_cost;
+        case Empty::kUnlessBudgetWork: return !k.budget_work;
+    }
+    return false;
+}
 
 template <auto member>
-const void* AddressOf(const R& r, uint32_t element) {
+const auto& Element(const R& r, uint32_t k) {
     const auto& field = r.*member;
     if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
-        return &field[element];
+        return field[k];
     else
-        return (void)element, &field;
+        return (void)k, field;
 }
 
 template <typename T>
@@ -127,115 +122,192 @@ uint32_t Widen(const T& v) {
 }
 
 template <auto member>
-uint32_t ValueOf(const R& r, uint32_t element) {
-    const auto& field = r.*member;
-    if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
-        return Widen(field[element]);
-    else
-        return (void)element, Widen(field);
+uint32_t ValueOf(const R& r, uint32_t k) {
+    return Widen(Element<member>(r, k));
 }
 
-constexpr Rule Base(uint16_t first, uint16_t last, Form form) {
-    return Rule{first, last, form, Empty::kNever, Layout::kBoth, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+// A material resource's quantity with its label (without a label, the number alone); a work
+// resource's hours.
+void PutQuantityUnit(const Row& row, ProcState* ps) {
+    if (row.kinds.non_work) {
+        if (HasText(row.r.unit_label)) {
+            PutText(" ", ps);
+            PutHandleText(&row.r.unit_label, ps);
+        }
+    } else {
+        PutText(" hrs", ps);
+    }
 }
-constexpr Rule In(Rule rule, Layout layout) { return rule.layout = layout, rule; }
+
+// ---- The forms of the columns' values ----------------------------------------------------------
+
+constexpr char kHrs[] = " hrs";
+
+// SoRtn103 and the text.
+template <auto member>
+void TextForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutFileText(Element<member>(row.r, k), ps);
+}
+
+template <HandleBuffer HyperlinkTexts::*part>
+void HyperlinkTextForm(const Row& row, uint32_t, ProcState* ps) {
+    PutFileText(row.r.hyperlink.*part, ps);
+}
+
+// SoRtn9 with the field's address, then the suffix (none: null).
+template <auto member, const char* suffix = nullptr>
+void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
+    out::Value(ps, &Element<member>(row.r, k));
+    if constexpr (suffix != nullptr) PutText(suffix, ps);
+}
+
+// The number, then " " and the unit label for a non-work resource, else " hrs"; with work_hours,
+// a work resource's work (thousandths of a minute) in hours. A material resource's work counts
+// its unit, whose stored scale no sample file shows yet: written as stored.
+template <auto member, bool work_hours>
+void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
+    const ValueCell& stored = Element<member>(row.r, k);
+    const ValueCell hours =
+        work_hours && !row.kinds.non_work ? WorkHoursCell(stored, row.kinds.fixed_meta) : stored;
+    out::Value(ps, &hours);
+    PutQuantityUnit(row, ps);
+}
+
+// Units (hundredths of a percent) in percent, then "%".
+template <auto member>
+void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
+    const ValueCell percent = UnitsPercentCell(Element<member>(row.r, k), row.kinds.fixed_meta);
+    out::Value(ps, &percent);
+    PutText("%", ps);
+}
+
+// The day as a u32, or "NA".
+template <auto member>
+void DateForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutDate(static_cast<uint16_t>(ValueOf<member>(row.r, k)), ps);
+}
+
+// A custom duration shown in the unit of its format.
+template <auto amount, auto unit>
+void DurationForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutShownDuration(ValueOf<amount>(row.r, k), static_cast<uint16_t>(ValueOf<unit>(row.r, k)), ps);
+}
+
+// Money stored in hundredths, or (the custom costs) in currency units.
+template <auto member, bool hundredths>
+void MoneyForm(const Row& row, uint32_t k, ProcState* ps) {
+    const double stored = CellNumber(Element<member>(row.r, k), row.kinds.fixed_meta);
+    PutMoney(hundredths ? MoneyOfHundredths(stored) : stored, ps);
+}
+
+// A rate in currency units an hour: doubles in both layouts.
+template <auto member>
+void RateForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutRate(CellNumber(Element<member>(row.r, k), true), "hr", ps);
+}
+
+// SoRtn103 and the literal.
+template <const char* text>
+void FixedForm(const Row&, uint32_t, ProcState* ps) {
+    out::FieldBegin(ps);
+    PutText(text, ps);
+}
+
+// "Yes" when the field has a bit of the mask.
+template <auto member, uint32_t mask>
+void YesNoForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutYesNo((ValueOf<member>(row.r, k) & mask) != 0, ps);
+}
+
+// SoRtn103 and the text of the outline-code value the field names (0: none).
+template <auto member>
+void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
+    const uint32_t value_id = ValueOf<member>(row.r, k);
+    out::FieldBegin(ps);
+    if (value_id == 0) return;
+    LoadOutlineCodeValues(ps);  // once per document; a file without tasks has not yet
+    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
+}
+
+void WriteCustomFlag(uint32_t flag, const Kinds& kinds, ProcState* ps);
+
+void CustomFlagForm(const Row& row, uint32_t k, ProcState* ps) { WriteCustomFlag(k, row.kinds, ps); }
+
+template <void (*write)(const Kinds&, ProcState*)>
+void OwnForm(const Row& row, uint32_t, ProcState* ps) {
+    write(row.kinds, ps);
+}
+
+// ---- Rule makers -------------------------------------------------------------------------------
+
+constexpr Rule Base(uint16_t first, uint16_t last, void (*write)(const Row&, uint32_t, ProcState*)) {
+    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, write};
+}
+constexpr Rule In(Rule rule, RuleLayout layout) { return rule.layout = layout, rule; }
 constexpr Rule From(Rule rule, uint8_t base) { return rule.base = base, rule; }
-constexpr Rule When(Rule rule, Empty empty) { return rule.empty = empty, rule; }
-constexpr Rule Then(Rule rule, const char* suffix) { return rule.text = suffix, rule; }
+constexpr Rule When(Rule rule, Empty empty) { return rule.when = static_cast<uint8_t>(empty), rule; }
 
 template <auto member>
 constexpr Rule Text(uint16_t first, uint16_t last = 0) {
-    Rule rule = Base(first, last == 0 ? first : last, Form::kText);
-    rule.address = &AddressOf<member>;
-    return rule;
+    return Base(first, last, &TextForm<member>);
 }
-constexpr Rule TextAt(uint16_t column, const void* (*address)(const R&, uint32_t)) {
-    Rule rule = Base(column, column, Form::kText);
-    rule.address = address;
-    return rule;
+template <HandleBuffer HyperlinkTexts::*part>
+constexpr Rule HyperlinkText(uint16_t column) {
+    return Base(column, column, &HyperlinkTextForm<part>);
 }
-template <auto member>
+template <auto member, const char* suffix = nullptr>
 constexpr Rule Number(uint16_t first, uint16_t last = 0) {
-    Rule rule = Base(first, last == 0 ? first : last, Form::kNumber);
-    rule.address = &AddressOf<member>;
-    return rule;
+    return Base(first, last, &NumberForm<member, suffix>);
 }
-template <auto member>
-constexpr Rule Money(uint16_t first, uint16_t last = 0, Form form = Form::kMoney) {
-    Rule rule = Number<member>(first, last);
-    rule.form = form;
-    return rule;
+template <auto member, bool hundredths = true>
+constexpr Rule Money(uint16_t first, uint16_t last = 0) {
+    return Base(first, last, &MoneyForm<member, hundredths>);
 }
 template <auto member>
 constexpr Rule Rate(uint16_t column) {
-    Rule rule = Money<member>(column, column, Form::kRate);
-    rule.text = "hr";
-    return rule;
+    return Base(column, column, &RateForm<member>);
 }
 template <auto member>
 constexpr Rule Hours(uint16_t first, uint16_t last = 0) {
-    Rule rule = Number<member>(first, last);
-    rule.form = Form::kHours;
-    return rule;
+    return Base(first, last, &HoursForm<member, false>);
 }
 // Work whose stored scale the sample files show: a work resource's in hours. The columns that
 // every sample file leaves at zero (baselines, overtime) stay Hours, written as stored.
 template <auto member>
 constexpr Rule WorkHours(uint16_t first, uint16_t last = 0) {
-    Rule rule = Number<member>(first, last);
-    rule.form = Form::kWorkHours;
-    return rule;
+    return Base(first, last, &HoursForm<member, true>);
 }
 // Units in percent (FixedMeta maximum units).
 template <auto member>
 constexpr Rule Percent(uint16_t column) {
-    Rule rule = Number<member>(column);
-    rule.form = Form::kPercent;
-    return rule;
+    return Base(column, column, &PercentForm<member>);
 }
 template <auto member>
 constexpr Rule Date(uint16_t first, uint16_t last = 0) {
-    Rule rule = Base(first, last == 0 ? first : last, Form::kDate);
-    rule.value = &ValueOf<member>;
-    return rule;
+    return Base(first, last, &DateForm<member>);
 }
-template <auto member>
-constexpr Rule YesNo(uint16_t column, uint32_t mask) {
-    Rule rule = Base(column, column, Form::kYesNo);
-    rule.value = &ValueOf<member>;
-    rule.mask = mask;
-    return rule;
+template <auto member, uint32_t mask>
+constexpr Rule YesNo(uint16_t column) {
+    return Base(column, column, &YesNoForm<member, mask>);
 }
 template <auto amount, auto unit>
 constexpr Rule Work(uint16_t first, uint16_t last) {
-    Rule rule = Base(first, last, Form::kDuration);
-    rule.value = &ValueOf<amount>;
-    rule.unit = &ValueOf<unit>;
-    return rule;
+    return Base(first, last, &DurationForm<amount, unit>);
 }
 template <auto member>
 constexpr Rule Outline(uint16_t first, uint16_t last) {
-    Rule rule = Base(first, last, Form::kOutline);
-    rule.value = &ValueOf<member>;
-    return rule;
+    return Base(first, last, &OutlineForm<member>);
 }
-constexpr Rule Fixed(uint16_t first, uint16_t last, const char* text) {
-    Rule rule = Base(first, last, Form::kFixed);
-    rule.text = text;
-    return rule;
+template <const char* text>
+constexpr Rule Fixed(uint16_t first, uint16_t last) {
+    return Base(first, last, &FixedForm<text>);
 }
-constexpr Rule Own(uint16_t column, void (*own)(const Kinds&, ProcState*)) {
-    Rule rule = Base(column, column, Form::kOwn);
-    rule.own = own;
-    return rule;
+template <void (*write)(const Kinds&, ProcState*)>
+constexpr Rule Own(uint16_t column) {
+    return Base(column, column, &OwnForm<write>);
 }
 
 // ---- Columns with rules of their own -----------------------------------------------------------
-
-const R& Record(const ProcState* ps) { return ps->work.resource; }
-
-// A text with at least one unit before its end (a stored text may be a lone terminating 0).
-bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units != nullptr && text.units[0] != 0; }
 
 // Value-text sub-tables: accrual codes 1-3 at 21-23 (23 also for every budget resource), option
 // codes 0-4 at 24-28. A code outside its sub-table is written as its number rather than as a
@@ -398,8 +470,12 @@ void WriteCustomFlag(uint32_t flag, const Kinds& kinds, ProcState* ps) {
 
 // ---- The column table --------------------------------------------------------------------------
 
-using enum Layout;
+using enum RuleLayout;
 using enum Empty;
+
+constexpr char kSpace[] = " ";
+constexpr char kNA[] = "NA";
+constexpr char kNo[] = "No";
 
 constexpr Rule kRules[] = {
     Text<&R::name>(0),
@@ -408,13 +484,13 @@ constexpr Rule kRules[] = {
     In(Number<&R::units>(3), kFixFix),
     In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
     In(Rate<&R::standard_rate>(4), kFixFix),
-    In(Own(4, &WriteStandardRate), kFixedMeta),
+    In(Own<&WriteStandardRate>(4), kFixedMeta),
     In(Rate<&R::overtime_rate>(5), kFixFix),
     In(When(Rate<&R::overtime_rate>(5), kBudgetOrNonWork), kFixedMeta),
     In(Money<&R::cost_per_use>(6), kFixFix),
     In(When(Money<&R::cost_per_use>(6), kBudgetOrCost), kFixedMeta),
-    Own(7, &WriteAccrual),
-    Own(8, &WriteBaseCalendar),
+    Own<&WriteAccrual>(7),
+    Own<&WriteBaseCalendar>(8),
     Text<&R::text3>(9),
     Number<&R::unique_id>(10),
     Number<&R::id>(11),
@@ -429,7 +505,7 @@ constexpr Rule kRules[] = {
     When(Money<&R::actual_overtime_cost>(20), kBudgetOrMaterial),
     When(Money<&R::remaining_overtime_cost>(21), kBudgetOrMaterial),
     When(Money<&R::cost_variance>(22), kBudget),
-    Fixed(23, 23, " "),
+    Fixed<kSpace>(23, 23),
     When(Hours<&R::baseline_work>(24), kBudget),
     When(WorkHours<&R::actual_work>(25), kBudget),
     When(WorkHours<&R::remaining_work>(26), kBudget),
@@ -440,164 +516,54 @@ constexpr Rule kRules[] = {
     When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),
     Date<&R::date2>(33),
-    Fixed(34, 37, "NA"),
-    Own(38, &WriteHyperlinkTarget),
-    TextAt(39, [](const R& r, uint32_t) -> const void* { return &r.hyperlink.text; }),
-    TextAt(40, [](const R& r, uint32_t) -> const void* { return &r.hyperlink.address; }),
-    TextAt(41, [](const R& r, uint32_t) -> const void* { return &r.hyperlink.sub_address; }),
-    Fixed(42, 42, "No"),
-    Fixed(43, 44, " "),
-    Own(45, &WriteSlotFlag),
-    Fixed(46, 46, " "),
-    YesNo<&R::flags2_word>(47, 0x80000),
+    Fixed<kNA>(34, 37),
+    Own<&WriteHyperlinkTarget>(38),
+    HyperlinkText<&HyperlinkTexts::text>(39),
+    HyperlinkText<&HyperlinkTexts::address>(40),
+    HyperlinkText<&HyperlinkTexts::sub_address>(41),
+    Fixed<kNo>(42, 42),
+    Fixed<kSpace>(43, 44),
+    Own<&WriteSlotFlag>(45),
+    Fixed<kSpace>(46, 46),
+    YesNo<&R::flags2_word, 0x80000>(47),
     Number<&R::entry_count>(48),
-    Fixed(49, 49, " "),
-    Own(50, &WriteOption),
-    Money<&R::custom_cost>(51, 60, Form::kMoneyUnits),
+    Fixed<kSpace>(49, 49),
+    Own<&WriteOption>(50),
+    Money<&R::custom_cost, false>(51, 60),
     Date<&R::custom_date>(61, 70),
     Work<&R::custom_duration, &R::custom_duration_unit>(71, 80),
     Date<&R::custom_finish>(81, 90),
-    Base(91, 110, Form::kFlag),
+    Base(91, 110, &CustomFlagForm),
     Number<&R::custom_number>(111, 130),
     Date<&R::custom_start>(131, 140),
     Text<&R::custom_text>(141, 170),
     When(Money<&R::baseline_n_cost>(171, 180), kBudget),
     When(Hours<&R::baseline_n_work>(181, 190), kBudget),
     When(Money<&R::baseline_n_budget_cost>(191, 200), kUnlessBudgetCost),
-    When(Then(Number<&R::baseline_n_budget_work>(201, 210), " hrs"), kUnlessBudgetWork),
-    Own(211, &WriteNotes),
-    Own(212, &WriteType),
+    When(Number<&R::baseline_n_budget_work, kHrs>(201, 210), kUnlessBudgetWork),
+    Own<&WriteNotes>(211),
+    Own<&WriteType>(212),
     Text<&R::unit_label>(213),
     Text<&R::text5>(214),
     Text<&R::text6>(215),
     Text<&R::text7>(216),
-    Own(217, &WriteBudget),
-    YesNo<&R::flags_b>(218, 0x04),
-    Own(219, &WriteBookingType),
+    Own<&WriteBudget>(217),
+    YesNo<&R::flags_b, 0x04>(218),
+    Own<&WriteBookingType>(219),
     When(Money<&R::budget>(220, 220), kUnlessBudgetCost),
-    From(When(Then(Number<&R::budget>(221, 221), " hrs"), kUnlessBudgetWork), 1),
+    From(When(Number<&R::budget, kHrs>(221, 221), kUnlessBudgetWork), 1),
     From(When(Money<&R::budget>(222, 222), kUnlessBudgetCost), 2),
-    From(When(Then(Number<&R::budget>(223, 223), " hrs"), kUnlessBudgetWork), 3),
+    From(When(Number<&R::budget, kHrs>(223, 223), kUnlessBudgetWork), 3),
     Outline<&R::outline_value>(224, 233),
-    Own(234, &WritePerDay),
-    Own(235, &WriteOverallocated),
-    Own(236, &WriteCalendarGuid),
-    Own(237, &WriteResourceGuid),
-    Own(238, &WriteFileName),
+    Own<&WritePerDay>(234),
+    Own<&WriteOverallocated>(235),
+    Own<&WriteCalendarGuid>(236),
+    Own<&WriteResourceGuid>(237),
+    Own<&WriteFileName>(238),
 };
 
-// Each column's rule per layout (0: FixFix, 1: FixedMeta), so that a field finds its rule at
-// once; every column of the largest schema has exactly one rule in each layout.
-struct RuleIndex {
-    uint8_t rule[2][MPP_RESOURCE_COLUMN_MAX];
-};
-
-consteval RuleIndex IndexRules() {
-    static_assert(std::size(kRules) < 255);
-    RuleIndex index{};
-    bool taken[2][MPP_RESOURCE_COLUMN_MAX] = {};
-    for (size_t i = 0; i < std::size(kRules); ++i) {
-        const Rule& rule = kRules[i];
-        for (int layout = 0; layout < 2; ++layout) {
-            if (rule.layout == (layout == 0 ? kFixedMeta : kFixFix)) continue;
-            for (uint32_t c = rule.first; c <= rule.last; ++c) {
-                if (c >= MPP_RESOURCE_COLUMN_MAX || taken[layout][c]) item_rules::SeriesDoesNotFitItsField();
-                taken[layout][c] = true;
-                index.rule[layout][c] = static_cast<uint8_t>(i);
-            }
-        }
-    }
-    for (const auto& row : taken)
-        for (bool t : row)
-            if (!t) item_rules::SeriesDoesNotFitItsField();
-    return index;
-}
-
-constexpr RuleIndex kRuleIndex = IndexRules();
-
-bool WrittenEmpty(Empty empty, const Kinds& k) {
-    switch (empty) {
-        case kNever: return false;
-        case kBudget: return k.budget;
-        case kBudgetOrMaterial: return k.budget || k.material;
-        case kBudgetOrNonWork: return k.budget || k.non_work;
-        case kBudgetOrCost: return k.budget || k.cost;
-        case kUnlessBudgetCost: return !k.budget_cost;
-        case kUnlessBudgetWork: return !k.budget_work;
-    }
-    return false;
-}
-
-void WriteColumn(const Rule& rule, uint32_t column, const Kinds& kinds, ProcState* ps) {
-    const R& r = Record(ps);
-    if (WrittenEmpty(rule.empty, kinds)) {
-        out::FieldBegin(ps);
-        return;
-    }
-    const uint32_t k = rule.base + (column - rule.first);
-    switch (rule.form) {
-        case Form::kText: PutFileText(*static_cast<const HandleBuffer*>(rule.address(r, k)), ps); return;
-        case Form::kNumber:
-            out::Value(ps, rule.address(r, k));
-            if (rule.text != nullptr) PutText(rule.text, ps);
-            return;
-        case Form::kHours:
-        case Form::kWorkHours: {
-            const ValueCell& stored = *static_cast<const ValueCell*>(rule.address(r, k));
-            // A material resource's work counts its unit, whose stored scale no sample file
-            // shows yet: written as stored.
-            const ValueCell hours = rule.form == Form::kWorkHours && !kinds.non_work
-                                        ? WorkHoursCell(stored, kinds.fixed_meta)
-                                        : stored;
-            out::Value(ps, &hours);
-            // A material resource's quantity with its label; without a label, the number alone.
-            if (kinds.non_work) {
-                if (HasText(r.unit_label)) {
-                    PutText(" ", ps);
-                    PutHandleText(&r.unit_label, ps);
-                }
-            } else {
-                PutText(" hrs", ps);
-            }
-            return;
-        }
-        case Form::kPercent: {
-            const ValueCell percent = UnitsPercentCell(*static_cast<const ValueCell*>(rule.address(r, k)), kinds.fixed_meta);
-            out::Value(ps, &percent);
-            PutText("%", ps);
-            return;
-        }
-        case Form::kDate: PutDate(static_cast<uint16_t>(rule.value(r, k)), ps); return;
-        case Form::kDuration:
-            PutShownDuration(rule.value(r, k), static_cast<uint16_t>(rule.unit(r, k)), ps);
-            return;
-        case Form::kMoney:
-        case Form::kMoneyUnits: {
-            const double stored = CellNumber(*static_cast<const ValueCell*>(rule.address(r, k)), kinds.fixed_meta);
-            PutMoney(rule.form == Form::kMoney ? MoneyOfHundredths(stored) : stored, ps);
-            return;
-        }
-        case Form::kRate:
-            // Rates are doubles in both layouts.
-            PutRate(CellNumber(*static_cast<const ValueCell*>(rule.address(r, k)), true), rule.text, ps);
-            return;
-        case Form::kFixed:
-            out::FieldBegin(ps);
-            PutText(rule.text, ps);
-            return;
-        case Form::kYesNo: PutYesNo((rule.value(r, k) & rule.mask) != 0, ps); return;
-        case Form::kFlag: WriteCustomFlag(k, kinds, ps); return;
-        case Form::kOutline: {
-            const uint32_t value_id = rule.value(r, k);
-            out::FieldBegin(ps);
-            if (value_id == 0) return;
-            LoadOutlineCodeValues(ps);  // once per document; a file without tasks has not yet
-            if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
-            return;
-        }
-        case Form::kOwn: rule.own(kinds, ps); return;
-    }
-}
+constexpr ColumnRules<Row, MPP_RESOURCE_COLUMN_MAX> kResourceColumnRules =
+    MakeColumnRules<MPP_RESOURCE_COLUMN_MAX>(kRules);
 
 }  // namespace
 
@@ -611,15 +577,14 @@ void EmitResourceRow(ProcState* ps) {
         }
         return;
     }
-    const Kinds kinds = KindsOf(r, ps);
-    const int layout = kinds.fixed_meta ? 1 : 0;
+    const Row row{r, KindsOf(r, ps)};
     // The work writer marks a task's estimated durations; a resource's custom durations have no
     // such mark, whatever task was read last.
     ps->work.values.task_estimated = 0;
     for (uint32_t position = 0; position < count; ++position) {
         const uint32_t column = ColumnAt(kRecordResource, position, ps);
         if (column >= MPP_RESOURCE_COLUMN_MAX) break;
-        WriteColumn(kRules[kRuleIndex.rule[layout][column]], column, kinds, ps);
+        kResourceColumnRules.Write(column, row.kinds.fixed_meta, row, ps);
         out::EndField(ps);
     }
 }
