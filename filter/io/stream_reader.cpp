@@ -34,6 +34,16 @@ void Empty(StreamReader* r) {
     r->cursor = r->buffer + 1;
 }
 
+// After a read the host refused (the stream's blocks are missing from the file), the bytes
+// from here on read as past the end and the reader stands at the stream's end: a walk bounded
+// by the stream's size then stops instead of asking for the same unreadable bytes again and
+// again. A position already past the end stays where it is.
+void StandAtEnd(StreamReader* r) {
+    uint32_t size = 0;
+    StorageObject* s = r->stream;
+    if (s->ops.Seek(s, MPP_SEEK_END, 0) == 0 && s->ops.Tell(s, &size) == 0 && size > r->start) r->start = size;
+}
+
 }  // namespace
 
 StreamReader* CreateReader(StorageObject* stream) {
@@ -107,7 +117,10 @@ int32_t ReaderRefill(StreamReader* r) {
         return -1;
     }
     uint32_t got = 0;
-    if (s->ops.Read(s, r->buffer, r->capacity, &got) != 0 || got > r->capacity) got = 0;
+    if (s->ops.Read(s, r->buffer, r->capacity, &got) != 0 || got > r->capacity) {
+        got = 0;
+        StandAtEnd(r);
+    }
     r->valid = got;
     r->cursor = r->buffer + 1;
     if (got == 0) {

@@ -2,7 +2,8 @@
 // which the record decoders take little-endian (and a few big-endian) integers.
 //
 // At the end of the stream a byte reads as -1 and every later read fails again, so a u16 read
-// wholly past the end gives 0xFFFF and a u32 0xFFFFFFFF: callers test for these values. Reads
+// wholly past the end gives 0xFFFF and a u32 0xFFFFFFFF: callers test for these values. Bytes
+// the host cannot read (a damaged stream) read the same, and the position moves to the end. Reads
 // never touch the host stream while the bytes are in the buffer; a refill first checks that the
 // host stream is still where the buffer ends (another reader of the same object may have moved
 // it) and seeks it back if not.
