@@ -190,12 +190,19 @@ TEST(StreamReader, Query24DecidesThe64BitPath) {
     }
 }
 
-TEST(StreamReader, FailedReadEmptiesTheBufferAndTheNextReadRetries) {
+// A read the host refuses (a damaged stream) leaves the reader at the stream's end, so that a
+// walk bounded by the size stops; a seek reads the bytes again.
+TEST(StreamReader, FailedReadLeavesTheReaderAtTheEndUntilASeek) {
     mpp::host::WrapOptions wrap;
     wrap.fail_read_at = 1;
     Reader reader(Pattern(100), wrap);
-    EXPECT_EQ(mpp::ReadByte(reader.r()), -1);
-    EXPECT_EQ(mpp::ReadByte(reader.r()), 0);  // retried from the recorded start
+    StreamReader* r = reader.r();
+    EXPECT_EQ(mpp::ReadByte(r), -1);
+    EXPECT_EQ(mpp::ReaderTell(r), 100u);
+    EXPECT_EQ(mpp::ReadU32(r), 0xFFFFFFFFu);
+    EXPECT_EQ(mpp::ReaderTell(r), 100u);
+    ASSERT_EQ(mpp::ReaderSeek(r, 0, mpp::kReaderSeekSet), 0);
+    EXPECT_EQ(mpp::ReadByte(r), 0);
 }
 
 TEST(StreamSlots, OpenChildStreamNarrowsTheName) {
