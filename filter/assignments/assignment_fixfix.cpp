@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/chains.h"
 
@@ -132,7 +133,7 @@ uint32_t ReadFixFixAssignment(ProcState* ps) {
     }
     if (WordAt(r, p) == kEndOfRecords) return kNoRecord;
 
-    AssignmentRecord& a = ps->work.assignment;
+    AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     ReadFixedFields(r, p, kLayout, &a);
     a.start_day2 = a.start.day;
     a.finish_day2 = a.finish.day;

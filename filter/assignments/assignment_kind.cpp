@@ -7,27 +7,22 @@
 
 namespace mpp {
 
-namespace {
-
-void* DecodedAssignment(ProcState* ps) { return &ps->work.assignment; }
-
-RecordNotes AssignmentNotes(ProcState* ps) {
-    AssignmentRecord& a = ps->work.assignment;
-    return {&a.notes_begin, &a.notes_end, &a.notes_text};
-}
-
-}  // namespace
-
 void ReleaseAssignmentTexts(ProcState* ps) {
-    AssignmentRecord& a = ps->work.assignment;
+    AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     ReleaseTexts({&a.notes_text});
     ReleaseTexts(&a.hyperlink);
     ReleaseTexts(a.custom_text);
 }
 
 const RecordKindOps kAssignmentKind = {
-    kRecordAssignment,  &ClearAssignmentRecord, &ReadAssignment,       &EmitAssignmentRow, &ReleaseAssignmentTexts,
-    &DecodedAssignment, &AssignmentNotes,       &AssignmentItemTable,
+    .kind = kRecordAssignment,
+    .clear = &ClearAssignmentRecord,
+    .read_next = &ReadAssignment,
+    .emit_row = &EmitAssignmentRow,
+    .release_texts = &ReleaseAssignmentTexts,
+    .decoded = &DecodedRecord<AssignmentRecord>,
+    .notes = &NotesOfRecord<AssignmentRecord>,
+    .fixfix_items = &AssignmentItemTable,
 };
 
 }  // namespace mpp

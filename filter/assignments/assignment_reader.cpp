@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
+#include "filter/assignments/assignment_state.h"
 #include "filter/frame/memory.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/sections/sections.h"
@@ -77,7 +79,7 @@ void ClearAssignmentRecord(ProcState* ps) {
     // The row releases the texts it wrote; a record that was read but never written (a fatal
     // error between the two) still holds its own.
     ReleaseAssignmentTexts(ps);
-    AssignmentRecord& a = ps->work.assignment;
+    AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.start.day = kNoDay;
     a.finish.day = kNoDay;
@@ -101,7 +103,7 @@ uint32_t ReadAssignment(ProcState* ps) {
 }
 
 void ReleaseAssignmentTables(ProcState* ps) {
-    AssignmentState& st = ps->work.assignments;
+    AssignmentState& st = StateOf<AssignmentState>(ps);
     FreeHandle(&st.first_entry_handle);
     st.first_entry = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "filter/storage/record_fields.h"
 
 namespace mpp {
@@ -114,6 +115,9 @@ inline bool HasNoResource(const AssignmentRecord& a) {
     constexpr uint32_t kNoResourceHalf = 0xFFFF0000u;
     return (a.resource_uid & kNoResourceHalf) == kNoResourceHalf;
 }
+
+template <>
+struct WorkSlot<AssignmentRecord> : WorkSlotAt<AssignmentRecord, &WorkingData::assignment> {};
 
 }  // namespace mpp
 

@@ -8,16 +8,19 @@
 #include <type_traits>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/record_index.h"
+#include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
 
@@ -236,7 +239,7 @@ void TaskId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.id, ps); }
 void TaskName(const Row& row, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
     if (row.t.id == 0) {
-        PutHandleText(&ps->work.tasks.summary_name, ps);
+        PutHandleText(&StateOf<TaskState>(ps).summary_name, ps);
     } else if (row.t.name.handle != 0) {
         PutHandleText(&row.t.name, ps);
     } else {
@@ -517,7 +520,7 @@ constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColu
 }  // namespace
 
 void EmitAssignmentRow(ProcState* ps) {
-    const AssignmentRecord& a = ps->work.assignment;
+    const AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     // Task unique ID 0 is the project summary task, which budget resources are assigned to; it
     // never enters the TaskTable, so its assignments are written with an entry of ID 0 (its
     // name is the summary name copy, its F58 flag the project's) rather than dropped.
@@ -537,7 +540,7 @@ void EmitAssignmentRow(ProcState* ps) {
             const Row row{a, *task, *resource, fixed_meta, unassigned, budget_bit};
             // Assignments carry no estimate mark of their own: the custom durations are written
             // without the mark that the last task decoded may have left behind.
-            ps->work.values.task_estimated = 0;
+            StateOf<ValueState>(ps).task_estimated = 0;
             const uint32_t count = ColumnCount(kRecordAssignment, ps);
             for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
                 kAssignmentColumnRules.Write(column, fixed_meta, row, ps);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 
 namespace mpp {
 
@@ -19,6 +20,9 @@ struct AssignmentState {
     MppHandle first_entry_handle;  // the table of first positions, 0 until it is built
     uint32_t* first_entry;         // by low 16 bits: the entry's position in "VarMeta", 0: none
 };
+
+template <>
+struct WorkSlot<AssignmentState> : WorkSlotAt<AssignmentState, &WorkingData::assignments> {};
 
 }  // namespace mpp
 

@@ -1,6 +1,8 @@
 // An assignment's variable data in the FixedMeta layout: its "VarMeta" entries, each naming an
 // item of "Var2Data", applied to the assignment record by the item tables.
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
+#include "filter/assignments/assignment_state.h"
 #include "filter/assignments/assignment_var_items.h"
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
@@ -23,12 +25,12 @@ struct Visit {
 
 void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     ApplyVarItemOfTable(static_cast<const Visit*>(context)->table, entry.type, entry.offset, kRecordAssignment,
-                        &ps->work.assignment, ps);
+                        &StateOf<AssignmentRecord>(ps), ps);
 }
 
 // FileId 1224: the first entry of each low half of a unique ID, taken once per document.
 const uint32_t* FirstEntries(StreamReader* r, uint32_t size, ProcState* ps) {
-    AssignmentState& st = ps->work.assignments;
+    AssignmentState& st = StateOf<AssignmentState>(ps);
     if (st.first_entry_handle != 0) return st.first_entry;
     st.first_entry = static_cast<uint32_t*>(
         AllocLocked(ps, uint64_t{kLowIdCount} * sizeof(uint32_t), &st.first_entry_handle));
@@ -67,7 +69,7 @@ void ScanOldVarMeta(uint32_t unique_id, ProcState* ps) {
 void ReadAssignmentVarData(ProcState* ps) {
     const IndexNode* node = ps->doc.indexes[kRecordAssignment].cursor;
     if (node == nullptr) return;
-    const uint32_t unique_id = ps->work.assignment.assignment_uid;
+    const uint32_t unique_id = StateOf<AssignmentRecord>(ps).assignment_uid;
     if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
         ScanOldVarMeta(unique_id, ps);
         return;

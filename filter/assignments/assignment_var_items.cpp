@@ -20,6 +20,7 @@
 // read.
 #include <iterator>
 
+#include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_var_items.h"
 
 namespace mpp {

@@ -1,6 +1,7 @@
 // The assignment "FixedData" record of FileId 1224 and 1226 (Project 2000 to 2007 saves).
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 
 namespace mpp {
 

@@ -1,6 +1,7 @@
 // The assignment "FixedData" record of FileId 1228 (Project 2010 saves).
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 
 namespace mpp {
 

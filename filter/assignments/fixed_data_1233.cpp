@@ -1,6 +1,7 @@
 // The assignment "FixedData" record of FileId 1233 (Project 2013 and later saves).
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 
 namespace mpp {
 

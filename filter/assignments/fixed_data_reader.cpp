@@ -1,6 +1,7 @@
 // Decoding an assignment's fixed record by its format table, and the "FixedData" records of the
 // FixedMeta layout.
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/io/stream_reader.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
@@ -42,7 +43,7 @@ uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, Pr
     StreamReader* data = ps->doc.streams[kStorageAssignments][kStreamFixedData].reader;
     if (unique_id == 0 || data == nullptr) return kNoRecord;
 
-    AssignmentRecord& a = ps->work.assignment;
+    AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
     ReadFixedDataRecord(data, record, layout, &a);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 
 namespace mpp {
 
@@ -44,6 +45,9 @@ struct CalendarTable {
     uint8_t reserved[5];
     HandleBuffer name;  // the name being written; empty between rows
 };
+
+template <>
+struct WorkSlot<CalendarTable> : WorkSlotAt<CalendarTable, &WorkingData::calendars> {};
 
 }  // namespace mpp
 

@@ -1,3 +1,4 @@
+#include "filter/calendars/calendar_state.h"
 #include "filter/calendars/calendar_table.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
 
@@ -112,7 +114,7 @@ StreamReader* Calendars(StreamId stream, const ProcState* ps) {
     return ps->doc.streams[kStorageCalendars][stream].reader;
 }
 
-CalendarTable& Table(ProcState* ps) { return ps->work.calendars; }
+CalendarTable& Table(ProcState* ps) { return StateOf<CalendarTable>(ps); }
 
 uint32_t ReadU32At(StreamReader* r, uint64_t at) {
     ReaderSeek(r, static_cast<uint32_t>(at), kReaderSeekSet);
@@ -352,7 +354,7 @@ void ReadCalendarGuid(uint32_t slot, ProcState* ps) {
     if (at + 4 > size) return;
     const uint32_t guid_at = ReadU32At(meta, at);
     if (table.fixed2_data_size == 0) table.fixed2_data_size = ReaderSize(data);
-    ReadGuidAt(data, guid_at, table.fixed2_data_size, &ps->work.values.guids[kGuidCalendar]);
+    ReadGuidAt(data, guid_at, table.fixed2_data_size, &StateOf<ValueState>(ps).guids[kGuidCalendar]);
 }
 
 void ReleaseCalendars(ProcState* ps) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "filter/frame/handle_buffer.h"
 #include "filter/frame/working_data.h"
@@ -174,5 +175,20 @@ static_assert(offsetof(ProcState, routines) == MPP_ROUTINE_TABLE_OFFSET);
 static_assert(offsetof(ProcState, user1) == MPP_HOST_VALUES_OFFSET);
 static_assert(offsetof(ProcState, user2) == MPP_HOST_VALUES_OFFSET + 8);
 static_assert(offsetof(ProcState, own_handle) == MPP_PROCSTATE_HANDLE_OFFSET);
+
+namespace mpp {
+
+// The working state of type State in ps (its subsystem names its room with WorkSlot).
+template <typename State>
+State& StateOf(ProcState* ps) {
+    return *std::launder(reinterpret_cast<State*>((ps->work.*WorkSlot<State>::kRoom).bytes));
+}
+
+template <typename State>
+const State& StateOf(const ProcState* ps) {
+    return *std::launder(reinterpret_cast<const State*>((ps->work.*WorkSlot<State>::kRoom).bytes));
+}
+
+}  // namespace mpp
 
 #endif  // MPP_FILTER_FRAME_PROC_STATE_H

@@ -78,7 +78,7 @@ void ReadDictionary(StreamReader* r, uint32_t position, UserEntry* entries, uint
     const uint32_t names = ReadU32(r);
     if (names == 0 || uint64_t{position} + names > size || count == 0) return;
 
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeHandle(&state.user_lookup);
     auto* lookup = static_cast<LookupEntry*>(AllocLocked(ps, uint64_t{count} * sizeof(LookupEntry), &state.user_lookup));
     for (uint32_t k = 0; k < count; ++k) lookup[k] = LookupEntry{entries[k].id, k};
@@ -139,7 +139,7 @@ bool ReadUserSection(StreamReader* r, uint32_t offset, uint32_t* charset, uint16
         uint64_t{offset} + uint64_t{kUserEntryBudget} * count > size)
         return false;
 
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeHandle(&state.user_entries);
     UserEntry* entries = nullptr;
     if (count != 0)

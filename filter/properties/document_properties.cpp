@@ -84,7 +84,7 @@ void ReadSummaryInformation(ProcState* ps) {
             continue;
         ReaderSeek(r, list.offsets[i], kReaderSeekSet);
         ReadPropertySection(r, &ps->doc.charset, kSummaryInformationMap, std::size(kSummaryInformationMap),
-                            &ps->work.properties.layout_flags, ps);
+                            &StateOf<PropertyState>(ps).layout_flags, ps);
     }
     FreeSectionList(ps);
 }
@@ -92,17 +92,17 @@ void ReadSummaryInformation(ProcState* ps) {
 }  // namespace
 
 void ReadDocumentPropertySets(ProcState* ps) {
-    ps->work.properties.layout_flags = 0;
+    StateOf<PropertyState>(ps).layout_flags = 0;
     ReadSummarySlots(ps);
     ReadSummaryInformation(ps);
     ReadDocSummaryInfo(ps->doc.document_summary_information.reader, &ps->doc.charset,
-                       &ps->work.properties.layout_flags, ps);
+                       &StateOf<PropertyState>(ps).layout_flags, ps);
     ps->doc.properties_read = 1;
 }
 
 bool PutDocumentTitle(ProcState* ps) {
     constexpr uint32_t kTypeWord = 4;
-    const PropertyState& state = ps->work.properties;
+    const PropertyState& state = StateOf<PropertyState>(ps);
     StreamReader* r = ps->doc.summary_information.reader;
     if (state.title_position == 0 || r == nullptr) return false;
     ReaderSeek(r, state.title_position + kTypeWord, kReaderSeekSet);
@@ -113,7 +113,7 @@ bool PutDocumentTitle(ProcState* ps) {
 }
 
 void ReleasePropertyTables(ProcState* ps) {
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeSectionList(ps);
     for (MppHandle* handle : {&state.property_index, &state.user_entries, &state.user_lookup, &state.utf8_bytes,
                               &state.utf8_units})

@@ -4,6 +4,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/io/stream_reader.h"
+#include "filter/properties/property_state.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -32,7 +33,7 @@ uint16_t ReadCodePage(StreamReader* r, uint32_t position) {
 }
 
 uint32_t StreamSize(StreamReader* r, ProcState* ps) {
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     if (state.sized_reader != r) {
         uint32_t position = ReaderTell(r);
         state.sized_reader_size = ReaderSize(r);
@@ -62,7 +63,7 @@ void* TryAllocTable(uint64_t size, MppHandle* handle) {
 }
 
 bool ReadSectionList(StreamReader* r, uint32_t count, SectionList* list, ProcState* ps) {
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeSectionList(ps);
     *list = SectionList{nullptr, nullptr, 0};
     if (count == 0) return true;
@@ -81,8 +82,8 @@ bool ReadSectionList(StreamReader* r, uint32_t count, SectionList* list, ProcSta
 }
 
 void FreeSectionList(ProcState* ps) {
-    FreeHandle(&ps->work.properties.section_offsets);
-    FreeHandle(&ps->work.properties.section_fmtids);
+    FreeHandle(&StateOf<PropertyState>(ps).section_offsets);
+    FreeHandle(&StateOf<PropertyState>(ps).section_fmtids);
 }
 
 }  // namespace mpp

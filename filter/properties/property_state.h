@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "filter/frame/working_data.h"
 #include "mpp/output.h"
 
 namespace mpp {
@@ -45,6 +46,9 @@ struct PropertyState {
     uint32_t title_charset;
     uint32_t reserved3;
 };
+
+template <>
+struct WorkSlot<PropertyState> : WorkSlotAt<PropertyState, &WorkingData::properties> {};
 
 }  // namespace mpp
 

@@ -30,7 +30,7 @@ void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, ui
     if (type == kTypeFiletime && code == kHostTotalEditingTime) type = kTypeElapsedTime;
     if (type == kTypeEmpty) return;
     if (code == kHostTitle && (type == kTypeString8 || type == kTypeString16) && r == ps->doc.summary_information.reader) {
-        PropertyState& state = ps->work.properties;
+        PropertyState& state = StateOf<PropertyState>(ps);
         state.title_position = entry.position;
         state.title_type = type;
         state.title_charset = *charset;
@@ -58,7 +58,7 @@ int32_t ReadPropertySection(StreamReader* r, uint32_t* charset, const uint32_t* 
         return 0;
     if (count > kMostProperties) return 1;
 
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeHandle(&state.property_index);
     IndexEntry* index = nullptr;
     if (count != 0)

@@ -1,3 +1,4 @@
+#include "filter/properties/property_state.h"
 #include "filter/properties/text_writers.h"
 
 #include <algorithm>
@@ -74,8 +75,8 @@ private:
 };
 
 void FreeUtf8Buffers(ProcState* ps) {
-    FreeHandle(&ps->work.properties.utf8_bytes);
-    FreeHandle(&ps->work.properties.utf8_units);
+    FreeHandle(&StateOf<PropertyState>(ps).utf8_bytes);
+    FreeHandle(&StateOf<PropertyState>(ps).utf8_units);
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void PutUtf8Text(StreamReader* r, uint32_t count, ProcState* ps) {
     // The working memory is sized from the count: never more than the stream still holds.
     count = std::min(count, BytesLeft(r, ps));
     if (count == 0) return;
-    PropertyState& state = ps->work.properties;
+    PropertyState& state = StateOf<PropertyState>(ps);
     FreeUtf8Buffers(ps);
     auto* bytes = static_cast<uint8_t*>(TryAllocTable(count, &state.utf8_bytes));
     // Each byte decodes to at most one unit (a four-byte sequence to two), so count units hold

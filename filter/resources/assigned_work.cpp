@@ -10,8 +10,11 @@
 #include <algorithm>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_state.h"
@@ -23,7 +26,7 @@ namespace {
 double Value(const ValueCell& cell) { return CellDouble(cell); }
 
 void GatherAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = ps->work.resources.assigned_work;
+    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
     table.built = 1;
     StreamReader* data = RecordStream(kStorageAssignments, kStreamFixedData, ps);
     if (data == nullptr || RecordStream(kStorageAssignments, kStreamFixedMeta, ps) == nullptr) return;
@@ -58,9 +61,9 @@ void GatherAssignedWork(ProcState* ps) {
 }  // namespace
 
 void ApplyAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = ps->work.resources.assigned_work;
+    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
     if (!table.built) GatherAssignedWork(ps);
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     const AssignedWork* end = table.entries + table.count;
     const AssignedWork* found =
         table.entries == nullptr
@@ -76,7 +79,7 @@ void ApplyAssignedWork(ProcState* ps) {
 }
 
 void ReleaseAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = ps->work.resources.assigned_work;
+    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
     FreeHandle(&table.handle);
     table = AssignedWorkTable{};
 }

@@ -21,6 +21,8 @@
 
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/storage/fixed_layout.h"
 #include "filter/storage/record_index.h"
 
@@ -93,7 +95,7 @@ static_assert(AscendingOffsets(kShort));
 
 // The smallest distance from one record to the next (or to the end of the stream).
 bool ShortRecords(ProcState* ps) {
-    RecordForm& form = ps->work.resources.record_form;
+    RecordForm& form = StateOf<ResourceState>(ps).record_form;
     if (form.known) return form.short_form != 0;
     form.known = 1;
     uint32_t count = 0;
@@ -119,12 +121,12 @@ bool ShortRecords(ProcState* ps) {
 }  // namespace
 
 void ReleaseRecordForm(ProcState* ps) {
-    FreeHandle(&ps->work.resources.record_form.offsets_handle);
-    ps->work.resources.record_form = RecordForm{};
+    FreeHandle(&StateOf<ResourceState>(ps).record_form.offsets_handle);
+    StateOf<ResourceState>(ps).record_form = RecordForm{};
 }
 
 void DecodeFixedDataResource(StreamReader* r, ProcState* ps) {
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     const FixedLayout<R> form = ShortRecords(ps) ? LayoutOf(kShort) : LayoutOf(kFull);
     uint8_t bytes[kFullRecordSize];
     ReadRecordTail(r, kReaderAt, LayoutSpan(form), bytes);

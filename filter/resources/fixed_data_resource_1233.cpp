@@ -5,6 +5,7 @@
 //
 // Bytes 81, 166 to 169 and 171 are not used.
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
 #include "filter/storage/fixed_layout.h"
 
 namespace mpp {
@@ -46,7 +47,7 @@ static_assert(AscendingOffsets(kFields));
 }  // namespace
 
 void DecodeFixedDataResource1233(StreamReader* r, ProcState* ps) {
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     uint8_t bytes[kLargestFixedRecord];
     ReadRecordTail(r, kReaderAt, LayoutSpan(LayoutOf(kFields)), bytes);
     DecodeFixedFields(bytes, LayoutOf(kFields), &rec);

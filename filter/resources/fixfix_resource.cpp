@@ -10,6 +10,8 @@
 
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
@@ -80,7 +82,7 @@ uint32_t HundredthsOf(uint32_t actual, uint32_t work) {
 // whose item list reference is not 0, else the last of them. A record must lie wholly inside
 // the stream; the list ends at the first unique ID of 0xFFFFFFFF.
 void BuildPositions(ProcState* ps) {
-    FixFixPositions& table = ps->work.resources.fixfix;
+    FixFixPositions& table = StateOf<ResourceState>(ps).fixfix;
     table.built = 1;
     StreamReader* r = Records(ps);
     if (r == nullptr) return;
@@ -122,7 +124,7 @@ void BuildPositions(ProcState* ps) {
 }  // namespace
 
 uint32_t FindFixFixResource(uint32_t id, ProcState* ps) {
-    FixFixPositions& table = ps->work.resources.fixfix;
+    FixFixPositions& table = StateOf<ResourceState>(ps).fixfix;
     if (!table.built) BuildPositions(ps);
     const FixFixPosition* begin = table.positions;
     const FixFixPosition* end = begin + table.count;
@@ -133,7 +135,7 @@ uint32_t FindFixFixResource(uint32_t id, ProcState* ps) {
 }
 
 bool ReadFixFixResource(uint32_t position, ProcState* ps) {
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     uint8_t bytes[kRecordSize];
     ReadRecordBytes(Records(ps), position, kRecordSize, bytes);
     if (storage::LoadU32(bytes) == kEndOfList) {
@@ -155,7 +157,7 @@ bool ReadFixFixResource(uint32_t position, ProcState* ps) {
 }
 
 void ReleaseFixFixPositions(ProcState* ps) {
-    FixFixPositions& table = ps->work.resources.fixfix;
+    FixFixPositions& table = StateOf<ResourceState>(ps).fixfix;
     FreeHandle(&table.handle);
     table = FixFixPositions{};
 }

@@ -11,6 +11,7 @@
 //   35           byte   flags B: 0x04, 0x08 proposed booking
 #include "filter/frame/routines.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -39,7 +40,7 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps) {
     const uint64_t slot_size = ps->doc.file_id == MPP_FILEID_PROJECT2007 ? kSlotSize1226 : kSlotSize;
     const uint64_t slot = kHeaderSize + uint64_t{item_number} * slot_size;
     if (slot + kFlagsBAt + 1 > ResourceStreamSize(kStreamFixed2Meta, ps)) return;
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     ReaderSeek(meta, static_cast<uint32_t>(slot + kGuidOffsetAt), kReaderSeekSet);
     const uint32_t guid_at = ReadU32(meta);
     ReaderSeek(meta, static_cast<uint32_t>(slot + kKindFlagsAt), kReaderSeekSet);
@@ -51,7 +52,7 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps) {
     ReaderSeek(data, guid_at, kReaderSeekSet);
     uint8_t bytes[kGuidSize];
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(data));
-    GuidSlot* guids = ps->work.values.guids;
+    GuidSlot* guids = StateOf<ValueState>(ps).guids;
     SetGuid(&guids[kGuidResource], bytes);
     guids[kGuidCalendar] = guids[kGuidResource];
 }

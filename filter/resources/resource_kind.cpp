@@ -7,19 +7,8 @@
 
 namespace mpp {
 
-namespace {
-
-void* DecodedResource(ProcState* ps) { return &ps->work.resource; }
-
-RecordNotes ResourceNotes(ProcState* ps) {
-    ResourceRecord& r = ps->work.resource;
-    return {&r.notes_begin, &r.notes_end, &r.notes_text};
-}
-
-}  // namespace
-
 void ReleaseResourceTexts(ProcState* ps) {
-    ResourceRecord& r = ps->work.resource;
+    ResourceRecord& r = StateOf<ResourceRecord>(ps);
     ReleaseTexts({&r.name, &r.text1, &r.text2, &r.text3, &r.text4, &r.unit_label, &r.text5, &r.text6, &r.text7,
                   &r.base_calendar_name, &r.notes_text});
     ReleaseTexts(&r.hyperlink);
@@ -27,8 +16,14 @@ void ReleaseResourceTexts(ProcState* ps) {
 }
 
 const RecordKindOps kResourceKind = {
-    kRecordResource,  &ResetResourceRecord, &ReadNextResource,   &EmitResourceRow, &ReleaseResourceTexts,
-    &DecodedResource, &ResourceNotes,       &ResourceItemTable,
+    .kind = kRecordResource,
+    .clear = &ResetResourceRecord,
+    .read_next = &ReadNextResource,
+    .emit_row = &EmitResourceRow,
+    .release_texts = &ReleaseResourceTexts,
+    .decoded = &DecodedRecord<ResourceRecord>,
+    .notes = &NotesOfRecord<ResourceRecord>,
+    .fixfix_items = &ResourceItemTable,
 };
 
 }  // namespace mpp

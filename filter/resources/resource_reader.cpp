@@ -6,6 +6,8 @@
 
 #include "filter/calendars/calendar_table.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/sections/sections.h"
@@ -61,7 +63,7 @@ void ReadCustomFlags(const IndexEntry& entry, ProcState* ps) {
     uint32_t flags = 0;
     for (uint32_t i = 0; i < 20; ++i)
         if ((slot[bits.bit[i] / 8] >> (bits.bit[i] % 8) & 1) != 0) flags |= 1u << i;
-    ps->work.resource.custom_flags = flags;
+    StateOf<ResourceRecord>(ps).custom_flags = flags;
 }
 
 uint32_t ReadNextFixFix(ProcState* ps) {
@@ -69,13 +71,13 @@ uint32_t ReadNextFixFix(ProcState* ps) {
     const uint32_t position = FindFixFixResource(ps->resume.head.last_resource_id + 1, ps);
     if (position == 0 || !ReadFixFixResource(position, ps)) return kNoRecord;
     AddResourceSummary(ps);
-    return ps->work.resource.id;
+    return StateOf<ResourceRecord>(ps).id;
 }
 
 uint32_t ReadNextFixedMeta(ProcState* ps) {
     const uint32_t expected = LocateFixedMetaResource(ps->resume.head.last_resource_id + 1, ps);
     if (expected == 0) return kNoRecord;
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     if (rec.gap) return expected;
     rec.id = expected;
     const IndexEntry& entry = *ps->resume.head.resource_cursor->entry;
@@ -111,14 +113,14 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
 }  // namespace
 
 void FindBaseCalendarName(ProcState* ps) {
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     if (rec.calendar_id == kNoCalendarId) return;
     RequireCalendarSlots(ps);
     ReadBaseCalendarName(rec.calendar_id, &rec.base_calendar_name, ps);
 }
 
 void ResetResourceRecord(ProcState* ps) {
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
     rec.date1.day = kNoDay;
     rec.date2.day = kNoDay;
@@ -128,8 +130,8 @@ void ResetResourceRecord(ProcState* ps) {
         rec.custom_start[i] = kNoDay;
     }
     // The GUID slots the row writes; each write clears its slot, but a gap row writes neither.
-    ps->work.values.guids[kGuidResource] = GuidSlot{};
-    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+    StateOf<ValueState>(ps).guids[kGuidResource] = GuidSlot{};
+    StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
 }
 
 uint32_t ReadNextResource(ProcState* ps) {
@@ -149,7 +151,7 @@ uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
     }
     head.resource_cursor = saved;
     if (candidate == nullptr) return 0;
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     if (candidate->key != id) id = NextWalkId(kRecordResource, id, candidate->key, ps);
     if (candidate->key != id) {
         rec.gap = 1;
@@ -178,7 +180,7 @@ uint32_t PercentOf(double a, double b) {
 }
 
 uint32_t ResourceStreamSize(StreamId stream, ProcState* ps) {
-    ResourceStreamSizes& sizes = ps->work.resources.sizes;
+    ResourceStreamSizes& sizes = StateOf<ResourceState>(ps).sizes;
     uint32_t* cached = stream == kStreamFixedMeta ? &sizes.fixed_meta
                        : stream == kStreamFixed2Meta ? &sizes.fixed2_meta
                                                      : &sizes.fixed2_data;
@@ -193,8 +195,8 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseFixFixPositions(ps);
     ReleaseRecordForm(ps);
     ReleaseAssignedWork(ps);
-    ps->work.resources.sizes = ResourceStreamSizes{};
-    ps->work.resources.old_codes = OldFormCodes{};
+    StateOf<ResourceState>(ps).sizes = ResourceStreamSizes{};
+    StateOf<ResourceState>(ps).old_codes = OldFormCodes{};
 }
 
 }  // namespace mpp

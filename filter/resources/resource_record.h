@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "filter/storage/record_fields.h"
 
 namespace mpp {
@@ -128,6 +129,9 @@ struct ResourceRecord {
     uint8_t gap;
     uint8_t reserved[3];
 };
+
+template <>
+struct WorkSlot<ResourceRecord> : WorkSlotAt<ResourceRecord, &WorkingData::resource> {};
 
 }  // namespace mpp
 

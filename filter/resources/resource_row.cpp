@@ -14,16 +14,19 @@
 #include <iterator>
 #include <type_traits>
 
+#include "filter/calendars/calendar_state.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_kind.h"
+#include "filter/resources/resource_record.h"
 #include "filter/sections/schemas.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
 
@@ -62,7 +65,7 @@ Kinds KindsOf(const ResourceRecord& r, const ProcState* ps) {
     return k;
 }
 
-const R& Record(const ProcState* ps) { return ps->work.resource; }
+const R& Record(const ProcState* ps) { return StateOf<ResourceRecord>(ps); }
 
 // A text with at least one unit before its end (a stored text may be a lone terminating 0).
 bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units != nullptr && text.units[0] != 0; }
@@ -580,7 +583,7 @@ void EmitResourceRow(ProcState* ps) {
     const Row row{r, KindsOf(r, ps)};
     // The work writer marks a task's estimated durations; a resource's custom durations have no
     // such mark, whatever task was read last.
-    ps->work.values.task_estimated = 0;
+    StateOf<ValueState>(ps).task_estimated = 0;
     for (uint32_t position = 0; position < count; ++position) {
         const uint32_t column = ColumnAt(kRecordResource, position, ps);
         if (column >= MPP_RESOURCE_COLUMN_MAX) break;

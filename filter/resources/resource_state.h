@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 
 namespace mpp {
 
@@ -91,6 +92,9 @@ struct ResourceState {
     RecordForm record_form;
     AssignedWorkTable assigned_work;
 };
+
+template <>
+struct WorkSlot<ResourceState> : WorkSlotAt<ResourceState, &WorkingData::resources> {};
 
 }  // namespace mpp
 

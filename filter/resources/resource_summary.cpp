@@ -4,6 +4,8 @@
 // hash of unique IDs beside them, so that finding the resource of every assignment, and the
 // check for a unique ID already present when a resource is added, take constant time instead of
 // a walk over the table.
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 
 #include <cstring>
@@ -21,7 +23,7 @@ constexpr uint32_t kFirstCapacity = 10;
 constexpr uint32_t kMinGrowth = 10;
 constexpr uint32_t kFirstLookupCapacity = 32;  // a power of two
 
-ResourceSummaryTable& Table(ProcState* ps) { return ps->work.resources.summary; }
+ResourceSummaryTable& Table(ProcState* ps) { return StateOf<ResourceState>(ps).summary; }
 
 // Fibonacci hashing onto a power-of-two table.
 uint32_t HashSlot(uint32_t unique_id, uint32_t capacity) {
@@ -94,14 +96,14 @@ void CopyText(const HandleBuffer& source, HandleBuffer* target, ProcState* ps) {
 }  // namespace
 
 const ResourceSummaryEntry* FindResourceSummary(uint32_t unique_id, const ProcState* ps) {
-    const ResourceSummaryTable& t = ps->work.resources.summary;
+    const ResourceSummaryTable& t = StateOf<ResourceState>(ps).summary;
     const uint32_t at = LookUp(t, unique_id);
     return at == UINT32_MAX ? nullptr : &t.entries[at];
 }
 
 void AddResourceSummary(ProcState* ps) {
     ResourceSummaryTable& t = Table(ps);
-    const ResourceRecord& r = ps->work.resource;
+    const ResourceRecord& r = StateOf<ResourceRecord>(ps);
     RoomInTable(t, ps);
     // Unique ID 0 is never added: it is what an empty entry holds.
     if (r.unique_id == 0 || LookUp(t, r.unique_id) != UINT32_MAX) return;

@@ -4,6 +4,8 @@
 // Two directory forms: FileId 1226, 1228 and 1233 list 12-byte entries with a u16 item type;
 // FileId 1224 lists 8-byte entries with a u16 type code.
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/resources/resource_state.h"
 #include "filter/storage/record_index.h"
 
 namespace mpp {
@@ -21,7 +23,7 @@ constexpr uint32_t kOldFirstEntry = 24;
 constexpr uint32_t kOldEntrySize = 8;
 
 uint32_t OldCodeOffset(ProcState* ps) {
-    OldFormCodes& codes = ps->work.resources.old_codes;
+    OldFormCodes& codes = StateOf<ResourceState>(ps).old_codes;
     if (codes.known) return codes.shift;
     codes.known = 1;
     StreamReader* r = ps->doc.streams[kStorageResources][kStreamVarMeta].reader;
@@ -48,11 +50,11 @@ void ApplyOld(const VarMetaItem& item, void* context, ProcState* ps) {
     const uint32_t code_offset = static_cast<const OldScan*>(context)->code_offset;
     if (item.type < code_offset) return;
     ApplyVarItemOfTable(kResourceVarItems.old, item.type - code_offset, item.offset, kRecordResource,
-                        &ps->work.resource, ps);
+                        &StateOf<ResourceRecord>(ps), ps);
 }
 
 void ApplyCurrent(const VarMetaItem& item, void*, ProcState* ps) {
-    ApplyVarItemOfTable(kResourceVarItems.current, item.type, item.offset, kRecordResource, &ps->work.resource, ps);
+    ApplyVarItemOfTable(kResourceVarItems.current, item.type, item.offset, kRecordResource, &StateOf<ResourceRecord>(ps), ps);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "filter/storage/hyperlinks.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/storage_internal.h"
+#include "filter/storage/storage_state.h"
 #include "filter/storage/var_items.h"
 
 namespace mpp {
@@ -91,7 +92,7 @@ void CopyShortBytes(uint8_t* field, const uint8_t* payload, uint32_t n) {
 
 // Splits the hyperlink chain at offset into the three texts.
 void SplitHyperlinkChain(StreamReader* r, uint32_t offset, HyperlinkTexts* out, ProcState* ps) {
-    HandleBuffer* raw = &ps->work.storage.hyperlink;
+    HandleBuffer* raw = &StateOf<StorageState>(ps).hyperlink;
     ReadChainBytes(r, raw, offset, ps);
     SplitHyperlink(Bytes(*raw), raw->count, out, ps);
     FreeHandleBuffer(raw);
@@ -103,7 +104,7 @@ void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* p
     const ItemRule* rule = FindItemRule(ops.fixfix_items(), type);
     if (rule == nullptr || n < PayloadRead(rule->form)) return;
     void* field = rule->field(ops.decoded(ps), rule->base + (type - rule->first) / rule->step);
-    HandleBuffer* scratch = &ps->work.storage.text_scratch;
+    HandleBuffer* scratch = &StateOf<StorageState>(ps).text_scratch;
     switch (rule->form) {
         case ItemForm::kText:
             ReadChainText(r, static_cast<HandleBuffer*>(field), ~LoadU32(payload), ps);
@@ -178,7 +179,7 @@ void ReadChainBytes(StreamReader* r, HandleBuffer* target, uint32_t offset, Proc
 void ReadVarItems(RecordKind kind, uint32_t offset, ProcState* ps) {
     StreamReader* r = FixDeferFixReader(kind, ps);
     if (r == nullptr) return;
-    HandleBuffer* list = &ps->work.storage.item_list;
+    HandleBuffer* list = &StateOf<StorageState>(ps).item_list;
     ReadChainBytes(r, list, offset, ps);
     const uint8_t* bytes = Bytes(*list);
     const uint32_t length = list->count;

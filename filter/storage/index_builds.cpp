@@ -9,6 +9,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/storage_state.h"
 
 namespace mpp {
 
@@ -83,7 +84,7 @@ uint32_t SlotCount(uint32_t stream_size, uint32_t first, uint32_t size) {
 
 template <typename T>
 T* ScratchTable(uint32_t count, ProcState* ps) {
-    return static_cast<T*>(AllocLocked(ps, uint64_t{count} * sizeof(T), &ps->work.storage.scratch_table));
+    return static_cast<T*>(AllocLocked(ps, uint64_t{count} * sizeof(T), &StateOf<StorageState>(ps).scratch_table));
 }
 
 // Links the pending entries into kind's index and frees the table. The cursor ends where
@@ -99,7 +100,7 @@ void LinkPending(RecordKind kind, PendingEntry* pending, uint32_t count, ProcSta
         if (pending[i].order == count - 1) last_arrival = *cursor;
     }
     if (last_arrival != nullptr) *cursor = last_arrival;
-    FreeHandle(&ps->work.storage.scratch_table);
+    FreeHandle(&StateOf<StorageState>(ps).scratch_table);
 }
 
 bool UsesNewVarMeta(uint16_t file_id) {
@@ -201,7 +202,7 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
         if (found->node->entry->first_var_meta == 0) found->node->entry->first_var_meta = at;
         cursor = found->node;
     }
-    FreeHandle(&ps->work.storage.scratch_table);
+    FreeHandle(&StateOf<StorageState>(ps).scratch_table);
 }
 
 void BuildTaskFixFixIndex(ProcState* ps) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filter/frame/memory.h"
+#include "filter/storage/storage_state.h"
 
 namespace mpp {
 
@@ -32,7 +33,7 @@ bool InsertIndexNode(IndexNode** cursor, const IndexEntry& entry, uint32_t key, 
 
     // Both handles stay in ProcState until the node is linked: a fatal error in between leaves
     // them to ReleaseStorageBuffers.
-    StorageState& st = ps->work.storage;
+    StorageState& st = StateOf<StorageState>(ps);
     auto* copy = static_cast<IndexEntry*>(AllocLocked(ps, sizeof(IndexEntry), &st.fresh_entry));
     *copy = entry;
     copy->handle = st.fresh_entry;
@@ -88,7 +89,7 @@ void ReleaseIndexes(ProcState* ps) {
 }
 
 void ReleaseStorageBuffers(ProcState* ps) {
-    StorageState& st = ps->work.storage;
+    StorageState& st = StateOf<StorageState>(ps);
     FreeHandleBuffer(&st.item_list);
     FreeHandleBuffer(&st.hyperlink);
     FreeHandleBuffer(&st.text_scratch);

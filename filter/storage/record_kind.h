@@ -40,6 +40,19 @@ struct RecordKindOps {
     ItemTable (*fixfix_items)();
 };
 
+// The decoded record and its note, for descriptors whose record keeps its working room under
+// StateOf<Record> and its note in the fields notes_begin, notes_end and notes_text.
+template <typename Record>
+void* DecodedRecord(ProcState* ps) {
+    return &StateOf<Record>(ps);
+}
+
+template <typename Record>
+RecordNotes NotesOfRecord(ProcState* ps) {
+    Record& r = StateOf<Record>(ps);
+    return {&r.notes_begin, &r.notes_end, &r.notes_text};
+}
+
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
 

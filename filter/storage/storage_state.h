@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "mpp/output.h"
 
 namespace mpp {
@@ -21,6 +22,9 @@ struct StorageState {
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
 };
+
+template <>
+struct WorkSlot<StorageState> : WorkSlotAt<StorageState, &WorkingData::storage> {};
 
 }  // namespace mpp
 

@@ -1,5 +1,6 @@
 // The variable-data items of the FixedMeta layout, applied by the kinds' item tables (see
 // var_data_items.h).
+#include "filter/storage/storage_state.h"
 #include "filter/storage/var_data_items.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ bool IsEmpty(VarForm form, const void* field) {
 
 // Reads the item's size bytes from data into the storage scratch buffer and splits them.
 void ReadHyperlinkItem(StreamReader* r, uint32_t data, uint32_t size, HyperlinkTexts* out, ProcState* ps) {
-    HandleBuffer* raw = &ps->work.storage.hyperlink;
+    HandleBuffer* raw = &StateOf<StorageState>(ps).hyperlink;
     FreeHandleBuffer(raw);
     auto* bytes = static_cast<uint8_t*>(AllocLocked(ps, size, &raw->handle));
     raw->units = reinterpret_cast<uint16_t*>(bytes);

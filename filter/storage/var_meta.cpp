@@ -5,6 +5,7 @@
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/storage_internal.h"
+#include "filter/storage/storage_state.h"
 
 namespace mpp {
 
@@ -37,11 +38,11 @@ uint32_t CachedSize(uint32_t* cache, StreamReader* r) {
 }  // namespace
 
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps) {
-    return CachedSize(&ps->work.storage.var_meta_size[kind], KindReader(kind, kStreamVarMeta, ps));
+    return CachedSize(&StateOf<StorageState>(ps).var_meta_size[kind], KindReader(kind, kStreamVarMeta, ps));
 }
 
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps) {
-    return CachedSize(&ps->work.storage.var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
+    return CachedSize(&StateOf<StorageState>(ps).var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
 }
 
 void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaStride stride,

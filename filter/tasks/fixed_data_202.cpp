@@ -3,6 +3,7 @@
 // the work and cost variances are taken against the baseline work and cost of the task's
 // variable data, read before it.
 #include "filter/tasks/fixed_data_layouts.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp::fixed_data {
 

@@ -7,6 +7,7 @@
 // and cost of the task's variable data, read before the record; the cost variance once block 3
 // (the fixed cost) is read.
 #include "filter/tasks/fixed_data_layouts.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp::fixed_data {
 

@@ -3,6 +3,7 @@
 // the leading fields (kLeadingFields). Durations follow the zero rule (0xFFFF0000: none). The
 // start and actual start days are also at 20 and 18; the dates at 88 and 96 replace them.
 #include "filter/tasks/fixed_data_layouts.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp::fixed_data {
 

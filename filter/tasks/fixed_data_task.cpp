@@ -13,6 +13,8 @@
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 
 namespace mpp {
 
@@ -41,7 +43,7 @@ Amount8 Difference(const Amount8& a, const Amount8& b) {
 
 // The values worked out from the fields once they are read.
 void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = StateOf<TaskRecord>(ps);
     if (t.constraint_type > kLastConstraintType) t.constraint_type = kLastConstraintType;
     if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
     // A task without a name neither advances nor changes the outline number.
@@ -63,7 +65,7 @@ void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
 // bounds.
 void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t measured,
             ProcState* ps) {
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = StateOf<TaskRecord>(ps);
     DecodeFixedFields(bytes.bytes, layout.leading, &t);
     DecodeFixedFields(bytes.bytes, layout.fields, &t);
     uint32_t read = 0;
@@ -93,7 +95,7 @@ uint32_t FixedDataLayout(uint16_t file_id, uint32_t measured) {
 
 void DecodeFixedDataTask(ProcState* ps) {
     constexpr uint32_t kDecodingStart = 10;  // where the reader stands: the record's IDs and a u16 are read
-    const TaskState& s = ps->work.tasks;
+    const TaskState& s = StateOf<TaskState>(ps);
     const uint32_t size = FixedDataLayout(ps->doc.file_id, s.record_size);
     if (size == 0) return;
     const fixed_data::TaskLayout& layout = size == 264   ? fixed_data::kLayout264

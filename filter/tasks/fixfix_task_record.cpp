@@ -65,6 +65,7 @@
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp {
 
@@ -205,7 +206,7 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     RecordBytes r;
     ReadRecord(ps->doc.streams[kStorageTasks][kStreamFixFix].reader, tail.size, &r);
 
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = StateOf<TaskRecord>(ps);
     DecodeFixedFields(r.bytes, LayoutOf(kFields), &t);
     if (tail.total_slack) {
         DecodeFixedFields(r.bytes, LayoutOf(kTotalSlack), &t);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "mpp/output.h"
 
 namespace mpp {
@@ -65,6 +66,9 @@ struct LinkTable {
 struct LinkState {
     LinkTable table;
 };
+
+template <>
+struct WorkSlot<LinkState> : WorkSlotAt<LinkState, &WorkingData::links> {};
 
 }  // namespace mpp
 

@@ -4,6 +4,7 @@
 // successor list under its predecessor. Each list is sorted by (task, stored order) when the
 // links have been read, so a task's column is one run of its list, found by binary search: the
 // rows of a large project cost a logarithm each, not a pass over every link.
+#include "filter/tasks/link_state.h"
 #include "filter/tasks/links.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "filter/tasks/links_table.h"
 #include "filter/tasks/task_reader.h"
 #include "filter/storage/record_index.h"
+#include "filter/tasks/task_record.h"
 #include "filter/values/value_writers.h"
 #include "mpp/host.h"
 
@@ -63,7 +65,7 @@ uint32_t FindRun(const LinkList& list, uint32_t key, const LinkEnd** first) {
 // The IDs of the task index's records by unique ID; the first record of a unique ID wins, and
 // the placeholders of deleted tasks are no tasks.
 void BuildTaskIds(ProcState* ps) {
-    TaskIds& t = ps->work.links.table.task_ids;
+    TaskIds& t = StateOf<LinkState>(ps).table.task_ids;
     t.built = 1;
     uint32_t nodes = 0;
     for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n)) ++nodes;
@@ -83,7 +85,7 @@ void BuildTaskIds(ProcState* ps) {
 
 // The ID of the task with unique_id; false when the document has no such task.
 bool FindTaskId(uint32_t unique_id, uint32_t* id, ProcState* ps) {
-    TaskIds& t = ps->work.links.table.task_ids;
+    TaskIds& t = StateOf<LinkState>(ps).table.task_ids;
     if (!t.built) BuildTaskIds(ps);
     const TaskIdOfUniqueId* begin = t.ids;
     const TaskIdOfUniqueId* end = t.ids + t.count;
@@ -115,11 +117,11 @@ void WriteLink(uint32_t id, const LinkEnd& e, ProcState* ps) {
 // the document does not hold, are not written, and take no separator either.
 void WriteLinkColumn(const LinkList& list, ProcState* ps) {
     out::FieldBegin(ps);
-    const LinkTable& table = ps->work.links.table;
+    const LinkTable& table = StateOf<LinkState>(ps).table;
     // A document without links has empty link columns, as a task without links has.
     if (!table.exists) return;
     const LinkEnd* first = nullptr;
-    const uint32_t n = FindRun(list, ps->work.task.unique_id, &first);
+    const uint32_t n = FindRun(list, StateOf<TaskRecord>(ps).unique_id, &first);
     bool written = false;
     for (uint32_t i = 0; i < n; ++i) {
         const LinkEnd& e = first[i];
@@ -139,7 +141,7 @@ void FreeList(LinkList* list) {
 }  // namespace
 
 void BeginLinkTable(uint32_t capacity, ProcState* ps) {
-    LinkTable& table = ps->work.links.table;
+    LinkTable& table = StateOf<LinkState>(ps).table;
     if (table.exists) return;
     CreateList(&table.predecessors, capacity, ps);
     CreateList(&table.successors, capacity, ps);
@@ -148,7 +150,7 @@ void BeginLinkTable(uint32_t capacity, ProcState* ps) {
 
 void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag,
              ProcState* ps) {
-    LinkTable& table = ps->work.links.table;
+    LinkTable& table = StateOf<LinkState>(ps).table;
     // A task is not linked to itself: such a record (both ends 0 in a deleted link's slot) is no
     // link.
     if (predecessor == successor) return;
@@ -158,18 +160,18 @@ void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t l
 }
 
 void FinishLinkTable(ProcState* ps) {
-    LinkTable& table = ps->work.links.table;
+    LinkTable& table = StateOf<LinkState>(ps).table;
     for (LinkList* list : {&table.predecessors, &table.successors}) {
         DropRepeatedPairs(list);
         std::sort(list->ends, list->ends + list->count, ByKeyThenOrder);
     }
 }
 
-void WritePredecessors(ProcState* ps) { WriteLinkColumn(ps->work.links.table.predecessors, ps); }
-void WriteSuccessors(ProcState* ps) { WriteLinkColumn(ps->work.links.table.successors, ps); }
+void WritePredecessors(ProcState* ps) { WriteLinkColumn(StateOf<LinkState>(ps).table.predecessors, ps); }
+void WriteSuccessors(ProcState* ps) { WriteLinkColumn(StateOf<LinkState>(ps).table.successors, ps); }
 
 void ReleaseTaskLinks(ProcState* ps) {
-    LinkState& state = ps->work.links;
+    LinkState& state = StateOf<LinkState>(ps);
     FreeList(&state.table.predecessors);
     FreeList(&state.table.successors);
     FreeHandle(&state.table.task_ids.handle);

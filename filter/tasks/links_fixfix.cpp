@@ -13,6 +13,7 @@
 //   28      u32    2: a link that keeps its place in the lists but is not written
 //   32      u32    not used
 #include "filter/io/stream_reader.h"
+#include "filter/tasks/link_state.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/links_table.h"
 
@@ -40,7 +41,7 @@ static_assert(kLinkPredecessor + 4 == kLinkSuccessor && kLinkSuccessor + 4 == kL
 
 void ReadFixFixLinks(ProcState* ps) {
     StreamReader* r = ps->doc.streams[kStorageLinks][kStreamFixFix].reader;
-    if (r == nullptr || ps->work.links.table.exists) return;
+    if (r == nullptr || StateOf<LinkState>(ps).table.exists) return;
     const uint32_t size = ReaderSize(r);
     // A record is read when its leading word lies in the stream (its later fields read past the
     // end as 0xFFFF..., as the stream reader gives them); no more records than that can follow.

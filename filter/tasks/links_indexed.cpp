@@ -58,7 +58,7 @@ static_assert(kLagPlace.lag + 4 == kRecordSize && kLagPlace2013.unit + 2 == kRec
 void ReadIndexedLinks(ProcState* ps) {
     StreamReader* meta = ps->doc.streams[kStorageLinks][kStreamFixedMeta].reader;
     StreamReader* data = ps->doc.streams[kStorageLinks][kStreamFixedData].reader;
-    if (meta == nullptr || data == nullptr || ps->work.links.table.exists) return;
+    if (meta == nullptr || data == nullptr || StateOf<LinkState>(ps).table.exists) return;
     const uint32_t meta_size = ReaderSize(meta);
     const uint32_t data_size = ReaderSize(data);
     ReaderSeek(meta, kMetaSlotCount, kReaderSeekSet);

@@ -13,6 +13,7 @@
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/side_streams.h"
+#include "filter/tasks/side_tables.h"
 #include "filter/tasks/task_var_data.h"
 
 namespace mpp {
@@ -33,7 +34,7 @@ bool HasOutlineCodes(uint16_t file_id) {
 
 void LoadOutlineCodeValues(ProcState* ps) {
     if (!HasOutlineCodes(ps->doc.file_id)) return;
-    OutlineCodeValues& values = ps->work.task_tables.outline_codes;
+    OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
     // The streams do not change while the document is open: one reading that found no value
     // text answers for every later task.
     if (values.handle != 0 || values.scanned) return;
@@ -41,7 +42,7 @@ void LoadOutlineCodeValues(ProcState* ps) {
     StreamReader* meta = ps->doc.streams[kStorageOutlineCodes][kStreamVarMeta].reader;
     StreamReader* data = ps->doc.streams[kStorageOutlineCodes][kStreamVar2Data].reader;
     if (meta == nullptr || data == nullptr) return;
-    const uint32_t data_size = CachedStreamSize(&ps->work.task_tables.outline_var2_data_size, data);
+    const uint32_t data_size = CachedStreamSize(&StateOf<TaskSideTables>(ps).outline_var2_data_size, data);
     const uint32_t meta_size = ReaderSize(meta);
     if (meta_size < kVarMetaFirstEntry) return;
     ReaderSeek(meta, kVarMetaCount, kReaderSeekSet);
@@ -69,7 +70,7 @@ void LoadOutlineCodeValues(ProcState* ps) {
 }
 
 const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps) {
-    const OutlineCodeValues& values = ps->work.task_tables.outline_codes;
+    const OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
     const OutlineCodeValue* begin = values.entries;
     const OutlineCodeValue* end = begin + values.count;
     const OutlineCodeValue* at = std::lower_bound(

@@ -1,4 +1,5 @@
 #include "filter/tasks/outline_number.h"
+#include "filter/tasks/task_record.h"
 
 namespace mpp {
 
@@ -14,7 +15,7 @@ void AdvanceOutlineNumber(uint16_t level, ProcState* ps) {
         ++counter(level);
     }
 
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     uint32_t length = 0;
     if (level == 0) {
         head.outline_depth = 0;

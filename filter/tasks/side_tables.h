@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 
 namespace mpp {
 
@@ -77,6 +78,9 @@ struct TaskSideTables {
     uint32_t summary_first_var_meta;
     uint32_t reserved;
 };
+
+template <>
+struct WorkSlot<TaskSideTables> : WorkSlotAt<TaskSideTables, &WorkingData::task_tables> {};
 
 }  // namespace mpp
 

@@ -2,6 +2,7 @@
 
 #include "filter/storage/storage_internal.h"
 #include "filter/tasks/task_record.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 
@@ -70,13 +71,13 @@ void Apply(const SlotFlagRule (&rules)[n], const uint32_t (&words)[3], TaskRecor
 }  // namespace
 
 void ApplySlotFlags(uint16_t file_id, uint32_t flags2, uint32_t flags3, uint32_t word14, ProcState* ps) {
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     const uint32_t words[3] = {flags2, flags3, word14};
     if (file_id == MPP_FILEID_PROJECT2013)
         Apply(kSlotFlags1233, words, task);
     else
         Apply(kSlotFlags, words, task);
-    if (task.estimated != 0) ps->work.values.task_estimated = 1;
+    if (task.estimated != 0) StateOf<ValueState>(ps).task_estimated = 1;
 }
 
 uint32_t SlotCustomFlags(uint16_t file_id, const TaskSlot& slot) {

@@ -24,6 +24,8 @@
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/side_streams.h"
+#include "filter/tasks/side_tables.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
 namespace mpp {
@@ -113,9 +115,9 @@ uint32_t WalkProps(StreamReader* r, uint32_t size, SubprojectEntry* out, bool* s
 }
 
 void BuildSubprojects(StreamReader* r, ProcState* ps) {
-    SubprojectEntries& table = ps->work.task_tables.subprojects;
+    SubprojectEntries& table = StateOf<TaskSideTables>(ps).subprojects;
     table.built = 1;
-    const uint32_t size = CachedStreamSize(&ps->work.task_tables.props_size, r);
+    const uint32_t size = CachedStreamSize(&StateOf<TaskSideTables>(ps).props_size, r);
     bool seen = false;
     const uint32_t count = WalkProps(r, size, nullptr, &seen);
     if (!seen) {
@@ -136,15 +138,15 @@ void BuildSubprojects(StreamReader* r, ProcState* ps) {
 void FindSubprojectFile(ProcState* ps) {
     StreamReader* r = ps->doc.props.reader;
     if (!ps->doc.fixed_meta_layout || r == nullptr || ps->resume.head.no_subproject_data) return;
-    SubprojectEntries& table = ps->work.task_tables.subprojects;
+    SubprojectEntries& table = StateOf<TaskSideTables>(ps).subprojects;
     if (!table.built) BuildSubprojects(r, ps);
-    const uint32_t unique_id = ps->work.task.unique_id;
+    const uint32_t unique_id = StateOf<TaskRecord>(ps).unique_id;
     const SubprojectEntry* begin = table.entries;
     const SubprojectEntry* end = begin + table.count;
     const SubprojectEntry* at = std::lower_bound(begin, end, unique_id,
                                                  [](const SubprojectEntry& e, uint32_t id) { return e.unique_id < id; });
     if (at == end || at->unique_id != unique_id || at->text_offset == 0) return;
-    ReadCountedText(r, &ps->work.task.subproject_file, at->text_offset, at->text_length, ps->work.task_tables.props_size, ps);
+    ReadCountedText(r, &StateOf<TaskRecord>(ps).subproject_file, at->text_offset, at->text_length, StateOf<TaskSideTables>(ps).props_size, ps);
 }
 
 }  // namespace mpp

@@ -8,6 +8,7 @@
 
 #include "filter/storage/var_items.h"
 #include "filter/tasks/fixed_record_bytes.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 
 namespace mpp {

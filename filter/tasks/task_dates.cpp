@@ -49,7 +49,7 @@ static_assert(std::size(kDaySeries) == 9);
 }  // namespace
 
 void ResetTaskDates(ProcState* ps) {
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     for (DayTime T::*date : kDateTimes) (task.*date).day = kNoDay;
     for (uint16_t T::*day : kDays) task.*day = kNoDay;
     for (uint16_t(T::*series)[10] : kDaySeries)

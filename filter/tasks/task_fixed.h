@@ -29,7 +29,7 @@ uint32_t FixedDataLayout(uint16_t file_id, uint32_t measured);
 
 // With the task "FixedData" reader at offset 10 of a task's record, decodes the record into the
 // task record by the layout that FixedDataLayout chooses for the measured record size and the
-// "FixedData" bound (ps->work.tasks), after the task's variable data has been read. The reader
+// "FixedData" bound (StateOf<TaskState>(ps)), after the task's variable data has been read. The reader
 // is left anywhere.
 void DecodeFixedDataTask(ProcState* ps);
 

@@ -26,11 +26,14 @@
 // The slot size is the bytes after the header divided by K. It grows with the saving version, not
 // only with the file format: Project 2007 writes 86-byte slots, Project 2010 92, later versions 93,
 // 94 or 96; a size fixed by the FileId would misplace every slot after the first.
+#include "filter/tasks/side_tables.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
 #include "filter/frame/routines.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/tasks/side_streams.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 
 namespace mpp {
@@ -91,7 +94,7 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     StreamReader* meta = ps->doc.streams[kStorageTasks][kStreamFixed2Meta].reader;
     StreamReader* data = ps->doc.streams[kStorageTasks][kStreamFixed2Data].reader;
     if (meta == nullptr || data == nullptr) return;
-    TaskSideTables& t = ps->work.task_tables;
+    TaskSideTables& t = StateOf<TaskSideTables>(ps);
     const uint32_t size = CachedStreamSize(&t.task_fixed2_meta_size, meta);
     ReaderSeek(meta, kSlotCount, kReaderSeekSet);
     const uint32_t count = size < kHeaderSize ? 0 : ReadU32(meta);
@@ -106,15 +109,15 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     ReaderSeek(meta, static_cast<uint32_t>(at + kSlotFlagsX), kReaderSeekSet);
     const auto x = static_cast<uint8_t>(ReadByte(meta));
     const auto y = static_cast<uint8_t>(ReadByte(meta));
-    ps->work.task.schedule_flags = part->flags_in_y ? static_cast<uint8_t>(y & (0xF0 | x >> 4)) : x;
+    StateOf<TaskRecord>(ps).schedule_flags = part->flags_in_y ? static_cast<uint8_t>(y & (0xF0 | x >> 4)) : x;
 
     const uint32_t data_size = CachedStreamSize(&t.task_fixed2_data_size, data);
-    ReadGuidAt(data, entry, data_size, &ps->work.values.guids[kGuidTask]);
-    if (part->manual_schedule) ReadManualSchedule(data, entry, data_size, &ps->work.task.manual);
+    ReadGuidAt(data, entry, data_size, &StateOf<ValueState>(ps).guids[kGuidTask]);
+    if (part->manual_schedule) ReadManualSchedule(data, entry, data_size, &StateOf<TaskRecord>(ps).manual);
 }
 
 void ApplyManualSchedule(ProcState* ps) {
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = StateOf<TaskRecord>(ps);
     if ((t.schedule_flags & kScheduleManual) == 0 || t.manual.present == 0) return;
     t.start = t.manual.start;
     t.finish = t.manual.finish;

@@ -12,25 +12,24 @@ namespace {
 // The read loop always reads on from where the walk stands.
 uint32_t ReadFollowingTask(ProcState* ps) { return ReadNextTask(false, ps); }
 
-void* DecodedTask(ProcState* ps) { return &ps->work.task; }
-
-RecordNotes TaskNotes(ProcState* ps) {
-    TaskRecord& t = ps->work.task;
-    return {&t.notes_begin, &t.notes_end, &t.notes_text};
-}
-
 }  // namespace
 
 void ReleaseTaskTexts(ProcState* ps) {
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = StateOf<TaskRecord>(ps);
     ReleaseTexts({&t.name, &t.wbs, &t.contact, &t.subproject_file, &t.notes_text});
     ReleaseTexts(&t.hyperlink);
     ReleaseTexts(t.custom_text);
 }
 
 const RecordKindOps kTaskKind = {
-    kRecordTask, &ClearTaskRecord, &ReadFollowingTask, &EmitTaskRow, &ReleaseTaskTexts,
-    &DecodedTask, &TaskNotes,      &TaskItemTable,
+    .kind = kRecordTask,
+    .clear = &ClearTaskRecord,
+    .read_next = &ReadFollowingTask,
+    .emit_row = &EmitTaskRow,
+    .release_texts = &ReleaseTaskTexts,
+    .decoded = &DecodedRecord<TaskRecord>,
+    .notes = &NotesOfRecord<TaskRecord>,
+    .fixfix_items = &TaskItemTable,
 };
 
 }  // namespace mpp

@@ -16,8 +16,11 @@
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_dates.h"
 #include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 
@@ -40,7 +43,7 @@ constexpr uint32_t kLongRecord = 366;
 StreamReader* TaskStream(StreamId stream, const ProcState* ps) { return RecordStream(kStorageTasks, stream, ps); }
 
 uint32_t FixFixRecordSize(ProcState* ps) {
-    uint32_t& size = ps->work.tasks.fixfix_record_size;
+    uint32_t& size = StateOf<TaskState>(ps).fixfix_record_size;
     if (size == 0) {
         StreamReader* r = TaskStream(kStreamFixFix, ps);
         ReaderSeek(r, kFixFixLayoutWord, kReaderSeekSet);
@@ -62,7 +65,7 @@ bool PassedOver(const IndexNode* node, uint32_t wanted) { return node->key < wan
 // FixFix layout: decodes the record at position of "FixFix   0" into the task record, with its name
 // and its item list, and remembers the task; false when the record ends the task list.
 bool DecodeFixFixTaskAt(uint32_t position, ProcState* ps) {
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     const uint32_t size = FixFixRecordSize(ps);
     ReaderSeek(TaskStream(kStreamFixFix, ps), position, kReaderSeekSet);
     const FixFixTaskRefs refs = DecodeFixFixTask(size, ps);
@@ -79,7 +82,7 @@ bool DecodeFixFixTaskAt(uint32_t position, ProcState* ps) {
 uint32_t ReadNextFixFixTask(ProcState* ps) {
     const uint32_t position = NextFixFixTask(ps->resume.head.last_task_id, ps);
     if (position == 0 || !DecodeFixFixTaskAt(position, ps)) return kNoRecord;
-    return ps->work.task.id;
+    return StateOf<TaskRecord>(ps).id;
 }
 
 // FixFix layout: the project summary task's record stands just before the first task record
@@ -99,7 +102,7 @@ uint32_t FixFixSummaryPosition(ProcState* ps) {
 }
 
 uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     ResumeHeader& head = ps->resume.head;
     if (!positioned) {
         const uint32_t id = NextIndexedTask(head.last_task_id + 1, ps);
@@ -146,7 +149,7 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
     const uint32_t meta_size = ReaderSize(meta);
     ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
     const uint32_t slots = ReadU32(meta);
-    ps->work.tasks.data_bound = ReadU32(meta);
+    StateOf<TaskState>(ps).data_bound = ReadU32(meta);
     for (uint32_t i = 0; i < slots; ++i) {
         const uint32_t at = kTaskSlotBase + i * kTaskSlotSize;
         if (at > meta_size || meta_size - at < kSlotFields) break;
@@ -164,7 +167,7 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
             return summary;
         }
     }
-    const uint32_t end = std::min(ps->work.tasks.data_bound, ReaderSize(data));
+    const uint32_t end = std::min(StateOf<TaskState>(ps).data_bound, ReaderSize(data));
     if (summary.found && end > summary.record) summary.record_size = end - summary.record;
     return summary;
 }
@@ -173,7 +176,7 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
 // record.
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
     const SummaryRecord summary = FindSummaryRecord(ps);
-    ps->work.tasks.record_size = summary.record_size;
+    StateOf<TaskState>(ps).record_size = summary.record_size;
     if (summary.found)
         ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
@@ -183,11 +186,11 @@ SummaryRecord MeasureTaskRecords(ProcState* ps) {
 
 void ClearTaskRecord(ProcState* ps) {
     ReleaseTaskTexts(ps);
-    std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task);
+    std::memset(static_cast<void*>(&StateOf<TaskRecord>(ps)), 0, sizeof StateOf<TaskRecord>(ps));
     ResetTaskDates(ps);
-    ps->work.values.task_estimated = 0;
-    ps->work.values.guids[kGuidTask] = GuidSlot{};
-    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+    StateOf<ValueState>(ps).task_estimated = 0;
+    StateOf<ValueState>(ps).guids[kGuidTask] = GuidSlot{};
+    StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
 }
 
 uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps) {
@@ -203,7 +206,7 @@ uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps) {
     if (candidate->key != after_id + 1) return 0;
     const IndexEntry& entry = *candidate->entry;
     ReaderSeek(TaskStream(kStreamFixFix, ps), entry.record_offset + kRecordIdWords, kReaderSeekSet);
-    ps->work.task.unique_id = entry.unique_id;
+    StateOf<TaskRecord>(ps).unique_id = entry.unique_id;
     cursor = candidate;
     return entry.record_offset;
 }
@@ -223,7 +226,7 @@ uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {
         candidate = candidate->next;
     }
     if (candidate == nullptr) return 0;
-    TaskRecord& task = ps->work.task;
+    TaskRecord& task = StateOf<TaskRecord>(ps);
     if (candidate->key != wanted) wanted = NextWalkId(kRecordTask, wanted, candidate->key, ps);
     if (candidate->key != wanted) {
         task.blank_row = 1;
@@ -250,7 +253,7 @@ uint32_t ReadNextTask(bool positioned, ProcState* ps) {
 // The project summary row as the task record holds it, then the record's end; nothing of it carries over
 // into the first task.
 void EmitProjectSummaryRow(ProcState* ps) {
-    KeepSummaryName(ps->work.task.name, ps);
+    KeepSummaryName(StateOf<TaskRecord>(ps).name, ps);
     EmitTaskRow(ps);
     out::Break(ps, MPP_BREAK_RECORD);  // the answer is not used: the first task follows
     ClearTaskRecord(ps);
@@ -287,7 +290,7 @@ bool HasProjectSummaryRow(ProcState* ps) {
 
 void ReleaseTaskReading(ProcState* ps) {
     ReleaseTaskTable(ps);
-    TaskState& s = ps->work.tasks;
+    TaskState& s = StateOf<TaskState>(ps);
     s.record_size = 0;
     s.data_bound = 0;
     s.fixfix_record_size = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 #include "filter/storage/record_fields.h"
 
 namespace mpp {
@@ -226,6 +227,9 @@ struct TaskRecord {
     // scheduled ones stay in the copies for 375-377).
     ManualSchedule manual;
 };
+
+template <>
+struct WorkSlot<TaskRecord> : WorkSlotAt<TaskRecord, &WorkingData::task> {};
 
 }  // namespace mpp
 

@@ -14,9 +14,11 @@
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_fixed.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
 
@@ -30,7 +32,7 @@ constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
 constexpr uint16_t kAccrualStart = 1;
 constexpr uint16_t kAccrualEnd = 2;
 
-const TaskRecord& Task(const ProcState* ps) { return ps->work.task; }
+const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 
 // The project summary row: the FixedMeta layout's first row, written while the task section has
 // not started.
@@ -371,7 +373,7 @@ void EmitTaskRow(ProcState* ps) {
         WriteBlankRow(columns, ps);
     } else if (task.name.handle != 0 || OnProjectSummaryRow(ps)) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
-        ps->work.values.task_estimated = task.estimated;
+        StateOf<ValueState>(ps).task_estimated = task.estimated;
         for (uint32_t position = 0; position < columns; ++position) {
             const uint32_t c = ColumnAt(kRecordTask, position, ps);
             WriteByRule(TaskColumn(c), c, ps);

@@ -2,6 +2,7 @@
 // its name is not found).
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/values/value_writers.h"
 
@@ -9,7 +10,7 @@ namespace mpp {
 
 void WriteCalendarName(uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
-    const uint32_t calendar = ps->work.task.calendar_unique_id;
+    const uint32_t calendar = StateOf<TaskRecord>(ps).calendar_unique_id;
     if (NamesCalendar(calendar)) {
         // A task that names a calendar in a file without the calendars' records is damaged.
         RequireCalendarRecords(ps);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
+#include "filter/frame/working_data.h"
 
 namespace mpp {
 
@@ -50,6 +51,9 @@ struct TaskState {
     uint32_t reserved;
     HandleBuffer summary_name;   // the project summary task's name, NUL-terminated, count = units + 1
 };
+
+template <>
+struct WorkSlot<TaskState> : WorkSlotAt<TaskState, &WorkingData::tasks> {};
 
 }  // namespace mpp
 

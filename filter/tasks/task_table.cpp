@@ -4,6 +4,8 @@
 // unique ID is the one kept. A hash index of the unique IDs beside them answers both questions
 // asked of the table, "is this task remembered?" for every task read and "which task has this
 // unique ID?" for every assignment row, without walking the entries.
+#include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
 
 #include <cstring>
@@ -69,8 +71,8 @@ void CopyName(const HandleBuffer& name, HandleBuffer* copy, ProcState* ps) {
 }  // namespace
 
 void RememberTask(ProcState* ps) {
-    const TaskRecord& task = ps->work.task;
-    TaskTable& t = ps->work.tasks.table;
+    const TaskRecord& task = StateOf<TaskRecord>(ps);
+    TaskTable& t = StateOf<TaskState>(ps).table;
     if (task.unique_id == 0 || task.unique_id == kNoUniqueId) return;
     if (t.used != 0 && t.index[FindSlot(t, task.unique_id)] != 0) return;
     MakeRoom(t, ps);
@@ -89,20 +91,20 @@ void RememberTask(ProcState* ps) {
 }
 
 const TaskTableEntry* FindTaskByUniqueId(uint32_t unique_id, const ProcState* ps) {
-    const TaskTable& t = ps->work.tasks.table;
+    const TaskTable& t = StateOf<TaskState>(ps).table;
     if (t.used == 0) return nullptr;
     const uint32_t at = t.index[FindSlot(t, unique_id)];
     return at == 0 ? nullptr : &t.entries[at - 1];
 }
 
 void KeepSummaryName(const HandleBuffer& name, ProcState* ps) {
-    HandleBuffer& copy = ps->work.tasks.summary_name;
+    HandleBuffer& copy = StateOf<TaskState>(ps).summary_name;
     if (copy.handle != 0 || name.handle == 0) return;
     CopyName(name, &copy, ps);
 }
 
 void ReleaseTaskTable(ProcState* ps) {
-    TaskState& s = ps->work.tasks;
+    TaskState& s = StateOf<TaskState>(ps);
     TaskTable& t = s.table;
     // Every entry up to the capacity: a fatal error while an entry was being filled may have left
     // a name copy just past the used ones.

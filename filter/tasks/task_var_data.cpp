@@ -21,6 +21,8 @@
 //
 // Entries past the K of the header are left over from deleted tasks (Microsoft Project does not
 // clear them): they are never applied, in either form.
+#include "filter/tasks/side_tables.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
 #include <algorithm>
@@ -50,7 +52,7 @@ constexpr uint32_t kNoEntries = 0xFFFFFFFFu;
 StreamReader* TaskStream(StreamId id, ProcState* ps) { return ps->doc.streams[kStorageTasks][id].reader; }
 
 void ApplyItem(const VarItemRule& rule, uint32_t type, uint32_t offset, ProcState* ps) {
-    ApplyVarItem(rule, type, offset, kRecordTask, &ps->work.task, ps);
+    ApplyVarItem(rule, type, offset, kRecordTask, &StateOf<TaskRecord>(ps), ps);
 }
 
 // ---- New form ----------------------------------------------------------------------------------
@@ -64,7 +66,7 @@ void VisitNew(const VarMetaItem& item, void* context, ProcState* ps) {
     auto* scan = static_cast<NewScan*>(context);
     if (item.position >= scan->end) return;
     if (scan->first_seen == 0) scan->first_seen = item.position;
-    ApplyVarItemOfTable(kTaskVarItems.current, item.type, item.offset, kRecordTask, &ps->work.task, ps);
+    ApplyVarItemOfTable(kTaskVarItems.current, item.type, item.offset, kRecordTask, &StateOf<TaskRecord>(ps), ps);
 }
 
 // Where the scan for unique_id starts, 0 when the task has no entries. The header words are
@@ -72,7 +74,7 @@ void VisitNew(const VarMetaItem& item, void* context, ProcState* ps) {
 // summary task whose type is the low half of the "Var2Data" size.
 uint32_t FirstEntryOf(uint32_t unique_id, ProcState* ps) {
     if (unique_id == 0) {
-        const uint32_t known = ps->work.task_tables.summary_first_var_meta;
+        const uint32_t known = StateOf<TaskSideTables>(ps).summary_first_var_meta;
         if (known == kNoEntries) return 0;
         return known == kNotSearched ? kVarMetaFirstEntry : known;
     }
@@ -94,8 +96,8 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
     const uint32_t count = ReadU32(meta);
     NewScan scan{std::min<uint64_t>(kVarMetaFirstEntry + uint64_t{count} * kNewEntrySize, size), 0};
     ScanVarMeta(kRecordTask, unique_id, first, VarMetaStride::kEntry, VisitNew, &scan, ps);
-    if (unique_id == 0 && ps->work.task_tables.summary_first_var_meta == kNotSearched)
-        ps->work.task_tables.summary_first_var_meta = scan.first_seen != 0 ? scan.first_seen : kNoEntries;
+    if (unique_id == 0 && StateOf<TaskSideTables>(ps).summary_first_var_meta == kNotSearched)
+        StateOf<TaskSideTables>(ps).summary_first_var_meta = scan.first_seen != 0 ? scan.first_seen : kNoEntries;
 }
 
 // ---- Old form ----------------------------------------------------------------------------------
@@ -103,7 +105,7 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
 // Reads the counted entries once per document, sorted by the low half of the unique ID, so that
 // a task finds its own without reading the whole directory.
 void BuildOldDirectory(ProcState* ps) {
-    OldVarMeta& dir = ps->work.task_tables.old_var_meta;
+    OldVarMeta& dir = StateOf<TaskSideTables>(ps).old_var_meta;
     dir.built = 1;
     StreamReader* meta = TaskStream(kStreamVarMeta, ps);
     const uint32_t size = VarMetaSize(kRecordTask, ps);
@@ -131,7 +133,7 @@ void BuildOldDirectory(ProcState* ps) {
 }
 
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
-    OldVarMeta& dir = ps->work.task_tables.old_var_meta;
+    OldVarMeta& dir = StateOf<TaskSideTables>(ps).old_var_meta;
     if (!dir.built) BuildOldDirectory(ps);
     const auto low_id = static_cast<uint16_t>(unique_id & 0xFFFF);
     const OldVarMetaEntry* begin = dir.entries;
@@ -149,7 +151,7 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
 }  // namespace
 
 void ReleaseTaskSideTables(ProcState* ps) {
-    TaskSideTables& t = ps->work.task_tables;
+    TaskSideTables& t = StateOf<TaskSideTables>(ps);
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.old_var_meta.handle);

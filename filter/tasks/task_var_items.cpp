@@ -21,6 +21,7 @@
 // item of code 0xA300, which is not read.
 #include <iterator>
 
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_items.h"
 
 namespace mpp {

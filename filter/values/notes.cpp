@@ -6,6 +6,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/storage/record_kind.h"
+#include "filter/values/notes_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/host.h"
 #include "mpp/support.h"
@@ -56,7 +57,7 @@ void CallRoutine(SupportRoutineFn routine, uint32_t code, SupportFilterArea* are
 }
 
 void CloseSupportFilter(ProcState* ps) {
-    SupportRunState& run = ps->work.support_run;
+    SupportRunState& run = StateOf<SupportRunState>(ps);
     if (run.filter_open == 0) return;
     run.filter_open = 0;
     FACloseSupportFilter(run.handle);
@@ -67,7 +68,7 @@ void CloseSupportFilter(ProcState* ps) {
 // before it runs.
 bool RunNested(StorageObject* range, HeadingFn heading, uint32_t kind, ProcState* ps) {
     SupportFilterArea& area = ps->resume.support;
-    SupportRunState& run = ps->work.support_run;
+    SupportRunState& run = StateOf<SupportRunState>(ps);
     std::memset(&area, 0, sizeof area);
     area.input_code = MPP_SUPPORT_INPUT_CODE;
     area.input = range;
@@ -111,12 +112,12 @@ StorageObject* OpenRange(StorageObject* stream, uint64_t begin, uint64_t end, Pr
     OpenRangeRequest request{stream, begin, end};
     StorageObject* range = nullptr;
     if (stream->ops.OpenChild(stream, &range, MPP_OPEN_RANGE, &request, 1) != 0) return nullptr;
-    ps->work.support_run.range = range;
+    StateOf<SupportRunState>(ps).range = range;
     return range;
 }
 
 void CloseRange(ProcState* ps) {
-    StorageObject*& range = ps->work.support_run.range;
+    StorageObject*& range = StateOf<SupportRunState>(ps).range;
     if (range == nullptr) return;
     StorageObject* closing = range;
     range = nullptr;
@@ -174,9 +175,9 @@ constexpr StorageOps kMemoryRangeOps = {MemoryClose, MemoryRead,      MemorySeek
 
 // A range over the bytes of a note's text buffer, held by the run state like any range.
 StorageObject* OpenTextRange(const HandleBuffer& text, ProcState* ps) {
-    MemoryRange& m = ps->work.support_run.memory;
+    MemoryRange& m = StateOf<SupportRunState>(ps).memory;
     m = MemoryRange{{kMemoryRangeOps}, reinterpret_cast<const uint8_t*>(text.units), text.count * 2u, 0};
-    ps->work.support_run.range = &m.object;
+    StateOf<SupportRunState>(ps).range = &m.object;
     return &m.object;
 }
 
@@ -241,7 +242,7 @@ void DeliverEmbeddedItem(uint32_t kind, uint32_t begin, uint32_t length, ProcSta
 }
 
 void ReleaseSupportRun(ProcState* ps) {
-    SupportRunState& run = ps->work.support_run;
+    SupportRunState& run = StateOf<SupportRunState>(ps);
     if (run.reader != nullptr) {
         FreeReader(run.reader);
         run.reader = nullptr;

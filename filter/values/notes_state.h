@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "filter/frame/working_data.h"
 #include "mpp/storage.h"
 
 namespace mpp {
@@ -32,6 +33,9 @@ struct SupportRunState {
     uint32_t filter_open;  // 1 from a successful FAOpenSupportFilter until FACloseSupportFilter
     uint32_t reserved;
 };
+
+template <>
+struct WorkSlot<SupportRunState> : WorkSlotAt<SupportRunState, &WorkingData::support_run> {};
 
 }  // namespace mpp
 

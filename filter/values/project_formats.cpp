@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "filter/io/stream_reader.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 
@@ -120,7 +121,7 @@ void ReadProjectFormats(StreamReader* r, ProjectFormats* formats) {
 }
 
 const ProjectFormats& Formats(ProcState* ps) {
-    ProjectFormats& f = ps->work.values.formats;
+    ProjectFormats& f = StateOf<ValueState>(ps).formats;
     if (!f.loaded) ReadProjectFormats(ps->doc.props.reader, &f);
     return f;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "filter/frame/working_data.h"
+
 namespace mpp {
 
 // A GUID as six parts: u32, u16, u16, u16, u32, u16 (the last three read big-endian from the
@@ -42,6 +44,9 @@ struct ValueState {
 
 // Fills a slot from the 16 bytes of a GUID as stored in the file.
 void SetGuid(GuidSlot* slot, const uint8_t (&bytes)[16]);
+
+template <>
+struct WorkSlot<ValueState> : WorkSlotAt<ValueState, &WorkingData::values> {};
 
 }  // namespace mpp
 

@@ -1,3 +1,4 @@
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 
 #include <cmath>
@@ -84,7 +85,7 @@ void PutWork(uint16_t unit, uint32_t amount, ProcState* ps) {
     }
     float hours = unit == 5 ? static_cast<float>(amount / kPerHour) : static_cast<float>(amount / 600u);
     SendFloat(hours, ps);
-    PutText(ps->work.values.task_estimated ? " hrs?" : " hrs", ps);
+    PutText(StateOf<ValueState>(ps).task_estimated ? " hrs?" : " hrs", ps);
 }
 
 namespace {
@@ -183,13 +184,13 @@ void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
 void PutGuid(uint16_t slot, ProcState* ps) {
     GuidSlot g{};
     bool known = slot == kGuidTask || slot == kGuidResource || slot == kGuidCalendar;
-    if (known) g = ps->work.values.guids[slot];
+    if (known) g = StateOf<ValueState>(ps).guids[slot];
     char text[40];
     std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", static_cast<unsigned>(g.part1),
                   static_cast<unsigned>(g.part2), static_cast<unsigned>(g.part3), static_cast<unsigned>(g.part4),
                   static_cast<unsigned>(g.part5), static_cast<unsigned>(g.part6));
     PutText(text, ps);
-    if (known) ps->work.values.guids[slot] = GuidSlot{};
+    if (known) StateOf<ValueState>(ps).guids[slot] = GuidSlot{};
 }
 
 // ---- Money and durations as shown ------------------------------------------------------------

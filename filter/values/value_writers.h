@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/storage/record_fields.h"
+#include "filter/values/value_state.h"
 
 namespace mpp {
 

@@ -1,3 +1,4 @@
+#include "filter/tasks/side_tables.h"
 #include "tests/assignments/assignment_files.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/assignments/assignment_record.h"
+#include "filter/tasks/side_tables.h"
 #include "tests/filter/harness.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"

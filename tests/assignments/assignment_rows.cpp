@@ -1,3 +1,5 @@
+#include "filter/resources/resource_record.h"
+#include "filter/tasks/task_record.h"
 #include "tests/assignments/assignment_rows.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,7 @@ HandleBuffer AssignmentRows::Text(std::u16string_view text) {
 
 void AssignmentRows::AddTask(uint32_t uid, uint32_t id, std::u16string_view name,
                              const std::function<void(TaskRecord&)>& fill) {
-    TaskRecord& t = ps()->work.task;
+    TaskRecord& t = mpp::StateOf<mpp::TaskRecord>(ps());
     std::memset(static_cast<void*>(&t), 0, sizeof t);
     t.unique_id = uid;
     t.id = id;
@@ -54,7 +56,7 @@ void AssignmentRows::AddTask(uint32_t uid, uint32_t id, std::u16string_view name
 
 void AssignmentRows::AddResource(uint32_t uid, uint32_t id, std::u16string_view name,
                                  const std::function<void(ResourceRecord&)>& fill) {
-    ResourceRecord& r = ps()->work.resource;
+    ResourceRecord& r = mpp::StateOf<mpp::ResourceRecord>(ps());
     std::memset(static_cast<void*>(&r), 0, sizeof r);
     r.unique_id = uid;
     r.id = id;

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/assignments/assignment_record.h"
 #include "filter/frame/proc_state.h"
+#include "filter/resources/resource_record.h"
+#include "filter/tasks/task_record.h"
 #include "host/model.h"
 #include "host/tee_sink.h"
 #include "host/trace.h"
@@ -28,7 +31,7 @@ public:
     ProcState* ps() { return h_.ps(); }
     Harness& harness() { return h_; }
     // The assignment record, cleared as the read loop leaves it before each assignment.
-    AssignmentRecord& a() { return ps()->work.assignment; }
+    AssignmentRecord& a() { return mpp::StateOf<mpp::AssignmentRecord>(ps()); }
     // UTF-16 text in its own host handle, as the readers leave a text in a record.
     HandleBuffer Text(std::u16string_view text);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/sections/sections.h"
 #include "tests/assignments/assignment_files.h"
 
@@ -143,7 +144,7 @@ void ExpectEveryFieldFromItsOffset(const Format& f) {
     OpenAssignments(h, f.file_id,
                     FixedDataStreams({FormatRecord(f, 4, 2), FormatRecord(f, 5, 0x12345), FormatRecord(f, 6, 0xFFFF0001)}));
     ASSERT_EQ(ReadNext(h), 4u);
-    const AssignmentRecord& a = h.ps()->work.assignment;
+    const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
     EXPECT_EQ(a.assignment_uid, 4u);
     EXPECT_EQ(a.task_uid, 21u);
     EXPECT_EQ(a.resource_uid, 2u);

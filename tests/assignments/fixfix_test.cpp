@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/sections/sections.h"
 #include "tests/assignments/assignment_files.h"
 #include "tests/corpus/mspdi.h"
@@ -48,7 +49,7 @@ std::vector<uint32_t> Keys(Harness& h, std::vector<uint32_t>* tasks = nullptr) {
     std::vector<uint32_t> keys;
     for (uint32_t key; (key = ReadNext(h)) != kNoRecord && keys.size() < 20;) {
         keys.push_back(key);
-        if (tasks != nullptr) tasks->push_back(h.ps()->work.assignment.task_uid);
+        if (tasks != nullptr) tasks->push_back(mpp::StateOf<mpp::AssignmentRecord>(h.ps()).task_uid);
     }
     return keys;
 }
@@ -122,7 +123,7 @@ TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     Harness h;
     OpenAssignments(h, MPP_FILEID_PROJECT98, FixFixStreams(r, defer.bytes()));
     ASSERT_EQ(ReadNext(h), 7u);
-    const AssignmentRecord& a = h.ps()->work.assignment;
+    const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
     EXPECT_EQ(a.flags_word[0], 0x80000u);
     EXPECT_EQ(a.flags_word[1], 0x2001u);
     EXPECT_EQ(a.flags_word[2], 3u);
@@ -192,7 +193,7 @@ TEST(AssignmentFixFixCorpus, EveryRecordOfTheProject98FormatSaves) {
         Harness h;
         ASSERT_EQ(h.Open(bytes, MPP_FILEID_PROJECT98), 0) << name;
         for (uint32_t key; (key = ReadNext(h)) != kNoRecord && ours.size() <= theirs.size();) {
-            const AssignmentRecord& a = h.ps()->work.assignment;
+            const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
             const int32_t resource = static_cast<int32_t>(a.resource_uid);  // the XML writes -65535
             ours.insert(std::to_string(a.task_uid) + "/" + std::to_string(resource));
         }

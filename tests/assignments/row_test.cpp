@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/frame/memory.h"
+#include "filter/resources/resource_record.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_table.h"
+#include "filter/values/value_state.h"
 #include "tests/assignments/assignment_rows.h"
 
 namespace {
@@ -253,7 +257,7 @@ TEST(AssignmentRow, TheEstimateMarkOfTheLastTaskDoesNotReachTheAssignments) {
                        a.custom_duration[9] = 9600;
                        a.custom_duration_unit[9] = 7;
                    }});
-    rows.ps()->work.values.task_estimated = 1;
+    mpp::StateOf<mpp::ValueState>(rows.ps()).task_estimated = 1;
     EXPECT_EQ(rows.Cell(75), "2 days");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/assignments/assignment_record.h"
 #include "filter/sections/record_readers.h"
 #include "filter/sections/sections.h"
 #include "host/memory.h"
@@ -61,7 +62,7 @@ protected:
         std::memcpy(&b, &v, sizeof b);
         return b;
     }
-    const AssignmentRecord& a() { return h_->ps()->work.assignment; }
+    const AssignmentRecord& a() { return mpp::StateOf<mpp::AssignmentRecord>(h_->ps()); }
     std::unique_ptr<Harness> h_;
 };
 
@@ -180,7 +181,7 @@ TEST(AssignmentVarDataScan, ARecordWithoutDirectoryEntriesHasNoVariableData) {
     Harness h;
     OpenAssignments(h, MPP_FILEID_PROJECT2007, streams);
     ASSERT_EQ(ReadNext(h), 4u);
-    EXPECT_EQ(D(h.ps()->work.assignment.baseline_work), 0.0);
+    EXPECT_EQ(D(mpp::StateOf<mpp::AssignmentRecord>(h.ps()).baseline_work), 0.0);
 }
 
 // FileId 1224: 8-byte entries under the low half of the unique ID.
@@ -208,7 +209,7 @@ TEST(AssignmentVarDataOld, TextsAndHyperlinkOfTheFirstRunOfTheRecord) {
     const uint64_t handles = host::LiveHandleCount();
     OpenAssignments(h, MPP_FILEID_PROJECT2000, streams);
     ASSERT_EQ(ReadNext(h), 8u);
-    const AssignmentRecord& a = h.ps()->work.assignment;
+    const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
     EXPECT_EQ(Text(a.custom_text[0]), u"other record");
     ASSERT_EQ(ReadNext(h), 0x10007u);
     EXPECT_EQ(Text(a.custom_text[0]), u"Text1");

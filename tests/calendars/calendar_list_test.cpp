@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/calendars/calendar_state.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/entry_points.h"
 #include "filter/frame/memory.h"
@@ -182,8 +183,8 @@ TEST(CalendarList, ClosingReleasesTheTable) {
         }
         h.Close();
         EXPECT_EQ(mpp::host::LiveHandleCount(), handles);
-        EXPECT_EQ(h.ps()->work.calendars.handle, 0u);
-        EXPECT_EQ(h.ps()->work.calendars.count, 0u);
+        EXPECT_EQ(mpp::StateOf<mpp::CalendarTable>(h.ps()).handle, 0u);
+        EXPECT_EQ(mpp::StateOf<mpp::CalendarTable>(h.ps()).count, 0u);
     }
 }
 

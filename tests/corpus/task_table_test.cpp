@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "filter/tasks/task_state.h"
 #include "tests/corpus/mspdi.h"
 #include "tests/corpus/tables.h"
 

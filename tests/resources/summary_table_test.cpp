@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/frame/entry_points.h"
+#include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
@@ -56,7 +57,7 @@ TEST(ResourceSummary, OneEntryPerUniqueIdFoundByIt) {
     FfProject p = ThirtyResources();
     ASSERT_EQ(h.Open(FixFixFile(p), p.file_id), 0);
     ASSERT_TRUE(ReadAll(h));
-    const mpp::ResourceSummaryTable& table = h.ps()->work.resources.summary;
+    const mpp::ResourceSummaryTable& table = mpp::StateOf<mpp::ResourceState>(h.ps()).summary;
     EXPECT_EQ(table.used, 29u);  // the third resource is not added again
     const ResourceSummaryEntry* first = FindResourceSummary(100, h.ps());
     ASSERT_NE(first, nullptr);

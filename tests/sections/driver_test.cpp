@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/frame/entry_points.h"
+#include "filter/tasks/task_state.h"
 #include "host/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
@@ -279,7 +280,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         const std::vector<Call> calls = Drive(h);
         EXPECT_EQ(Names(calls), c.sections);
         EXPECT_EQ(h.session().fatal_code, 0u);
-        EXPECT_EQ(h.ps()->work.tasks.record_size, c.file_id == 1228 ? 206u : c.file_id == 1233 ? 202u : 264u);
+        EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.file_id == 1228 ? 206u : c.file_id == 1233 ? 202u : 264u);
         const auto records = RecordsOf(calls, "Tasks");
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].size(), c.fields);

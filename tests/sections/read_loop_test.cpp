@@ -235,7 +235,14 @@ uint32_t ScriptedReadAssignment(ProcState* ps) {
 
 // Scripted records hold nothing that the item walk or the notes writer could reach.
 constexpr mpp::RecordKindOps Scripted(mpp::RecordKind kind, uint32_t (*read_next)(ProcState*)) {
-    return {kind, &Nothing, read_next, &EmitCurrent, &Nothing, nullptr, nullptr, nullptr};
+    return {.kind = kind,
+            .clear = &Nothing,
+            .read_next = read_next,
+            .emit_row = &EmitCurrent,
+            .release_texts = &Nothing,
+            .decoded = nullptr,
+            .notes = nullptr,
+            .fixfix_items = nullptr};
 }
 constexpr mpp::RecordKindOps kScriptedTasks = Scripted(mpp::kRecordTask, &ScriptedReadNextTask);
 constexpr mpp::RecordKindOps kScriptedResources = Scripted(mpp::kRecordResource, &ScriptedReadNextResource);

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "filter/assignments/assignment_record.h"
+#include "filter/resources/resource_record.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_kind.h"
+#include "filter/storage/storage_state.h"
+#include "filter/tasks/task_record.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
@@ -62,7 +66,7 @@ protected:
         ASSERT_EQ(h_.Open(mpp::testing::ProjectFile(1223, storages), 1223), 0);
         if (prepare) prepare(h_.ps());
         ASSERT_TRUE(h_.Guard([&] { ReadVarItems(kind, kListAt, h_.ps()); }));
-        const StorageState& st = h_.ps()->work.storage;
+        const StorageState& st = mpp::StateOf<mpp::StorageState>(h_.ps());
         EXPECT_EQ(st.item_list.handle, 0u);
         EXPECT_EQ(st.hyperlink.handle, 0u);
         EXPECT_EQ(st.text_scratch.handle, 0u);
@@ -82,9 +86,9 @@ protected:
         return TextAt(n);
     }
 
-    TaskRecord& task() { return h_.ps()->work.task; }
-    ResourceRecord& resource() { return h_.ps()->work.resource; }
-    AssignmentRecord& assignment() { return h_.ps()->work.assignment; }
+    TaskRecord& task() { return mpp::StateOf<mpp::TaskRecord>(h_.ps()); }
+    ResourceRecord& resource() { return mpp::StateOf<mpp::ResourceRecord>(h_.ps()); }
+    AssignmentRecord& assignment() { return mpp::StateOf<mpp::AssignmentRecord>(h_.ps()); }
 
     DeferStream defer_;
     Harness h_;
@@ -205,7 +209,7 @@ TEST_F(StorageItems, WorkContourIsTheWordAtBytes24To27OfItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t at = c.text.empty() ? kStreamSize + 100 : Chain(0, c.text);
-        Apply(kRecordAssignment, ItemList().U32(71, Ref(at)), [](ProcState* ps) { ps->work.assignment.work_contour = 77; });
+        Apply(kRecordAssignment, ItemList().U32(71, Ref(at)), [](ProcState* ps) { mpp::StateOf<mpp::AssignmentRecord>(ps).work_contour = 77; });
         EXPECT_EQ(assignment().work_contour, c.expected);
         h_.Close();
     }
@@ -226,7 +230,7 @@ TEST_F(StorageItems, ShortBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Apply(kRecordTask, ItemList().Item(237, c.payload),
-              [](ProcState* ps) { std::memset(&ps->work.task.custom_cost[0], 0xEE, 8); });
+              [](ProcState* ps) { std::memset(&mpp::StateOf<mpp::TaskRecord>(ps).custom_cost[0], 0xEE, 8); });
         EXPECT_EQ(Eight(&task().custom_cost[0]), c.expected);
         h_.Close();
     }

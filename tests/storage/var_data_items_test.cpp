@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_var_items.h"
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
 #include "filter/storage/var_data_items.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_items.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
@@ -298,17 +301,17 @@ TEST_F(VarDataItems, TheKindsAgreeOnOutlineValuesAndHyperlinks) {
         const HyperlinkTexts* (*link)(ProcState*);
     };
     const Kind kinds[] = {
-        {"tasks", kRecordTask, &kTaskVarItems, 417, 215, [](ProcState* ps) -> void* { return &ps->work.task; },
-         [](ProcState* ps) -> const uint32_t* { return &ps->work.task.outline_code_value[0]; },
-         [](ProcState* ps) -> const HyperlinkTexts* { return &ps->work.task.hyperlink; }},
+        {"tasks", kRecordTask, &kTaskVarItems, 417, 215, [](ProcState* ps) -> void* { return &mpp::StateOf<mpp::TaskRecord>(ps); },
+         [](ProcState* ps) -> const uint32_t* { return &mpp::StateOf<mpp::TaskRecord>(ps).outline_code_value[0]; },
+         [](ProcState* ps) -> const HyperlinkTexts* { return &mpp::StateOf<mpp::TaskRecord>(ps).hyperlink; }},
         {"resources", kRecordResource, &kResourceVarItems, 279, 136,
-         [](ProcState* ps) -> void* { return &ps->work.resource; },
-         [](ProcState* ps) -> const uint32_t* { return &ps->work.resource.outline_value[0]; },
-         [](ProcState* ps) -> const HyperlinkTexts* { return &ps->work.resource.hyperlink; }},
+         [](ProcState* ps) -> void* { return &mpp::StateOf<mpp::ResourceRecord>(ps); },
+         [](ProcState* ps) -> const uint32_t* { return &mpp::StateOf<mpp::ResourceRecord>(ps).outline_value[0]; },
+         [](ProcState* ps) -> const HyperlinkTexts* { return &mpp::StateOf<mpp::ResourceRecord>(ps).hyperlink; }},
         {"assignments", kRecordAssignment, &kAssignmentVarItems, 16464, 150,
-         [](ProcState* ps) -> void* { return &ps->work.assignment; },
-         [](ProcState* ps) -> const uint32_t* { return &ps->work.assignment.outline_code_key[0]; },
-         [](ProcState* ps) -> const HyperlinkTexts* { return &ps->work.assignment.hyperlink; }},
+         [](ProcState* ps) -> void* { return &mpp::StateOf<mpp::AssignmentRecord>(ps); },
+         [](ProcState* ps) -> const uint32_t* { return &mpp::StateOf<mpp::AssignmentRecord>(ps).outline_code_key[0]; },
+         [](ProcState* ps) -> const HyperlinkTexts* { return &mpp::StateOf<mpp::AssignmentRecord>(ps).hyperlink; }},
     };
     struct Case {
         const char* name;

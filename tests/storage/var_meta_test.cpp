@@ -7,6 +7,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/storage_state.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 
@@ -86,7 +87,7 @@ TEST_F(StorageVarMeta, FileId1224AttachesNothingButTakesTheSize) {
     auto var_meta = VarMetaBytes(1, {{7, 0, 0}});
     Open(1224, var_meta);
     EXPECT_EQ(FirstVarMeta(7), 0u);
-    EXPECT_EQ(h_.ps()->work.storage.var_meta_size[kRecordTask], var_meta.size());
+    EXPECT_EQ(mpp::StateOf<mpp::StorageState>(h_.ps()).var_meta_size[kRecordTask], var_meta.size());
 }
 
 TEST_F(StorageVarMeta, ARunInterruptedByAnotherUniqueIdEndsTheScan) {

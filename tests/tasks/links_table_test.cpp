@@ -10,6 +10,7 @@
 
 #include "filter/sections/links_step.h"
 #include "filter/storage/record_index.h"
+#include "filter/tasks/link_state.h"
 #include "filter/tasks/links.h"
 #include "host/memory.h"
 #include "tests/fixtures/bytes.h"
@@ -320,7 +321,7 @@ TEST(TaskLinks, ClosingTheDocumentReleasesTheTable) {
         EXPECT_GT(mpp::host::LiveHandleCount(), links.handles_before_links());
         links.harness().Close();
         EXPECT_EQ(mpp::host::LiveHandleCount(), links.handles_before_links()) << file_id;
-        EXPECT_EQ(links.harness().ps()->work.links.table.exists, 0);
+        EXPECT_EQ(mpp::StateOf<mpp::LinkState>(links.harness().ps()).table.exists, 0);
     }
 }
 

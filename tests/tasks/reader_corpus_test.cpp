@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_table.h"
 #include "host/driver.h"
 #include "host/storage.h"

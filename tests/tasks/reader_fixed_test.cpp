@@ -12,6 +12,8 @@
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_reader.h"
+#include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/reader_support.h"
 
@@ -245,7 +247,7 @@ TEST_P(TaskFixedDataFields, LandInTheTaskRecord) {
     EXPECT_EQ(r.start.time, 4800u);
     EXPECT_EQ(Double(r.cost), 12.5);
     EXPECT_EQ(s.tasks[1].record.duration, 0u);
-    EXPECT_EQ(h.ps()->work.tasks.record_size, c.size);
+    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TaskFixedDataFields,
@@ -427,12 +429,12 @@ TEST(TaskFixedDataBounds, VariancesAreTakenAgainstTheVariableDataBaselines) {
             ASSERT_EQ(NextIndexedTask(1, ps), 1u);
             ReadU16(ps->doc.streams[kStorageTasks][kStreamFixedData].reader);
             double baseline_work = 3660.0, baseline_cost = 25.0;
-            std::memcpy(ps->work.task.baseline_work.bytes, &baseline_work, 8);
-            std::memcpy(ps->work.task.baseline_cost.bytes, &baseline_cost, 8);
+            std::memcpy(mpp::StateOf<mpp::TaskRecord>(ps).baseline_work.bytes, &baseline_work, 8);
+            std::memcpy(mpp::StateOf<mpp::TaskRecord>(ps).baseline_cost.bytes, &baseline_cost, 8);
             DecodeFixedDataTask(ps);
         }));
-        EXPECT_EQ(Double(ps->work.task.work_variance), -3060.0) << size;
-        EXPECT_EQ(Double(ps->work.task.cost_variance), -15.0) << size;
+        EXPECT_EQ(Double(mpp::StateOf<mpp::TaskRecord>(ps).work_variance), -3060.0) << size;
+        EXPECT_EQ(Double(mpp::StateOf<mpp::TaskRecord>(ps).cost_variance), -15.0) << size;
     }
 }
 
@@ -467,12 +469,12 @@ void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
     Harness h;
     ProcState* ps = h.ps();
     for (const SlotFlagCase& c : cases) {
-        std::memset(static_cast<void*>(&ps->work.task), 0, sizeof ps->work.task);
+        std::memset(static_cast<void*>(&mpp::StateOf<mpp::TaskRecord>(ps)), 0, sizeof mpp::StateOf<mpp::TaskRecord>(ps));
         const uint32_t words[3] = {c.word == kFlags2 ? c.bit : 0, c.word == kFlags3 ? c.bit : 0,
                                    c.word == kWord14 ? c.bit : 0};
         ApplySlotFlags(file_id, words[0], words[1], words[2], ps);
         for (uint8_t TaskRecord::*f : fields)
-            EXPECT_EQ(ps->work.task.*f, f == c.field ? c.value : 0)
+            EXPECT_EQ(mpp::StateOf<mpp::TaskRecord>(ps).*f, f == c.field ? c.value : 0)
                 << file_id << " word " << c.word << " bit " << c.bit;
     }
 }

@@ -1,3 +1,4 @@
+#include "filter/tasks/task_record.h"
 #include "tests/tasks/reader_support.h"
 
 #include <algorithm>
@@ -234,8 +235,8 @@ void* g_row_context = nullptr;
 
 void CaptureTaskRow(ProcState* ps) {
     ReadTask t;
-    std::memcpy(static_cast<void*>(&t.record), &ps->work.task, sizeof t.record);
-    const HandleBuffer& name = ps->work.task.name;
+    std::memcpy(static_cast<void*>(&t.record), &mpp::StateOf<mpp::TaskRecord>(ps), sizeof t.record);
+    const HandleBuffer& name = mpp::StateOf<mpp::TaskRecord>(ps).name;
     for (uint32_t i = 0; name.handle != 0 && i < name.count && name.units[i] != 0; ++i)
         t.name.push_back(static_cast<char16_t>(name.units[i]));
     g_section->tasks.push_back(t);

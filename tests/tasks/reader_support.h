@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/frame/proc_state.h"
+#include "filter/tasks/task_record.h"
 #include "tests/filter/harness.h"
 
 namespace mpp::testing {

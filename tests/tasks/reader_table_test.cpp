@@ -12,6 +12,8 @@
 #include "filter/tasks/outline_number.h"
 #include "filter/tasks/task_dates.h"
 #include "filter/tasks/task_reader.h"
+#include "filter/tasks/task_record.h"
+#include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
@@ -42,7 +44,7 @@ TEST(TaskTableEntries, RememberedAndFoundByUniqueId) {
     {
         Harness h;
         ProcState* ps = h.ps();
-        TaskRecord& task = ps->work.task;
+        TaskRecord& task = mpp::StateOf<mpp::TaskRecord>(ps);
         constexpr uint32_t kTasks = 50000;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(h.Guard([&] {
@@ -60,7 +62,7 @@ TEST(TaskTableEntries, RememberedAndFoundByUniqueId) {
             RememberTask(ps);
             FreeHandleBuffer(&task.name);
         }));
-        const TaskTable& t = ps->work.tasks.table;
+        const TaskTable& t = mpp::StateOf<mpp::TaskState>(ps).table;
         EXPECT_EQ(t.used, kTasks);
         for (uint32_t i = 1; i <= kTasks; ++i) {
             const TaskTableEntry* e = FindTaskByUniqueId(i * 7919u, ps);
@@ -80,7 +82,7 @@ TEST(TaskTableEntries, RememberedAndFoundByUniqueId) {
         EXPECT_EQ(FindTaskByUniqueId(0, ps), nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         ReleaseTaskReading(ps);
-        EXPECT_EQ(ps->work.tasks.table.used, 0u);
+        EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).table.used, 0u);
         EXPECT_EQ(FindTaskByUniqueId(7919u, ps), nullptr);
     }
     EXPECT_EQ(host::LiveHandleCount(), handles);
@@ -90,33 +92,33 @@ TEST(TaskTableEntries, NoUniqueIdNeverEnters) {
     Harness h;
     ProcState* ps = h.ps();
     for (uint32_t unique_id : {0u, 0xFFFFFFFFu}) {
-        ps->work.task.unique_id = unique_id;
+        mpp::StateOf<mpp::TaskRecord>(ps).unique_id = unique_id;
         ASSERT_TRUE(h.Guard([&] { RememberTask(ps); }));
     }
-    EXPECT_EQ(ps->work.tasks.table.used, 0u);
+    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).table.used, 0u);
 }
 
 TEST(TaskTableEntries, TheSummaryNameIsKeptOnce) {
     Harness h;
     ProcState* ps = h.ps();
     ASSERT_TRUE(h.Guard([&] {
-        SetName(ps->work.task, u"Plan", ps);
-        KeepSummaryName(ps->work.task.name, ps);
-        SetName(ps->work.task, u"Other", ps);
-        KeepSummaryName(ps->work.task.name, ps);
-        FreeHandleBuffer(&ps->work.task.name);
+        SetName(mpp::StateOf<mpp::TaskRecord>(ps), u"Plan", ps);
+        KeepSummaryName(mpp::StateOf<mpp::TaskRecord>(ps).name, ps);
+        SetName(mpp::StateOf<mpp::TaskRecord>(ps), u"Other", ps);
+        KeepSummaryName(mpp::StateOf<mpp::TaskRecord>(ps).name, ps);
+        FreeHandleBuffer(&mpp::StateOf<mpp::TaskRecord>(ps).name);
     }));
-    EXPECT_EQ(Text(ps->work.tasks.summary_name), u"Plan");
-    EXPECT_EQ(ps->work.tasks.summary_name.count, 5u);
+    EXPECT_EQ(Text(mpp::StateOf<mpp::TaskState>(ps).summary_name), u"Plan");
+    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).summary_name.count, 5u);
     ReleaseTaskReading(ps);
-    EXPECT_EQ(ps->work.tasks.summary_name.handle, 0u);
+    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).summary_name.handle, 0u);
 }
 
 // ---- Outline numbers ---------------------------------------------------------------------------
 
 std::string Advance(ProcState* ps, uint16_t level) {
     AdvanceOutlineNumber(level, ps);
-    return ps->work.task.outline_number;
+    return mpp::StateOf<mpp::TaskRecord>(ps).outline_number;
 }
 
 TEST(TaskOutlineNumber, EdgesOfTheCounters) {
@@ -135,7 +137,7 @@ TEST(TaskOutlineNumber, EdgesOfTheCounters) {
     const std::string deep = Advance(ps, 300);
     EXPECT_EQ(ps->resume.head.outline_depth, 256u);
     EXPECT_EQ(std::count(deep.begin(), deep.end(), '.'), 255);
-    EXPECT_EQ(ps->work.task.outline_number_length, deep.size());
+    EXPECT_EQ(mpp::StateOf<mpp::TaskRecord>(ps).outline_number_length, deep.size());
 }
 
 // ---- Dates -------------------------------------------------------------------------------------
@@ -144,7 +146,7 @@ TEST(TaskOutlineNumber, EdgesOfTheCounters) {
 TEST(TaskDates, ResetMarksEveryDayMissing) {
     Harness h;
     ProcState* ps = h.ps();
-    TaskRecord& t = ps->work.task;
+    TaskRecord& t = mpp::StateOf<mpp::TaskRecord>(ps);
     std::memset(static_cast<void*>(&t), 0, sizeof t);
     t.start.time = 480;
     t.duration = 7;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/tasks/task_record.h"
 #include "host/memory.h"
 #include "tests/tasks/row_support.h"
 

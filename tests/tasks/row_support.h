@@ -14,6 +14,7 @@
 #include "filter/sections/record_readers.h"
 #include "filter/sections/schemas.h"
 #include "filter/sections/sections.h"
+#include "filter/tasks/task_record.h"
 #include "host/model.h"
 #include "host/tee_sink.h"
 #include "host/trace.h"
@@ -82,7 +83,7 @@ inline std::string ColumnOf(Harness& h, uint32_t unique_id, void (*write)(ProcSt
     ColumnSink sink(mark_begin);
     host::OutputSink* before = h.session().sink;
     h.session().sink = &sink;
-    h.ps()->work.task.unique_id = unique_id;
+    mpp::StateOf<mpp::TaskRecord>(h.ps()).unique_id = unique_id;
     h.Guard([&] { write(h.ps()); });
     h.session().sink = before;
     return sink.got;
@@ -110,7 +111,7 @@ public:
 
     Harness& harness() { return h_; }
     ProcState* ps() { return h_.ps(); }
-    TaskRecord& task() { return ps()->work.task; }
+    TaskRecord& task() { return mpp::StateOf<mpp::TaskRecord>(ps()); }
     int32_t open_result() const { return open_result_; }
     // The calls of the last row, one line each.
     const std::vector<std::string>& trace() const { return trace_.lines(); }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "filter/tasks/task_record.h"
 #include "filter/values/value_state.h"
 #include "tests/tasks/row_support.h"
 
@@ -352,7 +353,7 @@ TEST(TaskRowValues, GuidsAreWrittenAndCleared) {
     rows.Name(u"t");
     const uint8_t bytes[16] = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56,
                                0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78};
-    SetGuid(&rows.ps()->work.values.guids[kGuidTask], bytes);
+    SetGuid(&mpp::StateOf<mpp::ValueState>(rows.ps()).guids[kGuidTask], bytes);
     std::vector<std::string> cells = rows.Row();
     EXPECT_EQ(cells[338], "12345678-1234-5678-9ABC-DEF012345678");
     EXPECT_EQ(cells[339], "00000000-0000-0000-0000-000000000000");

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "filter/calendars/calendar_table.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/value_state.h"
 #include "host/driver.h"
 #include "host/storage.h"
 #include "tests/corpus/mspdi.h"
@@ -44,13 +46,13 @@ std::u16string Copy(const HandleBuffer& b) {
 }
 
 void CaptureRow(ProcState* ps, void* context) {
-    const TaskRecord& t = ps->work.task;
+    const TaskRecord& t = mpp::StateOf<mpp::TaskRecord>(ps);
     if (t.blank_row) return;
     Row row;
     std::memcpy(static_cast<void*>(&row.record), &t, sizeof t);
     row.name = Copy(t.name);
     for (int i = 0; i < 30; ++i) row.texts[i] = Copy(t.custom_text[i]);
-    row.guid = ps->work.values.guids[kGuidTask];
+    row.guid = mpp::StateOf<mpp::ValueState>(ps).guids[kGuidTask];
     (*static_cast<std::map<uint32_t, Row>*>(context))[t.unique_id] = row;
 }
 
@@ -369,8 +371,8 @@ TEST(TaskVarDataCorpus, CalendarGuidsMatchTheXmlExports) {
         ASSERT_EQ(h.Open(bytes, file_id), 0);
         for (const auto& [unique_id, guid] : calendars) {
             ASSERT_TRUE(h.Guard([&, id = unique_id] { ReadCalendarGuid(FindCalendarIndex(id, h.ps()), h.ps()); }));
-            EXPECT_EQ(GuidText(h.ps()->work.values.guids[kGuidCalendar]), guid) << "calendar " << unique_id;
-            h.ps()->work.values.guids[kGuidCalendar] = GuidSlot{};
+            EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(h.ps()).guids[kGuidCalendar]), guid) << "calendar " << unique_id;
+            mpp::StateOf<mpp::ValueState>(h.ps()).guids[kGuidCalendar] = GuidSlot{};
             ++compared[file_id];
         }
     }

@@ -15,6 +15,7 @@
 #include "filter/storage/record_index.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/tasks/task_kind.h"
+#include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
@@ -154,13 +155,13 @@ public:
         for (IndexNode* n = FirstIndexNode(kRecordTask, ps()); n != nullptr && unique_id != 0; n = n->next)
             if (n->entry->unique_id == unique_id) node = n;
         ps()->resume.head.task_cursor = node;
-        ps()->work.task.unique_id = unique_id;
+        mpp::StateOf<mpp::TaskRecord>(ps()).unique_id = unique_id;
         return h_.Guard([&] { ReadTaskVarData(unique_id, ps()); });
     }
     // Releases the record's texts and zeroes it, with every day field "no date".
     void Clear() {
         ReleaseTaskTexts(ps());
-        std::memset(static_cast<void*>(&ps()->work.task), 0, sizeof(TaskRecord));
+        std::memset(static_cast<void*>(&mpp::StateOf<mpp::TaskRecord>(ps())), 0, sizeof(TaskRecord));
     }
     // Closes the document; the handles it allocated must all be freed then.
     void Close() {
@@ -171,7 +172,7 @@ public:
     }
 
     ProcState* ps() { return h_.ps(); }
-    TaskRecord& task() { return h_.ps()->work.task; }
+    TaskRecord& task() { return mpp::StateOf<mpp::TaskRecord>(h_.ps()); }
     Harness& harness() { return h_; }
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/tasks/task_record.h"
 #include "tests/tasks/var_data_fixtures.h"
 
 namespace {
@@ -404,7 +405,7 @@ TEST(TaskVarEntries, TheFixFixLayoutHasNoVarMeta) {
     mpp::testing::Harness h;
     ASSERT_EQ(h.Open(mpp::testing::ProjectFile(MPP_FILEID_PROJECT98, {}), MPP_FILEID_PROJECT98), 0);
     EXPECT_TRUE(h.Guard([&] { ReadTaskVarData(0, h.ps()); }));
-    EXPECT_EQ(h.ps()->work.task.name.handle, 0u);
+    EXPECT_EQ(mpp::StateOf<mpp::TaskRecord>(h.ps()).name.handle, 0u);
 }
 
 }  // namespace

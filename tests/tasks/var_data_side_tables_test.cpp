@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/values/value_state.h"
 #include "tests/tasks/var_data_fixtures.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(TaskFixed2, TheSlotOfTheItemNumberGivesGuidAndScheduleFlags) {
         TaskDocument doc;
         doc.Open(shape);
         ASSERT_TRUE(doc.harness().Guard([&] { ReadTaskFixed2(5, doc.ps()); }));
-        EXPECT_EQ(GuidText(doc.ps()->work.values.guids[kGuidTask]), kGuidA);
+        EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(doc.ps()).guids[kGuidTask]), kGuidA);
         EXPECT_EQ(doc.task().schedule_flags, c.flags);
     }
 }
@@ -101,7 +102,7 @@ TEST(TaskFixed2, WhatIsNotThereIsNotRead) {
         TaskDocument doc;
         doc.Open(shape);
         ASSERT_TRUE(doc.harness().Guard([&] { ReadTaskFixed2(c.slot, doc.ps()); }));
-        EXPECT_EQ(GuidText(doc.ps()->work.values.guids[kGuidTask]), c.guid);
+        EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(doc.ps()).guids[kGuidTask]), c.guid);
         EXPECT_EQ(doc.task().schedule_flags, c.flags);
     }
 }
@@ -212,7 +213,7 @@ TEST(TaskCalendars, TheCalendarGuidFromItsSlot) {
         TaskDocument doc;
         doc.Open(shape);
         ASSERT_TRUE(doc.harness().Guard([&] { ReadCalendarGuid(FindCalendarIndex(2, doc.ps()), doc.ps()); }));
-        EXPECT_EQ(GuidText(doc.ps()->work.values.guids[kGuidCalendar]), kGuidA);
+        EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(doc.ps()).guids[kGuidCalendar]), kGuidA);
     }
 }
 

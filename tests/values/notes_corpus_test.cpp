@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filter/frame/proc_state.h"
+#include "filter/resources/resource_record.h"
 #include "filter/values/notes.h"
 #include "host/driver.h"
 #include "host/storage.h"
@@ -91,8 +92,8 @@ TEST(NotesCorpus, ResourceNotesReadAsTheXmlExportGivesThem) {
             size_t length = bytes[begin - 4] | bytes[begin - 3] << 8 | bytes[begin - 2] << 16 |
                             static_cast<size_t>(bytes[begin - 1]) << 24;
             if (begin + length > bytes.size()) continue;
-            ps->work.resource.notes_begin = static_cast<uint32_t>(begin);
-            ps->work.resource.notes_end = static_cast<uint32_t>(begin + length);
+            mpp::StateOf<mpp::ResourceRecord>(ps).notes_begin = static_cast<uint32_t>(begin);
+            mpp::StateOf<mpp::ResourceRecord>(ps).notes_end = static_cast<uint32_t>(begin + length);
             sink.text.clear();
             ASSERT_TRUE(h.Guard([&] { mpp::PutNotes(mpp::kRecordResource, ps); }));
             got.push_back(sink.text);

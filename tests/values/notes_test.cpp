@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "filter/assignments/assignment_record.h"
 #include "filter/frame/memory.h"
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/resources/resource_record.h"
 #include "filter/sections/view_step.h"
+#include "filter/tasks/task_record.h"
 #include "filter/values/notes.h"
+#include "filter/values/notes_state.h"
 #include "host/memory.h"
 #include "host/storage.h"
 #include "host/support_filters.h"
@@ -85,11 +89,11 @@ struct NotesOfRecord {
 
 NotesOfRecord NotesOf(RecordKind kind, ProcState* ps) {
     switch (kind) {
-        case mpp::kRecordTask: return {&ps->work.task.notes_begin, &ps->work.task.notes_end, &ps->work.task.notes_text};
+        case mpp::kRecordTask: return {&mpp::StateOf<mpp::TaskRecord>(ps).notes_begin, &mpp::StateOf<mpp::TaskRecord>(ps).notes_end, &mpp::StateOf<mpp::TaskRecord>(ps).notes_text};
         case mpp::kRecordResource:
-            return {&ps->work.resource.notes_begin, &ps->work.resource.notes_end, &ps->work.resource.notes_text};
+            return {&mpp::StateOf<mpp::ResourceRecord>(ps).notes_begin, &mpp::StateOf<mpp::ResourceRecord>(ps).notes_end, &mpp::StateOf<mpp::ResourceRecord>(ps).notes_text};
         default:
-            return {&ps->work.assignment.notes_begin, &ps->work.assignment.notes_end, &ps->work.assignment.notes_text};
+            return {&mpp::StateOf<mpp::AssignmentRecord>(ps).notes_begin, &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_end, &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_text};
     }
 }
 
@@ -184,7 +188,7 @@ TEST_F(Notes, ANoteInTheTextBufferIsConvertedAsOneRange) {
             FillText(notes.text, c.bytes);
             EXPECT_EQ(PutNotes(kind, 0, 0), c.written) << kind;
             EXPECT_EQ(notes.text->handle, 0u) << "the note's buffer is released";
-            EXPECT_EQ(ps()->work.support_run.range, nullptr);
+            EXPECT_EQ(mpp::StateOf<mpp::SupportRunState>(ps()).range, nullptr);
         }
     }
     mpp::host::SetNotesFormat(mpp::host::NotesFormat::kPlainText);
@@ -257,9 +261,9 @@ TEST_F(Notes, TheSupportFilterWorksInTheAreaAsLaidOut) {
         EXPECT_EQ(area.user2, p->user2);
         EXPECT_EQ(area.owner, p);
         EXPECT_EQ(area.input_code, MPP_SUPPORT_INPUT_CODE);
-        EXPECT_EQ(area.input, p->work.support_run.reader) << "the filter's reader replaced the range";
+        EXPECT_EQ(area.input, mpp::StateOf<mpp::SupportRunState>(p).reader) << "the filter's reader replaced the range";
         EXPECT_NE(area.input, nullptr);
-        EXPECT_EQ(mpp::ReaderTell(p->work.support_run.reader), 0u);
+        EXPECT_EQ(mpp::ReaderTell(mpp::StateOf<mpp::SupportRunState>(p).reader), 0u);
         EXPECT_EQ(area.open_result, 0u);
         EXPECT_NE(area.handle, 0u);
         EXPECT_EQ(bytes, Of(c.task_note));
@@ -267,9 +271,9 @@ TEST_F(Notes, TheSupportFilterWorksInTheAreaAsLaidOut) {
     });
     PutNotes(mpp::kRecordTask, kNoteBegin, kNoteBegin + static_cast<uint32_t>(c.task_note.size()));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(p->work.support_run.range, nullptr);
-    EXPECT_EQ(p->work.support_run.reader, nullptr);
-    EXPECT_EQ(p->work.support_run.filter_open, 0u);
+    EXPECT_EQ(mpp::StateOf<mpp::SupportRunState>(p).range, nullptr);
+    EXPECT_EQ(mpp::StateOf<mpp::SupportRunState>(p).reader, nullptr);
+    EXPECT_EQ(mpp::StateOf<mpp::SupportRunState>(p).filter_open, 0u);
 }
 
 TEST_F(Notes, ACutShortRunIsReleasedWithTheDocument) {
@@ -277,7 +281,7 @@ TEST_F(Notes, ACutShortRunIsReleasedWithTheDocument) {
     Open(c);
     // What a run holds when a fatal error leaves it in the middle: its range, an open support
     // filter and the reader.
-    mpp::SupportRunState& run = ps()->work.support_run;
+    mpp::SupportRunState& run = mpp::StateOf<mpp::SupportRunState>(ps());
     StorageObject* var2data = ps()->doc.streams[mpp::kStorageTasks][mpp::kStreamVar2Data].stream;
     OpenRangeRequest request{var2data, kNoteBegin, kNoteBegin + c.task_note.size()};
     ASSERT_EQ(var2data->ops.OpenChild(var2data, &run.range, MPP_OPEN_RANGE, &request, 1), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/values/project_formats.h"
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
 #include "tests/filter/harness.h"
@@ -74,7 +75,7 @@ std::string Written(const ProjectFormats& formats, bool doubles, const std::func
     Harness h;
     Recorder r(doubles);
     h.session().sink = &r;
-    h.ps()->work.values.formats = formats;
+    mpp::StateOf<mpp::ValueState>(h.ps()).formats = formats;
     write(h.ps());
     return r.got;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "tests/filter/harness.h"
 
@@ -36,7 +37,7 @@ std::string Written(const std::function<void(ProcState*)>& write, uint8_t estima
     Harness h;
     Writer w;
     h.session().sink = &w;
-    h.ps()->work.values.task_estimated = estimated;
+    mpp::StateOf<mpp::ValueState>(h.ps()).task_estimated = estimated;
     write(h.ps());
     return w.got;
 }
@@ -135,7 +136,7 @@ TEST(ValueWriters, GuidIsWrittenOnceThenZero) {
     const uint8_t stored[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
                                 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     std::string got = Written([&](ProcState* ps) {
-        mpp::SetGuid(&ps->work.values.guids[mpp::kGuidTask], stored);
+        mpp::SetGuid(&mpp::StateOf<mpp::ValueState>(ps).guids[mpp::kGuidTask], stored);
         mpp::PutGuid(mpp::kGuidTask, ps);
         mpp::PutText(" ", ps);
         mpp::PutGuid(mpp::kGuidTask, ps);
