@@ -357,6 +357,11 @@ void ReadCalendarGuid(uint32_t slot, ProcState* ps) {
     ReadGuidAt(data, guid_at, table.fixed2_data_size, &StateOf<ValueState>(ps).guids[kGuidCalendar]);
 }
 
+void ReadGuidOfCalendar(uint32_t unique_id, ProcState* ps) {
+    const uint32_t slot = FindCalendarIndex(unique_id, ps);
+    if (slot != 0) ReadCalendarGuid(slot, ps);
+}
+
 void ReleaseCalendars(ProcState* ps) {
     CalendarTable& table = Table(ps);
     FreeHandle(&table.handle);

@@ -66,6 +66,11 @@ uint32_t FindCalendarIndex(uint32_t unique_id, ProcState* ps);
 // "Fixed2Meta"/"Fixed2Data" into the calendar's GUID slot; nothing when the streams do not hold it.
 void ReadCalendarGuid(uint32_t slot, ProcState* ps);
 
+// FileId 1226, 1228, 1233: the GUID of the calendar with the unique ID into the calendar's GUID
+// slot, as the task and resource readers find it; the slot stays as it was when no calendar
+// slot carries the ID (slot 0 is never a calendar's: the records of another kind come first).
+void ReadGuidOfCalendar(uint32_t unique_id, ProcState* ps);
+
 // Frees the entries and the name being written; the table is unread afterwards.
 void ReleaseCalendars(ProcState* ps);
 

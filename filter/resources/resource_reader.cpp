@@ -100,11 +100,8 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
         ReadResourceFixed2(entry.item_number, ps);
         // The calendar GUID column shows the resource's calendar's own GUID. Most files give a
         // resource's calendar the resource's GUID, which stays when the calendar is not found;
-        // others give it one of its own. Slot 0 of the calendar "FixedMeta" is never a calendar's.
-        if (rec.calendar_id != 0) {
-            const uint32_t slot = FindCalendarIndex(rec.calendar_id, ps);
-            if (slot != 0) ReadCalendarGuid(slot, ps);
-        }
+        // others give it one of its own.
+        if (rec.calendar_id != kNoCalendarId) ReadGuidOfCalendar(rec.calendar_id, ps);
     }
     AddResourceSummary(ps);
     return expected;

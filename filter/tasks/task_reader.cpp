@@ -119,8 +119,8 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
     if (!task.blank_row) {
         DecodeFixedDataTask(ps);
         ApplyManualSchedule(ps);
-        if (NamesCalendar(task.calendar_unique_id))
-            ReadCalendarGuid(FindCalendarIndex(task.calendar_unique_id, ps), ps);
+        // A calendar that no calendar slot carries leaves the task without a calendar GUID.
+        if (NamesCalendar(task.calendar_unique_id)) ReadGuidOfCalendar(task.calendar_unique_id, ps);
         RememberTask(ps);
     }
     if (task.unique_id != 0) FindSubprojectFile(ps);
