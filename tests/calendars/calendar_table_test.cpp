@@ -10,6 +10,8 @@
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_readers.h"
+#include "filter/resources/resource_record.h"
+#include "filter/values/value_state.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/row_support.h"
 
@@ -123,7 +125,7 @@ TaskCells TaskCalendar(TaskRows& rows, uint32_t calendar) {
     rows.Clear();
     rows.Name(u"t");
     rows.task().calendar_unique_id = calendar;
-    rows.ps()->work.values.guids[kGuidCalendar] = GuidSlot{};  // as the read loop leaves it
+    StateOf<ValueState>(rows.ps()).guids[kGuidCalendar] = GuidSlot{};  // as the read loop leaves it
     EXPECT_TRUE(rows.harness().Guard([&] { ReadGuidOfCalendar(calendar, rows.ps()); }));
     const std::vector<std::string> cells = rows.Row();
     if (cells.size() <= kTaskCalendarGuid) return {"<no row>", ""};
@@ -136,17 +138,17 @@ struct ResourceCalendar {
 };
 ResourceCalendar ResourceOf(TaskRows& rows, uint32_t calendar) {
     ProcState* ps = rows.ps();
-    ResourceRecord& rec = ps->work.resource;
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
     FreeHandleBuffer(&rec.base_calendar_name);
     rec.calendar_id = calendar;
-    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+    StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
     EXPECT_TRUE(rows.harness().Guard([&] {
         FindBaseCalendarName(ps);
         ReadGuidOfCalendar(calendar, ps);
     }));
-    ResourceCalendar got{Utf8Of(rec.base_calendar_name), GuidText(ps->work.values.guids[kGuidCalendar])};
+    ResourceCalendar got{Utf8Of(rec.base_calendar_name), GuidText(StateOf<ValueState>(ps).guids[kGuidCalendar])};
     FreeHandleBuffer(&rec.base_calendar_name);
-    ps->work.values.guids[kGuidCalendar] = GuidSlot{};
+    StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
     return got;
 }
 
@@ -277,7 +279,7 @@ TEST(CalendarTable, NoSlotsStoppsTheResourcesBaseCalendarOnly) {
     uint32_t slot = 1;
     ASSERT_TRUE(rows.harness().Guard([&] { slot = FindCalendarIndex(3, rows.ps()); }));
     EXPECT_EQ(slot, 0u);
-    rows.ps()->work.resource.calendar_id = 3;
+    StateOf<ResourceRecord>(rows.ps()).calendar_id = 3;
     EXPECT_FALSE(rows.harness().Guard([&] { FindBaseCalendarName(rows.ps()); }));
     EXPECT_EQ(rows.fatal_code(), static_cast<uint32_t>(MPP_FATAL_DATA));
 }
