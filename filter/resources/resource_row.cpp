@@ -74,7 +74,7 @@ bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units !=
 
 // The row the column rules write: the record and the kinds of resource it is.
 struct Row {
-    const R& r;
+    const R& record;
     Kinds kinds;
 
     bool WrittenEmpty(uint8_t when) const;
@@ -109,11 +109,7 @@ bool Row::WrittenEmpty(uint8_t when) const {
 
 template <auto member>
 const auto& Element(const R& r, uint32_t k) {
-    const auto& field = r.*member;
-    if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
-        return field[k];
-    else
-        return (void)k, field;
+    return RuleElement<member>(r, k);
 }
 
 template <typename T>
@@ -133,9 +129,9 @@ uint32_t ValueOf(const R& r, uint32_t k) {
 // resource's hours.
 void PutQuantityUnit(const Row& row, ProcState* ps) {
     if (row.kinds.non_work) {
-        if (HasText(row.r.unit_label)) {
+        if (HasText(row.record.unit_label)) {
             PutText(" ", ps);
-            PutHandleText(&row.r.unit_label, ps);
+            PutHandleText(&row.record.unit_label, ps);
         }
     } else {
         PutText(" hrs", ps);
@@ -146,21 +142,10 @@ void PutQuantityUnit(const Row& row, ProcState* ps) {
 
 constexpr char kHrs[] = " hrs";
 
-// SoRtn103 and the text.
-template <auto member>
-void TextForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutFileText(Element<member>(row.r, k), ps);
-}
-
-template <HandleBuffer HyperlinkTexts::*part>
-void HyperlinkTextForm(const Row& row, uint32_t, ProcState* ps) {
-    PutFileText(row.r.hyperlink.*part, ps);
-}
-
 // SoRtn9 with the field's address, then the suffix (none: null).
 template <auto member, const char* suffix = nullptr>
 void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
-    out::Value(ps, &Element<member>(row.r, k));
+    out::Value(ps, &Element<member>(row.record, k));
     if constexpr (suffix != nullptr) PutText(suffix, ps);
 }
 
@@ -169,7 +154,7 @@ void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
 // its unit, whose stored scale no sample file shows yet: written as stored.
 template <auto member, bool work_hours>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
-    const ValueCell& stored = Element<member>(row.r, k);
+    const ValueCell& stored = Element<member>(row.record, k);
     const ValueCell hours =
         work_hours && !row.kinds.non_work ? WorkHoursCell(stored, row.kinds.fixed_meta) : stored;
     out::Value(ps, &hours);
@@ -179,7 +164,7 @@ void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
 // Units (hundredths of a percent) in percent, then "%".
 template <auto member>
 void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
-    const ValueCell percent = UnitsPercentCell(Element<member>(row.r, k), row.kinds.fixed_meta);
+    const ValueCell percent = UnitsPercentCell(Element<member>(row.record, k), row.kinds.fixed_meta);
     out::Value(ps, &percent);
     PutText("%", ps);
 }
@@ -187,26 +172,26 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
 // The day as a u32, or "NA".
 template <auto member>
 void DateForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutDate(static_cast<uint16_t>(ValueOf<member>(row.r, k)), ps);
+    PutDate(static_cast<uint16_t>(ValueOf<member>(row.record, k)), ps);
 }
 
 // A custom duration shown in the unit of its format.
 template <auto amount, auto unit>
 void DurationForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(ValueOf<amount>(row.r, k), static_cast<uint16_t>(ValueOf<unit>(row.r, k)), ps);
+    PutShownDuration(ValueOf<amount>(row.record, k), static_cast<uint16_t>(ValueOf<unit>(row.record, k)), ps);
 }
 
 // Money stored in hundredths, or (the custom costs) in currency units.
 template <auto member, bool hundredths>
 void MoneyForm(const Row& row, uint32_t k, ProcState* ps) {
-    const double stored = CellNumber(Element<member>(row.r, k), row.kinds.fixed_meta);
+    const double stored = CellNumber(Element<member>(row.record, k), row.kinds.fixed_meta);
     PutMoney(hundredths ? MoneyOfHundredths(stored) : stored, ps);
 }
 
 // A rate in currency units an hour: doubles in both layouts.
 template <auto member>
 void RateForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutRate(CellNumber(Element<member>(row.r, k), true), "hr", ps);
+    PutRate(CellNumber(Element<member>(row.record, k), true), "hr", ps);
 }
 
 // SoRtn103 and the literal.
@@ -219,13 +204,13 @@ void FixedForm(const Row&, uint32_t, ProcState* ps) {
 // "Yes" when the field has a bit of the mask.
 template <auto member, uint32_t mask>
 void YesNoForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutYesNo((ValueOf<member>(row.r, k) & mask) != 0, ps);
+    PutYesNo((ValueOf<member>(row.record, k) & mask) != 0, ps);
 }
 
 // SoRtn103 and the text of the outline-code value the field names (0: none).
 template <auto member>
 void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
-    const uint32_t value_id = ValueOf<member>(row.r, k);
+    const uint32_t value_id = ValueOf<member>(row.record, k);
     out::FieldBegin(ps);
     if (value_id == 0) return;
     LoadOutlineCodeValues(ps);  // once per document; a file without tasks has not yet
@@ -252,11 +237,11 @@ constexpr Rule When(Rule rule, Empty empty) { return rule.when = static_cast<uin
 
 template <auto member>
 constexpr Rule Text(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, &TextForm<member>);
+    return Base(first, last, &TextForm<member, Row>);
 }
 template <HandleBuffer HyperlinkTexts::*part>
 constexpr Rule HyperlinkText(uint16_t column) {
-    return Base(column, column, &HyperlinkTextForm<part>);
+    return Base(column, column, &HyperlinkTextForm<part, Row>);
 }
 template <auto member, const char* suffix = nullptr>
 constexpr Rule Number(uint16_t first, uint16_t last = 0) {

@@ -1,15 +1,18 @@
-// The task row's columns as data: for each column or series of columns, its form and the field of
-// the task record it shows. A series shows consecutive elements of one array field. The rule
-// makers check at compile time that the field's type suits the form and that a series stays
-// inside its array; the table is checked to name every column exactly once.
-#include <array>
+// The task row's columns as data, rules of the column-rule engine: for each column or series of
+// columns, the writer of its form and the field of the task record it shows. A series shows
+// consecutive elements of one array field. The rule makers check at compile time that the
+// field's type suits the form and that a series stays inside its array; the index checks that
+// the table names every column exactly once.
 #include <cstddef>
 #include <type_traits>
 
-#include "filter/storage/var_items.h"
+#include "filter/frame/routines.h"
+#include "filter/storage/member_traits.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
+#include "filter/tasks/task_var_data.h"
+#include "filter/values/value_writers.h"
 
 namespace mpp {
 
@@ -18,38 +21,24 @@ namespace task_columns {
 // Not constexpr and never defined: reaching one of these while the table is evaluated at compile
 // time is a compile error.
 void SeriesDoesNotFitItsField();
-void ColumnIsNotCovered();
-void ColumnIsCoveredTwice();
 
 }  // namespace task_columns
 
+bool TaskRow::WrittenEmpty(uint8_t when) const { return when == kOffSummaryRow && !summary_row; }
+
 namespace {
 
-using task_columns::ColumnIsCoveredTwice;
-using task_columns::ColumnIsNotCovered;
 using task_columns::SeriesDoesNotFitItsField;
+using member_traits::Elements;
+using member_traits::ElementOf;
+using member_traits::FieldOf;
 
-// The member traits that the record storage's item tables use.
-using item_rules::Elements;
-using item_rules::MemberOf;
-
-template <auto member>
-using ElementOf = typename Elements<typename MemberOf<decltype(member)>::Field>::Type;
+using Rule = ColumnRule<TaskRow>;
+using Writer = void (*)(const TaskRow&, uint32_t, ProcState*);
 
 template <auto member>
 const ElementOf<member>& Element(const TaskRecord& task, uint32_t k) {
-    const auto& field = task.*member;
-    if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
-        return field[k];
-    } else {
-        (void)k;
-        return field;
-    }
-}
-
-template <auto member>
-const void* AddressOf(const TaskRecord& task, uint32_t k) {
-    return &Element<member>(task, k);
+    return RuleElement<member>(task, k);
 }
 
 // A date's day when the element is a DayTime.
@@ -62,211 +51,271 @@ uint32_t ValueOf(const TaskRecord& task, uint32_t k) {
         return e;
 }
 
-// The building blocks from here to Valued are constexpr, not consteval: clang 14 rejects a
-// consteval call that initialises a local variable inside a consteval template (a compiler
-// fault). Only the consteval builders reach them, so every rule is still made at compile time.
+// An amount of work (thousandths of a minute) or money (hundredths): an Amount8 holds a double in
+// the FixedMeta layout and the truncated 48-bit amount in its low four bytes in the FixFix layout,
+// unsigned for work and signed for money (a cost variance may be negative); the baseline and
+// budget series are doubles in every layout that has them.
+template <auto member, bool is_signed = false>
+double AmountOf(const TaskRow& row, uint32_t k) {
+    const auto& e = Element<member>(row.record, k);
+    if constexpr (std::is_same_v<ElementOf<member>, Amount8>) {
+        if (row.fixed_meta) return task_bytes::DoubleOf(e);
+        const uint32_t low = task_bytes::Low32Of(e);
+        return is_signed ? static_cast<double>(static_cast<int32_t>(low)) : static_cast<double>(low);
+    } else {
+        return e;
+    }
+}
+
+void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
+
+// ---- The forms of the columns' values ----------------------------------------------------------
+// Every form begins its field with exactly one SoRtn9 or SoRtn103; the row ends it.
+
+// SoRtn9 with the field as held: u32, double or the 8 bytes of an Amount8.
+template <auto member>
+void TypedForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    out::Value(ps, &Element<member>(row.record, k));
+}
+
+// A work amount in hours, then " hrs".
+template <auto member>
+void WorkHoursForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutTaskWorkHours(AmountOf<member>(row, k), ps);
+}
+
+// A slack (tenths of a minute, signed) in whole hours, then " hrs".
+template <auto member>
+void SlackHoursForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutTaskSlackHours(ValueOf<member>(row.record, k), ps);
+}
+
+// SoRtn9 with the u16 field widened to a u32.
+template <auto member>
+void SmallForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    SendU32(ValueOf<member>(row.record, k), ps);
+}
+
+// The day as a u32, or SoRtn103 and the missing-date word.
+template <auto member, MissingDay missing>
+void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    static constexpr const char* kWords[] = {"NA", " "};
+    const uint32_t day = ValueOf<member>(row.record, k);
+    if (day == kNoDay) {
+        out::FieldBegin(ps);
+        PutText(kWords[static_cast<uint8_t>(missing)], ps);
+    } else {
+        SendU32(day, ps);
+    }
+}
+
+// A duration (tenths of a minute) shown in the unit of its format field (none: format 0).
+template <auto amount, auto unit>
+void DurationForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    uint16_t code = 0;
+    if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) code = static_cast<uint16_t>(ValueOf<unit>(row.record, k));
+    PutShownDuration(ValueOf<amount>(row.record, k), code, ps);
+}
+
+// Money stored in hundredths, or (the custom costs) in currency units.
+template <auto member, bool hundredths>
+void MoneyForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    const double amount = AmountOf<member, true>(row, k);
+    PutMoney(hundredths ? MoneyOfHundredths(amount) : amount, ps);
+}
+
+// "Yes" when the field and the mask have a bit in common, else "No".
+template <auto member, uint32_t mask>
+void FlagForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutYesNo((ValueOf<member>(row.record, k) & mask) != 0, ps);
+}
+
+// Column first + k: bit first_bit + k of the word.
+template <auto member, uint8_t first_bit>
+void FlagBitsForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutYesNo((ValueOf<member>(row.record, 0) >> (first_bit + k) & 1u) != 0, ps);
+}
+
+// The value text at the sub-table's start + the field, when within it.
+template <auto member, uint8_t start, uint8_t size>
+void HostTextForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutValueTextOrCode(start, size, ValueOf<member>(row.record, k), ps);
+}
+
+// "Start" for 1, "End" for 2, "Prorated" otherwise.
+template <auto member>
+void AccrualForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    constexpr uint32_t kAccrualStart = 1;
+    constexpr uint32_t kAccrualEnd = 2;
+    const uint32_t code = ValueOf<member>(row.record, k);
+    out::FieldBegin(ps);
+    PutText(code == kAccrualStart ? "Start" : code == kAccrualEnd ? "End" : "Prorated", ps);
+}
+
+// The text of the outline-code value the field names (0: none).
+template <auto member>
+void OutlineCodeForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    const uint32_t value_id = ValueOf<member>(row.record, k);
+    out::FieldBegin(ps);
+    if (value_id == 0) return;
+    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
+}
+
+void EmptyForm(const TaskRow&, uint32_t, ProcState* ps) { out::FieldBegin(ps); }
+
+template <void (*write)(uint32_t, ProcState*)>
+void OwnForm(const TaskRow&, uint32_t k, ProcState* ps) {
+    write(k, ps);
+}
+
+// ---- Rule makers -------------------------------------------------------------------------------
+
+// The building blocks are constexpr, not consteval: clang 14 rejects a consteval call that
+// initialises a local variable inside a consteval template (a compiler fault). The table is a
+// constexpr array, so every rule is still made at compile time.
 template <auto member>
 constexpr void CheckSeries(uint16_t first, uint16_t last, uint8_t base) {
-    if (last < first ||
-        uint32_t{base} + (last - first) >= Elements<typename MemberOf<decltype(member)>::Field>::kCount)
+    if (last < first || uint32_t{base} + (last - first) >= Elements<FieldOf<member>>::kCount)
         SeriesDoesNotFitItsField();
 }
 
 template <typename E, typename... Allowed>
 inline constexpr bool kOneOf = (std::is_same_v<E, Allowed> || ...);
 
-constexpr TaskColumnRule Rule(uint16_t first, uint16_t last, TaskForm form) {
-    TaskColumnRule r{};
-    r.first = first;
-    r.last = last;
-    r.form = form;
-    return r;
+constexpr Rule Columns(uint16_t first, uint16_t last, Writer write) {
+    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, write};
 }
 
 // Columns first … last (last 0: first alone) showing elements base … of the field.
 template <auto member>
-constexpr TaskColumnRule Series(TaskForm form, uint16_t first, uint16_t last, uint8_t base) {
-    if (last == 0) last = first;
-    CheckSeries<member>(first, last, base);
-    TaskColumnRule r = Rule(first, last, form);
+constexpr Rule Series(Writer write, uint16_t first, uint16_t last, uint8_t base) {
+    Rule r = Columns(first, last, write);
+    CheckSeries<member>(r.first, r.last, base);
     r.base = base;
     return r;
 }
 
 // The field as held: a u32, a double or an 8-byte amount.
 template <auto member>
-consteval TaskColumnRule Typed(uint16_t first, uint16_t last = 0, uint8_t base = 0,
-                               TaskForm form = TaskForm::kTyped) {
+constexpr Rule Typed(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, uint32_t, double, Amount8>, "a typed column shows a u32 or 8 bytes");
-    TaskColumnRule r = Series<member>(form, first, last, base);
-    r.address = &AddressOf<member>;
+    return Series<member>(&TypedForm<member>, first, last, base);
+}
+
+// On the project summary row only; empty on every other row.
+constexpr Rule OnSummaryRow(Rule r) {
+    r.when = TaskRow::kOffSummaryRow;
     return r;
 }
 
 template <auto member>
-consteval TaskColumnRule SummaryTyped(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
-    return Typed<member>(first, last, base, TaskForm::kSummaryTyped);
-}
-
-// An amount of work (thousandths of a minute) or money (hundredths): an Amount8 holds a double in
-// the FixedMeta layout and the truncated 48-bit amount in its low four bytes in the FixFix layout,
-// unsigned for work and signed for money (a cost variance may be negative); the baseline and
-// budget series are doubles in every layout that has them.
-template <auto member, bool is_signed = false>
-double AmountOf(const TaskRecord& task, uint32_t k, bool fixed_meta) {
-    const auto& e = Element<member>(task, k);
-    if constexpr (std::is_same_v<ElementOf<member>, Amount8>) {
-        if (fixed_meta) return task_bytes::DoubleOf(e);
-        const uint32_t low = task_bytes::Low32Of(e);
-        return is_signed ? static_cast<double>(static_cast<int32_t>(low)) : static_cast<double>(low);
-    } else {
-        (void)fixed_meta;
-        return e;
-    }
-}
-
-template <auto member>
-consteval TaskColumnRule WorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0,
-                                   TaskForm form = TaskForm::kWorkHours) {
+constexpr Rule WorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "a work amount is a double or an Amount8");
-    TaskColumnRule r = Series<member>(form, first, last, base);
-    r.amount = &AmountOf<member>;
-    return r;
+    return Series<member>(&WorkHoursForm<member>, first, last, base);
 }
 
 template <auto member>
-consteval TaskColumnRule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
-    return WorkHours<member>(first, last, base, TaskForm::kSummaryHours);
+constexpr Rule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
+    return OnSummaryRow(WorkHours<member>(first, last, base));
 }
 
-template <auto member>
-consteval TaskColumnRule Money(uint16_t first, uint16_t last = 0, uint8_t base = 0, TaskForm form = TaskForm::kMoney) {
+template <auto member, bool hundredths = true>
+constexpr Rule Money(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "money is a double or an Amount8");
-    TaskColumnRule r = Series<member>(form, first, last, base);
-    r.amount = &AmountOf<member, true>;
-    return r;
+    return Series<member>(&MoneyForm<member, hundredths>, first, last, base);
 }
 
 template <auto member>
-consteval TaskColumnRule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
-    return Money<member>(first, last, base, TaskForm::kSummaryMoney);
+constexpr Rule MoneyUnits(uint16_t first, uint16_t last = 0) {
+    return Money<member, false>(first, last);
 }
 
-// A field read as a number: the forms that write a u16 code, a day or a flag.
 template <auto member>
-constexpr TaskColumnRule Valued(TaskForm form, uint16_t first, uint16_t last, uint8_t base = 0) {
-    TaskColumnRule r = Series<member>(form, first, last, base);
-    r.value = &ValueOf<member>;
-    return r;
+constexpr Rule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
+    return OnSummaryRow(Money<member>(first, last, base));
 }
 
 // A slack in tenths of a minute, kept as a u32 but signed.
 template <auto member>
-consteval TaskColumnRule SlackHours(uint16_t column) {
+constexpr Rule SlackHours(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a slack is a u32");
-    return Valued<member>(TaskForm::kSlackHours, column, column);
+    return Series<member>(&SlackHoursForm<member>, column, column, 0);
 }
 
 template <auto member>
-consteval TaskColumnRule Small(uint16_t column) {
+constexpr Rule Small(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a small column shows a u16");
-    return Valued<member>(TaskForm::kSmall, column, column);
+    return Series<member>(&SmallForm<member>, column, column, 0);
 }
 
-template <auto member>
-consteval TaskColumnRule Date(uint16_t first, uint16_t last = 0, MissingDay missing = MissingDay::kNA,
-                              uint8_t base = 0) {
+template <auto member, MissingDay missing = MissingDay::kNA>
+constexpr Rule Date(uint16_t first, uint16_t last = 0) {
     static_assert(kOneOf<ElementOf<member>, uint16_t, DayTime>, "a date column shows a day");
-    TaskColumnRule r = Valued<member>(TaskForm::kDate, first, last == 0 ? first : last, base);
-    r.missing = missing;
-    return r;
+    return Series<member>(&DateForm<member, missing>, first, last, 0);
 }
 
 // A duration with its format code.
 template <auto amount, auto unit = nullptr>
-consteval TaskColumnRule Duration(uint16_t first, uint16_t last = 0) {
+constexpr Rule Duration(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<amount>, uint32_t>, "an amount is a u32");
-    TaskColumnRule r = Valued<amount>(TaskForm::kDuration, first, last == 0 ? first : last);
+    Rule r = Series<amount>(&DurationForm<amount, unit>, first, last, 0);
     if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) {
         static_assert(std::is_same_v<ElementOf<unit>, uint16_t>, "a unit code is a u16");
         CheckSeries<unit>(r.first, r.last, 0);
-        r.unit = &ValueOf<unit>;
     }
     return r;
 }
 
 template <auto member>
-consteval TaskColumnRule Text(uint16_t first, uint16_t last = 0) {
+constexpr Rule Text(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<member>, HandleBuffer>, "a text column shows a HandleBuffer");
-    if (last == 0) last = first;
-    CheckSeries<member>(first, last, 0);
-    TaskColumnRule r = Rule(first, last, TaskForm::kText);
-    r.address = &AddressOf<member>;
-    return r;
+    return Series<member>(&TextForm<member, TaskRow>, first, last, 0);
 }
 
-// A hyperlink part: the three texts live in one member, so they have their own accessors.
+// A hyperlink part: the three texts live in one member, so they have their own writers.
 template <HandleBuffer HyperlinkTexts::*part>
-const void* HyperlinkPart(const TaskRecord& task, uint32_t) {
-    return &(task.hyperlink.*part);
+constexpr Rule HyperlinkText(uint16_t column) {
+    return Columns(column, column, &HyperlinkTextForm<part, TaskRow>);
 }
 
-template <HandleBuffer HyperlinkTexts::*part>
-consteval TaskColumnRule HyperlinkText(uint16_t column) {
-    TaskColumnRule r = Rule(column, column, TaskForm::kText);
-    r.address = &HyperlinkPart<part>;
-    return r;
-}
-
-template <auto member>
-consteval TaskColumnRule Flag(uint16_t column, uint32_t mask) {
+template <auto member, uint32_t mask>
+constexpr Rule Flag(uint16_t column) {
     static_assert(kOneOf<ElementOf<member>, uint8_t, uint32_t>, "a flag is a byte or a word");
-    TaskColumnRule r = Valued<member>(TaskForm::kFlag, column, column);
-    r.mask = mask;
-    return r;
+    return Series<member>(&FlagForm<member, mask>, column, column, 0);
 }
 
 // Column first + k shows bit first_bit + k of the word.
-template <auto member>
-consteval TaskColumnRule FlagBits(uint16_t first, uint16_t last, uint8_t first_bit) {
+template <auto member, uint8_t first_bit>
+constexpr Rule FlagBits(uint16_t first, uint16_t last) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a flag series is a word");
     if (last < first || first_bit + (last - first) > 31) SeriesDoesNotFitItsField();
-    TaskColumnRule r = Rule(first, last, TaskForm::kFlagSeries);
-    r.value = &ValueOf<member>;
-    r.table_start = first_bit;
-    return r;
+    return Columns(first, last, &FlagBitsForm<member, first_bit>);
 }
 
-template <auto member>
-consteval TaskColumnRule HostText(uint16_t column, uint8_t table_start, uint8_t table_size) {
+template <auto member, uint8_t table_start, uint8_t table_size>
+constexpr Rule HostText(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a value-text code is a u16");
-    if (table_start + table_size > 37) SeriesDoesNotFitItsField();
-    TaskColumnRule r = Valued<member>(TaskForm::kHostText, column, column);
-    r.table_start = table_start;
-    r.table_size = table_size;
-    return r;
+    static_assert(table_start + table_size <= 37, "the sub-table lies outside the value texts");
+    return Series<member>(&HostTextForm<member, table_start, table_size>, column, column, 0);
 }
 
 template <auto member>
-consteval TaskColumnRule Accrual(uint16_t first, uint16_t last = 0) {
+constexpr Rule Accrual(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "an accrual code is a u16");
-    return Valued<member>(TaskForm::kAccrual, first, last == 0 ? first : last);
+    return Series<member>(&AccrualForm<member>, first, last, 0);
 }
 
 template <auto member>
-consteval TaskColumnRule OutlineCode(uint16_t first, uint16_t last) {
+constexpr Rule OutlineCode(uint16_t first, uint16_t last) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "an outline-code value ID is a u32");
-    return Valued<member>(TaskForm::kOutlineCode, first, last);
+    return Series<member>(&OutlineCodeForm<member>, first, last, 0);
 }
 
-consteval TaskColumnRule Empty(uint16_t first, uint16_t last = 0) {
-    return Rule(first, last == 0 ? first : last, TaskForm::kEmpty);
-}
+constexpr Rule Empty(uint16_t first, uint16_t last = 0) { return Columns(first, last, &EmptyForm); }
 
-consteval TaskColumnRule Own(void (*write)(uint32_t, ProcState*), uint16_t first, uint16_t last = 0) {
-    TaskColumnRule r = Rule(first, last == 0 ? first : last, TaskForm::kOwnRule);
-    r.own = write;
-    return r;
+template <void (*write)(uint32_t, ProcState*)>
+constexpr Rule Own(uint16_t column) {
+    return Columns(column, column, &OwnForm<write>);
 }
 
 // Value-text sub-tables: task types, priorities, constraint types.
@@ -283,43 +332,43 @@ constexpr uint32_t kScheduleBit5 = 0x20;
 using T = TaskRecord;
 using M = MissingDay;
 
-constexpr TaskColumnRule kRules[] = {
-    Own(&WriteTaskName, 0),
+constexpr Rule kRules[] = {
+    Own<&WriteTaskName>(0),
     Duration<&T::duration, &T::duration_unit>(1),
-    Date<&T::start>(2, 0, M::kBlank),
-    Date<&T::finish>(3, 0, M::kBlank),
-    Own(&WriteTaskPredecessors, 4),
+    Date<&T::start, M::kBlank>(2, 0),
+    Date<&T::finish, M::kBlank>(3, 0),
+    Own<&WriteTaskPredecessors>(4),
     WorkHours<&T::work>(5),
     Money<&T::cost>(6),
-    Own(&WriteTaskPriority, 7),
+    Own<&WriteTaskPriority>(7),
     Typed<&T::percent_complete>(8),
     Typed<&T::percent_work_complete>(9),
     Typed<&T::unique_id>(10),
     Typed<&T::id>(11),
     Date<&T::baseline_start>(12),
     Date<&T::actual_start>(13),
-    Own(&WriteStartVariance, 14),
+    Own<&WriteStartVariance>(14),
     Date<&T::baseline_finish>(15),
     Date<&T::actual_finish>(16),
-    Own(&WriteFinishVariance, 17),
+    Own<&WriteFinishVariance>(17),
     Duration<&T::baseline_duration, &T::baseline_duration_unit>(18),
     Duration<&T::actual_duration, &T::duration_unit>(19),
     Duration<&T::remaining_duration, &T::duration_unit>(20),
-    Own(&WriteDurationVariance, 21),
-    Date<&T::early_start>(22, 0, M::kBlank),
-    Date<&T::early_finish>(23, 0, M::kBlank),
-    Date<&T::late_start>(24, 0, M::kBlank),
-    Date<&T::late_finish>(25, 0, M::kBlank),
+    Own<&WriteDurationVariance>(21),
+    Date<&T::early_start, M::kBlank>(22, 0),
+    Date<&T::early_finish, M::kBlank>(23, 0),
+    Date<&T::late_start, M::kBlank>(24, 0),
+    Date<&T::late_finish, M::kBlank>(25, 0),
     SlackHours<&T::free_slack>(26),
-    Own(&WriteTotalSlack, 27),
-    Own(&WriteLevelingDelay, 28),
+    Own<&WriteTotalSlack>(27),
+    Own<&WriteLevelingDelay>(28),
     WorkHours<&T::baseline_work>(29),
     WorkHours<&T::actual_work>(30),
     WorkHours<&T::remaining_work>(31),
     WorkHours<&T::overtime_work>(32),
     WorkHours<&T::actual_overtime_work>(33),
     WorkHours<&T::remaining_overtime_work>(34),
-    Own(&WriteRegularWork, 35),
+    Own<&WriteRegularWork>(35),
     WorkHours<&T::work_variance>(36),
     Money<&T::fixed_cost>(37),
     Money<&T::baseline_cost>(38),
@@ -331,46 +380,46 @@ constexpr TaskColumnRule kRules[] = {
     Accrual<&T::fixed_cost_accrual>(44),
     Money<&T::cost_variance>(45),
     Empty(46),
-    Own(&WriteHyperlinkTarget, 47),
+    Own<&WriteHyperlinkTarget>(47),
     HyperlinkText<&HyperlinkTexts::text>(48),
     HyperlinkText<&HyperlinkTexts::address>(49),
     HyperlinkText<&HyperlinkTexts::sub_address>(50),
-    Own(&WriteAlwaysNo, 51),
+    Own<&WriteAlwaysNo>(51),
     Empty(52, 53),
-    HostText<&T::constraint_type>(54, kConstraintTexts, kConstraintCount),
+    HostText<&T::constraint_type, kConstraintTexts, kConstraintCount>(54),
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
-    Date<&T::extra_date>(57, 0, M::kBlank),
-    Flag<&T::task_flag_f58>(58, kFlagBit0),
-    Flag<&T::effort_driven>(59, kFlagBit3),
-    Flag<&T::hide_bar>(60, kFlagBit0),
-    Flag<&T::level_assignments>(61, kFlagAnyBit),
-    Flag<&T::leveling_can_split>(62, kFlagAnyBit),
-    Flag<&T::flag_word_a>(63, kFlagWordABit),
-    Flag<&T::marked>(64, kFlagBit0),
-    Flag<&T::milestone>(65, kFlagBit0),
+    Date<&T::extra_date, M::kBlank>(57, 0),
+    Flag<&T::task_flag_f58, kFlagBit0>(58),
+    Flag<&T::effort_driven, kFlagBit3>(59),
+    Flag<&T::hide_bar, kFlagBit0>(60),
+    Flag<&T::level_assignments, kFlagAnyBit>(61),
+    Flag<&T::leveling_can_split, kFlagAnyBit>(62),
+    Flag<&T::flag_word_a, kFlagWordABit>(63),
+    Flag<&T::marked, kFlagBit0>(64),
+    Flag<&T::milestone, kFlagBit0>(65),
     Typed<&T::item_count>(66),
     Typed<&T::outline_level>(67),
-    Own(&WriteOutlineNumberColumn, 68),
-    Flag<&T::rollup>(69, kFlagBit0),
+    Own<&WriteOutlineNumberColumn>(68),
+    Flag<&T::rollup, kFlagBit0>(69),
     Date<&T::stop>(70),
     Date<&T::resume>(71),
     Text<&T::subproject_file>(72),
-    Flag<&T::task_flag_f73>(73, kFlagBit0),
-    Own(&WriteSummaryFlag, 74),
-    Own(&WriteTaskSuccessors, 75),
-    HostText<&T::task_type>(76, kTaskTypeTexts, kTaskTypeCount),
+    Flag<&T::task_flag_f73, kFlagBit0>(73),
+    Own<&WriteSummaryFlag>(74),
+    Own<&WriteTaskSuccessors>(75),
+    HostText<&T::task_type, kTaskTypeTexts, kTaskTypeCount>(76),
     Empty(77),
-    Own(&WriteWbs, 78),
-    Money<&T::custom_cost>(79, 88, 0, TaskForm::kMoneyUnits),
+    Own<&WriteWbs>(78),
+    MoneyUnits<&T::custom_cost>(79, 88),
     Date<&T::custom_date>(89, 98),
     Duration<&T::custom_duration, &T::custom_duration_unit>(99, 108),
     Date<&T::custom_finish>(109, 118),
-    FlagBits<&T::custom_flags>(119, 138, 1),
+    FlagBits<&T::custom_flags, 1>(119, 138),
     Typed<&T::custom_number>(139, 158),
     Date<&T::custom_start>(159, 168),
     Text<&T::custom_text>(169, 198),
-    Own(&WriteTaskNotes, 199),
+    Own<&WriteTaskNotes>(199),
     Money<&T::baseline_n_cost>(200, 209),
     Duration<&T::baseline_n_duration, &T::baseline_n_duration_unit>(210, 219),
     Date<&T::baseline_n_finish>(220, 229),
@@ -380,13 +429,13 @@ constexpr TaskColumnRule kRules[] = {
     Date<&T::baseline_deliverable_start>(251),
     Date<&T::baseline_n_deliverable_finish>(252, 261),
     Date<&T::baseline_n_deliverable_start>(262, 271),
-    Flag<&T::estimated>(272, kFlagAnyBit),
+    Flag<&T::estimated, kFlagAnyBit>(272),
     Small<&T::numeric_code_273>(273),
     Date<&T::deadline>(274),
-    Own(&WriteInheritedFlag, 275),
+    Own<&WriteInheritedFlag>(275),
     SlackHours<&T::start_slack>(276),
     SlackHours<&T::finish_slack>(277),
-    Own(&WriteEarnedValueMethod, 278),
+    Own<&WriteEarnedValueMethod>(278),
     Money<&T::baseline_fixed_cost>(279),
     Accrual<&T::fixed_cost_accrual>(280),
     OutlineCode<&T::outline_code_value>(281, 290),
@@ -400,11 +449,11 @@ constexpr TaskColumnRule kRules[] = {
     SummaryWorkHours<&T::baseline_n_budget_work>(325, 334),
     Date<&T::extra_date_a>(335),
     Date<&T::extra_date_b>(336),
-    Own(&WriteCalendarName, 337),
-    Own(&WriteTaskGuid, 338),
-    Own(&WriteCalendarGuid, 339),
-    Own(&WriteDocumentFileName, 340),
-    Flag<&T::overallocated>(341, kFlagAnyBit),
+    Own<&WriteCalendarName>(337),
+    Own<&WriteTaskGuid>(338),
+    Own<&WriteCalendarGuid>(339),
+    Own<&WriteDocumentFileName>(340),
+    Flag<&T::overallocated, kFlagAnyBit>(341),
     Duration<&T::baseline_n_duration_copy, &T::baseline_n_duration_unit>(342, 351),
     Date<&T::baseline_n_start_copy>(352, 361),
     Date<&T::baseline_n_finish_copy>(362, 371),
@@ -412,37 +461,15 @@ constexpr TaskColumnRule kRules[] = {
     Date<&T::baseline_start_day_copy>(373),
     Date<&T::baseline_finish_day_copy>(374),
     Duration<&T::duration_copy, &T::duration_unit>(375),
-    Date<&T::start_day_copy>(376, 0, M::kBlank),
-    Date<&T::finish_day_copy>(377, 0, M::kBlank),
-    Flag<&T::schedule_flags>(378, kScheduleBit2),
-    Flag<&T::schedule_flags>(379, kScheduleBit5),
-    Own(&WriteSchedulingMode, 380),
+    Date<&T::start_day_copy, M::kBlank>(376, 0),
+    Date<&T::finish_day_copy, M::kBlank>(377, 0),
+    Flag<&T::schedule_flags, kScheduleBit2>(378),
+    Flag<&T::schedule_flags, kScheduleBit5>(379),
+    Own<&WriteSchedulingMode>(380),
 };
-
-constexpr uint32_t kTaskColumns = 381;
-
-// The rule of each column, checked to be exactly one.
-consteval std::array<uint8_t, kTaskColumns> RuleOfEachColumn() {
-    static_assert(std::size(kRules) < 256, "rule numbers are bytes");
-    std::array<uint8_t, kTaskColumns> rule{};
-    std::array<bool, kTaskColumns> seen{};
-    for (uint32_t i = 0; i < std::size(kRules); ++i)
-        for (uint32_t c = kRules[i].first; c <= kRules[i].last; ++c) {
-            if (c >= kTaskColumns || seen[c]) ColumnIsCoveredTwice();
-            seen[c] = true;
-            rule[c] = static_cast<uint8_t>(i);
-        }
-    for (bool s : seen)
-        if (!s) ColumnIsNotCovered();
-    return rule;
-}
-
-constexpr std::array<uint8_t, kTaskColumns> kRuleOfColumn = RuleOfEachColumn();
 
 }  // namespace
 
-const TaskColumnRule& TaskColumn(uint32_t column) {
-    return kRules[kRuleOfColumn[column < kTaskColumns ? column : 0]];
-}
+constexpr ColumnRules<TaskRow, kTaskColumns> kTaskColumnRules = MakeColumnRules<kTaskColumns>(kRules);
 
 }  // namespace mpp

@@ -1,5 +1,5 @@
 // Writing a task row: one field per column of the document's task section, in column order, each
-// by its column's rule (task_columns.cpp), then the release of the task record's texts.
+// by its column rule (task_columns.cpp), then the release of the task record's texts.
 //
 // The row reads the task record as the readers left it and changes nothing in it but its texts;
 // beyond it, it keeps the inherited-flag level across rows (in ResumeData, so that it survives a
@@ -29,9 +29,6 @@ namespace {
 // Value-text sub-table of the FixFix layout's priorities (0 lowest … 9 do not level).
 constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
 
-constexpr uint16_t kAccrualStart = 1;
-constexpr uint16_t kAccrualEnd = 2;
-
 const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 
 // The project summary row: the FixedMeta layout's first row, written while the task section has
@@ -49,105 +46,11 @@ void SendWholeHours(double hours, ProcState* ps) {
     SendU32(static_cast<uint32_t>(static_cast<int32_t>(std::lround(hours))), ps);
 }
 
-// Work (thousandths of a minute) in hours, in the form its column declares: a double in the
-// FixedMeta layout, so the hours keep their fractions; a 32-bit integer in the FixFix layout, so
-// whole hours.
-void PutWorkHours(double amount, ProcState* ps) {
-    if (ps->doc.fixed_meta_layout) {
-        const double hours = WorkHours(amount);
-        out::Value(ps, &hours);
-    } else {
-        SendWholeHours(WorkHours(amount), ps);
-    }
-    PutText(" hrs", ps);
-}
-
-// Slack in hours. Every slack column is declared a 32-bit integer, so the hours are whole; a
-// fraction of an hour cannot be sent without changing the column's kind. The stored slack is
-// signed and so are the hours; the FixedMeta columns are declared unsigned, where the host reads
-// a negative slack as a large number.
-void PutSlackHours(uint32_t slack, ProcState* ps) {
-    SendWholeHours(static_cast<int32_t>(slack) / kSlackPerHour, ps);
-    PutText(" hrs", ps);
-}
-
 // The outline number as the readers built it, up to its NUL; a number that fills the whole
 // buffer without one stops at its end.
 void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
     for (uint32_t i = 0; i < kOutlineNumberSize && task.outline_number[i] != '\0'; ++i)
         out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
-}
-
-void PutAccrual(uint32_t code, ProcState* ps) {
-    out::FieldBegin(ps);
-    PutText(code == kAccrualStart ? "Start" : code == kAccrualEnd ? "End" : "Prorated", ps);
-}
-
-void PutMissingDay(MissingDay missing, ProcState* ps) {
-    static constexpr const char* kWords[] = {"NA", " "};
-    out::FieldBegin(ps);
-    PutText(kWords[static_cast<uint8_t>(missing)], ps);
-}
-
-void PutOutlineCodeValue(uint32_t value_id, ProcState* ps) {
-    out::FieldBegin(ps);
-    if (value_id == 0) return;
-    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
-}
-
-void WriteByRule(const TaskColumnRule& rule, uint32_t column, ProcState* ps) {
-    const TaskRecord& task = Task(ps);
-    const uint32_t k = rule.base + (column - rule.first);
-    switch (rule.form) {
-        case TaskForm::kTyped: out::Value(ps, rule.address(task, k)); return;
-        case TaskForm::kWorkHours: PutWorkHours(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps); return;
-        case TaskForm::kSlackHours: PutSlackHours(rule.value(task, k), ps); return;
-        case TaskForm::kSmall: SendU32(rule.value(task, k), ps); return;
-        case TaskForm::kDate: {
-            const uint32_t day = rule.value(task, k);
-            if (day == kNoDay)
-                PutMissingDay(rule.missing, ps);
-            else
-                SendU32(day, ps);
-            return;
-        }
-        case TaskForm::kDuration: {
-            const uint16_t unit = rule.unit == nullptr ? 0 : static_cast<uint16_t>(rule.unit(task, k));
-            PutShownDuration(rule.value(task, k), unit, ps);
-            return;
-        }
-        case TaskForm::kMoney:
-            PutMoney(MoneyOfHundredths(rule.amount(task, k, ps->doc.fixed_meta_layout != 0)), ps);
-            return;
-        case TaskForm::kMoneyUnits: PutMoney(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps); return;
-        case TaskForm::kText:
-            PutFileText(*static_cast<const HandleBuffer*>(rule.address(task, k)), ps);
-            return;
-        case TaskForm::kFlag: PutYesNo((rule.value(task, k) & rule.mask) != 0, ps); return;
-        case TaskForm::kFlagSeries: {
-            const uint32_t bit = rule.table_start + (column - rule.first);
-            PutYesNo((rule.value(task, k) >> bit & 1u) != 0, ps);
-            return;
-        }
-        case TaskForm::kHostText: PutValueTextOrCode(rule.table_start, rule.table_size, rule.value(task, k), ps); return;
-        case TaskForm::kAccrual: PutAccrual(rule.value(task, k), ps); return;
-        case TaskForm::kOutlineCode: PutOutlineCodeValue(rule.value(task, k), ps); return;
-        case TaskForm::kEmpty: out::FieldBegin(ps); return;
-        case TaskForm::kSummaryTyped:
-        case TaskForm::kSummaryHours:
-        case TaskForm::kSummaryMoney:
-            if (!OnProjectSummaryRow(ps)) {
-                out::FieldBegin(ps);
-            } else if (rule.form == TaskForm::kSummaryTyped) {
-                out::Value(ps, rule.address(task, k));
-            } else if (rule.form == TaskForm::kSummaryMoney) {
-                PutMoney(MoneyOfHundredths(rule.amount(task, k, ps->doc.fixed_meta_layout != 0)), ps);
-            } else {
-                PutWorkHours(rule.amount(task, k, ps->doc.fixed_meta_layout != 0), ps);
-            }
-            return;
-        case TaskForm::kOwnRule: rule.own(k, ps); return;
-    }
 }
 
 // Column 0 opened as every row opens it: the field begun, then four spaces per outline level.
@@ -181,6 +84,27 @@ void WriteBlankRow(uint32_t columns, ProcState* ps) {
 }
 
 }  // namespace
+
+// Work in hours, in the form its column declares: a double in the FixedMeta layout, so the hours
+// keep their fractions; a 32-bit integer in the FixFix layout, so whole hours.
+void PutTaskWorkHours(double amount, ProcState* ps) {
+    if (ps->doc.fixed_meta_layout) {
+        const double hours = WorkHours(amount);
+        out::Value(ps, &hours);
+    } else {
+        SendWholeHours(WorkHours(amount), ps);
+    }
+    PutText(" hrs", ps);
+}
+
+// Every slack column is declared a 32-bit integer, so the hours are whole; a fraction of an hour
+// cannot be sent without changing the column's kind. The stored slack is signed and so are the
+// hours; the FixedMeta columns are declared unsigned, where the host reads a negative slack as a
+// large number.
+void PutTaskSlackHours(uint32_t slack, ProcState* ps) {
+    SendWholeHours(static_cast<int32_t>(slack) / kSlackPerHour, ps);
+    PutText(" hrs", ps);
+}
 
 // ---- The columns with rules of their own --------------------------------------------------------
 
@@ -246,7 +170,7 @@ void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
         if (t.total_slack_known != 0)
-            PutSlackHours(t.total_slack, ps);
+            PutTaskSlackHours(t.total_slack, ps);
         else
             out::FieldBegin(ps);
         return;
@@ -259,7 +183,7 @@ void WriteTotalSlack(uint32_t, ProcState* ps) {
     else
         slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
                                                                                            : t.finish_slack;
-    PutSlackHours(slack, ps);
+    PutTaskSlackHours(slack, ps);
 }
 
 void WriteLevelingDelay(uint32_t, ProcState* ps) {
@@ -272,10 +196,10 @@ void WriteLevelingDelay(uint32_t, ProcState* ps) {
 void WriteRegularWork(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
-        PutWorkHours(task_bytes::Low32Of(t.regular_work), ps);
+        PutTaskWorkHours(task_bytes::Low32Of(t.regular_work), ps);
         return;
     }
-    PutWorkHours(task_bytes::DoubleOf(t.work) - task_bytes::DoubleOf(t.overtime_work), ps);
+    PutTaskWorkHours(task_bytes::DoubleOf(t.work) - task_bytes::DoubleOf(t.overtime_work), ps);
 }
 
 void WriteHyperlinkTarget(uint32_t, ProcState* ps) {
@@ -374,9 +298,11 @@ void EmitTaskRow(ProcState* ps) {
     } else if (task.name.handle != 0 || OnProjectSummaryRow(ps)) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         StateOf<ValueState>(ps).task_estimated = task.estimated;
+        const TaskRow row{task, ps->doc.fixed_meta_layout != 0, OnProjectSummaryRow(ps)};
         for (uint32_t position = 0; position < columns; ++position) {
             const uint32_t c = ColumnAt(kRecordTask, position, ps);
-            WriteByRule(TaskColumn(c), c, ps);
+            if (c >= kTaskColumns) break;
+            kTaskColumnRules.Write(c, row.fixed_meta, row, ps);
             out::EndField(ps);
         }
     }

@@ -1,6 +1,7 @@
 // The task row's columns. Most follow a handful of regular forms and are listed as data, one
-// rule per column or series of columns (task_columns.cpp); the columns with rules of their own
-// are written by code (task_row.cpp, task_row_calendar.cpp), reached through the same table.
+// column rule per column or series of columns (task_columns.cpp); the columns with rules of
+// their own are written by code (task_row.cpp, task_row_calendar.cpp), reached through the same
+// table.
 #ifndef MPP_FILTER_TASKS_TASK_ROW_H
 #define MPP_FILTER_TASKS_TASK_ROW_H
 
@@ -8,57 +9,36 @@
 
 #include "filter/frame/proc_state.h"
 #include "filter/tasks/task_record.h"
+#include "filter/values/column_rules.h"
 
 namespace mpp {
-
-// How a column's value reaches the host. Every form begins its field with exactly one SoRtn9 or
-// SoRtn103; the row ends it.
-enum class TaskForm : uint8_t {
-    kTyped,         // SoRtn9 with the field as held: u32, double or the 8 bytes of an Amount8
-    kWorkHours,     // a work amount (thousandths of a minute) in hours, then " hrs"
-    kSlackHours,    // a slack (tenths of a minute, signed) in whole hours, then " hrs"
-    kSmall,         // SoRtn9 with the u16 field widened to a u32
-    kDate,          // the day as a u32, or SoRtn103 and the rule's missing-date word
-    kDuration,      // a duration (tenths of a minute) shown in the unit of its format field
-    kMoney,         // money stored in hundredths, shown in currency units
-    kMoneyUnits,    // money stored in currency units (the custom costs)
-    kText,          // SoRtn103 and the text; nothing more when the buffer is empty
-    kFlag,          // "Yes" when the field and the rule's mask have a bit in common, else "No"
-    kFlagSeries,    // the same with bit (first bit + element) of the field
-    kHostText,      // the value text at the sub-table's start + the field, when within it
-    kAccrual,       // "Start" for 1, "End" for 2, "Prorated" otherwise
-    kOutlineCode,   // the text of the outline-code value the field names (0: none)
-    kEmpty,         // SoRtn103 only
-    kSummaryTyped,  // kTyped on the project summary row, empty on every other row
-    kSummaryHours,  // kWorkHours on the project summary row, empty on every other row
-    kSummaryMoney,  // kMoney on the project summary row, empty on every other row
-    kOwnRule,       // written by the rule's function
-};
 
 // The word a missing date writes.
 enum class MissingDay : uint8_t { kNA, kBlank };
 
-struct TaskColumnRule {
-    uint16_t first;  // first column of the series
-    uint16_t last;   // last column; column first + k shows element base + k of the field
-    TaskForm form;
-    MissingDay missing;
-    uint8_t base;         // element of the field that column first shows
-    uint8_t table_start;  // kHostText: the sub-table's first value text; kFlagSeries: first bit
-    uint8_t table_size;   // kHostText: the number of value texts in the sub-table
-    uint32_t mask;        // kFlag
-    // The field's element k: its address (kTyped, kText and kSummaryTyped), its work amount in
-    // thousandths of a minute (kWorkHours, kSummaryHours; an Amount8 is read by the layout) or
-    // its value widened to u32 (the other forms).
-    const void* (*address)(const TaskRecord& task, uint32_t k);
-    double (*amount)(const TaskRecord& task, uint32_t k, bool fixed_meta);
-    uint32_t (*value)(const TaskRecord& task, uint32_t k);
-    uint32_t (*unit)(const TaskRecord& task, uint32_t k);  // kDuration; null: format 0
-    void (*own)(uint32_t k, ProcState* ps);                 // kOwnRule
+// The row the column rules write: the task record, its layout and whether it is the project
+// summary row (the FixedMeta layout's first row, written while the task section has not started).
+struct TaskRow {
+    // The condition of the columns shown on the project summary row only.
+    static constexpr uint8_t kOffSummaryRow = 1;
+
+    const TaskRecord& record;
+    bool fixed_meta;
+    bool summary_row;
+
+    bool WrittenEmpty(uint8_t when) const;
 };
 
-// The rule of column (below the largest column count, 381), found in constant time.
-const TaskColumnRule& TaskColumn(uint32_t column);
+inline constexpr uint32_t kTaskColumns = 381;
+
+// The task row's column rules (task_columns.cpp).
+extern const ColumnRules<TaskRow, kTaskColumns> kTaskColumnRules;
+
+// Work (thousandths of a minute) in hours, then " hrs": a double in the FixedMeta layout, whole
+// hours in the FixFix layout.
+void PutTaskWorkHours(double amount, ProcState* ps);
+// A slack (tenths of a minute, signed) in whole hours, then " hrs".
+void PutTaskSlackHours(uint32_t slack, ProcState* ps);
 
 // The columns with rules of their own.
 void WriteTaskName(uint32_t, ProcState* ps);                 // 0

@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "filter/frame/proc_state.h"
 #include "filter/frame/routines.h"
+#include "filter/storage/record_fields.h"
+#include "filter/values/value_writers.h"
 
 namespace mpp {
 
@@ -90,6 +93,33 @@ struct ColumnRules {
 template <uint32_t columns, typename Row, size_t n>
 constexpr ColumnRules<Row, columns> MakeColumnRules(const ColumnRule<Row> (&rules)[n]) {
     return {rules, IndexColumnRules<columns>(rules)};
+}
+
+// ---- Forms every kind's rows share -------------------------------------------------------------
+// Over a row whose `record` is the decoded record.
+
+// Element k of an array member, or the member itself.
+template <auto member, typename Record>
+const auto& RuleElement(const Record& record, uint32_t k) {
+    const auto& field = record.*member;
+    if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
+        return field[k];
+    } else {
+        (void)k;
+        return field;
+    }
+}
+
+// SoRtn103 and the text; nothing more when the buffer is empty.
+template <auto member, typename Row>
+void TextForm(const Row& row, uint32_t k, ProcState* ps) {
+    PutFileText(RuleElement<member>(row.record, k), ps);
+}
+
+// A hyperlink part: the three texts live in one member.
+template <HandleBuffer HyperlinkTexts::*part, typename Row>
+void HyperlinkTextForm(const Row& row, uint32_t, ProcState* ps) {
+    PutFileText(row.record.hyperlink.*part, ps);
 }
 
 }  // namespace mpp
