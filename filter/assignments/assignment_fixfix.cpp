@@ -3,7 +3,7 @@
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
 
 namespace mpp {

@@ -22,6 +22,8 @@ uint32_t ReadAssignment(ProcState* ps);
 void EmitAssignmentRow(ProcState* ps);
 // Frees the assignment record's texts.
 void ReleaseAssignmentTexts(ProcState* ps);
+// The rules of an assignment's FixFix item list.
+ItemTable AssignmentItemTable();
 
 }  // namespace mpp
 

@@ -8,7 +8,7 @@
 #include "filter/assignments/assignment_state.h"
 #include "filter/frame/memory.h"
 #include "filter/assignments/assignment_kind.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 
 namespace mpp {
 

@@ -13,7 +13,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"

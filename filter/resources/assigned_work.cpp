@@ -15,7 +15,7 @@
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/resources/resource_state.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_state.h"
 

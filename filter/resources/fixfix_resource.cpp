@@ -14,7 +14,7 @@
 #include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/fixed_layout.h"
 #include "filter/storage/storage_internal.h"

@@ -22,6 +22,8 @@ uint32_t ReadNextResource(ProcState* ps);
 // Releases every text the resource record holds; called after each row.
 void ReleaseResourceTexts(ProcState* ps);
 void EmitResourceRow(ProcState* ps);
+// The rules of a resource's FixFix item list.
+ItemTable ResourceItemTable();
 // FixedMeta layout: id when the walk has a record or a gap for it (moving the walk onto a
 // record), the record's own ID when it lies beyond the IDs the streams can hold (moving the
 // walk onto it), 0 at the end of the index.

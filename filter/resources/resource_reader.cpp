@@ -10,7 +10,7 @@
 #include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_state.h"
 

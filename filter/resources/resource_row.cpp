@@ -21,7 +21,7 @@
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/resources/resource_record.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/column_rules.h"

@@ -10,7 +10,7 @@
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
 #include "filter/sections/record_readers.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/sections/view_step.h"
 #include "filter/storage/record_index.h"
@@ -107,13 +107,6 @@ void StartAssignments(ProcState* ps) {
 }
 
 }  // namespace
-
-bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
-    if (ps->doc.indexes[kind].built) return false;
-    bool any = BuildFixedMetaIndex(kind, ps);
-    if (RecordStream(storage, kStreamVarMeta, ps) != nullptr) AttachVarMeta(kind, ps);
-    return any;
-}
 
 void BeginSection(uint32_t name_id, ProcState* ps) {
     out::SectionBegin(ps);

@@ -8,6 +8,7 @@
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/record_kind.h"
 
 namespace mpp {
 
@@ -19,25 +20,8 @@ enum : uint32_t {
     kNameAssignmentsSection = 79760,
 };
 
-// Readers' result when no record follows.
-inline constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
-
-inline StreamReader* RecordStream(StorageId storage, StreamId stream, const ProcState* ps) {
-    return ps->doc.streams[storage][stream].reader;
-}
-
-// A kind has records to read when its storage's record stream of either layout is open.
-inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
-    return RecordStream(storage, kStreamFixFix, ps) != nullptr || RecordStream(storage, kStreamFixedMeta, ps) != nullptr;
-}
-
 // The start of a section: the section begins and receives its name (the field list follows).
 void BeginSection(uint32_t name_id, ProcState* ps);
-
-// Builds a FixedMeta index once per document, with its variable-data directory when the kind's
-// "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
-// when the index was built before).
-bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps);
 
 // The document summary section: its announcement with the seven fields named by the summary
 // slots' labels, and its one record of the slots' values.

@@ -235,4 +235,11 @@ void BuildTaskFixFixIndex(ProcState* ps) {
     LinkPending(kRecordTask, pending, count, ps);
 }
 
+bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
+    if (ps->doc.indexes[kind].built) return false;
+    bool any = BuildFixedMetaIndex(kind, ps);
+    if (RecordStream(storage, kStreamVarMeta, ps) != nullptr) AttachVarMeta(kind, ps);
+    return any;
+}
+
 }  // namespace mpp

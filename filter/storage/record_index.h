@@ -81,6 +81,16 @@ inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const
     return key <= 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds ? wanted : key;
 }
 
+// A kind's stream reader, null when the stream is absent.
+inline StreamReader* RecordStream(StorageId storage, StreamId stream, const ProcState* ps) {
+    return ps->doc.streams[storage][stream].reader;
+}
+
+// A kind has records to read when its storage's record stream of either layout is open.
+inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
+    return RecordStream(storage, kStreamFixFix, ps) != nullptr || RecordStream(storage, kStreamFixedMeta, ps) != nullptr;
+}
+
 // ---- Building --------------------------------------------------------------------------------
 
 // Builds the index of kind from its "FixedMeta" slots and the leading words of the "FixedData"
@@ -88,6 +98,11 @@ inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const
 // Slots are read while they start below the end of "FixedMeta"; a slot whose record would start
 // past the end of "FixedData" is not indexed. Time is n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
+
+// Builds a FixedMeta index once per document, with its variable-data directory when the kind's
+// "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
+// when the index was built before).
+bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps);
 
 // Fills every entry's first_var_meta from the kind's "VarMeta" (FileId 1226, 1228, 1233; for 1224
 // it only takes the cached sizes). The entry count of the header is believed only as far as the

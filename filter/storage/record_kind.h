@@ -14,6 +14,9 @@
 
 namespace mpp {
 
+// The readers' result when no record follows.
+inline constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+
 // The note of the decoded record: its range of "Var2Data" (FixedMeta layout) and its text
 // buffer (the FixFix layout reads a note's RTF there from its chain).
 struct RecordNotes {

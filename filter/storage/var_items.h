@@ -1,6 +1,7 @@
 // The item tables of the FixFix layout: for each record kind, which item types of a record's
 // variable-data item list fill which field of the kind's decoded record, and how the payload is
-// decoded. The tables are data (task_items.cpp, resource_items.cpp, assignment_items.cpp); one
+// decoded. The tables are data (tasks/task_items.cpp, resources/resource_items.cpp,
+// assignments/assignment_items.cpp), which each kind's descriptor names; one
 // walker in chains.cpp applies them.
 //
 // A rule covers a series of types first, first + step, ..., last; type first + k * step fills
@@ -47,11 +48,6 @@ struct ItemTable {
     const ItemRule* rules;
     uint32_t count;
 };
-
-// The tables of the three kinds.
-ItemTable TaskItemTable();
-ItemTable ResourceItemTable();
-ItemTable AssignmentItemTable();
 
 namespace item_rules {
 

@@ -33,6 +33,8 @@ uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps);
 void EmitTaskRow(ProcState* ps);
 // Frees the task record's texts.
 void ReleaseTaskTexts(ProcState* ps);
+// The rules of a task's FixFix item list.
+ItemTable TaskItemTable();
 
 }  // namespace mpp
 

@@ -10,7 +10,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/tasks/task_kind.h"
-#include "filter/sections/sections.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/slot_flags.h"

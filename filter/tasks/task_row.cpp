@@ -10,7 +10,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
 #include "filter/tasks/task_kind.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_fixed.h"

@@ -10,7 +10,7 @@
 #include "filter/frame/routines.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/sections/record_readers.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/tasks/task_table.h"
 

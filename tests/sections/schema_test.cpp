@@ -2,7 +2,7 @@
 // each layout, and where a column's name comes from.
 #include <gtest/gtest.h>
 
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 
 namespace {
 

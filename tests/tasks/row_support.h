@@ -12,7 +12,7 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/sections/record_readers.h"
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/tasks/task_record.h"
 #include "host/model.h"

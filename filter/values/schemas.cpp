@@ -1,4 +1,4 @@
-#include "filter/sections/schemas.h"
+#include "filter/values/schemas.h"
 
 #include <cstddef>
 

@@ -1,6 +1,7 @@
 // The task item table of the FixFix layout: item types 99 to 247 of a task's item list.
 #include <iterator>
 
+#include "filter/tasks/task_kind.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_record.h"
 

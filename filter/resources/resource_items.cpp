@@ -1,6 +1,7 @@
 // The resource item table of the FixFix layout: item types 61 to 179 of a resource's item list.
 #include <iterator>
 
+#include "filter/resources/resource_kind.h"
 #include "filter/resources/resource_record.h"
 #include "filter/storage/var_items.h"
 

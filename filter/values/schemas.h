@@ -2,8 +2,8 @@
 // string that names each, and the kind of value each holds. The section driver announces them
 // with these; the row emitters deliver exactly ColumnCount fields per record, the column of each
 // position (ColumnAt) in the form its ColumnKind declares.
-#ifndef MPP_FILTER_SECTIONS_SCHEMAS_H
-#define MPP_FILTER_SECTIONS_SCHEMAS_H
+#ifndef MPP_FILTER_VALUES_SCHEMAS_H
+#define MPP_FILTER_VALUES_SCHEMAS_H
 
 #include <cstdint>
 

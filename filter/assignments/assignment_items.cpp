@@ -2,6 +2,7 @@
 // list.
 #include <iterator>
 
+#include "filter/assignments/assignment_kind.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/storage/var_items.h"
 
