@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/frame/routines.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -162,15 +161,6 @@ void ReleaseSlot(StreamSlot* slot) {
     if (slot->stream != nullptr) slot->stream->ops.Close(slot->stream);
     slot->reader = nullptr;
     slot->stream = nullptr;
-}
-
-void PutHandleText(const HandleBuffer* text, ProcState* ps) {
-    if (text->handle == 0) return;
-    const auto* units = static_cast<const uint16_t*>(SYSNativeLock(text->handle));
-    if (units != nullptr) {
-        for (uint32_t i = 0; i < text->count && units[i] != 0; ++i) out::Char(ps, units[i]);
-    }
-    SYSNativeUnlock(text->handle);
 }
 
 }  // namespace mpp

@@ -91,12 +91,6 @@ void ReleaseSlot(StreamSlot* slot);
 // Narrows a UTF-16 name into an 8-bit request name (each unit's low byte), NUL-terminated.
 void NarrowName(const uint16_t* name, char* out, uint32_t capacity);
 
-// ---- HandleBuffer ----------------------------------------------------------------------------
-
-// Sends the text units through the character routine, stopping before the first 0 unit or after
-// count units.
-void PutHandleText(const HandleBuffer* text, ProcState* ps);
-
 }  // namespace mpp
 
 #endif

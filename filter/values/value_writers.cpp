@@ -10,6 +10,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/values/project_formats.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 
 namespace mpp {
 
@@ -45,6 +46,15 @@ void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot)
 
 void PutText(const char* text, ProcState* ps) {
     for (const char* p = text; *p != '\0'; ++p) out::Char(ps, static_cast<uint8_t>(*p));
+}
+
+void PutHandleText(const HandleBuffer* text, ProcState* ps) {
+    if (text->handle == 0) return;
+    const auto* units = static_cast<const uint16_t*>(SYSNativeLock(text->handle));
+    if (units != nullptr) {
+        for (uint32_t i = 0; i < text->count && units[i] != 0; ++i) out::Char(ps, units[i]);
+    }
+    SYSNativeUnlock(text->handle);
 }
 
 void PutDecimal(uint32_t value, ProcState* ps) {

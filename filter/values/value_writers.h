@@ -18,6 +18,8 @@ namespace mpp {
 
 // Each byte up to the NUL as one character (zero-extended).
 void PutText(const char* text, ProcState* ps);
+// The units of a text the filter holds, stopping before the first 0 unit or after count units.
+void PutHandleText(const HandleBuffer* text, ProcState* ps);
 // Decimal digits, no leading zeros; 0 is "0".
 void PutDecimal(uint32_t value, ProcState* ps);
 // Begins the field: the amount in the unit's scale as a float, then the unit word (" hrs",
