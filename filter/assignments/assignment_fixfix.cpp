@@ -25,16 +25,16 @@ using enum FieldForm;
 //   20      u32    unique ID of the resource; upper half 0xFFFF: not assigned to a resource
 //   24      u16    start time; 26 u16 start day
 //   28      u16    finish time; 30 u16 finish day
-//   36      u32    first delay; 40 u16 the delays' unit code; 42 u32 second delay
+//   36      u32    assignment delay; 40 u16 the delays' unit code; 42 u32 leveling delay
 //   62      u16    cost rate table, 0-4
 //   64      u16    baseline start time; 66 u16 baseline start day
 //   68      u16    baseline finish time; 70 u16 baseline finish day
 //   80      u32    units, hundredths of a percent
-//   84      u48    work             90  u48  work amount C     96  u48  actual work
-//   102     u48    work amount E    108 u48  work amount B     114 u48  work amount A
-//   120     u48    work amount D    126 u48  baseline work     132 u48  cost
-//   138     u48    cost amount A    144 u48  cost amount B     150 u48  cost amount C
-//   156     u48    cost amount E    162 u48  baseline cost
+//   84      u48    work             90  u48  overtime work     96  u48  actual work
+//   102     u48    actual overtime work    108 u48  regular work     114 u48  remaining work
+//   120     u48    remaining overtime work    126 u48  baseline work     132 u48  cost
+//   138     u48    actual cost    144 u48  remaining cost     150 u48  overtime cost
+//   156     u48    remaining overtime cost    162 u48  baseline cost
 //   200     u32    204-byte record: ChainRef of its item list; 0: an empty slot
 //   200     u32    238-byte record: not a chain reference (0 or 1 in the files seen)
 //   234     u32    238-byte record: ChainRef of its item list; 0: an empty slot
@@ -51,9 +51,9 @@ constexpr FixedField<A> kFields[] = {
     At<&A::start, kU16>(26),
     TimeAt<&A::finish>(28),
     At<&A::finish, kU16>(30),
-    At<&A::delay1, kU32>(36),
+    At<&A::assignment_delay, kU32>(36),
     At<&A::delay_unit, kU16>(40),
-    At<&A::delay2, kU32>(42),
+    At<&A::leveling_delay, kU32>(42),
     At<&A::cost_rate_table, kU16>(62),
     TimeAt<&A::baseline_start>(64),
     At<&A::baseline_start, kU16>(66),
@@ -61,18 +61,18 @@ constexpr FixedField<A> kFields[] = {
     At<&A::baseline_finish, kU16>(70),
     At<&A::units, kU32>(80),
     At<&A::work, kU48>(84),
-    At<&A::work_amount, kU48, 2>(90),
+    At<&A::overtime_work, kU48>(90),
     At<&A::actual_work, kU48>(96),
-    At<&A::work_amount, kU48, 4>(102),
-    At<&A::work_amount, kU48, 1>(108),
-    At<&A::work_amount, kU48, 0>(114),
-    At<&A::work_amount, kU48, 3>(120),
+    At<&A::actual_overtime_work, kU48>(102),
+    At<&A::regular_work, kU48>(108),
+    At<&A::remaining_work, kU48>(114),
+    At<&A::remaining_overtime_work, kU48>(120),
     At<&A::baseline_work, kU48>(126),
     At<&A::cost, kU48>(132),
-    At<&A::cost_amount, kU48, 0>(138),
-    At<&A::cost_amount, kU48, 1>(144),
-    At<&A::cost_amount, kU48, 2>(150),
-    At<&A::cost_amount, kU48, 4>(156),
+    At<&A::actual_cost, kU48>(138),
+    At<&A::remaining_cost, kU48>(144),
+    At<&A::overtime_cost, kU48>(150),
+    At<&A::remaining_overtime_cost, kU48>(156),
     At<&A::baseline_cost, kU48>(162),
 };
 static_assert(AscendingOffsets(kFields));

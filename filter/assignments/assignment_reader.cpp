@@ -86,9 +86,9 @@ void ClearAssignmentRecord(ProcState* ps) {
     a.start_day2 = kNoDay;
     a.baseline_start.day = kNoDay;
     a.baseline_finish.day = kNoDay;
-    SetNoDays(a.custom_date_set1);
-    SetNoDays(a.custom_date_set2);
-    SetNoDays(a.custom_date_set3);
+    SetNoDays(a.custom_date);
+    SetNoDays(a.custom_finish);
+    SetNoDays(a.custom_start);
     SetNoDays(a.baseline_n_start_day);
     SetNoDays(a.baseline_n_finish_day);
 }

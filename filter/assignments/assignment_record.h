@@ -34,27 +34,38 @@ struct AssignmentRecord {
     DayTime baseline_start;
     DayTime baseline_finish;
 
-    // Units; work, actual work, baseline work and work variance (work - baseline work); work
-    // amounts A-E (columns 20, 24, 21, 23, 22).
+    // Units (40, 44); work (9), actual work (19), baseline work (18) and work variance (25, work -
+    // baseline work); remaining (20), regular (24), overtime (21), remaining overtime (23) and
+    // actual overtime work (22). The FixedMeta layout's rows show the resource's overtime amounts.
     ValueCell units;
     ValueCell work;
     ValueCell actual_work;
     ValueCell baseline_work;
     ValueCell work_variance;
-    ValueCell work_amount[5];
+    ValueCell remaining_work;
+    ValueCell regular_work;
+    ValueCell overtime_work;
+    ValueCell remaining_overtime_work;
+    ValueCell actual_overtime_work;
 
-    // Cost, baseline cost and cost variance (cost - baseline cost); cost amounts A-E (27-31).
+    // Cost (8), baseline cost (26) and cost variance (32, cost - baseline cost); actual (27),
+    // remaining (28), overtime (29), actual overtime (30) and remaining overtime cost (31).
     ValueCell cost;
     ValueCell baseline_cost;
     ValueCell cost_variance;
-    ValueCell cost_amount[5];
+    ValueCell actual_cost;
+    ValueCell remaining_cost;
+    ValueCell overtime_cost;
+    ValueCell actual_overtime_cost;
+    ValueCell remaining_overtime_cost;
 
     // Percent work complete: whole percent (FixedMeta layout) or hundredths (FixFix layout).
     int32_t percent_work_complete;
 
-    // Two delays in tenths of a minute and their common unit code.
-    uint32_t delay1;
-    uint32_t delay2;
+    // Assignment delay (39) and leveling delay (42) in tenths of a minute, and their common unit
+    // code.
+    uint32_t assignment_delay;
+    uint32_t leveling_delay;
     uint16_t delay_unit;
 
     // Cost rate table 0-4.
@@ -75,11 +86,11 @@ struct AssignmentRecord {
     uint32_t custom_duration[10];
     uint16_t custom_duration_unit[10];
 
-    // Custom dates: set 1, days only (56-65); set 2, the custom finishes (76-85); set 3, the custom
-    // starts (126-135).
-    uint16_t custom_date_set1[10];
-    DayTime custom_date_set2[10];
-    DayTime custom_date_set3[10];
+    // Custom dates 1-10, days only (56-65); custom finishes 1-10 (76-85) and starts 1-10
+    // (126-135).
+    uint16_t custom_date[10];
+    DayTime custom_finish[10];
+    DayTime custom_start[10];
 
     // Custom flags 1-20 of the FixedMeta layout (bit 0 is the flag); outline code keys 1-10.
     uint16_t custom_flag[20];

@@ -265,8 +265,8 @@ void ResourceId(const Row& row, uint32_t, ProcState* ps) {
         PutU32(row.r.id, ps);
 }
 
-void ResourceText2(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.text2, ps); }
-void ResourceText1(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.text1, ps); }
+void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.group, ps); }
+void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.initials, ps); }
 
 void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.a.percent_work_complete, ps); }
 
@@ -321,8 +321,8 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
-void Delay1(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.delay1, row.a.delay_unit, ps); }
-void Delay2(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.delay2, row.a.delay_unit, ps); }
+void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.assignment_delay, row.a.delay_unit, ps); }
+void LevelingDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.leveling_delay, row.a.delay_unit, ps); }
 
 // Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
 // a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
@@ -436,8 +436,8 @@ constexpr ColumnRule<Row> kColumns[] = {
     {1, 1, kBoth, 0, 0, &TaskName},
     {2, 2, kBoth, 0, 0, &ResourceName},
     {3, 3, kBoth, 0, 0, &ResourceId},
-    {4, 4, kBoth, 0, 0, &ResourceText2},
-    {5, 5, kBoth, 0, 0, &ResourceText1},
+    {4, 4, kBoth, 0, 0, &ResourceGroup},
+    {5, 5, kBoth, 0, 0, &ResourceInitials},
     {6, 6, kBoth, 0, 0, &Day<&A::start, kDated>},
     {7, 7, kBoth, 0, 0, &Day<&A::finish, kWithTask>},
     {8, 8, kBoth, 0, 0, &Money<&A::cost>},
@@ -453,23 +453,24 @@ constexpr ColumnRule<Row> kColumns[] = {
     {17, 17, kBoth, 0, 0, &FinishVariance},
     {18, 18, kBoth, 0, 0, &StoredWork<&A::baseline_work>},
     {19, 19, kBoth, 0, 0, &Work<&A::actual_work>},
-    {20, 20, kBoth, 0, 0, &Work<&A::work_amount, 0>},  // A
+    {20, 20, kBoth, 0, 0, &Work<&A::remaining_work>},
     {21, 21, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::overtime_work>},
-    {21, 21, kFixFix, 0, 0, &StoredWork<&A::work_amount, 2>},
+    {21, 21, kFixFix, 0, 0, &StoredWork<&A::overtime_work>},
     {22, 22, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::actual_overtime_work>},
-    {22, 22, kFixFix, 0, 0, &StoredWork<&A::work_amount, 4>},
+    {22, 22, kFixFix, 0, 0, &StoredWork<&A::actual_overtime_work>},
     {23, 23, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>},
-    {23, 23, kFixFix, 0, 0, &StoredWork<&A::work_amount, 3>},
-    {24, 24, kBoth, 0, 0, &Work<&A::work_amount, 1>},  // B
+    {23, 23, kFixFix, 0, 0, &StoredWork<&A::remaining_overtime_work>},
+    {24, 24, kBoth, 0, 0, &Work<&A::regular_work>},
     {25, 25, kBoth, 0, 0, &Work<&A::work_variance>},
     {26, 26, kBoth, 0, 0, &Money<&A::baseline_cost>},
-    {27, 28, kBoth, 0, 0, &Money<&A::cost_amount>},  // A, B
+    {27, 27, kBoth, 0, 0, &Money<&A::actual_cost>},
+    {28, 28, kBoth, 0, 0, &Money<&A::remaining_cost>},
     {29, 29, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::overtime_cost>},
-    {29, 29, kFixFix, 0, 0, &Money<&A::cost_amount, 2>},
+    {29, 29, kFixFix, 0, 0, &Money<&A::overtime_cost>},
     {30, 30, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>},
-    {30, 30, kFixFix, 0, 0, &Money<&A::cost_amount, 3>},
+    {30, 30, kFixFix, 0, 0, &Money<&A::actual_overtime_cost>},
     {31, 31, kFixedMeta, 0, 0, &ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>},
-    {31, 31, kFixFix, 0, 0, &Money<&A::cost_amount, 4>},
+    {31, 31, kFixFix, 0, 0, &Money<&A::remaining_overtime_cost>},
     {32, 32, kBoth, 0, 0, &Money<&A::cost_variance>},
     {33, 33, kBoth, 0, 0, &CostRateTable},
     {34, 34, kBoth, 0, 0, &HyperlinkTarget},
@@ -477,20 +478,20 @@ constexpr ColumnRule<Row> kColumns[] = {
     {36, 36, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::address>},
     {37, 37, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::sub_address>},
     {38, 38, kBoth, 0, 0, &Yes},
-    {39, 39, kBoth, 0, 0, &Delay1},
+    {39, 39, kBoth, 0, 0, &AssignmentDelay},
     {40, 40, kBoth, 0, 0, &Units},
     {41, 41, kBoth, 0, 0, &Confirmed},
-    {42, 42, kBoth, 0, 0, &Delay2},
+    {42, 42, kBoth, 0, 0, &LevelingDelay},
     {43, 43, kBoth, 0, 0, &TaskFlag},
     {44, 44, kBoth, 0, 0, &Units},
     {45, 45, kBoth, 0, 0, &WorkContour},
     {46, 55, kBoth, 0, 0, &MoneyUnits<&A::custom_cost>},
-    {56, 65, kBoth, 0, 0, &Day<&A::custom_date_set1, kPresentUnlessMissing>},
+    {56, 65, kBoth, 0, 0, &Day<&A::custom_date, kPresentUnlessMissing>},
     {66, 75, kBoth, 0, 0, &CustomDuration},
-    {76, 85, kBoth, 0, 0, &Day<&A::custom_date_set2, kWithTask>},
+    {76, 85, kBoth, 0, 0, &Day<&A::custom_finish, kWithTask>},
     {86, 105, kBoth, 0, 0, &CustomFlag},
     {106, 125, kBoth, 0, 0, &Number<&A::custom_number>},
-    {126, 135, kBoth, 0, 0, &Day<&A::custom_date_set3, kWithTask>},
+    {126, 135, kBoth, 0, 0, &Day<&A::custom_start, kWithTask>},
     {136, 165, kBoth, 0, 0, &Text<&A::custom_text>},
     {166, 166, kBoth, 0, 0, &Notes},
     {167, 176, kBoth, 0, 0, &Money<&A::baseline_n_cost>},

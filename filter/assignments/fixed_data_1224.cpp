@@ -11,14 +11,14 @@ using A = AssignmentRecord;
 using enum FieldForm;
 
 // Offsets within the record after its first 12 bytes (read by every format); offsets not listed
-// are not read (the times of day among them, and the work and cost amounts C to E, which the row
+// are not read (the times of day among them, and the overtime work and costs, which the row
 // takes from the resource):
 //   offset  width  meaning
 //   14      u16    start day
 //   18      u16    finish day
 //   22      u16    second finish day (tested for presence only)
-//   24      u32    first delay, tenths of a minute
-//   30      u32    second delay
+//   24      u32    assignment delay, tenths of a minute
+//   30      u32    leveling delay
 //   34      u8     cost rate table, 0-4
 //   38      u16    baseline start day
 //   42      u16    baseline finish day
@@ -26,19 +26,19 @@ using enum FieldForm;
 //   54      f64    units
 //   62      f64    work
 //   70      f64    actual work
-//   78      f64    work amount B
-//   86      f64    work amount A
+//   78      f64    regular work
+//   86      f64    remaining work
 //   94      f64    baseline work
 //   102     f64    cost
-//   110     f64    cost amount A
-//   118     f64    cost amount B
+//   110     f64    actual cost
+//   118     f64    remaining cost
 //   126     f64    baseline cost
 constexpr FixedField<A> kFields[] = {
     At<&A::start, kU16>(14),
     At<&A::finish, kU16>(18),
     At<&A::finish_day2, kU16>(22),
-    At<&A::delay1, kU32>(24),
-    At<&A::delay2, kU32>(30),
+    At<&A::assignment_delay, kU32>(24),
+    At<&A::leveling_delay, kU32>(30),
     At<&A::cost_rate_table, kByte>(34),
     At<&A::baseline_start, kU16>(38),
     At<&A::baseline_finish, kU16>(42),
@@ -46,12 +46,12 @@ constexpr FixedField<A> kFields[] = {
     At<&A::units, kEight>(54),
     At<&A::work, kEight>(62),
     At<&A::actual_work, kEight>(70),
-    At<&A::work_amount, kEight, 1>(78),
-    At<&A::work_amount, kEight, 0>(86),
+    At<&A::regular_work, kEight>(78),
+    At<&A::remaining_work, kEight>(86),
     At<&A::baseline_work, kEight>(94),
     At<&A::cost, kEight>(102),
-    At<&A::cost_amount, kEight, 0>(110),
-    At<&A::cost_amount, kEight, 1>(118),
+    At<&A::actual_cost, kEight>(110),
+    At<&A::remaining_cost, kEight>(118),
     At<&A::baseline_cost, kEight>(126),
 };
 static_assert(AscendingOffsets(kFields));

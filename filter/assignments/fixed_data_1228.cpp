@@ -16,31 +16,31 @@ using enum FieldForm;
 //   14      u16    start day
 //   18      u16    finish day
 //   22      u16    second start day (tested for presence only)
-//   24      u32    first delay, tenths of a minute
-//   30      u32    second delay
+//   24      u32    assignment delay, tenths of a minute
+//   30      u32    leveling delay
 //   34      u8     cost rate table, 0-4
 //   38      u16    second finish day (tested for presence only)
 //   46      f64    units
-//   54      f64    work amount B
+//   54      f64    regular work
 //   62      f64    actual work
 //   70      f64    work
-//   78      f64    work amount A
-//   86      f64    cost amount A
+//   78      f64    remaining work
+//   86      f64    actual cost
 //   94      f64    cost
 constexpr FixedField<A> kFields[] = {
     At<&A::start, kU16>(14),
     At<&A::finish, kU16>(18),
     At<&A::start_day2, kU16>(22),
-    At<&A::delay1, kU32>(24),
-    At<&A::delay2, kU32>(30),
+    At<&A::assignment_delay, kU32>(24),
+    At<&A::leveling_delay, kU32>(30),
     At<&A::cost_rate_table, kByte>(34),
     At<&A::finish_day2, kU16>(38),
     At<&A::units, kEight>(46),
-    At<&A::work_amount, kEight, 1>(54),
+    At<&A::regular_work, kEight>(54),
     At<&A::actual_work, kEight>(62),
     At<&A::work, kEight>(70),
-    At<&A::work_amount, kEight, 0>(78),
-    At<&A::cost_amount, kEight, 0>(86),
+    At<&A::remaining_work, kEight>(78),
+    At<&A::actual_cost, kEight>(86),
     At<&A::cost, kEight>(94),
 };
 static_assert(AscendingOffsets(kFields));

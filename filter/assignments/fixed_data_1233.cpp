@@ -14,35 +14,35 @@ using enum FieldForm;
 // are not read. Baseline work, cost and dates come from the variable data in this format.
 //   offset  width  meaning
 //   12      f64    units
-//   20      f64    work amount B
+//   20      f64    regular work
 //   28      f64    actual work
 //   36      f64    work
-//   44      f64    work amount A
+//   44      f64    remaining work
 //   54      u16    start day
 //   58      u16    finish day
 //   62      u16    second start day (tested for presence only)
-//   64      u32    first delay, tenths of a minute
+//   64      u32    assignment delay, tenths of a minute
 //   68      f64    cost
-//   76      f64    cost amount A
-//   84      f64    cost amount B
+//   76      f64    actual cost
+//   84      f64    remaining cost
 //   94      u8     cost rate table, 0-4
-//   100     u32    second delay
+//   100     u32    leveling delay
 //   104     u16    second finish day (tested for presence only)
 constexpr FixedField<A> kFields[] = {
     At<&A::units, kEight>(12),
-    At<&A::work_amount, kEight, 1>(20),
+    At<&A::regular_work, kEight>(20),
     At<&A::actual_work, kEight>(28),
     At<&A::work, kEight>(36),
-    At<&A::work_amount, kEight, 0>(44),
+    At<&A::remaining_work, kEight>(44),
     At<&A::start, kU16>(54),
     At<&A::finish, kU16>(58),
     At<&A::start_day2, kU16>(62),
-    At<&A::delay1, kU32>(64),
+    At<&A::assignment_delay, kU32>(64),
     At<&A::cost, kEight>(68),
-    At<&A::cost_amount, kEight, 0>(76),
-    At<&A::cost_amount, kEight, 1>(84),
+    At<&A::actual_cost, kEight>(76),
+    At<&A::remaining_cost, kEight>(84),
     At<&A::cost_rate_table, kByte>(94),
-    At<&A::delay2, kU32>(100),
+    At<&A::leveling_delay, kU32>(100),
     At<&A::finish_day2, kU16>(104),
 };
 static_assert(AscendingOffsets(kFields));

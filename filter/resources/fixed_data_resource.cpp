@@ -7,7 +7,7 @@
 //
 // Files of these formats saved by Project 2013 and later hold 172-byte records: the two baselines
 // are not in them (as in that version's own format), every later field moving up by 8 bytes each
-// time (overtime work at 68, remaining work at 84, regular work at 92, per day at 116, the last
+// time (overtime work at 68, remaining work at 84, regular work at 92, peak at 116, the last
 // field at 164). Reading them by the full table would show the work as the cost per use and
 // take the next record's IDs for the overtime costs. Which form a document has is told by the
 // spacing of its records: the closest two lie 172 bytes apart in the short form (records of
@@ -64,7 +64,7 @@ constexpr FixedField<R> kFull[] = {
     At<&R::regular_work, kEight>(100),
     At<&R::actual_overtime_work, kEight>(108),
     At<&R::remaining_overtime_work, kEight>(116),
-    At<&R::per_day, kEight>(124),
+    At<&R::peak, kEight>(124),
     At<&R::actual_cost, kEight>(132),
     At<&R::cost, kEight>(140),
     At<&R::baseline_cost, kEight>(148),
@@ -83,7 +83,7 @@ constexpr FixedField<R> kShort[] = {
     At<&R::regular_work, kEight>(92),
     At<&R::actual_overtime_work, kEight>(100),
     At<&R::remaining_overtime_work, kEight>(108),
-    At<&R::per_day, kEight>(116),
+    At<&R::peak, kEight>(116),
     At<&R::actual_cost, kEight>(124),
     At<&R::cost, kEight>(132),
     At<&R::remaining_cost, kEight>(140),

@@ -30,7 +30,7 @@ constexpr FixedField<R> kFields[] = {
     At<&R::accrual_code, kByte>(80),
     At<&R::remaining_cost, kEight>(82),
     At<&R::remaining_work, kEight>(90),
-    At<&R::per_day, kEight>(98),
+    At<&R::peak, kEight>(98),
     At<&R::regular_work, kEight>(106),
     At<&R::actual_overtime_work, kEight>(114),
     At<&R::remaining_overtime_work, kEight>(122),

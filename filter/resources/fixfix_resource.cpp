@@ -4,8 +4,9 @@
 // standard and overtime rates are 8 bytes as stored.
 //
 // Bytes 16 to 19 and 164 to 191 are not used. Beyond the fields of the table, the record holds
-// the chain references of the name (156) and of text 1 (160), both present by rule B, and of the
-// item list (192, rule A); a record with 0 there is read only when no other record has its ID.
+// the chain references of the name (156) and of the initials (160), both present by rule B, and
+// of the item list (192, rule A); a record with 0 there is read only when no other record has
+// its ID.
 #include <algorithm>
 
 #include "filter/frame/memory.h"
@@ -48,7 +49,7 @@ constexpr FixedField<R> kFields[] = {
     At<&R::regular_work, kU48>(92),
     At<&R::actual_overtime_work, kU48>(98),
     At<&R::remaining_overtime_work, kU48>(104),
-    At<&R::per_day, kU32>(110),
+    At<&R::peak, kU32>(110),
     At<&R::actual_cost, kU48>(114),
     At<&R::cost, kU48>(120),
     At<&R::baseline_cost, kU48>(126),
@@ -60,7 +61,7 @@ constexpr FixedField<R> kFields[] = {
 static_assert(AscendingOffsets(kFields));
 
 constexpr uint32_t kNameAt = 156;
-constexpr uint32_t kText1At = 160;
+constexpr uint32_t kInitialsAt = 160;
 constexpr uint32_t kFirstRecord = 784;
 constexpr uint32_t kRecordSize = 196;
 constexpr uint32_t kItemListAt = 192;
@@ -144,13 +145,13 @@ bool ReadFixFixResource(uint32_t position, ProcState* ps) {
     }
     DecodeFixedFields(bytes, LayoutOf(kFields), &rec);
     const uint32_t name_ref = storage::LoadU32(bytes + kNameAt);
-    const uint32_t text1_ref = storage::LoadU32(bytes + kText1At);
+    const uint32_t initials_ref = storage::LoadU32(bytes + kInitialsAt);
     const uint32_t item_list = storage::LoadU32(bytes + kItemListAt);
 
     rec.percent_work_complete = HundredthsOf(CellU32(rec.actual_work), CellU32(rec.work));
     if (StreamReader* chains = FixDeferFixReader(kRecordResource, ps)) {
         if (ChainRefPresentB(name_ref)) ReadChainText(chains, &rec.name, ~name_ref, ps);
-        if (ChainRefPresentB(text1_ref)) ReadChainText(chains, &rec.text1, ~text1_ref, ps);
+        if (ChainRefPresentB(initials_ref)) ReadChainText(chains, &rec.initials, ~initials_ref, ps);
         if (ChainRefPresentA(item_list)) ReadVarItems(kRecordResource, ~item_list, ps);
     }
     return true;

@@ -46,7 +46,7 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps) {
     ReaderSeek(meta, static_cast<uint32_t>(slot + kKindFlagsAt), kReaderSeekSet);
     rec.kind_flags = static_cast<uint8_t>(ReadByte(meta));
     ReaderSeek(meta, static_cast<uint32_t>(slot + kFlagsBAt), kReaderSeekSet);
-    rec.flags_b = static_cast<uint8_t>(ReadByte(meta));
+    rec.booking_flags = static_cast<uint8_t>(ReadByte(meta));
 
     if (uint64_t{guid_at} + kGuidSize > ResourceStreamSize(kStreamFixed2Data, ps)) return;
     ReaderSeek(data, guid_at, kReaderSeekSet);

@@ -9,7 +9,7 @@ namespace mpp {
 
 void ReleaseResourceTexts(ProcState* ps) {
     ResourceRecord& r = StateOf<ResourceRecord>(ps);
-    ReleaseTexts({&r.name, &r.text1, &r.text2, &r.text3, &r.text4, &r.unit_label, &r.text5, &r.text6, &r.text7,
+    ReleaseTexts({&r.name, &r.initials, &r.group, &r.code, &r.email_address, &r.unit_label, &r.text5, &r.text6, &r.text7,
                   &r.base_calendar_name, &r.notes_text});
     ReleaseTexts(&r.hyperlink);
     ReleaseTexts(r.custom_text);

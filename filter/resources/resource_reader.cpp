@@ -158,7 +158,7 @@ uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
     if (StreamReader* data = RecordStream(kStorageResources, kStreamFixedData, ps))
         ReaderSeek(data, entry.record_offset + kFixedDataFieldsAt, kReaderSeekSet);
     rec.unique_id = entry.unique_id;
-    rec.slot_flag = (ps->doc.file_id == MPP_FILEID_PROJECT2013 ? (entry.flags3 & kSlotFlagBit1233) != 0
+    rec.can_level = (ps->doc.file_id == MPP_FILEID_PROJECT2013 ? (entry.flags3 & kSlotFlagBit1233) != 0
                                                                 : (entry.flags2 & kSlotFlagBit) != 0)
                         ? 1
                         : 0;

@@ -21,14 +21,15 @@ struct ResourceRecord {
     uint32_t id;
     uint32_t unique_id;
 
-    // Texts: name (0), text1-text4 (1, 2, 9, 12), hyperlink (39, 40, 41; 38 joins address and
-    // sub-address), unit label (213, and after the amounts of non-work resources), text5-text7
-    // (214-216), base calendar name (8, FixedMeta layout), custom texts 1-30 (141-170).
+    // Texts: name (0), initials (1), group (2), code (9), e-mail address (12), hyperlink (39, 40,
+    // 41; 38 joins address and sub-address), unit label (213, and after the amounts of non-work
+    // resources), the texts of the columns Resource Text 5-7 (214-216), base calendar name (8,
+    // FixedMeta layout), custom texts 1-30 (141-170).
     HandleBuffer name;
-    HandleBuffer text1;
-    HandleBuffer text2;
-    HandleBuffer text3;
-    HandleBuffer text4;
+    HandleBuffer initials;
+    HandleBuffer group;
+    HandleBuffer code;
+    HandleBuffer email_address;
     HyperlinkTexts hyperlink;
     HandleBuffer unit_label;
     HandleBuffer text5;
@@ -45,25 +46,27 @@ struct ResourceRecord {
 
     // Codes and flags: accrual code 1-3 (7), option code (50), non-work (0: work resource,
     // otherwise material or cost), kind flags (0x10 cost resource; 0x20, 0x40 in FileId 1233, the
-    // budget flag), flags B (0x04: 218, 0x08: 219), slot flag (45, FixedMeta layout), flags word
-    // (45 and 91-110, FixFix layout), flags2 word (47).
+    // budget flag), booking flags (0x08 proposed: 219 Booking Type; 0x04: 218, the column Resource
+    // Flag 0x04, whose meaning is not known), can level (45, FixedMeta layout, from the slot
+    // flags), flags word (45 and 91-110, FixFix layout), flags2 word (47).
     uint8_t accrual_code;
     uint8_t option_code;
     uint16_t non_work;
     uint8_t kind_flags;
-    uint8_t flags_b;
-    uint16_t slot_flag;
+    uint8_t booking_flags;
+    uint16_t can_level;
     uint32_t flags_word;
     uint32_t flags2_word;
 
     // Unique ID of the resource's calendar (8).
     uint32_t calendar_id;
 
-    // Dates 1 and 2 (32, 33); their time words are read and not used.
+    // The dates of the columns Resource Date 1 and 2 (32, 33); their time words are read and not
+    // used.
     DayTime date1;
     DayTime date2;
 
-    // Units (3, 235), rates (4, 5), amount 6 (6).
+    // Maximum units (3, 235), standard and overtime rates (4, 5), cost per use (6).
     ValueCell units;
     ValueCell standard_rate;
     ValueCell overtime_rate;
@@ -92,10 +95,11 @@ struct ResourceRecord {
     ValueCell remaining_overtime_cost;
     ValueCell cost_variance;
 
-    // Percent work complete (15), per day (234, 235), entry count (48).
+    // Percent work complete (15), peak units (234; 235 compares them with the maximum units),
+    // item count (48).
     uint32_t percent_work_complete;
-    ValueCell per_day;
-    uint32_t entry_count;
+    ValueCell peak;
+    uint32_t item_count;
 
     // Custom costs 1-10 (51-60, 8 bytes used) and numbers 1-20 (111-130).
     ValueCell custom_cost[10];

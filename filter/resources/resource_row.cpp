@@ -369,7 +369,7 @@ void WriteHyperlinkTarget(const Kinds&, ProcState* ps) {
 void WriteSlotFlag(const Kinds& kinds, ProcState* ps) {
     constexpr uint32_t kFixFixSlotFlag = 0x800;
     const R& r = Record(ps);
-    PutYesNo(kinds.fixed_meta ? r.slot_flag != 0 : (r.flags_word & kFixFixSlotFlag) != 0, ps);
+    PutYesNo(kinds.fixed_meta ? r.can_level != 0 : (r.flags_word & kFixFixSlotFlag) != 0, ps);
 }
 
 void WriteNotes(const Kinds&, ProcState* ps) { PutNotes(kRecordResource, ps); }
@@ -384,20 +384,20 @@ void WriteBudget(const Kinds& kinds, ProcState* ps) { PutYesNo(kinds.budget, ps)
 void WriteBookingType(const Kinds&, ProcState* ps) {
     constexpr uint8_t kProposed = 0x08;
     out::FieldBegin(ps);
-    PutText((Record(ps).flags_b & kProposed) != 0 ? "Proposed" : "Committed", ps);
+    PutText((Record(ps).booking_flags & kProposed) != 0 ? "Proposed" : "Committed", ps);
 }
 
-// Per day (Peak): a non-work resource with a unit label shows units per day, a work resource a
+// Peak: a non-work resource with a unit label shows units per day, a work resource a
 // percentage.
-void WritePerDay(const Kinds& kinds, ProcState* ps) {
+void WritePeak(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     if (kinds.budget) {
         out::FieldBegin(ps);
         return;
     }
     if (kinds.non_work && r.unit_label.handle != 0) {
-        ValueCell per_unit = r.per_day;
-        SetCellDouble(&per_unit, CellDouble(r.per_day) / 100.0);
+        ValueCell per_unit = r.peak;
+        SetCellDouble(&per_unit, CellDouble(r.peak) / 100.0);
         out::Value(ps, &per_unit);
         if (HasText(r.unit_label)) {
             PutText(" ", ps);
@@ -407,12 +407,12 @@ void WritePerDay(const Kinds& kinds, ProcState* ps) {
         return;
     }
     // Stored as the units are, in hundredths of a percent.
-    const ValueCell percent = UnitsPercentCell(r.per_day, kinds.fixed_meta);
+    const ValueCell percent = UnitsPercentCell(r.peak, kinds.fixed_meta);
     out::Value(ps, &percent);
     PutText("%", ps);
 }
 
-// Overallocated: per day above the units, a yes-or-no field (nothing per day is "No", as Microsoft
+// Overallocated: the peak above the units, a yes-or-no field (no peak is "No", as Microsoft
 // Project shows it). The FixFix layout holds both as 32-bit integers; the doubles of the FixedMeta
 // layout, in hundredths of a percent, count as above only by more than half of one (a peak stored
 // as 10000.0009765625 is the 100% Microsoft Project shows, not an overallocation).
@@ -421,8 +421,8 @@ constexpr double kOverallocationMargin = 0.5;
 void WriteOverallocated(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
     out::FieldBegin(ps);
-    const bool over = kinds.fixed_meta ? CellDouble(r.per_day) - CellDouble(r.units) > kOverallocationMargin
-                                       : CellU32(r.per_day) > CellU32(r.units);
+    const bool over = kinds.fixed_meta ? CellDouble(r.peak) - CellDouble(r.units) > kOverallocationMargin
+                                       : CellU32(r.peak) > CellU32(r.units);
     PutText(over ? "Yes" : "No", ps);
 }
 
@@ -467,8 +467,8 @@ constexpr char kNo[] = "No";
 
 constexpr Rule kRules[] = {
     Text<&R::name>(0),
-    Text<&R::text1>(1),
-    Text<&R::text2>(2),
+    Text<&R::initials>(1),
+    Text<&R::group>(2),
     In(Number<&R::units>(3), kFixFix),
     In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
     In(Rate<&R::standard_rate>(4), kFixFix),
@@ -479,10 +479,10 @@ constexpr Rule kRules[] = {
     In(When(Money<&R::cost_per_use>(6), kBudgetOrCost), kFixedMeta),
     Own<&WriteAccrual>(7),
     Own<&WriteBaseCalendar>(8),
-    Text<&R::text3>(9),
+    Text<&R::code>(9),
     Number<&R::unique_id>(10),
     Number<&R::id>(11),
-    Text<&R::text4>(12),
+    Text<&R::email_address>(12),
     When(WorkHours<&R::work>(13), kBudget),
     When(Money<&R::cost>(14), kBudget),
     Number<&R::percent_work_complete>(15),
@@ -514,7 +514,7 @@ constexpr Rule kRules[] = {
     Own<&WriteSlotFlag>(45),
     Fixed<kSpace>(46, 46),
     YesNo<&R::flags2_word, 0x80000>(47),
-    Number<&R::entry_count>(48),
+    Number<&R::item_count>(48),
     Fixed<kSpace>(49, 49),
     Own<&WriteOption>(50),
     Money<&R::custom_cost, false>(51, 60),
@@ -536,14 +536,14 @@ constexpr Rule kRules[] = {
     Text<&R::text6>(215),
     Text<&R::text7>(216),
     Own<&WriteBudget>(217),
-    YesNo<&R::flags_b, 0x04>(218),
+    YesNo<&R::booking_flags, 0x04>(218),
     Own<&WriteBookingType>(219),
     When(Money<&R::budget>(220, 220), kUnlessBudgetCost),
     From(When(Number<&R::budget, kHrs>(221, 221), kUnlessBudgetWork), 1),
     From(When(Money<&R::budget>(222, 222), kUnlessBudgetCost), 2),
     From(When(Number<&R::budget, kHrs>(223, 223), kUnlessBudgetWork), 3),
     Outline<&R::outline_value>(224, 233),
-    Own<&WritePerDay>(234),
+    Own<&WritePeak>(234),
     Own<&WriteOverallocated>(235),
     Own<&WriteCalendarGuid>(236),
     Own<&WriteResourceGuid>(237),

@@ -120,10 +120,10 @@ void AddResourceSummary(ProcState* ps) {
     e.overtime_cost = r.overtime_cost;
     e.actual_overtime_cost = r.actual_overtime_cost;
     e.remaining_overtime_cost = r.remaining_overtime_cost;
-    e.per_day = r.per_day;
+    e.peak = r.peak;
     CopyText(r.name, &e.name, ps);
-    CopyText(r.text2, &e.text2, ps);
-    CopyText(r.text1, &e.text1, ps);
+    CopyText(r.group, &e.group, ps);
+    CopyText(r.initials, &e.initials, ps);
     CopyText(r.unit_label, &e.unit_label, ps);
     PlaceInLookup(t, t.used);
     ++t.used;
@@ -139,7 +139,7 @@ void ReleaseResourceSummary(ProcState* ps) {
         if (entries != nullptr)
             for (uint32_t i = 0; i < t.capacity; ++i) {
                 ResourceSummaryEntry& e = entries[i];
-                for (HandleBuffer* text : {&e.name, &e.text2, &e.text1, &e.unit_label}) FreeHandleBuffer(text);
+                for (HandleBuffer* text : {&e.name, &e.group, &e.initials, &e.unit_label}) FreeHandleBuffer(text);
             }
         FreeHandle(&t.handle);
     }

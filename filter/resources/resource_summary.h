@@ -22,8 +22,8 @@ struct ResourceSummaryEntry {
     uint8_t kind_flags;  // 0x10: cost resource (with non_work); the budget bit (0x20, 0x40 in FileId 1233)
     uint8_t reserved;
     HandleBuffer name;
-    HandleBuffer text2;
-    HandleBuffer text1;
+    HandleBuffer group;
+    HandleBuffer initials;
     HandleBuffer unit_label;
     ValueCell overtime_work;
     ValueCell actual_overtime_work;
@@ -31,7 +31,7 @@ struct ResourceSummaryEntry {
     ValueCell overtime_cost;
     ValueCell actual_overtime_cost;
     ValueCell remaining_overtime_cost;
-    ValueCell per_day;
+    ValueCell peak;
 };
 
 // The entry of unique_id, or null when no resource with it was added (unique ID 0 never is).

@@ -63,7 +63,7 @@ void AssignmentRows::AddResource(uint32_t uid, uint32_t id, std::u16string_view 
     if (!name.empty()) r.name = Text(name);
     if (fill) fill(r);
     EXPECT_TRUE(h_.Guard([&] { AddResourceSummary(ps()); }));
-    for (HandleBuffer* text : {&r.name, &r.unit_label, &r.text1, &r.text2}) FreeHandleBuffer(text);
+    for (HandleBuffer* text : {&r.name, &r.unit_label, &r.initials, &r.group}) FreeHandleBuffer(text);
 }
 
 std::vector<std::string> AssignmentRows::Row() {

@@ -80,7 +80,7 @@ TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
 // Where each format keeps its fields; -1: not in this format.
 struct Format {
     uint16_t file_id;
-    int task, resource, start, finish, start2, finish2, delay1, delay2, cost_rate, baseline_start,
+    int task, resource, start, finish, start2, finish2, assignment_delay, leveling_delay, cost_rate, baseline_start,
         baseline_finish, units, work, actual, amount_a, amount_b, baseline_work, cost, cost_a, cost_b,
         baseline_cost;
     uint32_t size;
@@ -120,8 +120,8 @@ std::vector<uint8_t> FormatRecord(const Format& f, uint32_t unique_id, uint32_t 
     u16(f.finish, 11703);
     u16(f.start2, 11693);
     u16(f.finish2, 11704);
-    u32(f.delay1, 4800);
-    u32(f.delay2, 9600);
+    u32(f.assignment_delay, 4800);
+    u32(f.leveling_delay, 9600);
     if (f.cost_rate >= 0) b.put_u16_at(static_cast<size_t>(f.cost_rate), 3);  // one byte; the next stays 0
     u16(f.baseline_start, 11000);
     u16(f.baseline_finish, 11010);
@@ -152,8 +152,8 @@ void ExpectEveryFieldFromItsOffset(const Format& f) {
     EXPECT_EQ(a.finish.day, 11703);
     EXPECT_EQ(a.start_day2, 11693);
     EXPECT_EQ(a.finish_day2, 11704);
-    EXPECT_EQ(a.delay1, 4800u);
-    EXPECT_EQ(a.delay2, 9600u);
+    EXPECT_EQ(a.assignment_delay, 4800u);
+    EXPECT_EQ(a.leveling_delay, 9600u);
     EXPECT_EQ(a.delay_unit, 21);  // the project's format: the record keeps none
     EXPECT_EQ(a.cost_rate_table, 3);
     EXPECT_EQ(a.baseline_start.day, f.baseline_start >= 0 ? 11000 : kNoDay);
@@ -161,18 +161,18 @@ void ExpectEveryFieldFromItsOffset(const Format& f) {
     EXPECT_EQ(Double(a.units), 10000.0);
     EXPECT_EQ(Double(a.work), 4800000.0);
     EXPECT_EQ(Double(a.actual_work), 1200000.0);
-    EXPECT_EQ(Double(a.work_amount[0]), 3600000.0);
-    EXPECT_EQ(Double(a.work_amount[1]), 4700000.0);
+    EXPECT_EQ(Double(a.remaining_work), 3600000.0);
+    EXPECT_EQ(Double(a.regular_work), 4700000.0);
     EXPECT_EQ(Double(a.baseline_work), f.baseline_work >= 0 ? 4000000.0 : 0.0);
     EXPECT_EQ(Double(a.cost), 500.0);
-    EXPECT_EQ(Double(a.cost_amount[0]), 125.0);
-    EXPECT_EQ(Double(a.cost_amount[1]), f.cost_b >= 0 ? 375.0 : 0.0);
+    EXPECT_EQ(Double(a.actual_cost), 125.0);
+    EXPECT_EQ(Double(a.remaining_cost), f.cost_b >= 0 ? 375.0 : 0.0);
     EXPECT_EQ(Double(a.baseline_cost), f.baseline_cost >= 0 ? 450.0 : 0.0);
     // Derived: 1,200,000 of 4,800,000 done; the variances against the baselines read.
     EXPECT_EQ(a.percent_work_complete, 25);
     EXPECT_EQ(Double(a.work_variance), 4800000.0 - (f.baseline_work >= 0 ? 4000000.0 : 0.0));
     EXPECT_EQ(Double(a.cost_variance), 500.0 - (f.baseline_cost >= 0 ? 450.0 : 0.0));
-    for (const double v : {Double(a.work_amount[2]), Double(a.cost_amount[2]), Double(a.cost_amount[4])})
+    for (const double v : {Double(a.overtime_work), Double(a.overtime_cost), Double(a.remaining_overtime_cost)})
         EXPECT_EQ(v, 0.0);
 
     // The resource's unique ID is read whole in every format, so that the marker of an

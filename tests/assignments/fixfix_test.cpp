@@ -136,9 +136,9 @@ TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     EXPECT_EQ(a.finish.time, 10200);
     EXPECT_EQ(a.finish.day, 11703);
     EXPECT_EQ(a.finish_day2, 11703);
-    EXPECT_EQ(a.delay1, 1200u);
+    EXPECT_EQ(a.assignment_delay, 1200u);
     EXPECT_EQ(a.delay_unit, 7);
-    EXPECT_EQ(a.delay2, 2400u);
+    EXPECT_EQ(a.leveling_delay, 2400u);
     EXPECT_EQ(a.cost_rate_table, 2);
     EXPECT_EQ(a.baseline_start.time, 4801);
     EXPECT_EQ(a.baseline_start.day, 11600);
@@ -148,12 +148,16 @@ TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     EXPECT_EQ(cells::U32(a.work), 4800u);
     EXPECT_EQ(cells::U32(a.actual_work), 1200u);
     EXPECT_EQ(cells::U32(a.baseline_work), 4000u);
-    const uint32_t work_amounts[5] = {1, 2, 3, 4, 5};
-    const uint32_t cost_amounts[5] = {6, 7, 8, 0, 9};  // cost amount D has no source here
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(cells::U32(a.work_amount[i]), work_amounts[i]) << i;
-        EXPECT_EQ(cells::U32(a.cost_amount[i]), cost_amounts[i]) << i;
-    }
+    EXPECT_EQ(cells::U32(a.remaining_work), 1u);
+    EXPECT_EQ(cells::U32(a.regular_work), 2u);
+    EXPECT_EQ(cells::U32(a.overtime_work), 3u);
+    EXPECT_EQ(cells::U32(a.remaining_overtime_work), 4u);
+    EXPECT_EQ(cells::U32(a.actual_overtime_work), 5u);
+    EXPECT_EQ(cells::U32(a.actual_cost), 6u);
+    EXPECT_EQ(cells::U32(a.remaining_cost), 7u);
+    EXPECT_EQ(cells::U32(a.overtime_cost), 8u);
+    EXPECT_EQ(cells::U32(a.actual_overtime_cost), 0u);  // no source in this layout
+    EXPECT_EQ(cells::U32(a.remaining_overtime_cost), 9u);
     EXPECT_EQ(cells::U32(a.cost), 500u);
     EXPECT_EQ(cells::U32(a.baseline_cost), 450u);
     EXPECT_EQ(a.percent_work_complete, 2500);

@@ -34,7 +34,7 @@ struct Setup {
 void Prepare(AssignmentRows& rows, const Setup& s) {
     rows.AddTask(kTask, 1, u"Task", [](TaskRecord& t) { t.priority = 4; });
     rows.AddResource(kResource, 2, u"Res", [&](ResourceRecord& r) {
-        r.text1 = rows.Text(u"R");
+        r.initials = rows.Text(u"R");
         if (s.resource) s.resource(r);
     });
     AssignmentRecord& a = rows.a();
@@ -156,8 +156,8 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
         {"unique ID as stored, 1233", {1233, nullptr}, 220, "5"},
         {"the resource's overtime work", {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }}, 21,
          "6 hrs"},
-        {"FixFix work amount C instead", {1223, [](AssignmentRecord& a) { U32(a.work_amount[2], 9); }}, 21, "9 hrs"},
-        {"FixFix cost amount D, in hundredths", {1223, [](AssignmentRecord& a) { U32(a.cost_amount[3], 8); }}, 30,
+        {"FixFix overtime work instead", {1223, [](AssignmentRecord& a) { U32(a.overtime_work, 9); }}, 21, "9 hrs"},
+        {"FixFix actual overtime cost, in hundredths", {1223, [](AssignmentRecord& a) { U32(a.actual_overtime_cost, 8); }}, 30,
          "0.08"},
     });
 }
@@ -183,7 +183,7 @@ TEST(AssignmentRow, Days) {
         {"FixedMeta actual finish at 100",
          {1228, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
          16, "2016-01-15"},
-        {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date_set1[0] = 0; }}, 56, "1983-12-31"},
+        {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 0; }}, 56, "1983-12-31"},
         {"custom finish 10 missing", {1228, nullptr}, 85, "NA"},
         {"baseline 1 start", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 187, "2016-01-04"},
         {"baseline 1 start again at 246", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 246,
@@ -205,10 +205,10 @@ TEST(AssignmentRow, UnitsAndWork) {
         {"FixFix units stay whole percent", {1225, [](AssignmentRecord& a) { U32(a.units, 7550); }}, 44, "76%"},
         {"work in hours", {1228, [](AssignmentRecord& a) { Double(a.work, 4800000.0); }}, 9, "80 hrs"},
         {"a fraction of an hour", {1233, [](AssignmentRecord& a) { Double(a.actual_work, 90000.0); }}, 19, "1.5 hrs"},
-        {"remaining work", {1226, [](AssignmentRecord& a) { Double(a.work_amount[0], 3600000.0); }}, 20, "60 hrs"},
-        {"regular work", {1224, [](AssignmentRecord& a) { Double(a.work_amount[1], 480000.0); }}, 24, "8 hrs"},
+        {"remaining work", {1226, [](AssignmentRecord& a) { Double(a.remaining_work, 3600000.0); }}, 20, "60 hrs"},
+        {"regular work", {1224, [](AssignmentRecord& a) { Double(a.regular_work, 480000.0); }}, 24, "8 hrs"},
         {"FixFix work in whole hours", {1223, [](AssignmentRecord& a) { U32(a.work, 12000000); }}, 9, "200 hrs"},
-        {"FixFix work rounded to the hour", {1223, [](AssignmentRecord& a) { U32(a.work_amount[0], 90000); }}, 20,
+        {"FixFix work rounded to the hour", {1223, [](AssignmentRecord& a) { U32(a.remaining_work, 90000); }}, 20,
          "2 hrs"},
         {"material without a label counts in percent", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
          40, "250%"},
@@ -314,10 +314,10 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
         {"FixFix priority 4 as its text", {1223, nullptr}, 11, "Medium"},
         {"a work contour beyond the eight is its number", {1228, [](AssignmentRecord& a) { a.work_contour = 9; }}, 45,
          "9"},
-        {"delay in elapsed hours", {1228, [](AssignmentRecord& a) { a.delay1 = 1200, a.delay_unit = 6; }}, 39,
+        {"delay in elapsed hours", {1228, [](AssignmentRecord& a) { a.assignment_delay = 1200, a.delay_unit = 6; }}, 39,
          "2 ehrs"},
-        {"delay in days", {1228, [](AssignmentRecord& a) { a.delay2 = 9600, a.delay_unit = 7; }}, 42, "2 days"},
-        {"delay in the project's format", {1228, [](AssignmentRecord& a) { a.delay2 = 4800, a.delay_unit = 21; }}, 42,
+        {"delay in days", {1228, [](AssignmentRecord& a) { a.leveling_delay = 9600, a.delay_unit = 7; }}, 42, "2 days"},
+        {"delay in the project's format", {1228, [](AssignmentRecord& a) { a.leveling_delay = 4800, a.delay_unit = 21; }}, 42,
          "1 day"},
         {"always yes", {1228, nullptr}, 38, "Yes"},
     });

@@ -84,13 +84,13 @@ TEST_F(AssignmentVarData, EachTypeFillsItsField) {
         {"text 11", {218, Bytes().utf16(u"x")}, [](const AssignmentRecord& r) { return Text(r.custom_text[10]) == u"x"; }},
         {"text 30", {237, Bytes().utf16(u"y")}, [](const AssignmentRecord& r) { return Text(r.custom_text[29]) == u"y"; }},
         {"start 1", {98, TimeDay(4800, 9863)},
-         [](const AssignmentRecord& r) { return r.custom_date_set3[0].day == 9863 && r.custom_date_set3[0].time == 4800; }},
-        {"start 10", {217, TimeDay(4800, 9872)}, [](const AssignmentRecord& r) { return r.custom_date_set3[9].day == 9872; }},
+         [](const AssignmentRecord& r) { return r.custom_start[0].day == 9863 && r.custom_start[0].time == 4800; }},
+        {"start 10", {217, TimeDay(4800, 9872)}, [](const AssignmentRecord& r) { return r.custom_start[9].day == 9872; }},
         {"finish 1", {103, TimeDay(10200, 9922)},
-         [](const AssignmentRecord& r) { return r.custom_date_set2[0].day == 9922 && r.custom_date_set2[0].time == 10200; }},
-        {"finish 6", {183, TimeDay(10200, 9927)}, [](const AssignmentRecord& r) { return r.custom_date_set2[5].day == 9927; }},
-        {"date 1", {166, TimeDay(4800, 9983)}, [](const AssignmentRecord& r) { return r.custom_date_set1[0] == 9983; }},
-        {"date 10", {175, TimeDay(4800, 9992)}, [](const AssignmentRecord& r) { return r.custom_date_set1[9] == 9992; }},
+         [](const AssignmentRecord& r) { return r.custom_finish[0].day == 9922 && r.custom_finish[0].time == 10200; }},
+        {"finish 6", {183, TimeDay(10200, 9927)}, [](const AssignmentRecord& r) { return r.custom_finish[5].day == 9927; }},
+        {"date 1", {166, TimeDay(4800, 9983)}, [](const AssignmentRecord& r) { return r.custom_date[0] == 9983; }},
+        {"date 10", {175, TimeDay(4800, 9992)}, [](const AssignmentRecord& r) { return r.custom_date[9] == 9992; }},
         {"number 5", {112, F64(5.0)}, [](const AssignmentRecord& r) { return D(r.custom_number[4]) == 5.0; }},
         {"number 6", {198, F64(6.0)}, [](const AssignmentRecord& r) { return D(r.custom_number[5]) == 6.0; }},
         {"number 20", {212, F64(20.0)}, [](const AssignmentRecord& r) { return D(r.custom_number[19]) == 20.0; }},
@@ -144,7 +144,7 @@ TEST_F(AssignmentVarData, TheFirstSetOfCustomTypesWinsOverTheSecondInEitherOrder
         Open(MPP_FILEID_PROJECT2007, items);
         EXPECT_EQ(Text(a().custom_text[0]), u"first");
         EXPECT_EQ(D(a().custom_cost[0]), 1.0);
-        EXPECT_EQ(a().custom_date_set3[0].day, 100);
+        EXPECT_EQ(a().custom_start[0].day, 100);
     }
 }
 

@@ -129,7 +129,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         const char* cost_per_use;
         const char* work;
         const char* overtime_cost;
-        const char* per_day;
+        const char* peak;
         const char16_t* label;  // null: no label item
         const char* remaining_overtime_work;
     };
@@ -154,7 +154,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         // A material resource's work counts its unit and is written as stored.
         r.units = 100 * kStoredPerPercent;
         r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
-        r.per_day = 50 * kStoredPerPercent;
+        r.peak = 50 * kStoredPerPercent;
         if (c.label != nullptr) r.items.push_back(TextItem(299, c.label));
         p.resources.push_back(r);
     }
@@ -171,7 +171,7 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         EXPECT_EQ(t.Cell(i, "Cost Per Use"), c.cost_per_use);
         EXPECT_EQ(t.Cell(i, "Work"), c.work);
         EXPECT_EQ(t.Cell(i, "Overtime Cost"), c.overtime_cost);
-        EXPECT_EQ(t.Cell(i, "Peak"), c.per_day);
+        EXPECT_EQ(t.Cell(i, "Peak"), c.peak);
         EXPECT_EQ(t.Cell(i, "Remaining Overtime Work"), c.remaining_overtime_work);
         EXPECT_EQ(t.Cell(i, "Material Label"), c.label != nullptr && c.label[0] != 0 ? "t" : "");
     }
@@ -234,7 +234,7 @@ TEST(FixedMetaResources, RecordsWithoutBaselines) {
                 r.work = 600 * kStoredPerHour;
                 r.remaining_work = 450 * kStoredPerHour;
                 r.regular_work = 550 * kStoredPerHour;
-                r.per_day = 100;
+                r.peak = 100;
                 r.remaining_overtime_cost = 7;
                 r.baseline_work = saved_by_2013 ? 0 : 600 * kStoredPerHour;
                 if (saved_by_2013 && codes.baseline_work != 0)
@@ -450,7 +450,7 @@ TEST(FixedMetaResources, GuidAndBookingFromTheSecondFixedPart) {
     p.file_id = 1233;
     FmResource r = Resource(1, 1);
     r.guid = "96D0112A-3706-41A4-9EA5-59AD06728986";
-    r.flags_b = 0x08 | 0x04;
+    r.booking_flags = 0x08 | 0x04;
     FmResource plain = Resource(2, 2);
     p.resources = {r, plain};
     ReadBytes read = Read(p);
@@ -570,8 +570,8 @@ TEST(FixedMetaResources, MissingValues) {
 // "No" (never "NA") for a resource that has no peak.
 TEST(FixedMetaResources, PeakAndOverallocation) {
     struct Case {
-        double units, per_day;
-        const char* peak;
+        double units, peak;
+        const char* peak_cell;
         const char* overallocated;
     };
     const Case cases[] = {
@@ -584,14 +584,14 @@ TEST(FixedMetaResources, PeakAndOverallocation) {
     p.file_id = 1233;
     AddResourcePerCase(&p, cases, [](const Case& c, FmResource& r) {
         r.units = c.units * kStoredPerPercent;
-        r.per_day = c.per_day * kStoredPerPercent;
+        r.peak = c.peak * kStoredPerPercent;
     });
     ReadBytes read = Read(p);
     TableView t = Resources(read);
     ASSERT_EQ(t.rows(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(t.Cell(i, "Peak"), cases[i].peak);
+        EXPECT_EQ(t.Cell(i, "Peak"), cases[i].peak_cell);
         EXPECT_EQ(t.Cell(i, "Overallocated"), cases[i].overallocated);
     }
 }

@@ -51,7 +51,7 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
             .u8(r.accrual).u8(0)
             .f64(0)                        // remaining cost
             .f64(r.remaining_work)
-            .f64(r.per_day)
+            .f64(r.peak)
             .f64(0).f64(0).f64(0).f64(0).f64(0)  // regular work … actual overtime cost
             .f64(r.remaining_overtime_cost)
             .at(154).u32(r.calendar_id)
@@ -74,7 +74,7 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
         .f64(r.remaining_work)
         .f64(r.regular_work)
         .f64(0).f64(0)                     // actual and remaining overtime work
-        .f64(r.per_day)
+        .f64(r.peak)
         .f64(0)                            // actual cost
         .f64(r.cost);
     if (baselines) b.f64(r.baseline_cost);
@@ -123,7 +123,7 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
             .u32(0)
             .u32(static_cast<uint32_t>(fixed2_data.size()))  // GUID offset
             .u8(r.kind_flags)
-            .pad_to(at + 35).u8(r.flags_b)
+            .pad_to(at + 35).u8(r.booking_flags)
             .pad_to(at + fixed2_slot);
         if (r.guid.empty())
             fixed2_data.zeros(16);
@@ -302,7 +302,7 @@ std::vector<uint8_t> FixFixFile(const FfProject& project) {
             .u32(r.units)
             .u32(r.work).u16(0)
             .u32(r.actual_work).u16(0)
-            .pad_to(at + 110).u32(r.per_day)
+            .pad_to(at + 110).u32(r.peak)
             .pad_to(at + 156).u32(name_ref)
             .u32(0xFFFFFFFFu)          // text 1: none
             .pad_to(at + 192).u32(list_ref);

@@ -43,11 +43,11 @@ struct FmResource {
     uint32_t calendar_id = 0;
     uint16_t date1 = 0xFFFF, date2 = 0xFFFF;
     double units = 1, standard_rate = 0, overtime_rate = 0, work = 0, actual_work = 0, baseline_work = 0, cost = 0,
-           baseline_cost = 0, per_day = 0, cost_per_use = 0, remaining_work = 0, regular_work = 0, overtime_work = 0,
+           baseline_cost = 0, peak = 0, cost_per_use = 0, remaining_work = 0, regular_work = 0, overtime_work = 0,
            remaining_overtime_cost = 0;
     // Second fixed part (not FileId 1224): kind flags, flags B and GUID ("" = no GUID written).
     uint8_t kind_flags = 0;
-    uint8_t flags_b = 0;
+    uint8_t booking_flags = 0;
     std::string guid;
     std::vector<Item> items;
 };
@@ -97,7 +97,7 @@ struct FfResource {
     uint32_t flags_word = 0;
     uint32_t flags2 = 0;
     uint32_t calendar_id = 0;
-    uint32_t work = 0, actual_work = 0, units = 10000, per_day = 10000;
+    uint32_t work = 0, actual_work = 0, units = 10000, peak = 10000;
     std::u16string name;
     std::vector<FfItem> items;
     bool item_list = true;  // false: a reference of 0 at offset 192, no list

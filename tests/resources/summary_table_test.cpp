@@ -81,7 +81,7 @@ TEST(ResourceSummary, EntriesOfFixedMetaResources) {
     material.id = 1;
     material.unique_id = 7;
     material.non_work = 1;
-    material.per_day = 250;
+    material.peak = 250;
     material.items = {TextItem(1, u"Cement"), TextItem(2, u"C"), TextItem(3, u"Stock"), TextItem(299, u"bag")};
     FmResource cost;
     cost.id = 2;
@@ -95,13 +95,13 @@ TEST(ResourceSummary, EntriesOfFixedMetaResources) {
     const ResourceSummaryEntry* m = FindResourceSummary(7, h.ps());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Copy(m->name), u"Cement");
-    EXPECT_EQ(Copy(m->text1), u"C");
-    EXPECT_EQ(Copy(m->text2), u"Stock");
+    EXPECT_EQ(Copy(m->initials), u"C");
+    EXPECT_EQ(Copy(m->group), u"Stock");
     EXPECT_EQ(Copy(m->unit_label), u"bag");
     EXPECT_EQ(m->non_work, 1u);
-    double per_day = 0;
-    std::memcpy(&per_day, m->per_day.value, sizeof per_day);
-    EXPECT_EQ(per_day, 250.0);
+    double peak = 0;
+    std::memcpy(&peak, m->peak.value, sizeof peak);
+    EXPECT_EQ(peak, 250.0);
     const ResourceSummaryEntry* c = FindResourceSummary(9, h.ps());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->kind_flags, 0x10u);

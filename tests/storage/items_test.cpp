@@ -145,7 +145,7 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
         .U32(155, Ref(Chain(2, Utf16(u"0123456789abc"))))   // entry count: 13 units / 6
         .Item(114, Bytes().f64(4.25));                      // custom number 1
     Apply(kRecordResource, list);
-    EXPECT_EQ(Text(resource().text3), u"three");
+    EXPECT_EQ(Text(resource().code), u"three");
     EXPECT_EQ(Text(resource().custom_text[29]), u"custom 30");
     EXPECT_EQ(resource().custom_start[0], 11);
     EXPECT_EQ(resource().custom_finish[9], 12);
@@ -153,7 +153,7 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
     EXPECT_EQ(resource().custom_date[9].time, 0);
     EXPECT_EQ(resource().custom_duration[0], 600u);
     EXPECT_EQ(resource().custom_duration_unit[9], 5);
-    EXPECT_EQ(resource().entry_count, 2u);
+    EXPECT_EQ(resource().item_count, 2u);
     EXPECT_EQ(Eight(resource().custom_number[0].value), Eight(Bytes().f64(4.25).data().data()));
     EXPECT_EQ(resource().custom_number[0].zero, 0u);
 }
@@ -169,7 +169,7 @@ TEST_F(StorageItems, ResourceType61ReadsOnlyAReferenceWithTopByte0xFF) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
         Apply(kRecordResource, ItemList().U32(61, c.reference));
-        EXPECT_EQ(Text(resource().text2), c.text);
+        EXPECT_EQ(Text(resource().group), c.text);
         h_.Close();
     }
 }
@@ -186,9 +186,9 @@ TEST_F(StorageItems, AssignmentItemsFillTheirFields) {
         .Item(185, {0x10, 0x20, 0x30});  // custom cost 1
     Apply(kRecordAssignment, list);
     EXPECT_EQ(Text(assignment().custom_text[0]), u"a1");
-    EXPECT_EQ(assignment().custom_date_set3[0].day, 21);
-    EXPECT_EQ(assignment().custom_date_set2[9].day, 22);
-    EXPECT_EQ(assignment().custom_date_set1[9], 23);
+    EXPECT_EQ(assignment().custom_start[0].day, 21);
+    EXPECT_EQ(assignment().custom_finish[9].day, 22);
+    EXPECT_EQ(assignment().custom_date[9], 23);
     EXPECT_EQ(assignment().custom_duration[9], 1200u);
     EXPECT_EQ(assignment().custom_duration_unit[0], 3);
     EXPECT_EQ(Eight(assignment().custom_number[19].value), Eight(Bytes().f64(8.0).data().data()));
