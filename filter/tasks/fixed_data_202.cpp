@@ -38,7 +38,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::late_finish, kTimeDay>(116),
     At<&T::actual_start, kTimeDay>(120),
     At<&T::actual_finish, kTimeDay>(124),
-    At<&T::extra_date, kTimeDay>(128),
+    At<&T::created, kTimeDay>(128),
     At<&T::resume, kTimeDay>(132),
     At<&T::stop, kTimeDay>(136),
     At<&T::task_type, kByte>(140),

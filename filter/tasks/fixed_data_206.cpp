@@ -35,7 +35,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::percent_work_complete, kByte>(92),
     At<&T::task_type, kByte>(94),
     At<&T::fixed_cost_accrual, kU16>(96),
-    At<&T::extra_date, kTimeDay>(98),
+    At<&T::created, kTimeDay>(98),
     At<&T::early_start, kU16>(108),  // its day
     At<&T::late_finish, kU16>(112),  // its day
     At<&T::calendar_unique_id, kU32>(118),

@@ -34,7 +34,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::percent_work_complete, kByte>(124),
     At<&T::task_type, kByte>(126),
     At<&T::fixed_cost_accrual, kU16>(128),
-    At<&T::extra_date, kTimeDay>(130),
+    At<&T::created, kTimeDay>(130),
     At<&T::extra_date_a, kU16>(138),
     At<&T::extra_date_b, kU16>(142),
     At<&T::early_start, kU16>(150),  // its day

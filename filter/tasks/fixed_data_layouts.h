@@ -32,8 +32,9 @@ struct TaskLayout {
     // Extra dates A and B of day 0 are none: Project 2007 writes 0xFFFF for no date, Project 2010
     // and later saving in the 2007 format write day 0 for the same project.
     bool extra_day_zero_is_none;
-    // The duration and the start and finish days are copied for the later columns.
-    bool copies;
+    // The scheduled duration, start and finish (the columns after the manual schedule's) are the
+    // record's duration, start and finish days.
+    bool scheduled;
 };
 
 // The fields that the 264- and 206-byte records hold at the same offsets, 10 to 41: early finish

@@ -54,10 +54,10 @@ void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     }
     t.work_variance = Difference(t.work, t.baseline_work);
     if (blocks_read >= layout.cost_variance_after) t.cost_variance = Difference(t.cost, t.baseline_cost);
-    if (layout.copies) {
-        t.duration_copy = t.duration;
-        t.start_day_copy = t.start.day;
-        t.finish_day_copy = t.finish.day;
+    if (layout.scheduled) {
+        t.scheduled_duration = t.duration;
+        t.scheduled_start = t.start.day;
+        t.scheduled_finish = t.finish.day;
     }
 }
 

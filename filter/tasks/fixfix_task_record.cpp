@@ -115,7 +115,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::priority, kU16>(128),
     At<&T::task_type, kU16>(134),
     At<&T::fixed_cost_accrual, kU16>(136),
-    At<&T::extra_date, kTimeDay>(138),
+    At<&T::created, kTimeDay>(138),
     At<&T::early_start, kTimeDay>(156),
     At<&T::late_finish, kTimeDay>(160),
     At<&T::work, kU48>(168),

@@ -14,7 +14,7 @@ using T = TaskRecord;
 constexpr DayTime T::*kDateTimes[] = {
     &T::start,         &T::finish,         &T::early_start,     &T::early_finish, &T::late_start,
     &T::late_finish,   &T::actual_start,   &T::actual_finish,   &T::baseline_start, &T::baseline_finish,
-    &T::constraint_date, &T::stop,         &T::resume,          &T::extra_date,
+    &T::constraint_date, &T::stop,         &T::resume,          &T::created,
 };
 
 // The dates held as a day alone.
@@ -24,10 +24,10 @@ constexpr uint16_t T::*kDays[] = {
     &T::extra_date_b,
     &T::baseline_deliverable_start,
     &T::baseline_deliverable_finish,
-    &T::baseline_start_day_copy,
-    &T::baseline_finish_day_copy,
-    &T::start_day_copy,
-    &T::finish_day_copy,
+    &T::baseline_estimated_start,
+    &T::baseline_estimated_finish,
+    &T::scheduled_start,
+    &T::scheduled_finish,
 };
 
 // The series of ten days.
@@ -39,8 +39,8 @@ constexpr uint16_t (T::*kDaySeries[])[10] = {
     &T::baseline_n_finish,
     &T::baseline_n_deliverable_start,
     &T::baseline_n_deliverable_finish,
-    &T::baseline_n_start_copy,
-    &T::baseline_n_finish_copy,
+    &T::baseline_n_estimated_start,
+    &T::baseline_n_estimated_finish,
 };
 
 static_assert(std::size(kDateTimes) + std::size(kDays) == 23);

@@ -63,7 +63,7 @@ struct TaskRecord {
 
     // Dates with time of day: start (2, 14), finish (3, 17), early and late start and finish
     // (22-25), actual start and finish (13, 16), baseline start and finish (12, 15; 14, 17),
-    // constraint date (55), stop and resume (70, 71), extra date (57).
+    // constraint date (55), stop and resume (70, 71), created (57).
     DayTime start;
     DayTime finish;
     DayTime early_start;
@@ -77,24 +77,24 @@ struct TaskRecord {
     DayTime constraint_date;
     DayTime stop;
     DayTime resume;
-    DayTime extra_date;
+    DayTime created;
 
-    // Day-only dates: deadline (274), extra dates A and B (335, 336), baseline deliverable start
-    // and finish (251, 250), and the copies for the later columns: baseline start and finish
-    // days (373, 374), start and finish days (376, 377).
+    // Day-only dates: deadline (274), extra dates A and B (335, 336; the system's own columns,
+    // their meaning not known), baseline deliverable start and finish (251, 250), baseline
+    // estimated start and finish (373, 374) and scheduled start and finish (376, 377).
     uint16_t deadline;
     uint16_t extra_date_a;
     uint16_t extra_date_b;
     uint16_t baseline_deliverable_start;
     uint16_t baseline_deliverable_finish;
-    uint16_t baseline_start_day_copy;
-    uint16_t baseline_finish_day_copy;
-    uint16_t start_day_copy;
-    uint16_t finish_day_copy;
+    uint16_t baseline_estimated_start;
+    uint16_t baseline_estimated_finish;
+    uint16_t scheduled_start;
+    uint16_t scheduled_finish;
 
     // Day-only date series: custom starts (159-168), finishes (109-118) and dates (89-98);
     // baseline N start and finish (230-239, 220-229); baseline N deliverable start and finish
-    // (262-271, 252-261); copies of baseline N start and finish days (352-361, 362-371).
+    // (262-271, 252-261); baseline N estimated start and finish (352-361, 362-371).
     uint16_t custom_start[10];
     uint16_t custom_finish[10];
     uint16_t custom_date[10];
@@ -102,8 +102,8 @@ struct TaskRecord {
     uint16_t baseline_n_finish[10];
     uint16_t baseline_n_deliverable_start[10];
     uint16_t baseline_n_deliverable_finish[10];
-    uint16_t baseline_n_start_copy[10];
-    uint16_t baseline_n_finish_copy[10];
+    uint16_t baseline_n_estimated_start[10];
+    uint16_t baseline_n_estimated_finish[10];
 
     // Durations in tenths of a minute with unit codes: duration (1, 21), baseline duration (18,
     // 21), actual and remaining duration (19, 20), leveling delay (28).
@@ -124,14 +124,15 @@ struct TaskRecord {
     uint32_t finish_slack;
 
     // Custom durations 1-10 with unit codes (99-108); baseline N durations with unit codes
-    // (210-219); copies of baseline N durations, baseline duration, duration (342-351, 372, 375).
+    // (210-219); baseline N estimated durations, baseline estimated duration, scheduled duration
+    // (342-351, 372, 375).
     uint32_t custom_duration[10];
     uint16_t custom_duration_unit[10];
     uint32_t baseline_n_duration[10];
     uint16_t baseline_n_duration_unit[10];
-    uint32_t baseline_n_duration_copy[10];
-    uint32_t baseline_duration_copy;
-    uint32_t duration_copy;
+    uint32_t baseline_n_estimated_duration[10];
+    uint32_t baseline_estimated_duration;
+    uint32_t scheduled_duration;
 
     // Work: work (5), baseline (29), actual (30), remaining (31), overtime (32), actual overtime
     // (33), remaining overtime (34), regular (35), variance (36).
@@ -172,21 +173,23 @@ struct TaskRecord {
     double baseline_n_fixed_cost[10];
     double baseline_fixed_cost;
 
-    // Project budget values: pair 1 cost and work (311, 312), pair 2 cost and work (313, 314);
-    // baseline N budget cost (315-324) and work (325-334).
-    double budget_pair_cost[2];
-    double budget_pair_work[2];
+    // Project budget values: budget cost and work (311, 312), baseline budget cost and work
+    // (313, 314), baseline N budget cost (315-324) and work (325-334).
+    double budget_cost;
+    double budget_work;
+    double baseline_budget_cost;
+    double baseline_budget_work;
     double baseline_n_budget_cost[10];
     double baseline_n_budget_work[10];
 
     // Codes: constraint type (54), task type (76), priority (7), fixed cost accrual (44, 280),
-    // baseline N fixed cost accrual (301-310), numeric code 273 (273).
+    // baseline N fixed cost accrual (301-310), task numeric code (273).
     uint16_t constraint_type;
     uint16_t task_type;
     uint16_t priority;
     uint16_t fixed_cost_accrual;
     uint16_t baseline_n_fixed_cost_accrual[10];
-    uint16_t numeric_code_273;
+    uint16_t task_numeric_code;
 
     // Flag word A (63, bit 0x80000); custom flags (119-138: bit i + 1 is custom flag i); item
     // count (66).
@@ -224,7 +227,7 @@ struct TaskRecord {
     uint8_t reserved_flags[2];
 
     // The manual start, finish and duration (2, 3, 1 when the task is manually scheduled; the
-    // scheduled ones stay in the copies for 375-377).
+    // scheduled ones stay in the scheduled duration, start and finish for 375-377).
     ManualSchedule manual;
 };
 

@@ -37,9 +37,9 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&T::name, kText>(14),
     VarSingle<&T::notes_begin, kRange, &T::notes_end>(15),
     VarSingle<&T::wbs, kText>(16),
-    VarSingle<&T::baseline_duration, kLong, &T::baseline_duration_copy>(27),
-    VarSingle<&T::baseline_start, kDayTime, &T::baseline_start_day_copy>(43),
-    VarSingle<&T::baseline_finish, kDayTime, &T::baseline_finish_day_copy>(44),
+    VarSingle<&T::baseline_duration, kLong, &T::baseline_estimated_duration>(27),
+    VarSingle<&T::baseline_start, kDayTime, &T::baseline_estimated_start>(43),
+    VarSingle<&T::baseline_finish, kDayTime, &T::baseline_estimated_finish>(44),
     VarSeries<&T::custom_text, kText>(51, 66, 3),                // custom texts 1-6
     VarSeries<&T::custom_start, kDay>(52, 64, 3),                // custom starts 1-5
     VarSeries<&T::custom_finish, kDay>(53, 65, 3),               // custom finishes 1-5
@@ -64,29 +64,29 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&T::outline_code_value, kOutlineValue>(417, 435, 2),
 
     // Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart).
-    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_start_copy>(482, 526, 11),
-    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_start_copy>(544, 588, 11, 5),
-    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_finish_copy>(483, 527, 11),
-    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_finish_copy>(545, 589, 11, 5),
+    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_estimated_start>(482, 526, 11),
+    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_estimated_start>(544, 588, 11, 5),
+    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_estimated_finish>(483, 527, 11),
+    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
     VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
     VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
     VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
     VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
-    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_duration_copy>(487, 531, 11),
-    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_duration_copy>(549, 593, 11, 5),
+    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_estimated_duration>(487, 531, 11),
+    VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_estimated_duration>(549, 593, 11, 5),
     VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
     VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
     VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
     VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
 
-    VarSingle<&T::numeric_code_273, kWord>(1119),
+    VarSingle<&T::task_numeric_code, kWord>(1119),
     VarSingle<&T::earned_value_method, kByte>(1122),
-    VarSingle<&T::budget_pair_work, kEight>(1171),               // pair 1 (column 312)
-    VarSingle<&T::budget_pair_cost, kEight>(1172),               // pair 1 (column 311)
+    VarSingle<&T::budget_work, kEight>(1171),               // column 312
+    VarSingle<&T::budget_cost, kEight>(1172),               // column 311
     VarSingle<&T::baseline_deliverable_start, kDay>(1174),
     VarSingle<&T::baseline_deliverable_finish, kDay>(1175),
-    VarSingle<&T::budget_pair_work, kEight>(1176, 1),            // pair 2 (column 314)
-    VarSingle<&T::budget_pair_cost, kEight>(1177, 1),            // pair 2 (column 313)
+    VarSingle<&T::baseline_budget_work, kEight>(1176),      // column 314
+    VarSingle<&T::baseline_budget_cost, kEight>(1177),      // column 313
 
     // Per baseline B = 1-10: b + 7 * (B - 1).
     VarSeries<&T::baseline_n_fixed_cost_accrual, kWord>(1180, 1243, 7),

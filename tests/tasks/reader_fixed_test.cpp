@@ -360,9 +360,9 @@ TEST(TaskManualSchedule, ReplacesTheScheduledDatesOfManualTasksOnly) {
         EXPECT_EQ(r.finish.time, 10200u);
         EXPECT_EQ(r.duration, c.manual ? 24000u : 4800u);
         EXPECT_EQ(r.duration_unit, c.manual ? 7u : 0u);
-        EXPECT_EQ(r.start_day_copy, 11750u);
-        EXPECT_EQ(r.finish_day_copy, 11750u);
-        EXPECT_EQ(r.duration_copy, 4800u);
+        EXPECT_EQ(r.scheduled_start, 11750u);
+        EXPECT_EQ(r.scheduled_finish, 11750u);
+        EXPECT_EQ(r.scheduled_duration, 4800u);
     }
 }
 
@@ -407,8 +407,8 @@ TEST(TaskFixedDataBounds, A206ByteRecordCutShortAfterTheCost) {
     EXPECT_EQ(Double(cut.fixed_cost), 0.0);
     EXPECT_EQ(cut.baseline_fixed_cost, 0.0);
     EXPECT_EQ(Double(cut.cost_variance), 0.0);
-    EXPECT_EQ(cut.duration_copy, 4800u);
-    EXPECT_EQ(cut.start_day_copy, 11000u);
+    EXPECT_EQ(cut.scheduled_duration, 4800u);
+    EXPECT_EQ(cut.scheduled_start, 11000u);
 }
 
 // The 206- and 202-byte records carry no baselines: their variances are taken against the

@@ -203,10 +203,10 @@ TEST(TaskRowShape, BudgetColumnsAreFilledOnTheProjectSummaryRowOnly) {
         TaskRecord& t = rows.task();
         // Budget work in thousandths of a minute, as every work amount; budget cost in hundredths,
         // as all money.
-        t.budget_pair_cost[0] = 100.5;
-        t.budget_pair_work[0] = 28'800'000;
-        t.budget_pair_cost[1] = 7;
-        t.budget_pair_work[1] = 3'600'000;
+        t.budget_cost = 100.5;
+        t.budget_work = 28'800'000;
+        t.baseline_budget_cost = 7;
+        t.baseline_budget_work = 3'600'000;
         for (int n = 0; n < 10; ++n) {
             t.baseline_n_budget_cost[n] = n + 1;
             t.baseline_n_budget_work[n] = 36'000.0 * (n + 1);

@@ -71,10 +71,10 @@ TEST(TaskRowValues, DurationsAndWork) {
         {"baseline 3 duration", 1228,
          [](TaskRecord& t) { t.baseline_n_duration[2] = 900, t.baseline_n_duration_unit[2] = 5; }, 212, "1.5 hrs"},
         {"baseline copies in the baseline's unit", 1228,
-         [](TaskRecord& t) { t.baseline_n_duration_copy[0] = 900, t.baseline_n_duration_unit[0] = 5; }, 342,
+         [](TaskRecord& t) { t.baseline_n_estimated_duration[0] = 900, t.baseline_n_duration_unit[0] = 5; }, 342,
          "1.5 hrs"},
         {"duration copy in the duration's unit", 1228,
-         [](TaskRecord& t) { t.duration_copy = 1200, t.duration_unit = 37; }, 375, "2 hrs?"},
+         [](TaskRecord& t) { t.scheduled_duration = 1200, t.duration_unit = 37; }, 375, "2 hrs?"},
         {"leveling delay", 1228, [](TaskRecord& t) { t.leveling_delay = 28800, t.leveling_delay_unit = 8; }, 28,
          "2 edays"},
     });
@@ -175,7 +175,7 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
         {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
         {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
         {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
-        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_start_copy[9] = 0; }, 361, "1983-12-31"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361, "1983-12-31"},
     });
 }
 
@@ -279,7 +279,7 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
         {"accrual end, again", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 2; }, 280, "End"},
         {"accrual prorated", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 3; }, 44, "Prorated"},
         {"baseline 10 accrual", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost_accrual[9] = 1; }, 310, "Start"},
-        {"numeric code 273", 1228, [](TaskRecord& t) { t.numeric_code_273 = 0xFFFF; }, 273, "65535"},
+        {"numeric code 273", 1228, [](TaskRecord& t) { t.task_numeric_code = 0xFFFF; }, 273, "65535"},
         {"no outline-code value", 1228, [](TaskRecord&) {}, 281, ""},
         {"notes of a task without notes", 1228, [](TaskRecord&) {}, 199, ""},
     });
