@@ -2,6 +2,7 @@
 #include "filter/assignments/assignment_kind.h"
 
 #include "filter/assignments/assignment_record.h"
+#include "filter/assignments/assignment_var_items.h"
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
 
@@ -23,6 +24,7 @@ const RecordKindOps kAssignmentKind = {
     .decoded = &DecodedRecord<AssignmentRecord>,
     .notes = &NotesOfRecord<AssignmentRecord>,
     .fixfix_items = &AssignmentItemTable,
+    .var_items = &kAssignmentVarItems,
 };
 
 }  // namespace mpp

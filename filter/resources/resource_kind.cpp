@@ -1,6 +1,7 @@
 // The resource kind's descriptor.
 #include "filter/resources/resource_kind.h"
 
+#include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
@@ -24,6 +25,7 @@ const RecordKindOps kResourceKind = {
     .decoded = &DecodedRecord<ResourceRecord>,
     .notes = &NotesOfRecord<ResourceRecord>,
     .fixfix_items = &ResourceItemTable,
+    .var_items = &kResourceVarItems,
 };
 
 }  // namespace mpp

@@ -13,15 +13,19 @@
 
 namespace mpp {
 
+// Task slot flags: the record is a 16-byte placeholder (a null task's row, or a deleted task's).
+constexpr uint32_t kTaskPlaceholderSlot = 0x4;
+
 // "FixedMeta" slots per kind:
 //   kind          first slot  slot size  skip mask  extra word at
 //   tasks         204         47         0x2        37
 //   resources     53          37         0x6        0 (the slot flags again)
 //   assignments   16          34         0x2        34 (the next slot's first word)
+// Tasks and resources are indexed by ID, assignments by unique ID.
 const FixedMetaShape kFixedMetaShapes[3] = {
-    {204, 47, 0x2, 37},
-    {53, 37, 0x6, 0},
-    {16, 34, 0x2, 34},
+    {204, 47, 0x2, 37, true, kTaskPlaceholderSlot, false},  // tasks
+    {53, 37, 0x6, 0, true, 0, false},                       // resources
+    {16, 34, 0x2, 34, false, 0, true},                      // assignments
 };
 
 namespace {
@@ -33,8 +37,6 @@ namespace {
 //   offset 12  u16  record flags word 3
 //   offset 14  u32  word 14
 constexpr uint32_t kSlotFlags = 0;
-// Task slot flags: the record is a 16-byte placeholder (a null task's row, or a deleted task's).
-constexpr uint32_t kTaskPlaceholderSlot = 0x4;
 // The FixedData record begins with two u32 words: tasks and resources the unique ID, then the
 // ID (FileId 1233: the ID, then the unique ID); assignments the unique ID, then the assigned
 // task's unique ID.
@@ -123,7 +125,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
     const uint32_t slots = SlotCount(meta_size, shape.first_slot, shape.slot_size);
     if (slots == 0) return false;
     ps->doc.indexes[kind].slots = slots;
-    const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && kind != kRecordAssignment;
+    const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && shape.id_first_in_1233;
     auto* pending = ScratchTable<PendingEntry>(slots, ps);
     uint32_t count = 0;
     bool any = false;
@@ -146,13 +148,11 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
         ReaderSeek(data, e.record_offset, kReaderSeekSet);
         const uint32_t first = ReadU32(data);
         const uint32_t second = ReadU32(data);
-        // FileId 1233 puts the ID first, but a task placeholder (the 16-byte record of a blank
-        // row) keeps the older order: unique ID, then ID.
-        const bool placeholder = kind == kRecordTask && (flags & kTaskPlaceholderSlot) != 0;
+        const bool placeholder = (flags & shape.placeholder_mask) != 0;
         e.id = id_first && !placeholder ? first : second;
         e.unique_id = id_first && !placeholder ? second : first;
         if (e.unique_id == 0) continue;
-        pending[count] = {kind == kRecordAssignment ? e.unique_id : e.id, count, e};
+        pending[count] = {shape.keyed_by_unique_id ? e.unique_id : e.id, count, e};
         ++count;
     }
     LinkPending(kind, pending, count, ps);

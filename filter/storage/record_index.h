@@ -48,6 +48,12 @@ struct FixedMetaShape {
     uint32_t slot_size;
     uint32_t skip_mask;         // slots whose flags share a bit with it are not records
     uint32_t extra_word_offset;
+    // FileId 1233 puts the ID before the unique ID in the records' leading words, except in the
+    // slots whose flags share a bit with placeholder_mask (the 16-byte record of a blank row keeps
+    // the older order, unique ID then ID).
+    bool id_first_in_1233;
+    uint32_t placeholder_mask;
+    bool keyed_by_unique_id;  // the index is ordered by unique ID instead of ID
 };
 extern const FixedMetaShape kFixedMetaShapes[3];  // by RecordKind
 

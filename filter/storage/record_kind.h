@@ -10,6 +10,7 @@
 
 #include "filter/frame/proc_state.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/var_data_items.h"
 #include "filter/storage/var_items.h"
 
 namespace mpp {
@@ -41,6 +42,8 @@ struct RecordKindOps {
     RecordNotes (*notes)(ProcState* ps);
     // FixFix layout: the rules of the record's variable-data item list.
     ItemTable (*fixfix_items)();
+    // FixedMeta layout: the item tables of both "VarMeta" forms.
+    const VarItemTables* var_items;
 };
 
 // The decoded record and its note, for descriptors whose record keeps its working room under

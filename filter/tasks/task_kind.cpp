@@ -4,6 +4,7 @@
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_record.h"
+#include "filter/tasks/task_var_items.h"
 
 namespace mpp {
 
@@ -30,6 +31,7 @@ const RecordKindOps kTaskKind = {
     .decoded = &DecodedRecord<TaskRecord>,
     .notes = &NotesOfRecord<TaskRecord>,
     .fixfix_items = &TaskItemTable,
+    .var_items = &kTaskVarItems,
 };
 
 }  // namespace mpp

@@ -28,8 +28,9 @@ constexpr SchemaSize kSchemaSizes[] = {
     {MPP_FILEID_PROJECT2013, {381, 239, 266}, false},
 };
 
-// The notes column of each section in the later schemas.
-constexpr uint32_t kTaskNotesColumn = 199, kResourceNotesColumn = 211;
+// The notes column of each section in the later schemas, which the smallest schema appends after
+// its columns; assignments have none there.
+constexpr uint32_t kAppendedNotesColumn[3] = {199, 211, 0};
 
 const SchemaSize& SchemaOf(const ProcState* ps) {
     const SchemaSize* size = &kSchemaSizes[0];
@@ -200,14 +201,9 @@ constexpr FieldKind kFallbackKind = 5;
 
 constexpr uint32_t kFieldNameCapacity = 256;
 
-const uint8_t (*ColumnNames(RecordKind section))[4] {
-    switch (section) {
-        case kRecordTask: return MppInit.task_columns;
-        case kRecordResource: return MppInit.resource_columns;
-        case kRecordAssignment: return MppInit.assignment_columns;
-    }
-    return MppInit.task_columns;
-}
+// The host string IDs of the section's column names, by RecordKind.
+constexpr const uint8_t (*kColumnNames[3])[4] = {MppInit.task_columns, MppInit.resource_columns,
+                                                 MppInit.assignment_columns};
 
 uint32_t SectionIndex(RecordKind section) { return section <= kRecordAssignment ? section : kRecordTask; }
 
@@ -216,14 +212,14 @@ uint32_t SectionIndex(RecordKind section) { return section <= kRecordAssignment 
 uint32_t ColumnCount(RecordKind section, const ProcState* ps) {
     const SchemaSize& size = SchemaOf(ps);
     const uint32_t s = SectionIndex(section);
-    return size.columns[s] + (size.notes_appended && s != kRecordAssignment ? 1 : 0);
+    return size.columns[s] + (size.notes_appended && kAppendedNotesColumn[s] != 0 ? 1 : 0);
 }
 
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
     const SchemaSize& size = SchemaOf(ps);
     const uint32_t s = SectionIndex(section);
-    if (!size.notes_appended || s == kRecordAssignment || position != size.columns[s]) return position;
-    return s == kRecordTask ? kTaskNotesColumn : kResourceNotesColumn;
+    if (!size.notes_appended || kAppendedNotesColumn[s] == 0 || position != size.columns[s]) return position;
+    return kAppendedNotesColumn[s];
 }
 
 FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta) {
@@ -244,7 +240,7 @@ FieldKindCodes CodesOfKind(FieldKind kind, bool fixed_meta) {
 
 uint32_t ColumnNameId(RecordKind section, uint32_t column) {
     if (column >= kMaxColumns[SectionIndex(section)]) return 0;
-    const uint8_t* id = ColumnNames(section)[column];
+    const uint8_t* id = kColumnNames[SectionIndex(section)][column];
     return static_cast<uint32_t>(id[0]) | static_cast<uint32_t>(id[1]) << 8 | static_cast<uint32_t>(id[2]) << 16 |
            static_cast<uint32_t>(id[3]) << 24;
 }

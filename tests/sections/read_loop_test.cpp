@@ -242,7 +242,8 @@ constexpr mpp::RecordKindOps Scripted(mpp::RecordKind kind, uint32_t (*read_next
             .release_texts = &Nothing,
             .decoded = nullptr,
             .notes = nullptr,
-            .fixfix_items = nullptr};
+            .fixfix_items = nullptr,
+            .var_items = nullptr};
 }
 constexpr mpp::RecordKindOps kScriptedTasks = Scripted(mpp::kRecordTask, &ScriptedReadNextTask);
 constexpr mpp::RecordKindOps kScriptedResources = Scripted(mpp::kRecordResource, &ScriptedReadNextResource);
