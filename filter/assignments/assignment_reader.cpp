@@ -5,8 +5,6 @@
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
-#include "filter/assignments/assignment_state.h"
-#include "filter/frame/memory.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/storage/record_kind.h"
 
@@ -100,12 +98,6 @@ uint32_t ReadAssignment(ProcState* ps) {
         case MPP_FILEID_PROJECT2010: return ReadFixedDataAssignment(kFixedData1228, ps);
         default: return ReadFixedDataAssignment(kFixedData1224, ps);
     }
-}
-
-void ReleaseAssignmentTables(ProcState* ps) {
-    AssignmentState& st = StateOf<AssignmentState>(ps);
-    FreeHandle(&st.first_entry_handle);
-    st.first_entry = nullptr;
 }
 
 }  // namespace mpp

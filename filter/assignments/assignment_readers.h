@@ -53,11 +53,6 @@ void ReadAssignmentVarData(ProcState* ps);
 void DeriveFixFixValues(AssignmentRecord* a);
 void DeriveFixedMetaValues(AssignmentRecord* a);
 
-// ---- Closing -----------------------------------------------------------------------------------
-
-// Frees the readers' per-document tables.
-void ReleaseAssignmentTables(ProcState* ps);
-
 // ---- Value cells -------------------------------------------------------------------------------
 
 namespace cells {

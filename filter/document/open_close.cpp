@@ -189,7 +189,6 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) KindOps(kind).release_texts(ps);
     ReleasePropertyTables(ps);
     ReleaseTaskLinks(ps);
-    ReleaseAssignmentTables(ps);
     ReleaseResourceTables(ps);
     ReleaseTaskSideTables(ps);
 }

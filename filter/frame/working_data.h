@@ -34,7 +34,6 @@ struct WorkingData {
     WorkRoom<224> task_tables;  // the task readers' side tables
     WorkRoom<224> links;        // task links
     WorkRoom<256> resources;    // the resource readers
-    WorkRoom<64> assignments;   // the assignment readers
     WorkRoom<160> properties;   // the document properties
 };
 

@@ -15,29 +15,19 @@ namespace {
 // FileId 1224 files saved by Project 2013 number every code 0x200 higher: their names come as
 // 0x0300, initials as 0x0500, and the item every resource carries (0x8F00 in the other saves)
 // as 0x9100. Such a directory has no code 0x0100 and no 0x8F00, but 0x9100. Looked at once per
-// document, over the whole directory.
+// document, over the entries the header counts.
 constexpr uint32_t kOldNameCode = 0x0100;
 constexpr uint32_t kOldCommonCode = 0x8F00;
 constexpr uint32_t kProject2013Offset = 0x200;
-constexpr uint32_t kOldFirstEntry = 24;
-constexpr uint32_t kOldEntrySize = 8;
 
 uint32_t OldCodeOffset(ProcState* ps) {
     OldFormCodes& codes = StateOf<ResourceState>(ps).old_codes;
     if (codes.known) return codes.shift;
     codes.known = 1;
-    StreamReader* r = ps->doc.streams[kStorageResources][kStreamVarMeta].reader;
-    if (r == nullptr) return 0;
-    const uint64_t size = VarMetaSize(kRecordResource, ps);
-    bool name = false, common = false, shifted_common = false;
-    for (uint64_t at = kOldFirstEntry; at + kOldEntrySize <= size; at += kOldEntrySize) {
-        ReaderSeek(r, static_cast<uint32_t>(at + 2), kReaderSeekSet);
-        const uint32_t code = ReadU16(r);
-        name = name || code == kOldNameCode;
-        common = common || code == kOldCommonCode;
-        shifted_common = shifted_common || code == kOldCommonCode + kProject2013Offset;
-    }
-    codes.shift = !name && !common && shifted_common ? kProject2013Offset : 0;
+    const bool shifted = !VarMetaHasType(kRecordResource, kOldNameCode, ps) &&
+                         !VarMetaHasType(kRecordResource, kOldCommonCode, ps) &&
+                         VarMetaHasType(kRecordResource, kOldCommonCode + kProject2013Offset, ps);
+    codes.shift = shifted ? kProject2013Offset : 0;
     return codes.shift;
 }
 
@@ -59,9 +49,6 @@ void ApplyCurrent(const VarMetaItem& item, void*, ProcState* ps) {
 
 }  // namespace
 
-// New form: a resource whose first entry is 0 has none among the entries the directory's header
-// counts; entries past that count are left over from deleted records (Microsoft Project does not
-// clear them) and are not applied.
 void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
     if (entry.unique_id == 0) return;
     if (ps->doc.streams[kStorageResources][kStreamVarMeta].reader == nullptr ||
@@ -69,10 +56,9 @@ void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
         return;
     if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
         OldScan scan{OldCodeOffset(ps)};
-        ScanVarMetaOld(kRecordResource, entry.unique_id, false, &ApplyOld, &scan, ps);
-    } else if (entry.first_var_meta != 0) {
-        ScanVarMeta(kRecordResource, entry.unique_id, entry.first_var_meta, VarMetaStride::kEntry, &ApplyCurrent,
-                    nullptr, ps);
+        ScanVarMeta(kRecordResource, entry.unique_id, 0, &ApplyOld, &scan, ps);
+    } else {
+        ScanVarMeta(kRecordResource, entry.unique_id, entry.first_var_meta, &ApplyCurrent, nullptr, ps);
     }
 }
 

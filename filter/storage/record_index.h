@@ -142,23 +142,24 @@ struct VarMetaItem {
 };
 using VarMetaVisit = void (*)(const VarMetaItem& item, void* context, ProcState* ps);
 
-// How far the scan of the new form moves past an entry of another record: a whole entry, or one
-// word (the assignment reader's scan).
-enum class VarMetaStride : uint32_t { kEntry = 12, kWord = 4 };
+// Visits the entries of the record unique_id, in directory order, among the entries the header
+// counts (u32 K at offset 8; the entries past the K-th, from deleted records, belong to no
+// record). The entries of one record lie together: the first other entry after them ends the
+// scan. Only entries that lie wholly inside the stream are read; the visitor may move any reader.
+//   FileId 1226, 1228, 1233: 12-byte entries from 24 (u32 unique ID, u32 "Var2Data" offset, u16
+//     type, u16 not used), from first_var_meta on (the index entry's; 0: the record has none);
+//     entries of other unique IDs before the first of unique_id are passed over.
+//   FileId 1224: 8-byte entries from 24 (u16 low half of the unique ID, u16 type code, u32
+//     "Var2Data" offset); the first run of entries of the low half of unique_id (first_var_meta
+//     is not used).
+void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaVisit visit, void* context,
+                 ProcState* ps);
 
-// FileId 1226, 1228, 1233: 12-byte entries (u32 unique ID, u32 "Var2Data" offset, u16 type, u16
-// not used). Starting at first_var_meta (0: from the start of the stream, whose header words then
-// read as entries), entries of other unique IDs are passed over until the first of unique_id;
-// every entry of unique_id is visited; the first other entry after them ends the scan. Only
-// entries that lie wholly inside the stream are read. The visitor may move any reader.
-void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaStride stride,
-                 VarMetaVisit visit, void* context, ProcState* ps);
+// True when an entry the header counts carries type (FileId 1224: the type code).
+bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps);
 
-// FileId 1224: 8-byte entries from offset 24 (u16 low half of the unique ID, u16 type code, u32
-// "Var2Data" offset); every entry whose first word equals the low 16 bits of unique_id is
-// visited. With end_after_run the first other entry after a match ends the scan (assignments).
-void ScanVarMetaOld(RecordKind kind, uint32_t unique_id, bool end_after_run, VarMetaVisit visit, void* context,
-                    ProcState* ps);
+// Frees the tables of first entries of the old form (closing a document).
+void ReleaseVarMetaStarts(ProcState* ps);
 
 // Reads a 16-bit text of length bytes at offset (length 0: the u32 at offset holds it, and the
 // text follows it) into target, bounded by the stream size bound. The text stops after its first

@@ -12,6 +12,20 @@
 
 namespace mpp {
 
+// FileId 1224 "VarMeta": the position of the first counted entry of one low half of a unique ID.
+struct OldVarMetaStart {
+    uint16_t low_id;
+    uint32_t position;
+};
+
+// A kind's first entries, sorted by the low half; built once per document.
+struct OldVarMetaStarts {
+    MppHandle handle;
+    OldVarMetaStart* starts;
+    uint32_t count;
+    uint32_t built;
+};
+
 struct StorageState {
     HandleBuffer item_list;     // the item list of one ReadVarItems call
     HandleBuffer hyperlink;     // a hyperlink chain until it is split
@@ -21,6 +35,7 @@ struct StorageState {
     MppHandle fresh_node;
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
+    OldVarMetaStarts old_var_meta[3];  // by kind
 };
 
 template <>

@@ -1,5 +1,7 @@
-// The "VarMeta" directories of the FixedMeta layout, the cached sizes of "VarMeta" and "Var2Data",
-// and counted texts of "Var2Data".
+// The "VarMeta" directories of the FixedMeta layout (the entries through which a record reaches
+// its variable data, in both forms), the cached sizes of "VarMeta" and "Var2Data", and counted
+// texts of "Var2Data".
+#include <algorithm>
 #include <cstdint>
 
 #include "filter/frame/memory.h"
@@ -11,18 +13,21 @@ namespace mpp {
 
 namespace {
 
+// Header: u32 at 8, K, the number of entries that belong to live records; the entries from 24.
+// Entries past the K-th are left over from deleted records (Microsoft Project does not clear
+// them) and belong to no record.
+constexpr uint32_t kCountWord = 8;
+constexpr uint32_t kFirstEntry = 24;
 // New form (FileId 1226, 1228, 1233), entry:
 //   offset 0  u32  unique ID of the record
 //   offset 4  u32  offset of the item in "Var2Data"
 //   offset 8  u16  item type
 //   offset 10 u16  not used
 constexpr uint32_t kEntrySize = 12;
-constexpr uint32_t kUniqueIdSize = 4;
-// Old form (FileId 1224), 8-byte entries from offset 24:
+// Old form (FileId 1224), entry:
 //   offset 0  u16  low half of the unique ID
 //   offset 2  u16  item type code
 //   offset 4  u32  offset of the item in "Var2Data"
-constexpr uint32_t kOldFirstEntry = 24;
 constexpr uint32_t kOldEntrySize = 8;
 
 StreamReader* KindReader(RecordKind kind, StreamId stream, ProcState* ps) {
@@ -35,6 +40,54 @@ uint32_t CachedSize(uint32_t* cache, StreamReader* r) {
     return *cache;
 }
 
+bool IsOldForm(const ProcState* ps) { return ps->doc.file_id == MPP_FILEID_PROJECT2000; }
+
+// The end of the entries the header counts, within the stream.
+uint64_t CountedEnd(StreamReader* r, uint32_t size, uint32_t entry_size) {
+    if (size < kFirstEntry) return 0;
+    ReaderSeek(r, kCountWord, kReaderSeekSet);
+    return std::min<uint64_t>(kFirstEntry + uint64_t{ReadU32(r)} * entry_size, size);
+}
+
+// Old form: where each low half's first counted entry lies, sorted by the low half; taken once
+// per document, so that a record finds its run without reading the directory from its start.
+const OldVarMetaStarts& OldStarts(RecordKind kind, StreamReader* r, uint32_t size, ProcState* ps) {
+    OldVarMetaStarts& starts = StateOf<StorageState>(ps).old_var_meta[kind];
+    if (starts.built) return starts;
+    starts.built = 1;
+    const uint64_t end = CountedEnd(r, size, kOldEntrySize);
+    if (end <= kFirstEntry) return starts;
+    const auto entries = static_cast<uint32_t>((end - kFirstEntry) / kOldEntrySize);
+    starts.starts = static_cast<OldVarMetaStart*>(
+        AllocLocked(ps, uint64_t{entries} * sizeof(OldVarMetaStart), &starts.handle));
+    ReaderSeek(r, kFirstEntry, kReaderSeekSet);
+    for (uint32_t i = 0; i < entries; ++i) {
+        starts.starts[i].low_id = static_cast<uint16_t>(ReadU16(r));
+        starts.starts[i].position = kFirstEntry + i * kOldEntrySize;
+        ReadU32(r);
+        ReadU16(r);
+    }
+    // Stable by position, so that the first of each low half stays first; then one per low half.
+    std::stable_sort(starts.starts, starts.starts + entries,
+                     [](const OldVarMetaStart& a, const OldVarMetaStart& b) { return a.low_id < b.low_id; });
+    const OldVarMetaStart* last = std::unique(starts.starts, starts.starts + entries,
+                                              [](const OldVarMetaStart& a, const OldVarMetaStart& b) {
+                                                  return a.low_id == b.low_id;
+                                              });
+    starts.count = static_cast<uint32_t>(last - starts.starts);
+    return starts;
+}
+
+// Old form: the position of the first counted entry of low_id, 0 when there is none.
+uint32_t OldFirstEntry(RecordKind kind, uint16_t low_id, StreamReader* r, uint32_t size, ProcState* ps) {
+    const OldVarMetaStarts& starts = OldStarts(kind, r, size, ps);
+    const OldVarMetaStart* begin = starts.starts;
+    const OldVarMetaStart* end = begin + starts.count;
+    const OldVarMetaStart* at = std::lower_bound(
+        begin, end, low_id, [](const OldVarMetaStart& s, uint16_t id) { return s.low_id < id; });
+    return at != end && at->low_id == low_id ? at->position : 0;
+}
+
 }  // namespace
 
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps) {
@@ -45,47 +98,61 @@ uint32_t Var2DataSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
 }
 
-void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaStride stride,
-                 VarMetaVisit visit, void* context, ProcState* ps) {
+void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaVisit visit, void* context,
+                 ProcState* ps) {
     StreamReader* r = KindReader(kind, kStreamVarMeta, ps);
+    if (r == nullptr) return;
     const uint32_t size = VarMetaSize(kind, ps);
+    const bool old_form = IsOldForm(ps);
+    const uint32_t entry_size = old_form ? kOldEntrySize : kEntrySize;
+    uint64_t at = first_var_meta;
+    uint32_t wanted = unique_id;
+    if (old_form) {
+        wanted = unique_id & 0xFFFF;
+        at = OldFirstEntry(kind, static_cast<uint16_t>(wanted), r, size, ps);
+    }
+    if (at < kFirstEntry) return;
+    const uint64_t end = CountedEnd(r, size, entry_size);
     bool matched = false;
-    for (uint64_t at = first_var_meta; at + kUniqueIdSize <= size;) {
+    for (; at + entry_size <= end; at += entry_size) {
         ReaderSeek(r, static_cast<uint32_t>(at), kReaderSeekSet);
-        if (ReadU32(r) != unique_id) {
+        const uint32_t id = old_form ? ReadU16(r) : ReadU32(r);
+        if (id != wanted) {
             if (matched) return;
-            at += static_cast<uint32_t>(stride);
             continue;
         }
-        if (size - at < kEntrySize) return;
         VarMetaItem item;
         item.position = static_cast<uint32_t>(at);
-        item.offset = ReadU32(r);
-        item.type = ReadU16(r);
+        if (old_form) {
+            item.type = ReadU16(r);
+            item.offset = ReadU32(r);
+        } else {
+            item.offset = ReadU32(r);
+            item.type = ReadU16(r);
+        }
         visit(item, context, ps);
         matched = true;
-        at += kEntrySize;
     }
 }
 
-void ScanVarMetaOld(RecordKind kind, uint32_t unique_id, bool end_after_run, VarMetaVisit visit, void* context,
-                    ProcState* ps) {
+bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps) {
     StreamReader* r = KindReader(kind, kStreamVarMeta, ps);
-    const uint32_t size = VarMetaSize(kind, ps);
-    bool matched = false;
-    for (uint64_t at = kOldFirstEntry; at + kOldEntrySize <= size; at += kOldEntrySize) {
-        ReaderSeek(r, static_cast<uint32_t>(at), kReaderSeekSet);
-        const uint32_t low_id = ReadU16(r);
-        VarMetaItem item;
-        item.position = static_cast<uint32_t>(at);
-        item.type = ReadU16(r);
-        item.offset = ReadU32(r);
-        if (low_id != (unique_id & 0xFFFF)) {
-            if (matched && end_after_run) return;
-            continue;
-        }
-        visit(item, context, ps);
-        matched = true;
+    if (r == nullptr) return false;
+    const bool old_form = IsOldForm(ps);
+    const uint32_t entry_size = old_form ? kOldEntrySize : kEntrySize;
+    const uint32_t type_at = old_form ? 2 : 8;
+    const uint64_t end = CountedEnd(r, VarMetaSize(kind, ps), entry_size);
+    for (uint64_t at = kFirstEntry; at + entry_size <= end; at += entry_size) {
+        ReaderSeek(r, static_cast<uint32_t>(at + type_at), kReaderSeekSet);
+        if (ReadU16(r) == type) return true;
+    }
+    return false;
+}
+
+void ReleaseVarMetaStarts(ProcState* ps) {
+    for (OldVarMetaStarts& starts : StateOf<StorageState>(ps).old_var_meta) {
+        FreeHandle(&starts.handle);
+        starts = OldVarMetaStarts{};
     }
 }
 

@@ -29,21 +29,10 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-// One entry of the old (FileId 1224) "VarMeta" directory, sorted by the low half of the unique
-// ID, then by position.
-struct OldVarMetaEntry {
-    uint16_t low_id;
-    uint16_t type;
-    uint32_t offset;    // of the item in "Var2Data"
-    uint32_t position;  // entry number in "VarMeta"
-};
-
-struct OldVarMeta {
-    MppHandle handle;
-    OldVarMetaEntry* entries;
-    uint32_t count;
-    uint8_t built;
-    uint8_t names_at_1a00;  // no entry carries code 0x0B00: the task names come as code 0x1A00
+// FileId 1224: whether the directory names its tasks with code 0x1A00 (no entry carries 0x0B00).
+struct OldNameCode {
+    uint8_t known;
+    uint8_t names_at_1a00;
     uint8_t reserved[2];
 };
 
@@ -65,7 +54,7 @@ struct SubprojectEntries {
 
 struct TaskSideTables {
     OutlineCodeValues outline_codes;
-    OldVarMeta old_var_meta;
+    OldNameCode old_name_code;
     SubprojectEntries subprojects;
     // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
     // "Var2Data", "Props".

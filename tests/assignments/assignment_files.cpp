@@ -51,7 +51,7 @@ std::vector<uint8_t> HyperlinkData(std::u16string_view text, std::u16string_view
 
 std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries) {
     Bytes b;
-    b.zeros(24);
+    b.zeros(24).put_u32_at(8, static_cast<uint32_t>(entries.size()));  // the entry count
     for (const OldVarMetaEntry& e : entries) b.u16(e.low_id).u16(e.type).u32(e.offset);
     return b;
 }

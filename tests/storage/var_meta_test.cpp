@@ -44,14 +44,9 @@ protected:
         return 0xDEAD;
     }
     // The (position, offset, type) of each visited entry.
-    std::vector<std::vector<uint32_t>> Scan(uint32_t unique_id, uint32_t first, VarMetaStride stride) {
+    std::vector<std::vector<uint32_t>> Scan(uint32_t unique_id, uint32_t first) {
         std::vector<std::vector<uint32_t>> seen;
-        EXPECT_TRUE(h_.Guard([&] { ScanVarMeta(kRecordTask, unique_id, first, stride, Collect, &seen, h_.ps()); }));
-        return seen;
-    }
-    std::vector<std::vector<uint32_t>> ScanOld(uint32_t unique_id, bool end_after_run) {
-        std::vector<std::vector<uint32_t>> seen;
-        EXPECT_TRUE(h_.Guard([&] { ScanVarMetaOld(kRecordTask, unique_id, end_after_run, Collect, &seen, h_.ps()); }));
+        EXPECT_TRUE(h_.Guard([&] { ScanVarMeta(kRecordTask, unique_id, first, Collect, &seen, h_.ps()); }));
         return seen;
     }
     static void Collect(const VarMetaItem& item, void* context, ProcState*) {
@@ -92,40 +87,53 @@ TEST_F(StorageVarMeta, FileId1224AttachesNothingButTakesTheSize) {
 
 TEST_F(StorageVarMeta, ARunInterruptedByAnotherUniqueIdEndsTheScan) {
     Open(1228, VarMetaBytes(5, {{7, 100, 1}, {7, 200, 2}, {8, 300, 3}, {7, 400, 4}}));
-    EXPECT_EQ(Scan(7, FirstVarMeta(7), VarMetaStride::kEntry), (Seen{{EntryAt(0), 100, 1}, {EntryAt(1), 200, 2}}));
-    EXPECT_EQ(Scan(8, FirstVarMeta(8), VarMetaStride::kEntry), (Seen{{EntryAt(2), 300, 3}}));
-    // From the start, the header words read as two entries and are passed over.
-    EXPECT_EQ(Scan(8, 0, VarMetaStride::kEntry), (Seen{{EntryAt(2), 300, 3}}));
-    EXPECT_EQ(Scan(6, 0, VarMetaStride::kEntry), Seen{});
+    EXPECT_EQ(Scan(7, FirstVarMeta(7)), (Seen{{EntryAt(0), 100, 1}, {EntryAt(1), 200, 2}}));
+    EXPECT_EQ(Scan(8, FirstVarMeta(8)), (Seen{{EntryAt(2), 300, 3}}));
+    // From the first entry on (the project summary task's search), other IDs are passed over.
+    EXPECT_EQ(Scan(8, EntryAt(0)), (Seen{{EntryAt(2), 300, 3}}));
+    EXPECT_EQ(Scan(6, EntryAt(0)), Seen{});
+    // A record whose first entry is 0 has none; the header is never read as entries.
+    EXPECT_EQ(Scan(7, 0), Seen{});
+    EXPECT_EQ(Scan(0, 8), Seen{});
 }
 
-TEST_F(StorageVarMeta, AScanInWordStepsFindsAnEntryOffTheEntryGrid) {
-    // Four stray bytes after the header shift the entries of 8 off the 12-byte grid.
-    Bytes var_meta(VarMetaBytes(2, {{7, 100, 1}}));
-    var_meta.u32(0).u32(8).u32(300).u16(3).u16(0).u32(8).u32(400).u16(4).u16(0);
-    Open(1228, var_meta);
-    EXPECT_EQ(Scan(8, 0, VarMetaStride::kWord), (Seen{{40, 300, 3}, {52, 400, 4}}));
-    EXPECT_EQ(Scan(8, 0, VarMetaStride::kEntry), Seen{});
+// Entries past the header's count are left over from deleted records: a run that goes on past
+// the count ends there, and a record whose entries all lie past it has none.
+TEST_F(StorageVarMeta, EntriesPastTheCountBelongToNoRecord) {
+    Open(1228, VarMetaBytes(2, {{7, 100, 1}, {7, 200, 2}, {7, 300, 3}, {8, 400, 4}}));
+    EXPECT_EQ(Scan(7, EntryAt(0)), (Seen{{EntryAt(0), 100, 1}, {EntryAt(1), 200, 2}}));
+    EXPECT_EQ(Scan(8, EntryAt(0)), Seen{});
 }
 
 TEST_F(StorageVarMeta, AnEntryCutShortAtTheEndIsNotRead) {
     Bytes var_meta(VarMetaBytes(2, {{7, 100, 1}}));
     var_meta.u32(7).u32(200);  // 8 of its 12 bytes
     Open(1228, var_meta);
-    EXPECT_EQ(Scan(7, EntryAt(0), VarMetaStride::kEntry), (Seen{{EntryAt(0), 100, 1}}));
+    EXPECT_EQ(Scan(7, EntryAt(0)), (Seen{{EntryAt(0), 100, 1}}));
 }
 
-TEST_F(StorageVarMeta, TheOldFormMatchesTheLowHalfOfTheUniqueId) {
-    // 8-byte entries from 24: u16 low half of the unique ID, u16 type code, u32 offset.
+TEST_F(StorageVarMeta, TheOldFormReadsTheFirstRunOfTheLowHalfOfTheUniqueId) {
+    // 8-byte entries from 24: u16 low half of the unique ID, u16 type code, u32 offset; four
+    // counted, the fifth left over.
     Bytes var_meta;
     var_meta.zeros(24)
         .u16(7).u16(0x0B00).u32(100)
+        .u16(7).u16(0x0A00).u32(150)
         .u16(8).u16(0x0C00).u32(200)
-        .u16(7).u16(0x7F00).u32(300);
+        .u16(7).u16(0x7F00).u32(300)
+        .u16(9).u16(0x0B00).u32(400)
+        .put_u32_at(8, 4);
     Open(1224, var_meta);
-    EXPECT_EQ(ScanOld(0x10007, false), (Seen{{24, 100, 0x0B00}, {40, 300, 0x7F00}}));
-    EXPECT_EQ(ScanOld(7, true), (Seen{{24, 100, 0x0B00}}));
-    EXPECT_EQ(ScanOld(9, false), Seen{});
+    const Seen seven = {{24, 100, 0x0B00}, {32, 150, 0x0A00}};
+    struct Case {
+        uint32_t unique_id;
+        Seen seen;
+    };
+    const Case cases[] = {{7, seven}, {0x10007, seven}, {8, {{40, 200, 0x0C00}}}, {9, {}}, {6, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unique_id);
+        EXPECT_EQ(Scan(c.unique_id, 0), c.seen);
+    }
 }
 
 TEST(StorageCountedText, Cases) {

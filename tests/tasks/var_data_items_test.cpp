@@ -359,15 +359,19 @@ TEST(TaskVarEntries, OnlyTheTasksOwnRunIsRead) {
     EXPECT_EQ(Text(doc.task().wbs), std::nullopt);
 }
 
-TEST(TaskVarEntries, TheOldFormMatchesTheLowHalfOfTheUniqueId) {
+// The entries of one task lie together: a later run under the same low half belongs to another
+// task (one whose unique ID differs above the low half) and is not read.
+TEST(TaskVarEntries, TheOldFormMatchesTheLowHalfOfTheUniqueIdInItsFirstRun) {
     TaskFileShape shape = ThreeTasks(MPP_FILEID_PROJECT2000);
     shape.slots = {TaskSlot(shape.file_id, 0x10007, 1), TaskSlot(shape.file_id, 8, 2)};
-    shape.var_data.Text(7, 0x0B00, u"seven").Text(8, 0x0B00, u"eight").Text(7, 0x0A00, u"1.7");
+    shape.var_data.Text(7, 0x0B00, u"seven").Text(7, 0x0A00, u"1.7").Text(8, 0x0B00, u"eight")
+        .Text(7, 0x0C00, u"later run");
     TaskDocument doc;
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(0x10007));
     EXPECT_EQ(Utf8(Text(doc.task().name)), "seven|");
     EXPECT_EQ(Utf8(Text(doc.task().wbs)), "1.7|");
+    EXPECT_EQ(Text(doc.task().contact), std::nullopt);
 }
 
 // Microsoft Project names tasks with 0x0B00 and writes custom start 2 as 0x1A00; files whose
