@@ -31,22 +31,6 @@ uint32_t OldCodeOffset(ProcState* ps) {
     return codes.shift;
 }
 
-// The offset the document adds to every FileId 1224 code, then passed to the table.
-struct OldScan {
-    uint32_t code_offset;
-};
-
-void ApplyOld(const VarMetaItem& item, void* context, ProcState* ps) {
-    const uint32_t code_offset = static_cast<const OldScan*>(context)->code_offset;
-    if (item.type < code_offset) return;
-    ApplyVarItemOfTable(kResourceVarItems.old, item.type - code_offset, item.offset, kRecordResource,
-                        &StateOf<ResourceRecord>(ps), ps);
-}
-
-void ApplyCurrent(const VarMetaItem& item, void*, ProcState* ps) {
-    ApplyVarItemOfTable(kResourceVarItems.current, item.type, item.offset, kRecordResource, &StateOf<ResourceRecord>(ps), ps);
-}
-
 }  // namespace
 
 void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
@@ -54,12 +38,9 @@ void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
     if (ps->doc.streams[kStorageResources][kStreamVarMeta].reader == nullptr ||
         ps->doc.streams[kStorageResources][kStreamVar2Data].reader == nullptr)
         return;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
-        OldScan scan{OldCodeOffset(ps)};
-        ScanVarMeta(kRecordResource, entry.unique_id, 0, &ApplyOld, &scan, ps);
-    } else {
-        ScanVarMeta(kRecordResource, entry.unique_id, entry.first_var_meta, &ApplyCurrent, nullptr, ps);
-    }
+    VarDataQuirks quirks;
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) quirks.old_code_offset = OldCodeOffset(ps);
+    ReadVarData(kRecordResource, entry.unique_id, entry.first_var_meta, quirks, ps);
 }
 
 }  // namespace mpp

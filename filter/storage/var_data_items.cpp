@@ -11,6 +11,7 @@
 #include "filter/frame/memory.h"
 #include "filter/io/stream_reader.h"
 #include "filter/storage/hyperlinks.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/storage_internal.h"
 
 namespace mpp {
@@ -145,6 +146,38 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
         }
         case VarForm::kFlagWordA: *static_cast<uint32_t*>(field) = kFlagWordABit; break;
     }
+}
+
+namespace {
+
+struct VarDataScan {
+    RecordKind kind;
+    void* record;
+    VarItemTable table;
+    VarDataQuirks quirks;
+    uint32_t first_seen;
+};
+
+void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
+    auto* scan = static_cast<VarDataScan*>(context);
+    if (scan->first_seen == 0) scan->first_seen = entry.position;
+    if (entry.type < scan->quirks.old_code_offset) return;
+    const uint32_t type = entry.type - scan->quirks.old_code_offset;
+    const VarItemRule* substitute = scan->quirks.substitute;
+    const VarItemRule* rule =
+        substitute != nullptr && type == substitute->first ? substitute : FindVarItemRule(scan->table, type);
+    if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
+}
+
+}  // namespace
+
+uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarDataQuirks quirks,
+                     ProcState* ps) {
+    const RecordKindOps& ops = KindOps(kind);
+    const bool old_form = ps->doc.file_id == MPP_FILEID_PROJECT2000;
+    VarDataScan scan{kind, ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current, quirks, 0};
+    ScanVarMeta(kind, unique_id, first_var_meta, &ApplyEntry, &scan, ps);
+    return scan.first_seen;
 }
 
 void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, RecordKind kind, void* record,

@@ -113,6 +113,18 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
 void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, RecordKind kind, void* record,
                          ProcState* ps);
 
+// What a kind's document changes in the reading of its FixedMeta records' variable data.
+struct VarDataQuirks {
+    uint32_t old_code_offset = 0;               // FileId 1224: what the document adds to every code
+    const VarItemRule* substitute = nullptr;  // takes the place of the table's rule for its type
+};
+
+// Applies the "VarMeta" entries of the record unique_id (first_var_meta: its index entry's, see
+// ScanVarMeta) to the kind's decoded record, by the kind's table of the document's directory
+// form. Returns the position of the first entry, 0 when the record has none.
+uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarDataQuirks quirks,
+                     ProcState* ps);
+
 namespace var_item_rules {
 
 using item_rules::Elements;

@@ -39,21 +39,6 @@ constexpr uint16_t kOldNameCode = 0x0B00;
 constexpr uint32_t kNotSearched = 0;
 constexpr uint32_t kNoEntries = 0xFFFFFFFFu;
 
-struct TaskScan {
-    VarItemTable table;
-    bool names_at_1a00;   // old form: the names come as code 0x1A00
-    uint32_t first_seen;  // position of the first entry applied, 0: none
-};
-
-void VisitEntry(const VarMetaItem& item, void* context, ProcState* ps) {
-    auto* scan = static_cast<TaskScan*>(context);
-    if (scan->first_seen == 0) scan->first_seen = item.position;
-    const VarItemRule* rule = scan->names_at_1a00 && item.type == kTaskOldNameRule.first
-                                  ? &kTaskOldNameRule
-                                  : FindVarItemRule(scan->table, item.type);
-    if (rule != nullptr) ApplyVarItem(*rule, item.type, item.offset, kRecordTask, &StateOf<TaskRecord>(ps), ps);
-}
-
 // Where the scan for unique_id starts, 0 when the task has no entries. The header words are
 // never read as entries: a header whose fourth word is 0 would read as an entry of the project
 // summary task whose type is the low half of the "Var2Data" size.
@@ -74,10 +59,9 @@ uint32_t FirstEntryOf(uint32_t unique_id, ProcState* ps) {
 void ReadNewForm(uint32_t unique_id, ProcState* ps) {
     const uint32_t first = FirstEntryOf(unique_id, ps);
     if (first == 0) return;
-    TaskScan scan{kTaskVarItems.current, false, 0};
-    ScanVarMeta(kRecordTask, unique_id, first, VisitEntry, &scan, ps);
+    const uint32_t first_seen = ReadVarData(kRecordTask, unique_id, first, {}, ps);
     if (unique_id == 0 && StateOf<TaskSideTables>(ps).summary_first_var_meta == kNotSearched)
-        StateOf<TaskSideTables>(ps).summary_first_var_meta = scan.first_seen != 0 ? scan.first_seen : kNoEntries;
+        StateOf<TaskSideTables>(ps).summary_first_var_meta = first_seen != 0 ? first_seen : kNoEntries;
 }
 
 // Looked at once per document: whether the directory names its tasks with code 0x1A00.
@@ -91,8 +75,9 @@ bool NamesAt1A00(ProcState* ps) {
 }
 
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
-    TaskScan scan{kTaskVarItems.old, NamesAt1A00(ps), 0};
-    ScanVarMeta(kRecordTask, unique_id, 0, VisitEntry, &scan, ps);
+    VarDataQuirks quirks;
+    if (NamesAt1A00(ps)) quirks.substitute = &kTaskOldNameRule;
+    ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 
 }  // namespace
