@@ -16,7 +16,6 @@ void ReleaseAssignmentTexts(ProcState* ps) {
 }
 
 const RecordKindOps kAssignmentKind = {
-    .kind = kRecordAssignment,
     .clear = &ClearAssignmentRecord,
     .read_next = &ReadAssignment,
     .emit_row = &EmitAssignmentRow,

@@ -17,7 +17,6 @@ void ReleaseResourceTexts(ProcState* ps) {
 }
 
 const RecordKindOps kResourceKind = {
-    .kind = kRecordResource,
     .clear = &ResetResourceRecord,
     .read_next = &ReadNextResource,
     .emit_row = &EmitResourceRow,

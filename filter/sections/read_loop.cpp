@@ -12,11 +12,29 @@
 namespace mpp {
 
 const RecordReaders kRecordReaders = {
-    &kTaskKind,        &kResourceKind,           &kAssignmentKind,   &BeginTaskSection,
-    &NextFixFixTask,   &LocateFixedMetaResource, &FindFixFixResource,
+    .summary = &kSummaryKind,
+    .task = &kTaskKind,
+    .resource = &kResourceKind,
+    .assignment = &kAssignmentKind,
+    .begin_task_section = &BeginTaskSection,
+    .next_fixfix_task = &NextFixFixTask,
+    .locate_fixed_meta_resource = &LocateFixedMetaResource,
+    .find_fixfix_resource = &FindFixFixResource,
 };
 
 namespace {
+
+// The document summary: its one record; the host's answer to its break has nothing to pause.
+void ReadSummary(const RecordReaders& readers, ProcState* ps) {
+    readers.summary->clear(ps);
+    if (readers.summary->read_next(ps) != kNoRecord) {
+        readers.summary->emit_row(ps);
+        readers.summary->release_texts(ps);
+    }
+    out::Break(ps, MPP_BREAK_RECORD);
+    ps->resume.head.summary_done = 1;
+    out::Break(ps, MPP_BREAK_SECTION);
+}
 
 bool Paused(ProcState* ps) { return out::Break(ps, MPP_BREAK_RECORD) == MPP_BREAK_ANSWER_PAUSE; }
 
@@ -126,22 +144,39 @@ void ReadOneAssignment(const RecordReaders& readers, ProcState* ps) {
     out::Break(ps, MPP_BREAK_RECORD);
 }
 
+// The sections in the order they are read. A read call reads the first one not yet done whose
+// document has its records (the record kinds: its storage's record streams and no absent mark);
+// after the last, each call ends the document.
+struct SectionStep {
+    uint16_t ResumeHeader::*done;
+    uint16_t DocumentData::*absent;  // null: the section is never absent (the document summary)
+    StorageId storage;               // whose record streams it reads; kStorageCount: none
+    void (*read)(const RecordReaders& readers, ProcState* ps);
+};
+
+constexpr SectionStep kSectionSteps[] = {
+    {&ResumeHeader::summary_done, nullptr, kStorageCount, &ReadSummary},
+    {&ResumeHeader::tasks_done, &DocumentData::no_tasks, kStorageTasks, &ReadTasks},
+    {&ResumeHeader::resources_done, &DocumentData::no_resources, kStorageResources, &ReadResources},
+    {&ResumeHeader::assignments_done, &DocumentData::no_assignments, kStorageAssignments, &ReadOneAssignment},
+};
+
+bool Readable(const SectionStep& step, const ProcState* ps) {
+    if (ps->resume.head.*step.done) return false;
+    if (step.absent != nullptr && ps->doc.*step.absent) return false;
+    return step.storage == kStorageCount || HasRecordStreams(step.storage, ps);
+}
+
 }  // namespace
 
 void ReadRecords(const RecordReaders& readers, ProcState* ps) {
-    const ResumeHeader& head = ps->resume.head;
-    const DocumentData& doc = ps->doc;
-    if (!head.summary_done) {
-        WriteDocumentSummaryRecord(ps);
-    } else if (!head.tasks_done && !doc.no_tasks && HasRecordStreams(kStorageTasks, ps)) {
-        ReadTasks(readers, ps);
-    } else if (!head.resources_done && !doc.no_resources && HasRecordStreams(kStorageResources, ps)) {
-        ReadResources(readers, ps);
-    } else if (!head.assignments_done && !doc.no_assignments && HasRecordStreams(kStorageAssignments, ps)) {
-        ReadOneAssignment(readers, ps);
-    } else {
-        out::Break(ps, MPP_BREAK_DOCUMENT);
+    for (const SectionStep& step : kSectionSteps) {
+        if (Readable(step, ps)) {
+            step.read(readers, ps);
+            return;
+        }
     }
+    out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 
 }  // namespace mpp

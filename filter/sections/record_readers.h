@@ -1,4 +1,4 @@
-// What the read loop asks of each record kind: the kind's descriptor (clearing the decoded
+// What the read loop asks of each section's records: the kind's descriptor (clearing the decoded
 // record, finding and decoding the next record, writing its row, releasing its texts) and the
 // few walk operations of tasks and resources beyond it. The loop owns the order of the calls,
 // the breaks and what a pause keeps; the kinds own everything inside a record.
@@ -23,6 +23,7 @@ namespace mpp {
 // descriptors and walk operations), so that the loop's pauses can be exercised over records
 // scripted for a test.
 struct RecordReaders {
+    const RecordKindOps* summary;
     const RecordKindOps* task;
     const RecordKindOps* resource;
     const RecordKindOps* assignment;

@@ -24,9 +24,9 @@ enum : uint32_t {
 void BeginSection(uint32_t name_id, ProcState* ps);
 
 // The document summary section: its announcement with the seven fields named by the summary
-// slots' labels, and its one record of the slots' values.
+// slots' labels, and the descriptor of its one record of the slots' values.
 void AnnounceDocumentSummary(ProcState* ps);
-void WriteDocumentSummaryRecord(ProcState* ps);
+extern const RecordKindOps kSummaryKind;
 
 }  // namespace mpp
 

@@ -56,7 +56,16 @@ void AnnounceDocumentSummary(ProcState* ps) {
     out::FieldsEnd(ps);
 }
 
-void WriteDocumentSummaryRecord(ProcState* ps) {
+namespace {
+
+// The summary slots are the document's own data: nothing to clear or release between reads.
+void Nothing(ProcState*) {}
+
+// The section's one record, until it has been delivered.
+uint32_t ReadSummaryRecord(ProcState* ps) { return ps->resume.head.summary_done ? kNoRecord : 0; }
+
+// One field per summary slot: its value text.
+void EmitSummaryRow(ProcState* ps) {
     const uint32_t charset = ps->doc.charset;
     const bool join = (charset & kBytewiseCharsetBit) == 0;
     for (const SummarySlot& slot : ps->doc.summary) {
@@ -65,10 +74,19 @@ void WriteDocumentSummaryRecord(ProcState* ps) {
         for (uint32_t i = 0; i < value.count; ++i) out::Char(ps, value.unit[i]);
         out::EndField(ps);
     }
-    // One record: the host's answer to its break has nothing to pause.
-    out::Break(ps, MPP_BREAK_RECORD);
-    ps->resume.head.summary_done = 1;
-    out::Break(ps, MPP_BREAK_SECTION);
 }
+
+}  // namespace
+
+const RecordKindOps kSummaryKind = {
+    .clear = &Nothing,
+    .read_next = &ReadSummaryRecord,
+    .emit_row = &EmitSummaryRow,
+    .release_texts = &Nothing,
+    .decoded = nullptr,
+    .notes = nullptr,
+    .fixfix_items = nullptr,
+    .var_items = nullptr,
+};
 
 }  // namespace mpp

@@ -1,5 +1,5 @@
-// The record-kind descriptor: what every record kind (tasks, resources, assignments) gives the
-// code that serves all kinds alike. The storage readers, the notes writer and the read loop reach
+// The record-kind descriptor: what every record kind (tasks, resources, assignments, and the
+// document summary's one record) gives the code that serves all kinds alike. The storage readers, the notes writer and the read loop reach
 // a kind only through its descriptor, never by testing which kind it is; each kind defines its
 // descriptor in its own folder, and the table of all of them sits above the kinds
 // (filter/sections/record_kinds.cpp).
@@ -27,7 +27,6 @@ struct RecordNotes {
 };
 
 struct RecordKindOps {
-    RecordKind kind;
     // Clears the decoded record before the next one is read (the read loop calls it before each
     // record and after a paused row).
     void (*clear)(ProcState* ps);
@@ -37,6 +36,7 @@ struct RecordKindOps {
     void (*emit_row)(ProcState* ps);
     // Frees every text the decoded record holds, leaving each empty; numbers and dates stay.
     void (*release_texts)(ProcState* ps);
+    // The rest serve the kinds of the record streams (null for the document summary).
     // The decoded record, as the item rules' field functions take it.
     void* (*decoded)(ProcState* ps);
     RecordNotes (*notes)(ProcState* ps);

@@ -23,7 +23,6 @@ void ReleaseTaskTexts(ProcState* ps) {
 }
 
 const RecordKindOps kTaskKind = {
-    .kind = kRecordTask,
     .clear = &ClearTaskRecord,
     .read_next = &ReadFollowingTask,
     .emit_row = &EmitTaskRow,

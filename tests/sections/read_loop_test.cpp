@@ -234,9 +234,8 @@ uint32_t ScriptedReadAssignment(ProcState* ps) {
 }
 
 // Scripted records hold nothing that the item walk or the notes writer could reach.
-constexpr mpp::RecordKindOps Scripted(mpp::RecordKind kind, uint32_t (*read_next)(ProcState*)) {
-    return {.kind = kind,
-            .clear = &Nothing,
+constexpr mpp::RecordKindOps Scripted(uint32_t (*read_next)(ProcState*)) {
+    return {.clear = &Nothing,
             .read_next = read_next,
             .emit_row = &EmitCurrent,
             .release_texts = &Nothing,
@@ -245,13 +244,19 @@ constexpr mpp::RecordKindOps Scripted(mpp::RecordKind kind, uint32_t (*read_next
             .fixfix_items = nullptr,
             .var_items = nullptr};
 }
-constexpr mpp::RecordKindOps kScriptedTasks = Scripted(mpp::kRecordTask, &ScriptedReadNextTask);
-constexpr mpp::RecordKindOps kScriptedResources = Scripted(mpp::kRecordResource, &ScriptedReadNextResource);
-constexpr mpp::RecordKindOps kScriptedAssignments = Scripted(mpp::kRecordAssignment, &ScriptedReadAssignment);
+constexpr mpp::RecordKindOps kScriptedTasks = Scripted(&ScriptedReadNextTask);
+constexpr mpp::RecordKindOps kScriptedResources = Scripted(&ScriptedReadNextResource);
+constexpr mpp::RecordKindOps kScriptedAssignments = Scripted(&ScriptedReadAssignment);
 
 constexpr mpp::RecordReaders kScripted = {
-    &kScriptedTasks,        &kScriptedResources,     &kScriptedAssignments,  &ScriptedBeginTasks,
-    &ScriptedNextFixFixTask, &ScriptedLocateResource, &ScriptedFindResource,
+    .summary = &mpp::kSummaryKind,  // read as it is
+    .task = &kScriptedTasks,
+    .resource = &kScriptedResources,
+    .assignment = &kScriptedAssignments,
+    .begin_task_section = &ScriptedBeginTasks,
+    .next_fixfix_task = &ScriptedNextFixFixTask,
+    .locate_fixed_meta_resource = &ScriptedLocateResource,
+    .find_fixfix_resource = &ScriptedFindResource,
 };
 
 // A read call as a short text: each row's ID, "r" for a record break, "s" for a section break,
@@ -299,7 +304,6 @@ TEST(SectionsReadLoop, EachKindIsReachedThroughItsOwnDescriptor) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(&mpp::KindOps(c.kind), c.own);
         EXPECT_EQ(c.in_loop, c.own);
-        EXPECT_EQ(c.own->kind, c.kind);
     }
 }
 
