@@ -2,36 +2,12 @@
 // (Project 98 files saved by Project 2000 and 2003). The first 264 bytes have one layout in both;
 // the tail differs.
 //
+// The fields of the first 264 bytes are the table below (kFields). The amounts from 168 on are
+// 48-bit (a u32 low part and a u16 high part, kept as the low 32 bits), work in thousandths of a
+// minute as in the later layouts; the constraint type is not limited; a unique ID of 0xFFFFFFFF
+// ends the tasks. After them:
+//
 //   offset     width  field
-//   0          u32    unique ID (0xFFFFFFFF: no more tasks)
-//   4          u32    ID
-//   8          u32    flag word A
-//   12         byte   bit 0: milestone, bit 1: task flag F58, bit 5: summary, bit 6: task flag F73
-//   13         byte   bit 1: marked
-//   15         byte   bit 2: rollup
-//   16, 17     byte   hide bar, effort driven (whole bytes)
-//   19         byte   bit 3: leveling can split, bit 4: level assignments
-//   20, 22     u16    early finish time, day
-//   24, 26     u16    late start time, day
-//   28, 32     u16×2  stop, resume (time, day)
-//   36, 40     u32    free slack, total slack (316 bytes only: see below)
-//   48         u16    outline level
-//   68, 72     u32, u16  duration, its unit
-//   74, 78     u32    actual duration, remaining duration
-//   82, 86     u32, u16  baseline duration, its unit
-//   88         u16    constraint type (not limited)
-//   90, 94     u32, u16  leveling delay, its unit
-//   96 … 120   u16×2  start, finish, actual start, actual finish, baseline start, baseline
-//                     finish, constraint date (time, day each)
-//   128        u16    priority
-//   134, 136   u16    task type, fixed cost accrual
-//   138        u16×2  extra date (time, day)
-//   156, 160   u16×2  early start, late finish (time, day)
-//   168 … 246  u48    work, baseline work, actual work, remaining work, actual overtime work,
-//                     remaining overtime work, overtime cost, actual overtime cost, remaining
-//                     overtime cost, cost, fixed cost, actual cost, remaining cost, baseline cost
-//                     (a u32 low part and a u16 high part, kept as the low 32 bits); work in
-//                     thousandths of a minute, as in the later layouts
 //   264        u32    name chain reference
 //   316-byte tail:
 //   268        u32    custom flags (flag i in bit i), where the field bitmap marks them stored

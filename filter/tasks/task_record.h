@@ -115,7 +115,6 @@ struct TaskRecord {
     uint16_t duration_unit;
     uint16_t baseline_duration_unit;
     uint16_t leveling_delay_unit;
-    uint16_t reserved_units;
 
     // Slack: free slack (26), total slack (27, FixFix layout), start and finish slack (276, 277).
     uint32_t free_slack;
@@ -191,8 +190,9 @@ struct TaskRecord {
     uint16_t baseline_n_fixed_cost_accrual[10];
     uint16_t task_numeric_code;
 
-    // Flag word A (63, bit 0x80000); custom flags (119-138: bit i + 1 is custom flag i); item
-    // count (66).
+    // Flag word A, whose bit 0x80000 the column Flag Bit 0x80000 shows (63, and the assignments'
+    // 43): a column of the system's own, what the bit stands for is not known; custom flags
+    // (119-138: bit i + 1 is custom flag i); item count (66).
     uint32_t flag_word_a;
     uint32_t custom_flags;
     uint32_t item_count;
@@ -224,7 +224,6 @@ struct TaskRecord {
     // The FixFix layout's total slack (27) is known: kept by the record, or worked out from its
     // early and late dates.
     uint8_t total_slack_known;
-    uint8_t reserved_flags[2];
 
     // The manual start, finish and duration (2, 3, 1 when the task is manually scheduled; the
     // scheduled ones stay in the scheduled duration, start and finish for 375-377).
