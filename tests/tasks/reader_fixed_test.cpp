@@ -379,36 +379,50 @@ TEST(TaskFixedDataFields, An2013RecordOfAnotherSizeIsNotDecoded) {
     EXPECT_EQ(s.tasks[0].record.start.day, kNoDay);
 }
 
-// A 206-byte record that ends right after its cost: the bounded blocks from 158 on are not read,
-// so actual, remaining and fixed cost stay 0 and there is no cost variance; the copies for the
-// later columns are made all the same.
-TEST(TaskFixedDataBounds, A206ByteRecordCutShortAfterTheCost) {
-    IndexedProject p{.file_id = MPP_FILEID_PROJECT2010, .record_size = 206};
+// A 206-byte record whose stream ends inside it: its bounded blocks from 158 on are read up to
+// the first that does not lie within the stream (block 1: actual and remaining cost; block 2:
+// nothing read; block 3: the fixed cost, after which the cost variance is taken; block 4: the
+// baseline fixed cost). The fields before 158 and the scheduled values are read all the same.
+TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
+    struct Case {
+        uint32_t cut;  // bytes of the last record in the stream
+        double actual_cost, remaining_cost, fixed_cost, baseline_fixed_cost, cost_variance;
+    };
+    const Case cases[] = {
+        {158, 0, 0, 0, 0, 0},  // right after the cost: no block
+        {182, 1, 4, 0, 0, 0},
+        {190, 1, 4, 0, 0, 0},
+        {198, 1, 4, 2, 0, 5},
+    };
     const std::vector<Patch> fields = {{42, U32Bytes(4800)},   {64, fixtures::Bytes().u16(0).u16(11000)},
                                        {150, F64Bytes(5.0)},   {166, F64Bytes(1.0)},
                                        {174, F64Bytes(4.0)},   {190, F64Bytes(2.0)},
                                        {198, F64Bytes(3.0)}};
-    p.tasks.push_back({.id = 1, .unique_id = 5, .record = fields});
-    p.tasks.push_back({.id = 2, .unique_id = 6, .record = fields});
-    p.last_record_bytes = 158;
-    Harness h;
-    const TaskSection s = Read(h, p);
-    ASSERT_EQ(s.tasks.size(), 2u);
-    const TaskRecord& whole = s.tasks[0].record;
-    EXPECT_EQ(Double(whole.actual_cost), 1.0);
-    EXPECT_EQ(Double(whole.remaining_cost), 4.0);
-    EXPECT_EQ(Double(whole.fixed_cost), 2.0);
-    EXPECT_EQ(whole.baseline_fixed_cost, 3.0);
-    EXPECT_EQ(Double(whole.cost_variance), 5.0);
-    const TaskRecord& cut = s.tasks[1].record;
-    EXPECT_EQ(Double(cut.cost), 5.0);
-    EXPECT_EQ(Double(cut.actual_cost), 0.0);
-    EXPECT_EQ(Double(cut.remaining_cost), 0.0);
-    EXPECT_EQ(Double(cut.fixed_cost), 0.0);
-    EXPECT_EQ(cut.baseline_fixed_cost, 0.0);
-    EXPECT_EQ(Double(cut.cost_variance), 0.0);
-    EXPECT_EQ(cut.scheduled_duration, 4800u);
-    EXPECT_EQ(cut.scheduled_start, 11000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        IndexedProject p{.file_id = MPP_FILEID_PROJECT2010, .record_size = 206};
+        p.tasks.push_back({.id = 1, .unique_id = 5, .record = fields});
+        p.tasks.push_back({.id = 2, .unique_id = 6, .record = fields});
+        p.last_record_bytes = c.cut;
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 2u);
+        const TaskRecord& whole = s.tasks[0].record;
+        EXPECT_EQ(Double(whole.actual_cost), 1.0);
+        EXPECT_EQ(Double(whole.remaining_cost), 4.0);
+        EXPECT_EQ(Double(whole.fixed_cost), 2.0);
+        EXPECT_EQ(whole.baseline_fixed_cost, 3.0);
+        EXPECT_EQ(Double(whole.cost_variance), 5.0);
+        const TaskRecord& cut = s.tasks[1].record;
+        EXPECT_EQ(Double(cut.cost), 5.0);
+        EXPECT_EQ(Double(cut.actual_cost), c.actual_cost);
+        EXPECT_EQ(Double(cut.remaining_cost), c.remaining_cost);
+        EXPECT_EQ(Double(cut.fixed_cost), c.fixed_cost);
+        EXPECT_EQ(cut.baseline_fixed_cost, c.baseline_fixed_cost);
+        EXPECT_EQ(Double(cut.cost_variance), c.cost_variance);
+        EXPECT_EQ(cut.scheduled_duration, 4800u);
+        EXPECT_EQ(cut.scheduled_start, 11000u);
+    }
 }
 
 // The 206- and 202-byte records carry no baselines: their variances are taken against the
