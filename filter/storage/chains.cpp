@@ -141,11 +141,7 @@ void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* p
 }  // namespace
 
 const ItemRule* FindItemRule(ItemTable table, uint32_t type) {
-    for (uint32_t i = 0; i < table.count; ++i) {
-        const ItemRule& rule = table.rules[i];
-        if (type >= rule.first && type <= rule.last && (type - rule.first) % rule.step == 0) return &rule;
-    }
-    return nullptr;
+    return item_rules::FindRule(table.rules, table.count, type);
 }
 
 StreamReader* FixDeferFixReader(RecordKind kind, ProcState* ps) {

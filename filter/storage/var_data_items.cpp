@@ -77,11 +77,7 @@ void ReadHyperlinkItem(StreamReader* r, uint32_t data, uint32_t size, HyperlinkT
 }  // namespace
 
 const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type) {
-    for (uint32_t i = 0; i < table.count; ++i) {
-        const VarItemRule& rule = table.rules[i];
-        if (type >= rule.first && type <= rule.last && (type - rule.first) % rule.step == 0) return &rule;
-    }
-    return nullptr;
+    return item_rules::FindRule(table.rules, table.count, type);
 }
 
 void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, RecordKind kind, void* record,

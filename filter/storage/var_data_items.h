@@ -167,26 +167,6 @@ constexpr bool SecondSuits() {
 // The second field is required where the form always fills it.
 constexpr bool NeedsSecond(VarForm form) { return form == VarForm::kRange || form == VarForm::kDuration; }
 
-// Element index of the record's member (the member itself when it is not an array); for a day
-// form over a DayTime, the DayTime's day.
-template <auto member, VarForm form>
-void* FieldAt(void* record, uint32_t index) {
-    using Traits = MemberOf<decltype(member)>;
-    auto& field = static_cast<typename Traits::Record*>(record)->*member;
-    auto* element = [&] {
-        if constexpr (std::is_array_v<typename Traits::Field>) {
-            return &field[index];
-        } else {
-            (void)index;
-            return &field;
-        }
-    }();
-    if constexpr (form == VarForm::kDay && std::is_same_v<std::remove_pointer_t<decltype(element)>, DayTime>)
-        return &element->day;
-    else
-        return element;
-}
-
 template <auto member>
 consteval uint32_t ElementCount() {
     return Elements<typename MemberOf<decltype(member)>::Field>::kCount;
@@ -202,20 +182,19 @@ consteval VarItemRule VarSeries(uint16_t first, uint16_t last, uint16_t step = 1
     using namespace var_item_rules;
     using Field = typename MemberOf<decltype(member)>::Field;
     static_assert(Suits<form, typename Elements<Field>::Type>(), "the field's type does not suit the form");
-    if (step == 0 || last < first || (last - first) % step != 0 ||
-        uint32_t{base} + (last - first) / step >= ElementCount<member>())
-        item_rules::SeriesDoesNotFitItsField();
+    item_rules::CheckSeries(first, last, step, base, ElementCount<member>());
     void* (*second_at)(void*, uint32_t) = nullptr;
     if constexpr (!std::is_same_v<decltype(second), std::nullptr_t>) {
         using Second = typename MemberOf<decltype(second)>::Field;
         static_assert(SecondSuits<form, typename Elements<Second>::Type>(),
                       "the second field's type does not suit the form");
-        if (uint32_t{base} + (last - first) / step >= ElementCount<second>()) item_rules::SeriesDoesNotFitItsField();
-        second_at = &FieldAt<second, VarForm::kWord>;
+        item_rules::CheckSeries(first, last, step, base, ElementCount<second>());
+        second_at = &item_rules::FieldAt<second, false>;
     } else {
         static_assert(!NeedsSecond(form), "the form fills a second field");
     }
-    return VarItemRule{first, last, step, form, fill, base, &FieldAt<member, form>, second_at};
+    return VarItemRule{first, last, step, form, fill, base, &item_rules::FieldAt<member, form == VarForm::kDay>,
+                       second_at};
 }
 
 // A rule for one type filling member (element base of an array).

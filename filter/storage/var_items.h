@@ -71,25 +71,50 @@ constexpr bool Suits() {
     return false;
 }
 
-// Element index of the record's member; a date's day when the element is a DayTime.
-template <auto member>
+// Element index of the record's member (the member itself when it is no array); with date_day, a
+// DayTime element's day. Both layouts' rules reach their fields through it.
+template <auto member, bool date_day>
 void* FieldAt(void* record, uint32_t index) {
     using Traits = MemberOf<decltype(member)>;
     auto& field = static_cast<typename Traits::Record*>(record)->*member;
-    if constexpr (std::is_array_v<typename Traits::Field>) {
-        auto& element = field[index];
-        if constexpr (std::is_same_v<std::remove_reference_t<decltype(element)>, DayTime>)
-            return &element.day;
-        else
-            return &element;
-    } else {
-        (void)index;
-        return &field;
-    }
+    auto* element = [&] {
+        if constexpr (std::is_array_v<typename Traits::Field>) {
+            return &field[index];
+        } else {
+            (void)index;
+            return &field;
+        }
+    }();
+    if constexpr (date_day && std::is_same_v<std::remove_pointer_t<decltype(element)>, DayTime>)
+        return &element->day;
+    else
+        return element;
 }
 
 // Not constexpr: reaching it while a table is evaluated at compile time is a compile error.
 void SeriesDoesNotFitItsField();
+
+// Fails to compile a table whose series first..last (step apart, from element base) does not
+// fit a field of elements elements.
+constexpr void CheckSeries(uint32_t first, uint32_t last, uint32_t step, uint32_t base, uint32_t elements) {
+    if (step == 0 || last < first || (last - first) % step != 0 || base + (last - first) / step >= elements)
+        SeriesDoesNotFitItsField();
+}
+
+// True when type is one of the rule's series (any rule type with the members first, last and
+// step: the FixFix and the FixedMeta item rules).
+template <typename Rule>
+constexpr bool Claims(const Rule& rule, uint32_t type) {
+    return type >= rule.first && type <= rule.last && (type - rule.first) % rule.step == 0;
+}
+
+// The first of count rules that claims type, or null.
+template <typename Rule>
+const Rule* FindRule(const Rule* rules, uint32_t count, uint32_t type) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (Claims(rules[i], type)) return &rules[i];
+    return nullptr;
+}
 
 }  // namespace item_rules
 
@@ -101,10 +126,8 @@ constexpr ItemRule Series(uint16_t first, uint16_t last, uint8_t step = 1, uint8
     using Field = typename item_rules::MemberOf<decltype(member)>::Field;
     using Element = typename item_rules::Elements<Field>::Type;
     static_assert(item_rules::Suits<form, Element>(), "the field's type does not suit the form");
-    if (step == 0 || last < first || (last - first) % step != 0 ||
-        uint32_t{base} + (last - first) / step >= item_rules::Elements<Field>::kCount)
-        item_rules::SeriesDoesNotFitItsField();
-    return ItemRule{first, last, step, form, base, 0, &item_rules::FieldAt<member>};
+    item_rules::CheckSeries(first, last, step, base, item_rules::Elements<Field>::kCount);
+    return ItemRule{first, last, step, form, base, 0, &item_rules::FieldAt<member, true>};
 }
 
 // A rule for one type filling member.
@@ -129,8 +152,7 @@ consteval bool TypesAreClaimedOnce(const Rule (&rules)[n]) {
     for (size_t a = 0; a < n; ++a)
         for (size_t b = a + 1; b < n; ++b)
             for (uint32_t t = rules[a].first; t <= rules[a].last; t += rules[a].step)
-                if (t >= rules[b].first && t <= rules[b].last && (t - rules[b].first) % rules[b].step == 0)
-                    return false;
+                if (item_rules::Claims(rules[b], t)) return false;
     return true;
 }
 
