@@ -31,7 +31,7 @@ namespace {
 using A = AssignmentRecord;
 
 struct Row {
-    const AssignmentRecord& a;
+    const AssignmentRecord& record;
     const TaskTableEntry& t;
     const ResourceSummaryEntry& r;
     bool fixed_meta;
@@ -59,11 +59,6 @@ void PutNumber(const void* value, ProcState* ps) { out::Value(ps, value); }
 void PutU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
 
 void PutEmpty(ProcState* ps) { out::FieldBegin(ps); }
-
-void PutTextField(const HandleBuffer& text, ProcState* ps) {
-    out::FieldBegin(ps);
-    PutHandleText(&text, ps);
-}
 
 void PutLiteral(const char* text, ProcState* ps) {
     out::FieldBegin(ps);
@@ -117,7 +112,7 @@ void PutDay(uint16_t day, bool present, ProcState* ps) {
 bool Present(const Row& row, uint16_t day, uint8_t rule) {
     if (day == kNoDay) return false;
     if ((rule & kNotZero) && day == 0) return false;
-    if ((rule & kWithTask) && row.a.task_uid == 0) return false;
+    if ((rule & kWithTask) && row.record.task_uid == 0) return false;
     return true;
 }
 
@@ -130,7 +125,7 @@ bool IsBudgetWork(const Row& row) { return IsBudget(row) && row.r.non_work == 0;
 // Element first + k of an array member (first: the run's first element), or the member itself.
 template <auto member, uint32_t first>
 const auto& ElementOf(const Row& row, uint32_t k) {
-    const auto& field = row.a.*member;
+    const auto& field = row.record.*member;
     if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
         return field[first + k];
     } else {
@@ -185,16 +180,6 @@ template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
     const uint16_t day = DayOf<member, 0>(row, k);
     PutDay(day, Present(row, day, rule), ps);
-}
-
-template <auto member>
-void Text(const Row& row, uint32_t k, ProcState* ps) {
-    PutTextField(ElementOf<member, 0>(row, k), ps);
-}
-
-template <HandleBuffer HyperlinkTexts::*part>
-void HyperlinkText(const Row& row, uint32_t, ProcState* ps) {
-    PutTextField(row.a.hyperlink.*part, ps);
 }
 
 // Budget amounts show for a budget resource of the matching kind. The budget cost and work of
@@ -265,10 +250,10 @@ void ResourceId(const Row& row, uint32_t, ProcState* ps) {
         PutU32(row.r.id, ps);
 }
 
-void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.group, ps); }
-void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutTextField(row.r.initials, ps); }
+void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.group, ps); }
+void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.initials, ps); }
 
-void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.a.percent_work_complete, ps); }
+void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.record.percent_work_complete, ps); }
 
 void PriorityNumber(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.priority, ps); }
 void PriorityText(const Row& row, uint32_t, ProcState* ps) {
@@ -277,18 +262,18 @@ void PriorityText(const Row& row, uint32_t, ProcState* ps) {
 
 // The start once work has begun, the finish once it is complete.
 void ActualStart(const Row& row, uint32_t, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     PutDay(a.start.day, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
 }
 
 void ActualFinish(const Row& row, uint32_t, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     const int32_t complete = row.fixed_meta ? kCompleteFixedMeta : kCompleteFixFix;
     PutDay(a.finish.day, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
 }
 
 void StartVariance(const Row& row, uint32_t, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     if (a.task_uid == 0)
         PutMissing(ps);
     else
@@ -296,7 +281,7 @@ void StartVariance(const Row& row, uint32_t, ProcState* ps) {
 }
 
 void FinishVariance(const Row& row, uint32_t, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     if (a.task_uid == 0)
         PutMissing(ps);
     else
@@ -306,11 +291,11 @@ void FinishVariance(const Row& row, uint32_t, ProcState* ps) {
 // A table number outside 0-4 writes no value at all: the field is only ended.
 void CostRateTable(const Row& row, uint32_t, ProcState* ps) {
     static constexpr const char* kTables[] = {"A", "B", "C", "D", "E"};
-    if (row.a.cost_rate_table < std::size(kTables)) PutLiteral(kTables[row.a.cost_rate_table], ps);
+    if (row.record.cost_rate_table < std::size(kTables)) PutLiteral(kTables[row.record.cost_rate_table], ps);
 }
 
 void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
-    const HyperlinkTexts& h = row.a.hyperlink;
+    const HyperlinkTexts& h = row.record.hyperlink;
     out::FieldBegin(ps);
     PutHandleText(&h.address, ps);
     if (h.sub_address.count != 0) {
@@ -321,8 +306,8 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
-void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.assignment_delay, row.a.delay_unit, ps); }
-void LevelingDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.a.leveling_delay, row.a.delay_unit, ps); }
+void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.record.assignment_delay, row.record.delay_unit, ps); }
+void LevelingDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.record.leveling_delay, row.record.delay_unit, ps); }
 
 // Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
 // a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
@@ -339,7 +324,7 @@ void PutHundredths(uint32_t hundredths, ProcState* ps) {
 // Units: a material resource with a unit label counts in its unit (hundredths of it are
 // stored), every other resource in percent.
 void Units(const Row& row, uint32_t, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     if (a.task_uid == 0) {
         PutEmpty(ps);
         return;
@@ -366,20 +351,20 @@ void Units(const Row& row, uint32_t, ProcState* ps) {
 void Confirmed(const Row& row, uint32_t, ProcState* ps) {
     // The FixedMeta readers leave the flag words at 0.
     const uint32_t mask = row.fixed_meta ? 0x80 : 0x01;
-    PutYesNo((row.a.flags_word[1] & mask) != 0, ps);
+    PutYesNo((row.record.flags_word[1] & mask) != 0, ps);
 }
 
 void TaskFlag(const Row& row, uint32_t, ProcState* ps) {
-    const uint32_t flags = row.fixed_meta ? row.t.flag_word_a : row.a.flags_word[0];
+    const uint32_t flags = row.fixed_meta ? row.t.flag_word_a : row.record.flags_word[0];
     PutYesNo((flags & 0x80000) != 0, ps);
 }
 
 void WorkContour(const Row& row, uint32_t, ProcState* ps) {
-    PutValueTextOrCode(kContourTexts, kContourCount, row.a.work_contour, ps);
+    PutValueTextOrCode(kContourTexts, kContourCount, row.record.work_contour, ps);
 }
 
 void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(row.a.custom_duration[k], row.a.custom_duration_unit[k], ps);
+    PutShownDuration(row.record.custom_duration[k], row.record.custom_duration_unit[k], ps);
 }
 
 // FixFix custom flags, by flag: the flag word and the bit. Flags 1-9 are bits 13-21 of word 1,
@@ -394,7 +379,7 @@ constexpr FlagBit kFixFixFlags[20] = {
 };
 
 void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
-    const AssignmentRecord& a = row.a;
+    const AssignmentRecord& a = row.record;
     const bool set = row.fixed_meta ? (a.custom_flag[k] & 1) != 0
                                     : (a.flags_word[kFixFixFlags[k].word] >> kFixFixFlags[k].bit & 1) != 0;
     PutYesNo(set, ps);
@@ -404,13 +389,13 @@ void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps
 
 void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
     out::FieldBegin(ps);
-    const uint32_t key = row.a.outline_code_key[k];
+    const uint32_t key = row.record.outline_code_key[k];
     if (key == 0) return;
     if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
 }
 
 void TaskFlagF58(const Row& row, uint32_t, ProcState* ps) {
-    const uint8_t flag = row.a.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
+    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
     PutYesNo(flag == 1, ps);
 }
 
@@ -421,7 +406,7 @@ void ResourceType(const Row& row, uint32_t, ProcState* ps) {
 }
 
 // The unique ID as the record stores it and Microsoft Project shows it, with no mark of the format.
-void UniqueId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.a.assignment_uid, ps); }
+void UniqueId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.record.assignment_uid, ps); }
 
 void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_name, ps); }
 
@@ -474,9 +459,9 @@ constexpr ColumnRule<Row> kColumns[] = {
     {32, 32, kBoth, 0, 0, &Money<&A::cost_variance>},
     {33, 33, kBoth, 0, 0, &CostRateTable},
     {34, 34, kBoth, 0, 0, &HyperlinkTarget},
-    {35, 35, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::text>},
-    {36, 36, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::address>},
-    {37, 37, kBoth, 0, 0, &HyperlinkText<&HyperlinkTexts::sub_address>},
+    {35, 35, kBoth, 0, 0, &HyperlinkTextForm<&HyperlinkTexts::text, Row>},
+    {36, 36, kBoth, 0, 0, &HyperlinkTextForm<&HyperlinkTexts::address, Row>},
+    {37, 37, kBoth, 0, 0, &HyperlinkTextForm<&HyperlinkTexts::sub_address, Row>},
     {38, 38, kBoth, 0, 0, &Yes},
     {39, 39, kBoth, 0, 0, &AssignmentDelay},
     {40, 40, kBoth, 0, 0, &Units},
@@ -492,7 +477,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {86, 105, kBoth, 0, 0, &CustomFlag},
     {106, 125, kBoth, 0, 0, &Number<&A::custom_number>},
     {126, 135, kBoth, 0, 0, &Day<&A::custom_start, kWithTask>},
-    {136, 165, kBoth, 0, 0, &Text<&A::custom_text>},
+    {136, 165, kBoth, 0, 0, &TextForm<&A::custom_text, Row>},
     {166, 166, kBoth, 0, 0, &Notes},
     {167, 176, kBoth, 0, 0, &Money<&A::baseline_n_cost>},
     {177, 186, kBoth, 0, 0, &StoredWork<&A::baseline_n_work>},
