@@ -115,12 +115,15 @@ struct ResourceRecord {
     uint16_t custom_duration_unit[10];
 
     // Baselines 1-10: cost (171-180), work (181-190), budget cost (191-200), budget work
-    // (201-210); budget values 1-4 (220-223).
+    // (201-210); budget cost and work (220, 221), baseline budget cost and work (222, 223).
     ValueCell baseline_n_cost[10];
     ValueCell baseline_n_work[10];
     ValueCell baseline_n_budget_cost[10];
     ValueCell baseline_n_budget_work[10];
-    ValueCell budget[4];
+    ValueCell budget_cost;
+    ValueCell budget_work;
+    ValueCell baseline_budget_cost;
+    ValueCell baseline_budget_work;
 
     // Outline code value keys 1-10 (224-233).
     uint32_t outline_value[10];

@@ -232,7 +232,6 @@ constexpr Rule Base(uint16_t first, uint16_t last, void (*write)(const Row&, uin
     return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, write};
 }
 constexpr Rule In(Rule rule, RuleLayout layout) { return rule.layout = layout, rule; }
-constexpr Rule From(Rule rule, uint8_t base) { return rule.base = base, rule; }
 constexpr Rule When(Rule rule, Empty empty) { return rule.when = static_cast<uint8_t>(empty), rule; }
 
 template <auto member>
@@ -538,10 +537,10 @@ constexpr Rule kRules[] = {
     Own<&WriteBudget>(217),
     YesNo<&R::booking_flags, 0x04>(218),
     Own<&WriteBookingType>(219),
-    When(Money<&R::budget>(220, 220), kUnlessBudgetCost),
-    From(When(Number<&R::budget, kHrs>(221, 221), kUnlessBudgetWork), 1),
-    From(When(Money<&R::budget>(222, 222), kUnlessBudgetCost), 2),
-    From(When(Number<&R::budget, kHrs>(223, 223), kUnlessBudgetWork), 3),
+    When(Money<&R::budget_cost>(220), kUnlessBudgetCost),
+    When(Number<&R::budget_work, kHrs>(221), kUnlessBudgetWork),
+    When(Money<&R::baseline_budget_cost>(222), kUnlessBudgetCost),
+    When(Number<&R::baseline_budget_work, kHrs>(223), kUnlessBudgetWork),
     Outline<&R::outline_value>(224, 233),
     Own<&WritePeak>(234),
     Own<&WriteOverallocated>(235),

@@ -49,10 +49,10 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&R::baseline_n_work, kEight>(342, 432, 10),
     VarSeries<&R::baseline_n_budget_cost, kEight>(761, 797, 4),
     VarSeries<&R::baseline_n_budget_work, kEight>(760, 796, 4),
-    VarSingle<&R::budget, kEight>(754),     // budget value 1
-    VarSingle<&R::budget, kEight>(753, 1),  // budget values 2-4
-    VarSingle<&R::budget, kEight>(757, 2),
-    VarSingle<&R::budget, kEight>(756, 3),
+    VarSingle<&R::budget_cost, kEight>(754),
+    VarSingle<&R::budget_work, kEight>(753),
+    VarSingle<&R::baseline_budget_cost, kEight>(757),
+    VarSingle<&R::baseline_budget_work, kEight>(756),
     VarSeries<&R::outline_value, kOutlineValue>(279, 297, 2),
     VarSingle<&R::hyperlink, kHyperlink>(136),
 };
