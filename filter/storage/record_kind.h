@@ -1,8 +1,9 @@
 // The record-kind descriptor: what every record kind (tasks, resources, assignments, and the
-// document summary's one record) gives the code that serves all kinds alike. The storage readers, the notes writer and the read loop reach
-// a kind only through its descriptor, never by testing which kind it is; each kind defines its
-// descriptor in its own folder, and the table of all of them sits above the kinds
-// (filter/sections/record_kinds.cpp).
+// document summary's one record) gives the code that serves all kinds alike. The storage
+// readers, the notes writer, closing and the read loop reach a kind only through its descriptor,
+// never by testing which kind it is; each kind defines its descriptor in its own folder, and the
+// table of the record streams' kinds sits above the kinds (filter/sections/record_kinds.cpp).
+// The kinds' column rules are reached through emit_row, which writes by them.
 #ifndef MPP_FILTER_STORAGE_RECORD_KIND_H
 #define MPP_FILTER_STORAGE_RECORD_KIND_H
 
@@ -36,8 +37,8 @@ struct RecordKindOps {
     void (*emit_row)(ProcState* ps);
     // Frees every text the decoded record holds, leaving each empty; numbers and dates stay.
     void (*release_texts)(ProcState* ps);
-    // The rest serve the kinds of the record streams (null for the document summary).
-    // The decoded record, as the item rules' field functions take it.
+    // The rest serve the kinds of the record streams (null for the document summary). The
+    // decoded record, as the item rules' field functions take it:
     void* (*decoded)(ProcState* ps);
     RecordNotes (*notes)(ProcState* ps);
     // FixFix layout: the rules of the record's variable-data item list.
