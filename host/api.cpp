@@ -13,7 +13,6 @@
 #include "host/storage.h"
 #include "host/strings.h"
 #include "host/support_filters.h"
-#include "host/tee_sink.h"
 #include "host/trace.h"
 #include "mpp/filter.h"
 #include "mpp/output.h"
@@ -431,9 +430,8 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
     SetNotesFormat(options.notes == NotesFormat::kRtf ? mpp::host::NotesFormat::kRtf
                                                       : mpp::host::NotesFormat::kPlainText);
     if (options.buffer_kb != 0) SetReaderBufferKb(options.buffer_kb);
-    TraceSink trace;
-    TeeSink model_and_trace(&model, &trace);
-    OutputSink& sink = options.trace ? static_cast<OutputSink&>(model_and_trace) : model;
+    TraceSink trace(&model);  // writes each call's line, then hands it to the model
+    OutputSink& sink = options.trace ? static_cast<OutputSink&>(trace) : model;
 
     visitor.OnBegin(info);
     RunOptions run_options;

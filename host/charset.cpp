@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/trace.h"
 #include "mpp/host.h"
 
 namespace mpp::host {
@@ -51,6 +50,40 @@ CharsetInfo CodePage(uint32_t code_page, std::string iconv_name, uint32_t lead_b
 void AppendReplacement(std::string* out) { out->append("\xEF\xBF\xBD"); }
 
 }  // namespace
+
+std::string Utf8(const uint16_t* u, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00u);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Utf8(const std::u16string& units) {
+    return Utf8(reinterpret_cast<const uint16_t*>(units.data()), units.size());
+}
 
 CharsetInfo DescribeCharset(uint32_t charset) {
     if (charset == kUtf16 || charset == kUtf16FromCodePage1200) return {};

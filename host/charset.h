@@ -30,6 +30,10 @@ struct CharsetInfo {
     uint32_t lead_bytes = 0;
 };
 
+// UTF-8 form of UTF-16 units (unpaired surrogates become U+FFFD).
+std::string Utf8(const std::u16string& units);
+std::string Utf8(const uint16_t* units, size_t count);
+
 // What a host character-set code stands for. Unknown codes are Unicode.
 CharsetInfo DescribeCharset(uint32_t charset);
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/trace.h"
+#include "host/charset.h"
 #include "mpp/host.h"
 
 namespace mpp::host {

@@ -1,21 +1,25 @@
 // A sink that writes every output routine call as one line: the trace behind `mppcat --trace`
 // and behind the tests, which compare the filter's calls with what a document must produce.
+// Given a sink, it passes every call on to it after writing the line (a trace beside the model).
 #ifndef MPP_HOST_TRACE_H
 #define MPP_HOST_TRACE_H
 
 #include <string>
 #include <vector>
 
-#include "host/output.h"
+#include "host/forwarding_sink.h"
 
 namespace mpp::host {
 
-class TraceSink : public OutputSink {
+class TraceSink : public ForwardingSink {
 public:
+    explicit TraceSink(OutputSink* next = nullptr) : ForwardingSink(next) {}
+
     // Each call becomes one line "<id> <Name> <arguments>", e.g. `51 Name "Tasks" cs=0x14b00000`.
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
-    // Answer given to record breaks (SoRtn5 code 5); 1 asks the filter to pause.
+    // Answer given to record breaks (SoRtn5 code 5) when no sink is behind the trace (else that
+    // sink's answer is given); 1 asks the filter to pause.
     void set_record_answer(int32_t answer) { record_answer_ = answer; }
 
     void Char(uint32_t c) override;
@@ -51,9 +55,6 @@ private:
     int32_t record_answer_ = 0;
 };
 
-// UTF-8 form of UTF-16 units (unpaired surrogates become U+FFFD).
-std::string Utf8(const std::u16string& units);
-std::string Utf8(const uint16_t* units, size_t count);
 // The text quoted for a trace line: printable characters as they are, others as \uXXXX.
 std::string Quoted(const std::u16string& units);
 std::string Hex(uint64_t v);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/charset.h"
 #include "host/rtf.h"
-#include "host/trace.h"
 
 namespace {
 

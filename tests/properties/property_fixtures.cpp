@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/trace.h"
+#include "host/charset.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 
