@@ -22,7 +22,6 @@ constexpr size_t kHeaderFatSectors = 109;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr size_t kEntrySize = 128;
 constexpr size_t kEntryNameLengthAt = 0x40;  // bytes, the terminating NUL included
-constexpr size_t kEntryStartAt = 0x74;
 constexpr size_t kEntrySizeAt = 0x78;
 
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
