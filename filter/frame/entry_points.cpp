@@ -45,7 +45,7 @@ MPP_EXPORT int32_t VwGetInfo(void* out, uint16_t type) {
         case VW_INFO_FILEIDS:
             for (int i = 0; i < MPP_OVERLAY_COUNT; ++i) {
                 uint16_t id = static_cast<uint16_t>(MppOverlayId[i].file_id[0] | MppOverlayId[i].file_id[1] << 8);
-                PutU16(static_cast<uint8_t*>(out) + 2 * i, id);
+                PutU16(static_cast<uint8_t*>(out) + size_t{2} * i, id);
             }
             return 1;
         case VW_INFO_BUILD_DATE: std::memcpy(out, "Aug 20 2018", 12); return 1;

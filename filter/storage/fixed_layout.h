@@ -159,7 +159,7 @@ constexpr bool Suits() {
         case FieldForm::kU16: return integer;
         case FieldForm::kU32:
         case FieldForm::kDuration: return integer || kEightBytes<T>;
-        case FieldForm::kU48: return kEightBytes<T>;
+        case FieldForm::kU48:
         case FieldForm::kEight: return kEightBytes<T>;
         case FieldForm::kTimeDay: return std::is_same_v<T, DayTime>;
     }

@@ -38,7 +38,7 @@ void SplitHyperlink(const uint8_t* bytes, uint32_t size, HyperlinkTexts* out, Pr
         HandleBuffer* field = &(out->*kTextOfKind[kind]);
         FreeHandleBuffer(field);
         uint16_t* text = AllocText(field, n / 2, ps);
-        for (uint32_t i = 0; i < n / 2; ++i) text[i] = static_cast<uint16_t>(LoadU16(bytes + at + 2 * i));
+        for (uint32_t i = 0; i < n / 2; ++i) text[i] = static_cast<uint16_t>(LoadU16(bytes + at + size_t{2} * i));
         field->count = n / 2;
         at += n;
     }

@@ -124,13 +124,16 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
         }
         case VarForm::kDuration:
             *static_cast<uint32_t*>(field) = ReadU32(r);
-            if (size >= kDurationWithUnit) *static_cast<uint16_t*>(second) = static_cast<uint16_t>(ReadU16(r));
+            // The rule builders give every form that fills a second field one (checked at compile
+            // time), which the analyzer cannot see through the rule's function pointer.
+            if (size >= kDurationWithUnit)
+                *static_cast<uint16_t*>(second) = static_cast<uint16_t>(ReadU16(r));  // NOLINT(clang-analyzer-core.NullDereference)
             break;
         case VarForm::kRange:
             // The notes writer reads the range.
             if (size == 0) break;
             *static_cast<uint32_t*>(field) = data;
-            *static_cast<uint32_t*>(second) = data + size;
+            *static_cast<uint32_t*>(second) = data + size;  // NOLINT(clang-analyzer-core.NullDereference): as above
             break;
         case VarForm::kCount: *static_cast<uint32_t*>(field) = size / kCountedEntrySize; break;
         case VarForm::kHyperlink: ReadHyperlinkItem(r, data, size, static_cast<HyperlinkTexts*>(field), ps); break;

@@ -93,7 +93,9 @@ void PutWork(uint16_t unit, uint32_t amount, ProcState* ps) {
         PutText(" Mins", ps);
         return;
     }
-    float hours = unit == 5 ? static_cast<float>(amount / kPerHour) : static_cast<float>(amount / 600u);
+    // Units other than hours show whole hours, the remainder dropped.
+    float hours = unit == 5 ? static_cast<float>(amount / kPerHour)
+                            : static_cast<float>(amount / 600u);  // NOLINT(bugprone-integer-division)
     SendFloat(hours, ps);
     PutText(StateOf<ValueState>(ps).task_estimated ? " hrs?" : " hrs", ps);
 }
