@@ -179,7 +179,7 @@ static_assert(__builtin_offsetof(MppInitData, task_columns) == MPP_INIT_TASK_COL
 static_assert(__builtin_offsetof(MppInitData, resource_columns) == MPP_INIT_RESOURCE_COLUMNS, "");
 static_assert(__builtin_offsetof(MppInitData, assignment_columns) == MPP_INIT_ASSIGNMENT_COLUMNS, "");
 static_assert(sizeof(OverlayIdEntry) == 36, "MppOverlayId entries are 36 bytes");
-static_assert(sizeof(VwRoutineTable) == 36 * 8, "36 entry points");
+static_assert(sizeof(VwRoutineTable) == 36 * sizeof(void*), "36 entry points");
 static_assert(__builtin_offsetof(OpenRecord, display_name) == 24, "display name at byte 24");
 #endif
 

@@ -35,7 +35,7 @@ void SYSNativeFree(MppHandle handle);
  * an unknown id gives an empty string. Returns the length in units. */
 int32_t UTGetWordString(uint32_t id, uint16_t *buffer, uint32_t capacity, uint32_t zero);
 /* Length of a NUL-terminated UTF-16 text in 16-bit units. */
-uint32_t _UTwstrlen(const uint16_t *text);
+uint32_t _UTwstrlen(const uint16_t *text);  // NOLINT(bugprone-reserved-identifier): the name hosts export
 /* Non-zero when byte is the first byte of a double-byte character in the character set. */
 int32_t UTIsLeadByte(uint32_t charset, uint32_t byte);
 
