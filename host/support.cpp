@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kOk = 0;
 constexpr int32_t kNoSupportFilter = 1;
 constexpr int32_t kFailed = 1;
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = size_t{64} * 1024;
 
 struct Converter {
     StorageObject* input;        // the range it was opened on; the filter owns and closes it
