@@ -166,7 +166,7 @@ int64_t NextUnit(Unit unit, int64_t d, int years) {
 
 std::string Label(Unit unit, int64_t d) {
     const Civil c = CivilFromDays(d);
-    const std::string year = std::to_string(c.year);
+    std::string year = std::to_string(c.year);
     switch (unit) {
         case Unit::kDay:
         case Unit::kWeek: return std::string(kMonths[c.month - 1]) + " " + std::to_string(c.day);

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <iostream>
 #include <limits>
@@ -376,7 +378,7 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     std::ios::sync_with_stdio(false);
     Options options;
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
@@ -491,4 +493,12 @@ with several files the highest.)");
     }
     std::cout.flush();
     return exit_code;
+} catch (const std::bad_alloc&) {
+    // Memory ran out outside a conversion, which reports that as its own failure.
+    std::cerr << "mppcat: out of memory" << std::endl;
+    return mppcat::kExitOutOfMemory;
+} catch (const std::exception& e) {
+    // Anything else that escapes is a failure to write what was asked for.
+    std::cerr << "mppcat: " << e.what() << std::endl;
+    return mppcat::kExitOutput;
 }

@@ -26,7 +26,7 @@ std::ostream* Destination::Open(const std::string& stem, const std::string& exte
     }
     std::string name = fixed_name_.empty() ? stem + extension : fixed_name_;
     for (int n = 2; fixed_name_.empty() && used_.count(name) != 0; ++n)
-        name = stem + "-" + std::to_string(n) + extension;
+        name.assign(stem).append("-").append(std::to_string(n)).append(extension);
     used_.insert(name);
     file_path_ = dir_ / name;
     // A link left in the directory would take the output elsewhere.
