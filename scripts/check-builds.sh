@@ -6,8 +6,9 @@
 # failed.
 #
 #   scripts/check-builds.sh                 the whole matrix, every configuration with its tests
-#   scripts/check-builds.sh --ci            what CI runs on two cores: clang Debug and GCC Release
-#                                           with their tests, clang Release compiled only
+#   scripts/check-builds.sh --ci            what CI runs after scripts/test.sh (GCC RelWithDebInfo
+#                                           with every test): clang Debug, compiled only, so that
+#                                           the whole run stays well within its time on two cores
 #   scripts/check-builds.sh NAME…           the named configurations, e.g. clang-debug gcc-sanitize
 #   --no-tests                              build only
 #   --jobs N                                parallel build and test jobs (default: nproc)
@@ -52,7 +53,7 @@ done
 plan=()
 if [ $ci -eq 1 ]; then
   [ ${#selected[@]} -eq 0 ] || { echo "check-builds: --ci takes no configuration names" >&2; exit 2; }
-  plan=("clang-debug $tests" "gcc-release $tests" "clang-release 0")
+  plan=("clang-debug 0")
 else
   [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
   for n in "${selected[@]}"; do plan+=("$n $tests"); done
