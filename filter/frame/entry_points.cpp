@@ -36,11 +36,11 @@ MPP_EXPORT int32_t VwDoSpecial(uint32_t, uint32_t, uint32_t, ProcState*) { retur
 MPP_EXPORT int32_t VwGetInfo(void* out, uint16_t type) {
     switch (type) {
         case VW_INFO_RESUME_SIZE:
-        case VW_INFO_RESUME_SIZE_AGAIN: PutU16(out, MPP_RESUME_DATA_SIZE); return 1;
+        case VW_INFO_SAVED_DATA_SIZE: PutU16(out, MPP_RESUME_DATA_SIZE); return 1;
         case VW_INFO_STATE_PREFIX: PutU16(out, MPP_ROUTINE_TABLE_OFFSET); return 1;
         case VW_INFO_INIT_SIZE: PutU16(out, MPP_INIT_SIZE); return 1;
-        case VW_INFO_FOUR: PutU16(out, 400); return 1;
-        case VW_INFO_FIVE: PutU16(out, 440); return 1;
+        case VW_INFO_OPAQUE_400: PutU16(out, 400); return 1;
+        case VW_INFO_OPAQUE_440: PutU16(out, 440); return 1;
         case VW_INFO_FILEID_COUNT: PutU16(out, MPP_OVERLAY_COUNT); return 1;
         case VW_INFO_FILEIDS:
             for (int i = 0; i < MPP_OVERLAY_COUNT; ++i) {
@@ -50,9 +50,9 @@ MPP_EXPORT int32_t VwGetInfo(void* out, uint16_t type) {
             return 1;
         case VW_INFO_BUILD_DATE: std::memcpy(out, "Aug 20 2018", 12); return 1;
         case VW_INFO_BUILD_TIME: std::memcpy(out, "15:56:08", 9); return 1;
-        case VW_INFO_ELEVEN: PutU16(out, 0); return 1;
-        case VW_INFO_TWELVE: PutU32(out, 0x12345678u); return 1;
-        case VW_INFO_THIRTEEN: PutU32(out, 0); return 1;
+        case VW_INFO_OPAQUE_ZERO_U16: PutU16(out, 0); return 1;
+        case VW_INFO_BYTE_ORDER: PutU32(out, 0x12345678u); return 1;
+        case VW_INFO_OPAQUE_ZERO_U32: PutU32(out, 0); return 1;
         default: return 0;  // 0 and every type above 13
     }
 }

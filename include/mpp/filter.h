@@ -121,21 +121,39 @@ typedef struct VwRoutineTable {
     void (*entry[VW_ENTRY_COUNT])(void);
 } VwRoutineTable;
 
-/* VwGetInfo types. */
+/* Marks an old name kept for code built against earlier versions of this header. */
+#if defined(__GNUC__) || defined(__clang__)
+#define MPP_DEPRECATED_NAME(use) __attribute__((deprecated("use " use)))
+#else
+#define MPP_DEPRECATED_NAME(use)
+#endif
+
+/*
+ * VwGetInfo types. The answers of the opaque types are fixed values whose meaning lies with the
+ * host; the filter gives them as they stand.
+ */
 enum {
-    VW_INFO_RESUME_SIZE = 1,      /* u16 49,536 (also type 10) */
+    VW_INFO_RESUME_SIZE = 1,      /* u16 49,536: the size of ResumeData */
     VW_INFO_STATE_PREFIX = 2,     /* u16 62,384: bytes before the routine table */
     VW_INFO_INIT_SIZE = 3,        /* u16 3,972 */
-    VW_INFO_FOUR = 4,             /* u16 400 */
-    VW_INFO_FIVE = 5,             /* u16 440 */
+    VW_INFO_OPAQUE_400 = 4,       /* u16 400 */
+    VW_INFO_OPAQUE_440 = 5,       /* u16 440 */
     VW_INFO_FILEID_COUNT = 6,     /* u16 6 */
     VW_INFO_FILEIDS = 7,          /* six u16 */
     VW_INFO_BUILD_DATE = 8,       /* "Aug 20 2018" */
     VW_INFO_BUILD_TIME = 9,       /* "15:56:08" */
-    VW_INFO_RESUME_SIZE_AGAIN = 10,
-    VW_INFO_ELEVEN = 11,          /* u16 0 */
-    VW_INFO_TWELVE = 12,          /* u32 0x12345678 */
-    VW_INFO_THIRTEEN = 13         /* u32 0 */
+    VW_INFO_SAVED_DATA_SIZE = 10, /* u16 49,536: the bytes VwGetData and VwSetData copy */
+    VW_INFO_OPAQUE_ZERO_U16 = 11, /* u16 0 */
+    VW_INFO_BYTE_ORDER = 12,      /* u32 0x12345678, stored in the filter's byte order */
+    VW_INFO_OPAQUE_ZERO_U32 = 13, /* u32 0 */
+
+    /* The names these types had before. */
+    VW_INFO_FOUR MPP_DEPRECATED_NAME("VW_INFO_OPAQUE_400") = VW_INFO_OPAQUE_400,
+    VW_INFO_FIVE MPP_DEPRECATED_NAME("VW_INFO_OPAQUE_440") = VW_INFO_OPAQUE_440,
+    VW_INFO_RESUME_SIZE_AGAIN MPP_DEPRECATED_NAME("VW_INFO_SAVED_DATA_SIZE") = VW_INFO_SAVED_DATA_SIZE,
+    VW_INFO_ELEVEN MPP_DEPRECATED_NAME("VW_INFO_OPAQUE_ZERO_U16") = VW_INFO_OPAQUE_ZERO_U16,
+    VW_INFO_TWELVE MPP_DEPRECATED_NAME("VW_INFO_BYTE_ORDER") = VW_INFO_BYTE_ORDER,
+    VW_INFO_THIRTEEN MPP_DEPRECATED_NAME("VW_INFO_OPAQUE_ZERO_U32") = VW_INFO_OPAQUE_ZERO_U32
 };
 
 /* Exported functions and data. */
