@@ -1,4 +1,4 @@
-// Character sets of the filter's text: the host codes that SoRtn90, SoRtn129 and SoRtn132 carry,
+// Character sets of the filter's text: the host codes that SO_CHARSET, SO_RUN and SO_HAND_OVER carry,
 // and the decoding of 16-bit units written in them into UTF-8.
 //
 // A host code names UTF-16 (0x14b00000, and 0x14B00002 for code page 1200) or a code page:

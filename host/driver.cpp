@@ -175,7 +175,7 @@ Identification IdentifyFileId(StorageObject* file) {
 
 namespace {
 
-// Calls f with the fatal-error jump armed; false when the filter called SoRtn20. Nothing with a
+// Calls f with the fatal-error jump armed; false when the filter called SO_FATAL. Nothing with a
 // destructor lives in this frame, which the jump may leave.
 template <typename F>
 __attribute__((noinline)) bool Guarded(Session& session, F&& f) {

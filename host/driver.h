@@ -58,7 +58,7 @@ uint32_t MeasureTaskRecordSize(StorageObject* project_root);
 // What happened to one document.
 struct RunResult {
     int32_t open_result = -1;  // VwStreamOpen's result, -1 when it was not reached
-    uint32_t fatal_code = 0;   // SoRtn20 code when the filter stopped on a fatal error
+    uint32_t fatal_code = 0;   // SO_FATAL code when the filter stopped on a fatal error
     bool fatal_at_open = false;
     bool stalled = false;      // the filter stopped producing output without ending the document
     std::string error;         // a failure of the host itself (no ProcState, …)

@@ -8,11 +8,11 @@
 // Document is the consumer that keeps everything, for callers that want the whole tables.
 //
 // Beside the sections the filter delivers the document's properties, the number layouts their
-// values refer to and the embedded items of the view storage, each as a tagged group (SoRtn49 …
-// SoRtn50) outside any record. The model hands each to the consumer when its group closes.
+// values refer to and the embedded items of the view storage, each as a tagged group (SO_GROUP_BEGIN …
+// SO_GROUP_END) outside any record. The model hands each to the consumer when its group closes.
 //
-// Fields follow the record protocol: a field begins with SoRtn9 (a typed value, or none) or
-// SoRtn103 and ends with SoRtn2 (13); what arrives in between (characters, runs, handed-over
+// Fields follow the record protocol: a field begins with SO_VALUE (a typed value, or none) or
+// SO_FIELD_BEGIN and ends with SO_SPECIAL (13); what arrives in between (characters, runs, handed-over
 // buffers, host strings, text attributes) belongs to it. An end without a begin is an empty
 // field, so that later fields stay in their columns.
 #ifndef MPP_HOST_MODEL_H
@@ -31,7 +31,7 @@
 
 namespace mpp::host {
 
-// Field kind codes of SoRtn101 that decide how a typed value is read.
+// Field kind codes of SO_FIELD_KIND that decide how a typed value is read.
 inline constexpr uint32_t kKindDate = 0x60689;       // first code: a day number
 inline constexpr uint32_t kValueUnsigned = 0x10000;  // third codes: the value's width and form
 inline constexpr uint32_t kValueSigned = 0x10001;
@@ -47,7 +47,7 @@ struct Date {
 
 using TypedValue = std::variant<uint32_t, int32_t, float, double, Date>;
 
-// A SoRtn141 text attribute (bold on around a summary task's name, off after it), with the
+// A SO_TEXT_ATTRIBUTE text attribute (bold on around a summary task's name, off after it), with the
 // position in the field's text where it was set.
 struct TextAttribute {
     size_t at = 0;  // byte offset in Field::text
@@ -62,7 +62,7 @@ enum class ValueForm {
 };
 
 struct Field {
-    std::optional<TypedValue> value;  // the value SoRtn9 began the field with, if it had one
+    std::optional<TypedValue> value;  // the value SO_VALUE began the field with, if it had one
     size_t value_at = 0;              // byte offset in text where the value stands
     ValueForm form = ValueForm::kInText;
     std::string text;                 // UTF-8: characters and host strings, in order
@@ -84,18 +84,18 @@ struct Section {
     std::string key;   // "summary", "tasks", "resources", "assignments"; "section<index>" otherwise
     std::string name;  // as announced, UTF-8
     std::vector<Column> columns;
-    uint32_t date_origin = 0;  // Julian day of day number 0 (SoRtn99 84); 0 until announced
+    uint32_t date_origin = 0;  // Julian day of day number 0 (SO_ATTRIBUTE 84); 0 until announced
 };
 
 // ---- Document properties, number layouts and embedded items ------------------------------------
 
-// Group tags of SoRtn49 and SoRtn50.
+// Group tags of SO_GROUP_BEGIN and SO_GROUP_END.
 inline constexpr uint32_t kPropertyGroup = 0xA0010004;      // value: the property's tag
 inline constexpr uint32_t kPropertyNameGroup = 0x201C0000;  // a user-defined property's own name
 inline constexpr uint32_t kLayoutGroup = 0xA0100000;        // value: the layout's mask
 inline constexpr uint32_t kItemGroup = 0xA00A0000;          // value: the embedded item's ID
 
-// Masks of the number layouts (SoRtn61 names the one a value is written under).
+// Masks of the number layouts (SO_TYPED_PREFIX names the one a value is written under).
 inline constexpr uint32_t kIntegerLayout = 0xDFFFFFFF;  // integers, and elapsed times in minutes
 inline constexpr uint32_t kDateLayout = 0xEFFFFFFF;     // days since the announced origin
 inline constexpr uint32_t kRealLayout = 0xCFFFFFFF;
@@ -134,7 +134,7 @@ struct Property {
 };
 
 // A number layout the filter defined for the values that name its mask: the host format codes
-// (SoRtn2) and characters between them in order, and the limits it gives (SoRtn99 128 with the
+// (SO_SPECIAL) and characters between them in order, and the limits it gives (SO_ATTRIBUTE 128 with the
 // number after it). Kept for a host that formats numbers as the file's application does; the
 // model's own rendering does not use them.
 struct NumberLayout {
@@ -155,7 +155,7 @@ struct NumberLayout {
 // and legends (kind 2).
 struct EmbeddedItem {
     uint32_t id = 0;
-    int kind = 2;                // SoRtn76 14 before it: 0; 22: 1; none: 2
+    int kind = 2;                // SO_ITEM_KIND 14 before it: 0; 22: 1; none: 2
     std::vector<uint8_t> bytes;  // as stored in the file, when the host's converter passed them on
     std::string text;            // what the converter wrote, UTF-8
 };
@@ -243,7 +243,7 @@ private:
     // Forgets the open groups and what they held.
     void DropGroups();
 
-    // A name of SoRtn51 in UTF-8, decoded in the set it was registered with.
+    // A name of SO_NAME in UTF-8, decoded in the set it was registered with.
     std::string NameText(const std::u16string& units, uint64_t handle);
     void OpenField();
     void CloseField();
@@ -258,8 +258,8 @@ private:
     uint64_t record_breaks_ = 0;
     uint64_t pauses_ = 0;
 
-    std::vector<uint32_t> name_charsets_;  // by handle - 1, as SoRtn51 registered them
-    uint32_t charset_ = 0x14b00000;        // the set of SoRtn90, for SoRtn1 characters
+    std::vector<uint32_t> name_charsets_;  // by handle - 1, as SO_NAME registered them
+    uint32_t charset_ = 0x14b00000;        // the set of SO_CHARSET, for SO_CHAR characters
     TextDecoder decoder_;
 
     bool in_section_ = false;
@@ -273,11 +273,11 @@ private:
     std::vector<OpenGroup> groups_;
     TextDecoder group_decoder_;               // text of the open group, flushed into …
     std::string* group_text_ = nullptr;       // … the string it was added for
-    uint32_t value_origin_ = 0;               // Julian day of a property date's day 0 (SoRtn99 84)
+    uint32_t value_origin_ = 0;               // Julian day of a property date's day 0 (SO_ATTRIBUTE 84)
     std::optional<PendingProperty> property_;
     std::optional<NumberLayout> layout_;
     std::optional<EmbeddedItem> item_;
-    int next_item_kind_ = 2;                  // from SoRtn76, for the next item group
+    int next_item_kind_ = 2;                  // from SO_ITEM_KIND, for the next item group
 };
 
 // The whole document in memory: the simplest consumer, for callers that want the tables.

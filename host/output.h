@@ -22,7 +22,7 @@
 
 namespace mpp::host {
 
-// A field definition of the current section: its name and the three codes of SoRtn101.
+// A field definition of the current section: its name and the three codes of SO_FIELD_KIND.
 struct FieldDef {
     std::u16string name;
     uint32_t first = 0, second = 0, third = 0;
@@ -70,19 +70,19 @@ struct Session {
     OutputSink* sink;
     std::jmp_buf jump{};
     bool jump_armed = false;   // a driver call is in progress and can take the fatal jump
-    uint32_t fatal_code = 0;   // the code of the last SoRtn20, 0 when none
+    uint32_t fatal_code = 0;   // the code of the last SO_FATAL, 0 when none
     uint64_t calls = 0;        // output routine calls so far
-    bool section_ended = false;  // a section break (SoRtn5 code 3) was sent
+    bool section_ended = false;  // a section break (SO_BREAK code 3) was sent
     bool document_ended = false; // an end-of-document break (code 2) was sent
 
-    // Names registered through SoRtn51; a handle is the index + 1.
+    // Names registered through SO_NAME; a handle is the index + 1.
     std::vector<std::u16string> names;
     // Field definitions of the current section and the position of the field being written.
     std::vector<FieldDef> fields;
     bool defining_fields = false;
     bool in_field = false;
     size_t field_index = 0;
-    // The buffer lent by SoRtn131 until SoRtn132.
+    // The buffer lent by SO_BORROW until SO_HAND_OVER.
     std::vector<uint16_t> borrowed;
 
     const std::u16string* NameOf(uint64_t handle) const;

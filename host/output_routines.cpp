@@ -35,13 +35,13 @@ std::u16string Units(const uint16_t* text, uint32_t length) {
 
 extern "C" {
 
-int32_t Rtn1(uint32_t c, HostValue u1, HostValue) {
+int32_t OnChar(uint32_t c, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.sink->Char(c);
     return 0;
 }
 
-int32_t Rtn2(uint32_t code, HostValue u1, HostValue) {
+int32_t OnSpecial(uint32_t code, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.sink->Special(code);
     // An end without a begin is an empty field: it still takes its column.
@@ -52,7 +52,7 @@ int32_t Rtn2(uint32_t code, HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t Rtn5(uint32_t code, uint32_t, HostValue u1, HostValue) {
+int32_t OnBreak(uint32_t code, uint32_t, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.in_field = false;
     s.field_index = 0;
@@ -61,14 +61,14 @@ int32_t Rtn5(uint32_t code, uint32_t, HostValue u1, HostValue) {
     return s.sink->Break(code);
 }
 
-int32_t Rtn9(const void* value, HostValue u1, HostValue) {
+int32_t OnValue(const void* value, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.in_field = true;  // a value may begin its field
     s.sink->Value(value, CurrentField(s));
     return 0;
 }
 
-int32_t Rtn13(HostValue u1, HostValue) {
+int32_t OnFieldsBegin(HostValue u1, HostValue) {
     Session& s = S(u1);
     s.fields.clear();
     s.defining_fields = true;
@@ -76,14 +76,14 @@ int32_t Rtn13(HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t Rtn17(HostValue u1, HostValue) {
+int32_t OnFieldsEnd(HostValue u1, HostValue) {
     Session& s = S(u1);
     s.defining_fields = false;
     s.sink->FieldsEnd();
     return 0;
 }
 
-int32_t Rtn18(uint32_t a, uint32_t b, uint32_t c, HostValue u1, HostValue) {
+int32_t OnSection(uint32_t a, uint32_t b, uint32_t c, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.fields.clear();
     s.in_field = false;
@@ -92,7 +92,7 @@ int32_t Rtn18(uint32_t a, uint32_t b, uint32_t c, HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t Rtn20(uint32_t code, HostValue u1, HostValue) {
+int32_t OnFatal(uint32_t code, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.fatal_code = code;
     s.sink->Fatal(code);
@@ -104,17 +104,17 @@ int32_t Rtn20(uint32_t code, HostValue u1, HostValue) {
     std::abort();
 }
 
-int32_t Rtn49(uint32_t tag, uint32_t value, const void* data, HostValue u1, HostValue) {
+int32_t OnGroupBegin(uint32_t tag, uint32_t value, const void* data, HostValue u1, HostValue) {
     S(u1).sink->GroupBegin(tag, value, data);
     return 0;
 }
 
-int32_t Rtn50(uint32_t tag, uint32_t value, HostValue u1, HostValue) {
+int32_t OnGroupEnd(uint32_t tag, uint32_t value, HostValue u1, HostValue) {
     S(u1).sink->GroupEnd(tag, value);
     return 0;
 }
 
-int32_t Rtn51(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle* out, HostValue u1,
+int32_t OnName(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle* out, HostValue u1,
               HostValue) {
     Session& s = S(u1);
     s.names.push_back(Units(text, length));
@@ -124,44 +124,44 @@ int32_t Rtn51(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle
     return 0;
 }
 
-int32_t Rtn61(uint32_t, uint32_t, uint32_t mask, HostValue u1, HostValue) {
+int32_t OnTypedPrefix(uint32_t, uint32_t, uint32_t mask, HostValue u1, HostValue) {
     S(u1).sink->TypedPrefix(mask);
     return 0;
 }
 
-int32_t Rtn62(uint32_t type, uint32_t, const void* value, HostValue u1, HostValue) {
+int32_t OnTypedValue(uint32_t type, uint32_t, const void* value, HostValue u1, HostValue) {
     S(u1).sink->TypedValue(type, value);
     return 0;
 }
 
-int32_t Rtn73(uint32_t, uint32_t item, uint32_t count, HostValue u1, HostValue) {
+int32_t OnItem(uint32_t, uint32_t item, uint32_t count, HostValue u1, HostValue) {
     S(u1).sink->Item(item, count);
     return 0;
 }
 
-int32_t Rtn76(uint32_t kind, uint32_t count, const void* record, HostValue u1, HostValue) {
+int32_t OnItemKind(uint32_t kind, uint32_t count, const void* record, HostValue u1, HostValue) {
     uint32_t words[21] = {};
     if (record != nullptr) std::memcpy(words, record, sizeof words);
     S(u1).sink->ItemKind(kind, count, words);
     return 0;
 }
 
-int32_t Rtn90(uint32_t charset, HostValue u1, HostValue) {
+int32_t OnCharset(uint32_t charset, HostValue u1, HostValue) {
     S(u1).sink->Charset(charset);
     return 0;
 }
 
-int32_t Rtn97(uint32_t id, HostValue u1, HostValue) {
+int32_t OnHostString(uint32_t id, HostValue u1, HostValue) {
     S(u1).sink->HostString(id);
     return 0;
 }
 
-int32_t Rtn99(uint32_t attribute, uint32_t value, uint32_t a, uint32_t b, HostValue u1, HostValue) {
+int32_t OnAttribute(uint32_t attribute, uint32_t value, uint32_t a, uint32_t b, HostValue u1, HostValue) {
     S(u1).sink->Attribute(attribute, value, a, b);
     return 0;
 }
 
-int32_t Rtn100(uint32_t, MppHandle handle, uint32_t, HostValue u1, HostValue) {
+int32_t OnFieldName(uint32_t, MppHandle handle, uint32_t, HostValue u1, HostValue) {
     Session& s = S(u1);
     const std::u16string* name = s.NameOf(handle);
     FieldDef def;
@@ -171,7 +171,7 @@ int32_t Rtn100(uint32_t, MppHandle handle, uint32_t, HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t Rtn101(uint32_t first, uint32_t second, uint32_t third, HostValue u1, HostValue) {
+int32_t OnFieldKind(uint32_t first, uint32_t second, uint32_t third, HostValue u1, HostValue) {
     Session& s = S(u1);
     if (!s.fields.empty()) {
         FieldDef& def = s.fields.back();
@@ -183,14 +183,14 @@ int32_t Rtn101(uint32_t first, uint32_t second, uint32_t third, HostValue u1, Ho
     return 0;
 }
 
-int32_t Rtn102(MppHandle handle, uint32_t, HostValue u1, HostValue) {
+int32_t OnSectionName(MppHandle handle, uint32_t, HostValue u1, HostValue) {
     Session& s = S(u1);
     const std::u16string* name = s.NameOf(handle);
     s.sink->SectionName(name != nullptr ? *name : std::u16string(), handle);
     return 0;
 }
 
-int32_t Rtn103(HostValue u1, HostValue) {
+int32_t OnFieldBegin(HostValue u1, HostValue) {
     Session& s = S(u1);
     // A field begun while another is open means the previous one was never ended; count it so
     // that later values still meet their own definitions.
@@ -200,31 +200,31 @@ int32_t Rtn103(HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t Rtn105(uint32_t charset, uint32_t, uint32_t, HostValue u1, HostValue) {
+int32_t OnDocCharset(uint32_t charset, uint32_t, uint32_t, HostValue u1, HostValue) {
     S(u1).sink->DocumentCharset(charset);
     return 0;
 }
 
-int32_t Rtn129(const uint16_t* chars, uint32_t count, uint32_t charset, HostValue u1, HostValue) {
+int32_t OnRun(const uint16_t* chars, uint32_t count, uint32_t charset, HostValue u1, HostValue) {
     S(u1).sink->Run(chars, chars != nullptr ? count : 0, charset);
     return 0;
 }
 
-int32_t Rtn131(uint16_t** buffer, uint32_t capacity, HostValue u1, HostValue) {
+int32_t OnBorrow(uint16_t** buffer, uint32_t capacity, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.borrowed.assign(capacity, 0);
     if (buffer != nullptr) *buffer = capacity != 0 ? s.borrowed.data() : nullptr;
     return 0;
 }
 
-int32_t Rtn132(uint32_t length, uint32_t charset, HostValue u1, HostValue) {
+int32_t OnHandOver(uint32_t length, uint32_t charset, HostValue u1, HostValue) {
     Session& s = S(u1);
     if (length > s.borrowed.size()) length = static_cast<uint32_t>(s.borrowed.size());
     s.sink->HandOver(s.borrowed.data(), length, charset);
     return 0;
 }
 
-int32_t Rtn141(uint32_t a, uint32_t b, uint32_t on, uint32_t d, HostValue u1, HostValue) {
+int32_t OnTextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d, HostValue u1, HostValue) {
     S(u1).sink->TextAttribute(a, b, on, d);
     return 0;
 }
@@ -242,15 +242,15 @@ struct RoutineEntry {
 };
 
 const RoutineEntry kRoutines[] = {
-    {SO_CHAR, R(&Rtn1)},           {SO_SPECIAL, R(&Rtn2)},        {SO_BREAK, R(&Rtn5)},
-    {SO_VALUE, R(&Rtn9)},          {SO_FIELDS_BEGIN, R(&Rtn13)},  {SO_FIELDS_END, R(&Rtn17)},
-    {SO_SECTION, R(&Rtn18)},       {SO_FATAL, R(&Rtn20)},         {SO_GROUP_BEGIN, R(&Rtn49)},
-    {SO_GROUP_END, R(&Rtn50)},     {SO_NAME, R(&Rtn51)},          {SO_TYPED_PREFIX, R(&Rtn61)},
-    {SO_TYPED_VALUE, R(&Rtn62)},   {SO_ITEM, R(&Rtn73)},          {SO_ITEM_KIND, R(&Rtn76)},
-    {SO_CHARSET, R(&Rtn90)},       {SO_HOST_STRING, R(&Rtn97)},   {SO_ATTRIBUTE, R(&Rtn99)},
-    {SO_FIELD_NAME, R(&Rtn100)},   {SO_FIELD_KIND, R(&Rtn101)},   {SO_SECTION_NAME, R(&Rtn102)},
-    {SO_FIELD_BEGIN, R(&Rtn103)},  {SO_DOC_CHARSET, R(&Rtn105)},  {SO_RUN, R(&Rtn129)},
-    {SO_BORROW, R(&Rtn131)},       {SO_HAND_OVER, R(&Rtn132)},    {SO_TEXT_ATTRIBUTE, R(&Rtn141)},
+    {SO_CHAR, R(&OnChar)}, {SO_SPECIAL, R(&OnSpecial)}, {SO_BREAK, R(&OnBreak)},
+    {SO_VALUE, R(&OnValue)}, {SO_FIELDS_BEGIN, R(&OnFieldsBegin)}, {SO_FIELDS_END, R(&OnFieldsEnd)},
+    {SO_SECTION, R(&OnSection)}, {SO_FATAL, R(&OnFatal)}, {SO_GROUP_BEGIN, R(&OnGroupBegin)},
+    {SO_GROUP_END, R(&OnGroupEnd)}, {SO_NAME, R(&OnName)}, {SO_TYPED_PREFIX, R(&OnTypedPrefix)},
+    {SO_TYPED_VALUE, R(&OnTypedValue)}, {SO_ITEM, R(&OnItem)}, {SO_ITEM_KIND, R(&OnItemKind)},
+    {SO_CHARSET, R(&OnCharset)}, {SO_HOST_STRING, R(&OnHostString)}, {SO_ATTRIBUTE, R(&OnAttribute)},
+    {SO_FIELD_NAME, R(&OnFieldName)}, {SO_FIELD_KIND, R(&OnFieldKind)}, {SO_SECTION_NAME, R(&OnSectionName)},
+    {SO_FIELD_BEGIN, R(&OnFieldBegin)}, {SO_DOC_CHARSET, R(&OnDocCharset)}, {SO_RUN, R(&OnRun)},
+    {SO_BORROW, R(&OnBorrow)}, {SO_HAND_OVER, R(&OnHandOver)}, {SO_TEXT_ATTRIBUTE, R(&OnTextAttribute)},
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Support filters: FAOpenSupportFilter picks a converter by the range's first bytes and hands
-// the filter its routine block; routine 1 reads the input, routine 2 converts it and writes the
-// result through the saved routines, routine 5 ends the run; FASwitchFilterContext returns the
+// the filter its routine block (StartRun reads the input, ConvertRun converts it and writes the
+// result through the saved routines, EndRun ends the run); FASwitchFilterContext returns the
 // filter to its ProcState and FACloseSupportFilter releases the converter.
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -27,7 +28,7 @@ constexpr size_t kReadChunk = size_t{64} * 1024;
 
 struct Converter {
     StorageObject* input;        // the range it was opened on; the filter owns and closes it
-    std::vector<uint8_t> bytes;  // the input, read by routine 1
+    std::vector<uint8_t> bytes;  // the input, read by StartRun
     bool loaded = false;
 };
 
@@ -84,7 +85,7 @@ void Emit(const SupportFilterArea* area, const std::u16string& text) {
 
 extern "C" {
 
-// Routine 1: takes in the input.
+// MPP_SUPPORT_READ_INPUT: takes in the input.
 int32_t StartRun(uint32_t code, void* area_pointer) {
     auto* area = static_cast<SupportFilterArea*>(area_pointer);
     Converter* c = ConverterOf(area);
@@ -95,7 +96,7 @@ int32_t StartRun(uint32_t code, void* area_pointer) {
     return kOk;
 }
 
-// Routine 2: converts and writes.
+// MPP_SUPPORT_CONVERT: converts and writes.
 int32_t ConvertRun(uint32_t, void* area_pointer) {
     auto* area = static_cast<SupportFilterArea*>(area_pointer);
     Converter* c = ConverterOf(area);
@@ -105,7 +106,7 @@ int32_t ConvertRun(uint32_t, void* area_pointer) {
     return kOk;
 }
 
-// Routine 5: the run is over; the input is let go.
+// MPP_SUPPORT_END_RUN: the run is over; the input is let go.
 int32_t EndRun(uint32_t, void* area_pointer) {
     Converter* c = ConverterOf(static_cast<SupportFilterArea*>(area_pointer));
     if (c == nullptr) return kFailed;
@@ -114,7 +115,7 @@ int32_t EndRun(uint32_t, void* area_pointer) {
     return kOk;
 }
 
-// Routines 3, 4 and 6, which the filter does not call, do nothing rather than leave a null slot.
+// The routines the filter does not call do nothing rather than leave a null slot.
 int32_t NoRoutine(uint32_t, void*) { return kOk; }
 
 }  // extern "C"
@@ -152,7 +153,11 @@ int32_t FAOpenSupportFilter(StorageObject* input, uint32_t code, SupportRoutineB
     uint64_t id = r.next_handle++;
     r.open.emplace(id, std::move(converter));
     *handle = id;
-    *block = SupportRoutineBlock{{StartRun, ConvertRun, NoRoutine, NoRoutine, EndRun, NoRoutine}};
+    *block = SupportRoutineBlock{};
+    std::fill(std::begin(block->routine), std::end(block->routine), &NoRoutine);
+    block->routine[MPP_SUPPORT_READ_INPUT] = &StartRun;
+    block->routine[MPP_SUPPORT_CONVERT] = &ConvertRun;
+    block->routine[MPP_SUPPORT_END_RUN] = &EndRun;
     return kOk;
 }
 

@@ -6,7 +6,7 @@
 // one, so any other range gets "no support filter" (FAOpenSupportFilter answers non-zero) and
 // the filter writes nothing for it. An RTF converter writes the document's text (or its RTF,
 // see SetNotesFormat) into whatever the filter has open (a notes field or an embedded-item
-// group) as one SoRtn129 run of UTF-16 units (character set 0x14b00000), through the routine
+// group) as one SO_RUN run of UTF-16 units (character set 0x14b00000), through the routine
 // table and host values that the filter saved in the support-filter area.
 //
 // A converter's state is a host object, found through the handle FAOpenSupportFilter hands out
@@ -40,7 +40,7 @@ inline constexpr size_t kMaxSupportInputBytes = size_t{64} << 20;
 // Called with the bytes of every range a converter runs on, before it writes the range's text:
 // session is the first host value of the run (the Session whose sink receives that text), so a
 // receiver tells an embedded item from a note by what it has open in that session: the item
-// group (SoRtn49 tag 0xA00A0000, value the item ID) or a field. Replaces the previous handler;
+// group (SO_GROUP_BEGIN tag 0xA00A0000, value the item ID) or a field. Replaces the previous handler;
 // an empty function removes it. Each thread has its own handler, called for the documents it runs.
 using ConvertedBytesHandler = std::function<void(HostValue session, const std::vector<uint8_t>& bytes)>;
 void SetConvertedBytesHandler(ConvertedBytesHandler handler);

@@ -18,7 +18,7 @@ public:
     // Each call becomes one line "<id> <Name> <arguments>", e.g. `51 Name "Tasks" cs=0x14b00000`.
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
-    // Answer given to record breaks (SoRtn5 code 5) when no sink is behind the trace (else that
+    // Answer given to record breaks (SO_BREAK code 5) when no sink is behind the trace (else that
     // sink's answer is given); 1 asks the filter to pause.
     void set_record_answer(int32_t answer) { record_answer_ = answer; }
 

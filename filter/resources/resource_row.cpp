@@ -1,5 +1,5 @@
 // Writing a resource row: one field per column of the document's resource section, in column
-// order, each by its column's rule, each ended with SoRtn2 (13). Most columns follow a handful
+// order, each by its column's rule, each ended with SO_SPECIAL (13). Most columns follow a handful
 // of regular forms and are listed below as data; the few with rules of their own are written by
 // the functions named in their rules.
 //
@@ -82,7 +82,7 @@ struct Row {
 
 using Rule = ColumnRule<Row>;
 
-// When a column is written empty instead (SoRtn103 only).
+// When a column is written empty instead (SO_FIELD_BEGIN only).
 enum class Empty : uint8_t {
     kNever,
     kBudget,
@@ -142,7 +142,7 @@ void PutQuantityUnit(const Row& row, ProcState* ps) {
 
 constexpr char kHrs[] = " hrs";
 
-// SoRtn9 with the field's address, then the suffix (none: null).
+// SO_VALUE with the field's address, then the suffix (none: null).
 template <auto member, const char* suffix = nullptr>
 void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
     out::Value(ps, &Element<member>(row.record, k));
@@ -194,7 +194,7 @@ void RateForm(const Row& row, uint32_t k, ProcState* ps) {
     PutRate(CellNumber(Element<member>(row.record, k), true), "hr", ps);
 }
 
-// SoRtn103 and the literal.
+// SO_FIELD_BEGIN and the literal.
 template <const char* text>
 void FixedForm(const Row&, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
@@ -207,7 +207,7 @@ void YesNoForm(const Row& row, uint32_t k, ProcState* ps) {
     PutYesNo((ValueOf<member>(row.record, k) & mask) != 0, ps);
 }
 
-// SoRtn103 and the text of the outline-code value the field names (0: none).
+// SO_FIELD_BEGIN and the text of the outline-code value the field names (0: none).
 template <auto member>
 void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
     const uint32_t value_id = ValueOf<member>(row.record, k);

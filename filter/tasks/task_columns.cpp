@@ -70,9 +70,9 @@ double AmountOf(const TaskRow& row, uint32_t k) {
 void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
 
 // ---- The forms of the columns' values ----------------------------------------------------------
-// Every form begins its field with exactly one SoRtn9 or SoRtn103; the row ends it.
+// Every form begins its field with exactly one SO_VALUE or SO_FIELD_BEGIN; the row ends it.
 
-// SoRtn9 with the field as held: u32, double or the 8 bytes of an Amount8.
+// SO_VALUE with the field as held: u32, double or the 8 bytes of an Amount8.
 template <auto member>
 void TypedForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     out::Value(ps, &Element<member>(row.record, k));
@@ -90,13 +90,13 @@ void SlackHoursForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     PutTaskSlackHours(ValueOf<member>(row.record, k), ps);
 }
 
-// SoRtn9 with the u16 field widened to a u32.
+// SO_VALUE with the u16 field widened to a u32.
 template <auto member>
 void SmallForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     SendU32(ValueOf<member>(row.record, k), ps);
 }
 
-// The day as a u32, or SoRtn103 and the missing-date word.
+// The day as a u32, or SO_FIELD_BEGIN and the missing-date word.
 template <auto member, MissingDay missing>
 void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     static constexpr const char* kWords[] = {"NA", " "};

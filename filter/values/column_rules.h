@@ -110,7 +110,7 @@ const auto& RuleElement(const Record& record, uint32_t k) {
     }
 }
 
-// SoRtn103 and the text; nothing more when the buffer is empty.
+// SO_FIELD_BEGIN and the text; nothing more when the buffer is empty.
 template <auto member, typename Row>
 void TextForm(const Row& row, uint32_t k, ProcState* ps) {
     PutFileText(RuleElement<member>(row.record, k), ps);

@@ -25,8 +25,8 @@ constexpr uint32_t kEntryItemsAt = 40;
 constexpr uint32_t kEntryLengths = 9;
 constexpr uint32_t kLengthsPerKind = 3;
 
-// The heading of an embedded item before its group: SoRtn76 (code, counter, record whose first
-// word is record_word) and SoRtn73 for kinds 0 and 1; nothing for kind 2.
+// The heading of an embedded item before its group: SO_ITEM_KIND (code, counter, record whose first
+// word is record_word) and SO_ITEM for kinds 0 and 1; nothing for kind 2.
 struct ItemHeading {
     bool announced;
     uint32_t kind_code;
@@ -91,14 +91,14 @@ bool RunNested(StorageObject* range, HeadingFn heading, uint32_t kind, ProcState
         return true;
     }
     area.input = run.reader;
-    CallRoutine(area.block.routine[0], MPP_SUPPORT_RUN_CODE, &area);
-    CallRoutine(area.block.routine[1], 0, &area);
+    CallRoutine(area.block.routine[MPP_SUPPORT_READ_INPUT], MPP_SUPPORT_RUN_CODE, &area);
+    CallRoutine(area.block.routine[MPP_SUPPORT_CONVERT], 0, &area);
 
     // The rest of the run goes on in the ProcState the host hands back (normally this one).
     auto* next = static_cast<ProcState*>(FASwitchFilterContext(area.context, &area.saved_routines));
     if (next == nullptr) next = ps;
     std::memcpy(&next->routines, &area.saved_routines, sizeof next->routines);
-    CallRoutine(area.block.routine[4], 0, &area);
+    CallRoutine(area.block.routine[MPP_SUPPORT_END_RUN], 0, &area);
     CloseSupportFilter(ps);
     FreeReader(run.reader);
     run.reader = nullptr;

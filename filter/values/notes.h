@@ -16,7 +16,7 @@
 
 namespace mpp {
 
-// The tag of the group around an embedded item's converted content (SoRtn49 / SoRtn50).
+// The tag of the group around an embedded item's converted content (SO_GROUP_BEGIN / SO_GROUP_END).
 inline constexpr uint32_t kEmbeddedItemTag = 0xA00A0000u;
 // The view item ID before the first item; each item adds the item counter to it.
 inline constexpr uint32_t kViewItemIdBase = 0x30000000u;

@@ -1,8 +1,8 @@
 // The writers every row emitter shares: texts, numbers, durations, work, variances, link types,
 // lags and GUIDs, in the forms the host receives them.
 //
-// A field value begins with exactly one SoRtn9 (a typed value) or SoRtn103 (none); characters
-// after it belong to the same field; the row emitter ends the field with SoRtn2 (13). Writers
+// A field value begins with exactly one SO_VALUE (a typed value) or SO_FIELD_BEGIN (none); characters
+// after it belong to the same field; the row emitter ends the field with SO_SPECIAL (13). Writers
 // marked "begins the field" make that first call themselves; the others write only characters,
 // after the caller has begun the field. Every typed number they send is a single-precision float.
 #ifndef MPP_FILTER_VALUES_VALUE_WRITERS_H
@@ -43,7 +43,7 @@ void PutGuid(uint16_t slot, ProcState* ps);
 void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot);
 
 // Money and durations as Microsoft Project shows them. Each begins the field with its typed
-// value and then writes the shown form after the SoRtn2 code that tells so: money as a double
+// value and then writes the shown form after the SO_SPECIAL code that tells so: money as a double
 // in currency units, shown with the project's symbol, its place and decimals ("£1,234.50",
 // "0.0X"; the file does not keep the separators of the saving machine's locale: digits are
 // grouped by "," and the decimals follow "."); a duration as a float in hours,

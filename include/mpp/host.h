@@ -61,11 +61,17 @@ const char *UTGetFileNameFromPath(MppHandle path);
 
 /* ---- Support filters ------------------------------------------------------------------------ */
 
-/* The block of routines a support filter hands back (six pointers; the filter calls the first,
- * the second and the fifth). Each takes (code, area). */
+/* The block of routines a support filter hands back (six pointers; the filter calls the three
+ * named below, in that order). Each takes (code, area). */
 typedef int32_t (*SupportRoutineFn)(uint32_t code, void *area);
+enum {
+    MPP_SUPPORT_READ_INPUT = 0, /* (MPP_SUPPORT_RUN_CODE, area): take in the input */
+    MPP_SUPPORT_CONVERT = 1,    /* (0, area): convert it and write through the saved routines */
+    MPP_SUPPORT_END_RUN = 4,    /* (0, area), after FASwitchFilterContext: let the input go */
+    MPP_SUPPORT_ROUTINES = 6
+};
 typedef struct SupportRoutineBlock {
-    SupportRoutineFn routine[6];
+    SupportRoutineFn routine[MPP_SUPPORT_ROUTINES];
 } SupportRoutineBlock;
 
 /* Opens a support filter for the byte range object input; 0 on success, non-zero when no

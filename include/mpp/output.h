@@ -4,8 +4,8 @@
  * All output of the filter goes through routines that the host installs by ID with VwSetSoRtn.
  * The routine installed under ID n is called SoRtn<n>. Every call passes the arguments listed
  * for the routine, then the two host values given to VwSetUser. Every routine returns an int32;
- * the filter uses only the answer of SoRtn5 (1 to a record break: return to the host) and what
- * SoRtn51 and SoRtn131 write back.
+ * the filter uses only the answer of SO_BREAK (1 to a record break: return to the host) and what
+ * SO_NAME and SO_BORROW write back.
  *
  * The table in ProcState has one slot per ID 1 to 148 (slot ID - 1); IDs 119 and 120 have a slot
  * but are never installed. A slot holds a generic routine pointer; the filter casts it to the
@@ -63,18 +63,18 @@ enum {
     SO_TEXT_ATTRIBUTE = 141 /* SoRtn141 (8, 2, 1 on / 0 off, 0) around a task name */
 };
 
-/* SoRtn5 codes. */
+/* SO_BREAK codes. */
 enum { MPP_BREAK_DOCUMENT = 2, MPP_BREAK_SECTION = 3, MPP_BREAK_RECORD = 5 };
 enum { MPP_BREAK_ANSWER_PAUSE = 1 };
 
-/* SoRtn20 codes. */
+/* SO_FATAL codes. */
 enum { MPP_FATAL_DATA = 9, MPP_FATAL_MEMORY = 30 };
 
-/* SoRtn2 code that ends every field of a record. */
+/* SO_SPECIAL code that ends every field of a record. */
 enum { MPP_SPECIAL_END_FIELD = 13 };
 
 /*
- * SoRtn2 codes after a field's typed value: the characters that follow, up to the end of the
+ * SO_SPECIAL codes after a field's typed value: the characters that follow, up to the end of the
  * field, are the value as it is shown, in place of the number's own digits.
  *   MPP_SPECIAL_SHOWN_NUMBER: the number says all the text says ("£1.00" for 1.0): a writer
  *     of typed numbers writes the number, a writer of text the characters.
@@ -84,7 +84,7 @@ enum { MPP_SPECIAL_END_FIELD = 13 };
  */
 enum { MPP_SPECIAL_SHOWN_NUMBER = 0x200, MPP_SPECIAL_SHOWN_TEXT = 0x201 };
 
-/* SoRtn99 attributes. */
+/* SO_ATTRIBUTE attributes. */
 enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_LAYOUT = 128 };
 
 /* Character sets. */

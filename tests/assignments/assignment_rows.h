@@ -47,7 +47,7 @@ public:
     std::vector<std::string> Row();
     // Row(), then one cell.
     std::string Cell(uint32_t column);
-    // For each field of the last row, how many SoRtn9 and SoRtn103 calls began it.
+    // For each field of the last row, how many SO_VALUE and SO_FIELD_BEGIN calls began it.
     std::vector<int> FieldBegins() const;
     size_t announced() const;
 

@@ -65,7 +65,7 @@ int32_t Open(StorageObject* range, Area& area, uint32_t code = MPP_SUPPORT_OPEN_
     return static_cast<int32_t>(area->open_result);
 }
 
-// Routines 1, 2 and 5 as the filter calls them, the input field holding the filter's own reader
+// The read, convert and end routines as the filter calls them, the input field holding the filter's own reader
 // (here something that is no StorageObject at all) meanwhile.
 void RunAndClose(Area& area) {
     int not_a_storage_object = 0;

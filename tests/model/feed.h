@@ -14,7 +14,7 @@
 
 namespace mpp::testing {
 
-// The three SoRtn101 codes of a field kind.
+// The three SO_FIELD_KIND codes of a field kind.
 struct Kind {
     uint32_t first = 0, second = 0, third = 0;
 };
@@ -37,7 +37,7 @@ public:
 
     host::Session& session() { return session_; }
 
-    // SoRtn51: registers a name in a character set; returns its handle.
+    // SO_NAME: registers a name in a character set; returns its handle.
     MppHandle Name(const std::u16string& text, uint32_t charset = MPP_CHARSET_UTF16) {
         MppHandle handle = 0;
         R<SoRtn51Fn>(SO_NAME)(reinterpret_cast<const uint16_t*>(text.data()), charset,

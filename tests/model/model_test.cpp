@@ -129,7 +129,7 @@ TEST(Model, DatesWithoutAnOriginStayDayNumbers) {
     EXPECT_EQ(Cells(f.document), std::vector<Cell>{Number("11273")});
 }
 
-// Units are read in the set announced before them (SoRtn90) or given with them (runs and
+// Units are read in the set announced before them (SO_CHARSET) or given with them (runs and
 // handed-over buffers); host strings are the table's own text.
 TEST(Model, TextInEveryCharacterSet) {
     struct Case {

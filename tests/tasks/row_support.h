@@ -158,7 +158,7 @@ public:
     // The columns the section announced.
     size_t announced() const { return doc_.tables.empty() ? 0 : doc_.tables.back().section.columns.size(); }
 
-    // For each field of the last row, how many SoRtn9 and SoRtn103 calls began it.
+    // For each field of the last row, how many SO_VALUE and SO_FIELD_BEGIN calls began it.
     std::vector<int> FieldBegins() const {
         std::vector<int> begins;
         int current = 0;
