@@ -2,8 +2,8 @@
 """Checks that the filter's folders include one another only downward.
 
 The filter's folders stand in layers: frame and io at the bottom, storage and values above
-them, the record kinds and the readers beside them above those, and sections and document at
-the top. A file may include headers of its own layer and of the layers below it; every
+them, the calendar table above those (the task and resource rows share it), the record kinds
+and the readers beside them above that, and sections and document at the top. A file may include headers of its own layer and of the layers below it; every
 '#include "filter/FOLDER/..."' that reaches a higher layer is reported with its file and line.
 A folder that no layer lists is reported too, so that a new folder gets its place in the order.
 
@@ -18,7 +18,8 @@ import sys
 LAYERS = (
     ("frame", "io"),
     ("storage", "values"),
-    ("tasks", "resources", "assignments", "properties", "calendars"),
+    ("calendars",),
+    ("tasks", "resources", "assignments", "properties"),
     ("sections", "document"),
 )
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}

@@ -26,8 +26,11 @@ class IncludeLayers(unittest.TestCase):
         # (what, the file, its text, expected reports as (file, line))
         ("down from a kind to storage", "tasks/task_row.cpp",
          '#include "filter/storage/chains.h"\n#include "filter/frame/proc_state.h"\n', []),
-        ("within one layer", "resources/resource_row.cpp",
+        ("within one layer, and down to the calendar table", "resources/resource_row.cpp",
          '#include "filter/tasks/task_table.h"\n#include "filter/calendars/calendar_table.h"\n', []),
+        ("the calendar table up to a kind that shares it", "calendars/calendar_table.cpp",
+         '#include "filter/values/value_writers.h"\n#include "filter/tasks/task_row.h"\n',
+         [("calendars/calendar_table.cpp", 2)]),
         ("from the top to every layer", "sections/read_loop.cpp",
          '#include "filter/document/layouts.h"\n#include "filter/tasks/task_kind.h"\n', []),
         ("frame up to a kind", "frame/working_data.h",
@@ -63,7 +66,7 @@ class IncludeLayers(unittest.TestCase):
             with redirect_stdout(out):
                 self.assertEqual(include_layers.main(["include_layers.py", root]), 1)
             self.assertEqual(out.getvalue(),
-                             "filter/storage/chains.cpp:1: storage/ (layer 1) includes tasks/ (layer 2)\n")
+                             "filter/storage/chains.cpp:1: storage/ (layer 1) includes tasks/ (layer 3)\n")
 
 
 if __name__ == "__main__":
