@@ -322,12 +322,15 @@ constexpr Rule Own(uint16_t column) {
 constexpr uint8_t kTaskTypeTexts = 0, kTaskTypeCount = 3;
 constexpr uint8_t kConstraintTexts = 13, kConstraintCount = 8;
 
-constexpr uint32_t kFlagBit0 = 0x1;
-constexpr uint32_t kFlagBit3 = 0x8;
+// A flag byte of the task record holds 1 when set; effort driven holds 8.
+constexpr uint32_t kFlagSet = 0x1;
+constexpr uint32_t kEffortDrivenSet = 0x8;
 constexpr uint32_t kFlagAnyBit = 0xFF;
 constexpr uint32_t kFlagWordABit = 0x80000;
-constexpr uint32_t kScheduleBit2 = 0x04;
-constexpr uint32_t kScheduleBit5 = 0x20;
+// The schedule flags byte: Active, and a bit whose meaning is unknown (its column is named
+// by the bit).
+constexpr uint32_t kScheduleActive = 0x04;
+constexpr uint32_t kScheduleFlag0x20 = 0x20;
 
 using T = TaskRecord;
 using M = MissingDay;
@@ -390,22 +393,22 @@ constexpr Rule kRules[] = {
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
     Date<&T::created, M::kBlank>(57, 0),
-    Flag<&T::task_flag_f58, kFlagBit0>(58),
-    Flag<&T::effort_driven, kFlagBit3>(59),
-    Flag<&T::hide_bar, kFlagBit0>(60),
+    Flag<&T::task_flag_f58, kFlagSet>(58),
+    Flag<&T::effort_driven, kEffortDrivenSet>(59),
+    Flag<&T::hide_bar, kFlagSet>(60),
     Flag<&T::level_assignments, kFlagAnyBit>(61),
     Flag<&T::leveling_can_split, kFlagAnyBit>(62),
     Flag<&T::flag_word_a, kFlagWordABit>(63),
-    Flag<&T::marked, kFlagBit0>(64),
-    Flag<&T::milestone, kFlagBit0>(65),
+    Flag<&T::marked, kFlagSet>(64),
+    Flag<&T::milestone, kFlagSet>(65),
     Typed<&T::item_count>(66),
     Typed<&T::outline_level>(67),
     Own<&WriteOutlineNumberColumn>(68),
-    Flag<&T::rollup, kFlagBit0>(69),
+    Flag<&T::rollup, kFlagSet>(69),
     Date<&T::stop>(70),
     Date<&T::resume>(71),
     Text<&T::subproject_file>(72),
-    Flag<&T::task_flag_f73, kFlagBit0>(73),
+    Flag<&T::task_flag_f73, kFlagSet>(73),
     Own<&WriteSummaryFlag>(74),
     Own<&WriteTaskSuccessors>(75),
     HostText<&T::task_type, kTaskTypeTexts, kTaskTypeCount>(76),
@@ -463,8 +466,8 @@ constexpr Rule kRules[] = {
     Duration<&T::scheduled_duration, &T::duration_unit>(375),
     Date<&T::scheduled_start, M::kBlank>(376, 0),
     Date<&T::scheduled_finish, M::kBlank>(377, 0),
-    Flag<&T::schedule_flags, kScheduleBit2>(378),
-    Flag<&T::schedule_flags, kScheduleBit5>(379),
+    Flag<&T::schedule_flags, kScheduleActive>(378),
+    Flag<&T::schedule_flags, kScheduleFlag0x20>(379),
     Own<&WriteSchedulingMode>(380),
 };
 
