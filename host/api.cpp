@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -97,7 +96,7 @@ namespace {
 // Project's default working time (8 hours a day, 40 a week, 20 days a month) and, for the
 // elapsed units, the calendar's.
 struct DurationUnit {
-    const char* text;
+    std::string_view text;
     double hours;
     bool elapsed;
 };
@@ -114,10 +113,12 @@ constexpr DurationUnit kDurationUnits[] = {
     {"emo", 720, true},       {"emon", 720, true},       {"emons", 720, true},
 };
 
+// The units are ASCII: letters compare without the locale's case tables.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // The duration a number followed by `after` shows: " hrs", " edays?", "d". None when `after`
@@ -169,17 +170,22 @@ mppfilter::DateTime MakeDateTime(const DateTime& moment) {
 }
 
 mppfilter::Cell MakeCell(const Field& field) {
-    using mppfilter::CellType;
-    Cell rendered = RenderCell(field);
     mppfilter::Cell cell;
-    cell.bare_number = rendered.kind == Cell::Kind::kNumber && rendered.shown.empty();
-    if (rendered.kind == Cell::Kind::kNumber && !rendered.shown.empty()) {
-        cell.number = std::move(rendered.text);
-        cell.text = std::move(rendered.shown);
-    } else {
-        cell.text = std::move(rendered.text);
-    }
-    if (rendered.kind == Cell::Kind::kEmpty) return cell;
+    FillCell(field, &cell);
+    return cell;
+}
+
+void FillCell(const Field& field, mppfilter::Cell* out) {
+    using mppfilter::CellType;
+    mppfilter::Cell& cell = *out;
+    // The rendering goes straight into the cell's own strings: a number shown otherwise ("£1.00")
+    // keeps its literal in number and the shown form in text.
+    const Cell::Kind kind = RenderCell(field, &cell.text, &cell.number);
+    if (kind == Cell::Kind::kNumber && !cell.number.empty()) cell.text.swap(cell.number);
+    cell.bare_number = kind == Cell::Kind::kNumber && cell.number.empty();
+    cell.type = CellType::kEmpty;
+    cell.value = std::monostate{};
+    if (kind == Cell::Kind::kEmpty) return;
     if (!field.value) {
         // The host's words for a flag, fixed for the process and looked up once; any other text
         // is text.
@@ -192,12 +198,12 @@ mppfilter::Cell MakeCell(const Field& field) {
         } else {
             cell.type = CellType::kText;
         }
-        return cell;
+        return;
     }
     if (const auto* date = std::get_if<Date>(&*field.value)) {
         cell.type = CellType::kDateTime;
         cell.value = MakeDateTime({date->julian_day, 0});
-        return cell;
+        return;
     }
     const NumberOf number = Number(*field.value);
     if (field.form == ValueForm::kShownText) {
@@ -210,18 +216,18 @@ mppfilter::Cell MakeCell(const Field& field) {
                 duration->hours = number.real;
                 cell.type = CellType::kDuration;
                 cell.value = std::move(*duration);
-                return cell;
+                return;
             }
         }
         cell.type = CellType::kText;
-        return cell;
+        return;
     }
     const size_t at = std::min(field.value_at, field.text.size());
     if (at == 0) {
         if (auto duration = ReadDuration(number.real, std::string_view(field.text).substr(at))) {
             cell.type = CellType::kDuration;
             cell.value = std::move(*duration);
-            return cell;
+            return;
         }
     }
     if (number.integer) {
@@ -231,7 +237,6 @@ mppfilter::Cell MakeCell(const Field& field) {
         cell.type = CellType::kReal;
         cell.value = number.real;
     }
-    return cell;
 }
 
 mppfilter::Property MakeProperty(const Property& property) {
@@ -280,8 +285,9 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
 void VisitorBridge::OnRecord(const Section&, const Record& record) {
     if (record.fields.empty()) return;
     Guarded([&] {
-        row_.cells.clear();
-        for (const Field& field : record.fields) row_.cells.push_back(MakeCell(field));
+        // The row's cells are remade in place, their strings' room kept from record to record.
+        row_.cells.resize(record.fields.size());
+        for (size_t i = 0; i < record.fields.size(); ++i) FillCell(record.fields[i], &row_.cells[i]);
         ++progress_.records;
         visitor_->OnRecord(section_, row_);
     });
@@ -381,6 +387,39 @@ private:
     mppfilter::Project* project_;
 };
 
+// The sink of Reader::Discard: everything the filter delivers goes, only the sections begun and
+// the records that held a field are counted, and pauses are answered as the model answers them.
+class DiscardSink : public OutputSink {
+public:
+    explicit DiscardSink(uint64_t pause_every) : pause_every_(pause_every) {}
+    void SectionBegin(uint32_t, uint32_t, uint32_t) override {
+        ++progress_.sections;
+        fields_ = false;
+    }
+    void FieldBegin() override { fields_ = true; }
+    void Value(const void*, const FieldDef*) override { fields_ = true; }
+    void Special(uint32_t code) override {
+        if (code == MPP_SPECIAL_END_FIELD) fields_ = true;
+    }
+    int32_t Break(uint32_t code) override {
+        if (code != MPP_BREAK_RECORD) {
+            fields_ = false;
+            return 0;
+        }
+        if (fields_) ++progress_.records;
+        fields_ = false;
+        ++breaks_;
+        return pause_every_ != 0 && breaks_ % pause_every_ == 0 ? MPP_BREAK_ANSWER_PAUSE : 0;
+    }
+    const mppfilter::Progress& progress() const { return progress_; }
+
+private:
+    uint64_t pause_every_;
+    uint64_t breaks_ = 0;
+    bool fields_ = false;  // a field arrived since the last break
+    mppfilter::Progress progress_;
+};
+
 }  // namespace
 
 }  // namespace mpp::host
@@ -390,9 +429,14 @@ namespace mppfilter {
 struct Reader::Impl {
     std::unique_ptr<mpp::host::FilterLibrary> filter;
 
-    // Reads an opened file (or the failure to open it) into the visitor.
-    void Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure, const std::string& path,
-             Visitor& visitor, const Options& options) const;
+    // Reads an opened file (or the failure to open it) into the visitor, or without one into a
+    // sink that discards everything; returns how far it got.
+    Progress Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure, const std::string& path,
+                 Visitor* visitor, const Options& options) const;
+    // Opens a file, or a compound document given as its bytes, and reads it as Run does.
+    Progress ReadPath(const std::string& path, Visitor* visitor, const Options& options) const;
+    Progress ReadBytes(std::span<const uint8_t> bytes, const std::string& name, Visitor* visitor,
+                       const Options& options) const;
 };
 
 Reader::Reader(const std::string& filter_library) : impl_(std::make_unique<Impl>()) {
@@ -407,8 +451,8 @@ Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 
-void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure,
-                       const std::string& path, Visitor& visitor, const Options& options) const {
+Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failure>& open_failure,
+                           const std::string& path, Visitor* visitor, const Options& options) const {
     using namespace mpp::host;
     if (file == nullptr) throw Error(open_failure->category, path, "", open_failure->cause);
     const Identification id = IdentifyFileId(file);
@@ -421,26 +465,36 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
     if (info.format_name.empty()) info.format_name = "unknown version";
     const std::string format = info.format_name + " (" + std::to_string(file_id) + ")";
 
-    VisitorBridge bridge(&visitor);
-    ModelSink model(&bridge);
-    model.set_pause_every(options.pause_every);
-    // The converters hand over the bytes of every range they run on: the model keeps those of
-    // the embedded items. The handler and the notes format are this thread's.
-    SetConvertedBytesHandler([&model](HostValue, const std::vector<uint8_t>& bytes) { model.ConvertedBytes(bytes); });
+    // The visitor's side (the model and the bridge into the public types), or the discarding sink.
+    std::optional<VisitorBridge> bridge;
+    std::optional<ModelSink> model;
+    std::optional<DiscardSink> discard;
+    if (visitor != nullptr) {
+        bridge.emplace(visitor);
+        model.emplace(&*bridge);
+        model->set_pause_every(options.pause_every);
+        // The converters hand over the bytes of every range they run on: the model keeps those
+        // of the embedded items. The handler and the notes format are this thread's.
+        SetConvertedBytesHandler(
+            [&model](HostValue, const std::vector<uint8_t>& bytes) { model->ConvertedBytes(bytes); });
+    } else {
+        discard.emplace(options.pause_every);
+    }
+    OutputSink& target = model ? static_cast<OutputSink&>(*model) : *discard;
     SetNotesFormat(options.notes == NotesFormat::kRtf ? mpp::host::NotesFormat::kRtf
                                                       : mpp::host::NotesFormat::kPlainText);
     if (options.buffer_kb != 0) SetReaderBufferKb(options.buffer_kb);
-    TraceSink trace(&model);  // writes each call's line, then hands it to the model
-    OutputSink& sink = options.trace ? static_cast<OutputSink&>(trace) : model;
+    TraceSink trace(&target);  // writes each call's line, then hands it on
+    OutputSink& sink = options.trace ? static_cast<OutputSink&>(trace) : target;
 
-    visitor.OnBegin(info);
+    if (visitor != nullptr) visitor->OnBegin(info);
     RunOptions run_options;
     run_options.save_and_restore = options.save_and_restore;
     const RunResult run = RunDocument(*filter, file, file_id, sink, run_options);
     const std::string damaged_stream = mpp::host::DamagedStream(file);
     file->ops.Close(file);
     SetConvertedBytesHandler({});
-    model.Finish();
+    if (model) model->Finish();
     std::optional<Failure> failure = RunFailure(run);
     // A stream the directory promises that cannot be read whole is damage, also when the filter
     // read on without it.
@@ -449,7 +503,7 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
                           "the file is damaged: stream \"" + damaged_stream + "\" cannot be read whole"};
     // A visitor's exception goes to the caller once the reading is over; running out of memory
     // in the model or a visitor is the reading's own failure.
-    std::exception_ptr thrown = bridge.exception();
+    std::exception_ptr thrown = bridge ? bridge->exception() : nullptr;
     if (thrown) {
         try {
             std::rethrow_exception(thrown);
@@ -459,27 +513,46 @@ void Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::Failu
         } catch (...) {
         }
     }
-    visitor.OnEnd(run.open_result == MPP_OPEN_OK, !failure && !thrown);
+    if (visitor != nullptr) visitor->OnEnd(run.open_result == MPP_OPEN_OK, !failure && !thrown);
     if (options.trace)
         for (const std::string& line : trace.lines()) options.trace(line);
     if (thrown) std::rethrow_exception(thrown);
-    if (failure) throw Error(failure->category, path, format, failure->cause, bridge.progress());
+    const Progress progress = bridge ? bridge->progress() : discard->progress();
+    if (failure) throw Error(failure->category, path, format, failure->cause, progress);
+    return progress;
 }
 
-void Reader::Stream(const std::string& path, Visitor& visitor, const Options& options) const {
+Progress Reader::Impl::ReadPath(const std::string& path, Visitor* visitor, const Options& options) const {
     mpp::host::OpenError error = mpp::host::OpenError::kNone;
     std::string message;
     StorageObject* file = mpp::host::OpenCompoundFile(path, &error, &message);
-    impl_->Run(file, mpp::host::OpenFailure(error, message), path, visitor, options);
+    return Run(file, mpp::host::OpenFailure(error, message), path, visitor, options);
 }
 
-void Reader::Stream(std::span<const uint8_t> bytes, const std::string& name, Visitor& visitor,
-                    const Options& options) const {
+Progress Reader::Impl::ReadBytes(std::span<const uint8_t> bytes, const std::string& name, Visitor* visitor,
+                                 const Options& options) const {
     mpp::host::OpenError error = mpp::host::OpenError::kNone;
     std::string message;
     StorageObject* file =
         mpp::host::OpenCompoundBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), name, &error, &message);
-    impl_->Run(file, mpp::host::OpenFailure(error, message), name, visitor, options);
+    return Run(file, mpp::host::OpenFailure(error, message), name, visitor, options);
+}
+
+void Reader::Stream(const std::string& path, Visitor& visitor, const Options& options) const {
+    impl_->ReadPath(path, &visitor, options);
+}
+
+void Reader::Stream(std::span<const uint8_t> bytes, const std::string& name, Visitor& visitor,
+                    const Options& options) const {
+    impl_->ReadBytes(bytes, name, &visitor, options);
+}
+
+Progress Reader::Discard(const std::string& path, const Options& options) const {
+    return impl_->ReadPath(path, nullptr, options);
+}
+
+Progress Reader::Discard(std::span<const uint8_t> bytes, const std::string& name, const Options& options) const {
+    return impl_->ReadBytes(bytes, name, nullptr, options);
 }
 
 Project Reader::Read(const std::string& path, const Options& options) const {

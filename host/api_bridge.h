@@ -14,6 +14,8 @@ namespace mpp::host {
 
 // The public cell of a field: its rendering (RenderCell) and its typed value.
 mppfilter::Cell MakeCell(const Field& field);
+// The same into a cell already made, every member replaced (its strings' room reused).
+void FillCell(const Field& field, mppfilter::Cell* cell);
 mppfilter::DateTime MakeDateTime(const DateTime& moment);
 mppfilter::Property MakeProperty(const Property& property);
 

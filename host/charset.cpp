@@ -139,13 +139,27 @@ const CharsetInfo& TextDecoder::CurrentCharset() {
         described_info_ = DescribeCharset(charset_);
         described_charset_ = charset_;
         described_ = true;
+        ascii_is_itself_ = -1;
     }
     return described_info_;
 }
 
+bool TextDecoder::AsciiIsItself() {
+    const CharsetInfo& info = CurrentCharset();
+    if (ascii_is_itself_ < 0) {
+        bool itself = true;
+        if (info.form == CharsetInfo::Form::kCodePage && !info.iconv_name.empty()) {
+            const Converter& converter = ConverterFor(info.iconv_name);
+            itself = converter.cd == nullptr || converter.ascii_is_itself;
+        }
+        ascii_is_itself_ = itself ? 1 : 0;
+    }
+    return ascii_is_itself_ == 1;
+}
+
 void TextDecoder::Add(uint32_t unit, uint32_t charset) {
     if (charset != charset_) {
-        DecodePending();
+        DecodePending(&decoded_);
         charset_ = charset;
     }
     pending_.push_back(static_cast<uint16_t>(unit));
@@ -153,38 +167,53 @@ void TextDecoder::Add(uint32_t unit, uint32_t charset) {
 
 void TextDecoder::Add(const uint16_t* units, size_t count, uint32_t charset) {
     if (charset != charset_) {
-        DecodePending();
+        DecodePending(&decoded_);
         charset_ = charset;
     }
     pending_.insert(pending_.end(), units, units + count);
 }
 
 void TextDecoder::Flush(std::string* out) {
-    DecodePending();
+    // Text in one set, the usual case, goes straight to its place.
+    if (decoded_.empty()) {
+        DecodePending(out);
+        return;
+    }
+    DecodePending(&decoded_);
     out->append(decoded_);
     decoded_.clear();
 }
 
-void TextDecoder::DecodePending() {
+void TextDecoder::DecodePending(std::string* into) {
     if (pending_.empty()) return;
+    // Most texts are ASCII, which most sets leave as it is: copied without a conversion.
+    if (std::all_of(pending_.begin(), pending_.end(), [](uint16_t unit) { return unit < 0x80; }) &&
+        AsciiIsItself()) {
+        const size_t at = into->size();
+        into->resize(at + pending_.size());
+        std::transform(pending_.begin(), pending_.end(), into->begin() + static_cast<ptrdiff_t>(at),
+                       [](uint16_t unit) { return static_cast<char>(unit); });
+        pending_.clear();
+        return;
+    }
     const CharsetInfo& info = CurrentCharset();
     if (info.form == CharsetInfo::Form::kCodePage && !info.iconv_name.empty()) {
-        DecodeCodePage(info);
+        DecodeCodePage(info, into);
     } else {
-        decoded_.append(Utf8(pending_.data(), pending_.size()));
+        into->append(Utf8(pending_.data(), pending_.size()));
     }
     pending_.clear();
 }
 
-void TextDecoder::DecodeCodePage(const CharsetInfo& info) {
+void TextDecoder::DecodeCodePage(const CharsetInfo& info, std::string* into) {
     std::string bytes;
     std::vector<uint16_t> wide;
     auto flush_bytes = [&] {
-        if (!bytes.empty()) ConvertBytes(info.iconv_name, bytes);
+        if (!bytes.empty()) ConvertBytes(info.iconv_name, bytes, into);
         bytes.clear();
     };
     auto flush_wide = [&] {
-        if (!wide.empty()) decoded_.append(Utf8(wide.data(), wide.size()));
+        if (!wide.empty()) into->append(Utf8(wide.data(), wide.size()));
         wide.clear();
     };
     for (uint16_t unit : pending_) {
@@ -205,19 +234,19 @@ void TextDecoder::DecodeCodePage(const CharsetInfo& info) {
     flush_wide();
 }
 
-void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string& bytes) {
+void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string& bytes, std::string* into) {
     const Converter& converter = ConverterFor(iconv_name);
     auto* cd = static_cast<iconv_t>(converter.cd);
     if (cd != nullptr && converter.ascii_is_itself &&
         std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
-        decoded_.append(bytes);
+        into->append(bytes);
         return;
     }
     if (cd == nullptr) {
         // No converter for the set: bytes read as Latin-1.
         std::vector<uint16_t> units(bytes.begin(), bytes.end());
         for (uint16_t& u : units) u &= 0xFF;
-        decoded_.append(Utf8(units.data(), units.size()));
+        into->append(Utf8(units.data(), units.size()));
         return;
     }
     std::string buffer(bytes.size() * 4 + 16, '\0');
@@ -227,11 +256,11 @@ void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string&
         char* out = buffer.data();
         size_t out_left = buffer.size();
         const size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
-        decoded_.append(buffer.data(), buffer.size() - out_left);
+        into->append(buffer.data(), buffer.size() - out_left);
         if (rc != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) continue;
         // A byte that starts no character of the set, or a character cut short at the end.
-        AppendReplacement(&decoded_);
+        AppendReplacement(into);
         ++in;
         --in_left;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -239,7 +268,7 @@ void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string&
     char* out = buffer.data();
     size_t out_left = buffer.size();
     iconv(cd, nullptr, nullptr, &out, &out_left);
-    decoded_.append(buffer.data(), buffer.size() - out_left);
+    into->append(buffer.data(), buffer.size() - out_left);
 }
 
 }  // namespace mpp::host

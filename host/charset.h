@@ -57,11 +57,11 @@ public:
     bool empty() const { return pending_.empty() && decoded_.empty(); }
 
 private:
-    // Decodes the pending units (all in charset_) into decoded_.
-    void DecodePending();
-    void DecodeCodePage(const CharsetInfo& info);
-    // Converts bytes of the named set into decoded_.
-    void ConvertBytes(const std::string& iconv_name, const std::string& bytes);
+    // Decodes the pending units (all in charset_) onto the end of *into.
+    void DecodePending(std::string* into);
+    void DecodeCodePage(const CharsetInfo& info, std::string* into);
+    // Converts bytes of the named set onto the end of *into.
+    void ConvertBytes(const std::string& iconv_name, const std::string& bytes, std::string* into);
 
     // An iconv converter, and whether it turns every byte below 0x80 into that same byte (so
     // that a text of such bytes alone is its own UTF-8, as in the Windows code pages; not so in
@@ -73,6 +73,9 @@ private:
     const Converter& ConverterFor(const std::string& iconv_name);
     // DescribeCharset of charset_, kept while the set stays the same.
     const CharsetInfo& CurrentCharset();
+    // Whether units below 0x80 in charset_ are their own UTF-8: in Unicode, and in a code page
+    // whose converter keeps them or that has none (its bytes read as Latin-1).
+    bool AsciiIsItself();
 
     uint32_t charset_ = 0;
     std::vector<uint16_t> pending_;
@@ -81,6 +84,7 @@ private:
     bool described_ = false;  // described_info_ is DescribeCharset(described_charset_)
     uint32_t described_charset_ = 0;
     CharsetInfo described_info_;
+    int ascii_is_itself_ = -1;  // AsciiIsItself() of described_charset_; -1 until asked
 };
 
 }  // namespace mpp::host

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "host/properties.h"
 #include "host/strings.h"
@@ -26,14 +27,47 @@ T Load(const void* p) {
     return v;
 }
 
+// Numbers in decimal; floats and doubles in the shortest form that reads back to the same value.
 template <typename T>
-std::string Shortest(T v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+void AppendNumber(std::string* out, T v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v)) {
+            out->append(std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity");
+            return;
+        }
+    }
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
+    out->append(buf, result.ptr);
 }
+
+template <typename T>
+std::string Shortest(T v) {
+    std::string text;
+    AppendNumber(&text, v);
+    return text;
+}
+
+// A Julian day as YYYY-MM-DD.
+void AppendJulianDay(std::string* out, int64_t julian_day) {
+    const CivilDay civil = CivilFromJulianDay(julian_day);
+    if (civil.year < 0 || civil.year > 9999) {
+        // Years outside four digits keep their sign and digits.
+        char buf[80];
+        const int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(civil.year),
+                                    civil.month, civil.day);
+        out->append(buf, static_cast<size_t>(n));
+        return;
+    }
+    const auto digit = [](uint64_t n) { return static_cast<char>('0' + n % 10); };
+    const auto year = static_cast<uint64_t>(civil.year);
+    const char text[10] = {digit(year / 1000),  digit(year / 100), digit(year / 10), digit(year), '-',
+                           digit(civil.month / 10), digit(civil.month), '-', digit(civil.day / 10), digit(civil.day)};
+    out->append(text, sizeof text);
+}
+
+// A text of spaces alone (or none): the file's empty text.
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool IsFiniteNumber(const TypedValue& value) {
     if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
@@ -77,7 +111,7 @@ void ModelSink::SectionBegin(uint32_t, uint32_t, uint32_t) {
     section_.key = "section" + std::to_string(section_.index);
     in_section_ = true;
     announced_ = false;
-    record_.fields.clear();
+    ClearRecord();
     field_open_ = false;
 }
 
@@ -127,17 +161,28 @@ void ModelSink::AnnounceSection() {
 
 void ModelSink::OpenField() {
     if (!announced_) AnnounceSection();
-    field_ = Field{};
+    // The field is made in its place at the end of the record, in the room of an earlier text.
+    field_ = &record_.fields.emplace_back();
+    if (!spare_texts_.empty()) {
+        field_->text = std::move(spare_texts_.back());
+        spare_texts_.pop_back();
+    }
     field_open_ = true;
 }
 
-void ModelSink::FlushText() { decoder_.Flush(&field_.text); }
+void ModelSink::FlushText() { decoder_.Flush(&field_->text); }
 
 void ModelSink::CloseField() {
     FlushText();
-    record_.fields.push_back(std::move(field_));
-    field_ = Field{};
     field_open_ = false;
+}
+
+void ModelSink::ClearRecord() {
+    for (Field& field : record_.fields) {
+        field.text.clear();
+        spare_texts_.push_back(std::move(field.text));
+    }
+    record_.fields.clear();
 }
 
 void ModelSink::FieldBegin() {
@@ -151,10 +196,10 @@ void ModelSink::Value(const void* value, const FieldDef*) {
     if (!field_open_) OpenField();
     // The field's position in the record, not the session's: a field ended without a begin
     // still takes its column here.
-    const size_t index = record_.fields.size();
+    const size_t index = record_.fields.size() - 1;
     if (index >= section_.columns.size()) return;
     const Column& column = section_.columns[index];
-    if (column.third == kValueEmbedded) field_.embedded = true;
+    if (column.third == kValueEmbedded) field_->embedded = true;
     if (value == nullptr) return;
 
     std::optional<mpp::host::TypedValue> typed;
@@ -172,12 +217,12 @@ void ModelSink::Value(const void* value, const FieldDef*) {
         if (day >= 0) typed = Date{int64_t{section_.date_origin} + day};
     }
     FlushText();
-    if (!field_.value) {
-        field_.value = typed;
-        field_.value_at = field_.text.size();
+    if (!field_->value) {
+        field_->value = typed;
+        field_->value_at = field_->text.size();
     } else {
         // A second value in one field stays in its place, as text.
-        field_.text += RenderValue(*typed);
+        AppendValue(&field_->text, *typed);
     }
 }
 
@@ -218,7 +263,7 @@ void ModelSink::HostString(uint32_t id) {
     if (!InRecords()) return;
     if (!field_open_) OpenField();
     FlushText();
-    field_.text += HostStringUtf8(id);
+    field_->text += HostStringUtf8(id);
 }
 
 void ModelSink::Charset(uint32_t charset) { charset_ = charset; }
@@ -226,7 +271,7 @@ void ModelSink::Charset(uint32_t charset) { charset_ = charset; }
 void ModelSink::TextAttribute(uint32_t a, uint32_t b, uint32_t on, uint32_t d) {
     if (!in_section_ || !field_open_) return;
     FlushText();
-    field_.attributes.push_back({field_.text.size(), a, b, on, d});
+    field_->attributes.push_back({field_->text.size(), a, b, on, d});
 }
 
 void ModelSink::Special(uint32_t code) {
@@ -236,10 +281,10 @@ void ModelSink::Special(uint32_t code) {
         return;
     }
     if (!InRecords()) return;
-    if ((code == MPP_SPECIAL_SHOWN_NUMBER || code == MPP_SPECIAL_SHOWN_TEXT) && field_open_ && field_.value) {
+    if ((code == MPP_SPECIAL_SHOWN_NUMBER || code == MPP_SPECIAL_SHOWN_TEXT) && field_open_ && field_->value) {
         // What follows shows the value; what came before it stays.
         FlushText();
-        field_.form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber : ValueForm::kShownText;
+        field_->form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber : ValueForm::kShownText;
         return;
     }
     if (code != MPP_SPECIAL_END_FIELD) return;
@@ -254,7 +299,7 @@ int32_t ModelSink::Break(uint32_t code) {
             if (field_open_) CloseField();
             if (!announced_) AnnounceSection();
             consumer_->OnRecord(section_, record_);
-            record_.fields.clear();
+            ClearRecord();
         }
         if (pause_every_ != 0 && record_breaks_ % pause_every_ == 0) {
             ++pauses_;
@@ -268,7 +313,7 @@ int32_t ModelSink::Break(uint32_t code) {
         if (!record_.fields.empty()) {
             if (!announced_) AnnounceSection();
             consumer_->OnRecord(section_, record_);
-            record_.fields.clear();
+            ClearRecord();
         }
         EndSection();
     }
@@ -280,7 +325,7 @@ void ModelSink::EndSection() {
     consumer_->OnSectionEnd(section_);
     in_section_ = false;
     announced_ = false;
-    record_.fields.clear();
+    ClearRecord();
     field_open_ = false;
 }
 
@@ -297,7 +342,7 @@ void ModelSink::DropGroups() {
 void ModelSink::Finish() {
     DropGroups();
     if (!in_section_) return;
-    record_.fields.clear();
+    ClearRecord();
     field_open_ = false;
     std::string dropped;
     decoder_.Flush(&dropped);
@@ -535,10 +580,9 @@ CivilDay CivilFromJulianDay(int64_t julian_day) {
 }
 
 std::string FormatJulianDay(int64_t julian_day) {
-    const CivilDay civil = CivilFromJulianDay(julian_day);
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(civil.year), civil.month, civil.day);
-    return buf;
+    std::string text;
+    AppendJulianDay(&text, julian_day);
+    return text;
 }
 
 std::string FormatDateTime(const DateTime& moment) {
@@ -572,35 +616,58 @@ std::string RenderPropertyValue(const PropertyValue& value) {
     return std::visit(Render{}, value);
 }
 
+void AppendValue(std::string* out, const TypedValue& value) {
+    std::visit(
+        [out](auto v) {
+            if constexpr (std::is_same_v<decltype(v), Date>)
+                AppendJulianDay(out, v.julian_day);
+            else
+                AppendNumber(out, v);
+        },
+        value);
+}
+
 std::string RenderValue(const TypedValue& value) {
-    if (const auto* u = std::get_if<uint32_t>(&value)) return std::to_string(*u);
-    if (const auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
-    if (const auto* f = std::get_if<float>(&value)) return Shortest(*f);
-    if (const auto* d = std::get_if<double>(&value)) return Shortest(*d);
-    return FormatJulianDay(std::get<Date>(value).julian_day);
+    std::string text;
+    AppendValue(&text, value);
+    return text;
 }
 
 const std::string& CellText(const Cell& cell) {
     return cell.kind == Cell::Kind::kNumber && !cell.shown.empty() ? cell.shown : cell.text;
 }
 
-Cell RenderCell(const Field& field) {
-    if (!field.value) {
-        // Only spaces: the file's empty text (" " for no predecessors, no notes, …).
-        if (field.text.find_first_not_of(' ') == std::string::npos) return {};
-        return {Cell::Kind::kText, field.text};
+Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown) {
+    text->clear();
+    shown->clear();
+    // Only spaces: the file's empty text (" " for no predecessors, no notes, …).
+    const auto characters = [&] {
+        if (Blank(field.text)) return Cell::Kind::kEmpty;
+        text->assign(field.text);
+        return Cell::Kind::kText;
+    };
+    if (!field.value) return characters();
+    if (field.form == ValueForm::kShownNumber && IsFiniteNumber(*field.value)) {
+        AppendValue(text, *field.value);
+        shown->assign(field.text);
+        return Cell::Kind::kNumber;
     }
-    std::string rendered = RenderValue(*field.value);
-    if (field.form == ValueForm::kShownNumber && IsFiniteNumber(*field.value))
-        return {Cell::Kind::kNumber, std::move(rendered), field.text};
-    if (field.form != ValueForm::kInText) {
-        if (field.text.find_first_not_of(' ') == std::string::npos) return {};
-        return {Cell::Kind::kText, field.text};
+    if (field.form != ValueForm::kInText) return characters();
+    if (field.text.empty() && IsFiniteNumber(*field.value)) {
+        AppendValue(text, *field.value);
+        return Cell::Kind::kNumber;
     }
-    if (field.text.empty() && IsFiniteNumber(*field.value)) return {Cell::Kind::kNumber, std::move(rendered)};
     const size_t at = std::min(field.value_at, field.text.size());
-    std::string text = field.text.substr(0, at) + rendered + field.text.substr(at);
-    return {Cell::Kind::kText, std::move(text)};
+    text->append(field.text, 0, at);
+    AppendValue(text, *field.value);
+    text->append(field.text, at);
+    return Cell::Kind::kText;
+}
+
+Cell RenderCell(const Field& field) {
+    Cell cell;
+    cell.kind = RenderCell(field, &cell.text, &cell.shown);
+    return cell;
 }
 
 }  // namespace mpp::host

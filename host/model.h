@@ -247,6 +247,8 @@ private:
     std::string NameText(const std::u16string& units, uint64_t handle);
     void OpenField();
     void CloseField();
+    // Empties the record, keeping its fields' text buffers for the fields to come.
+    void ClearRecord();
     void FlushText();
     void AnnounceSection();
     void EndSection();
@@ -268,7 +270,8 @@ private:
     Section section_;
     Record record_;
     bool field_open_ = false;
-    Field field_;
+    Field* field_ = nullptr;  // while field_open_: the open field, the record's last
+    std::vector<std::string> spare_texts_;  // texts of records delivered, emptied, for their room
 
     std::vector<OpenGroup> groups_;
     TextDecoder group_decoder_;               // text of the open group, flushed into …
@@ -332,11 +335,16 @@ const std::string& CellText(const Cell& cell);
 // characters ("8 hrs", "50%", "Yes", "2014-11-11"), or the characters alone where they show
 // the value in a form of their own ("1 min", "2 edays?").
 Cell RenderCell(const Field& field);
+// The same into the buffers of a cell already made (its text and shown form are replaced), so
+// that a writer that renders record after record reuses their room; returns the cell's kind.
+Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown);
 
 // A typed value as text: integers in decimal, floats and doubles in the shortest form that
 // reads back to the same value of their own precision, dates as YYYY-MM-DD; a value that is
 // not a finite number as "NaN", "Infinity" or "-Infinity".
 std::string RenderValue(const TypedValue& value);
+// The same, appended to *out.
+void AppendValue(std::string* out, const TypedValue& value);
 
 // The civil date of a Julian day number (proleptic Gregorian).
 struct CivilDay {

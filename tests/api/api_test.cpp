@@ -136,6 +136,42 @@ TEST(Cells, ShownForms) {
     EXPECT_EQ(shown(1.0f, mpp::host::ValueForm::kShownText, "odd").type, CellType::kText);
 }
 
+// A row's cells are filled in place record after record: whatever a cell held before, it then
+// holds what a cell made afresh holds.
+TEST(Cells, FilledInPlaceAsIfMadeAfresh) {
+    auto shown = [](mpp::host::TypedValue value, mpp::host::ValueForm form, std::string text) {
+        mpp::host::Field field = ValueField(value, std::move(text));
+        field.form = form;
+        return field;
+    };
+    const mpp::host::Field fields[] = {
+        {},
+        TextField("Design of the foundations, second phase"),
+        TextField("Yes"),
+        ValueField(uint32_t{7}),
+        ValueField(40.0, "$/hr", 1),
+        ValueField(mpp::host::Date{2456973}),
+        ValueField(8.0f, " hrs"),
+        shown(1234.5, mpp::host::ValueForm::kShownNumber, "\xC2\xA3" "1,234.50"),
+        shown(14.0f, mpp::host::ValueForm::kShownText, "2 days?"),
+        shown(1.0f, mpp::host::ValueForm::kShownText, "odd"),
+    };
+    for (const mpp::host::Field& before : fields) {
+        for (const mpp::host::Field& field : fields) {
+            mppfilter::Cell cell;
+            mpp::host::FillCell(before, &cell);
+            mpp::host::FillCell(field, &cell);
+            const mppfilter::Cell fresh = mpp::host::MakeCell(field);
+            SCOPED_TRACE("\"" + fresh.text + "\" after \"" + mpp::host::MakeCell(before).text + "\"");
+            EXPECT_EQ(cell.type, fresh.type);
+            EXPECT_EQ(cell.text, fresh.text);
+            EXPECT_EQ(cell.bare_number, fresh.bare_number);
+            EXPECT_EQ(cell.number, fresh.number);
+            EXPECT_TRUE(cell.value == fresh.value);
+        }
+    }
+}
+
 TEST(Properties, ValuesAndTheirText) {
     mpp::host::Property property;
     property.code = 23;
@@ -232,6 +268,14 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     size_t rows = 0;
     for (const mppfilter::Table& table : whole.tables) rows += table.rows.size();
     EXPECT_EQ(events.records, rows);
+
+    // Read and discarded, from the file and from its bytes: the same sections and records.
+    for (const mppfilter::Progress& discarded :
+         {reader_.Discard(MPP_SAMPLE_PATH), reader_.Discard(FileBytes(MPP_SAMPLE_PATH), name)}) {
+        EXPECT_EQ(discarded.sections, whole.tables.size());
+        EXPECT_EQ(discarded.records, rows);
+    }
+    EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
 }
 
 TEST_F(Reading, ErrorsCarryTheirCategory) {
@@ -263,12 +307,17 @@ TEST_F(Reading, ErrorsCarryTheirCategory) {
         {"2007 file read as 2000", project("p2007.mpp", "   112", 0), 1224, ErrorCategory::kVersionMismatch,
          "does not match", "Microsoft Project 2000 (1224)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Read whole, or read and discarded: the same error.
+    for (const Case& c : cases)
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (discard ? ", discarded" : ""));
         try {
             mppfilter::Options options;
             options.file_id = c.file_id;
-            reader_.Read(c.path, options);
+            if (discard)
+                reader_.Discard(c.path, options);
+            else
+                reader_.Read(c.path, options);
             ADD_FAILURE() << "no error";
         } catch (const mppfilter::Error& e) {
             EXPECT_EQ(e.category(), c.category);

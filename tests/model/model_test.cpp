@@ -399,6 +399,29 @@ TEST(Model, ShownFormsAndBlankTexts) {
         EXPECT_EQ(cells[0], c.cell) << c.what;
         EXPECT_EQ(CellText(cells[0]), c.csv) << c.what;
     }
+    // Record after record in one section, each case after every other: the room the model and
+    // the rendering keep from one field for the next carries nothing of it over.
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Value", kDoubleKind}});
+    for (const Case& before : cases) {
+        for (const Case& c : cases) {
+            before.deliver(f.feed);
+            f.feed.EndRecord();
+            c.deliver(f.feed);
+            f.feed.EndRecord();
+        }
+    }
+    f.feed.EndSection();
+    const std::vector<Record>& records = f.document.tables.at(0).records;
+    ASSERT_EQ(records.size(), 2 * std::size(cases) * std::size(cases));
+    std::string text = "left over", shown = "left over";
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Case& c = cases[i % 2 == 0 ? i / 2 / std::size(cases) : i / 2 % std::size(cases)];
+        ASSERT_EQ(records[i].fields.size(), 1u) << c.what;
+        EXPECT_EQ(RenderCell(records[i].fields[0]), c.cell) << c.what << " as record " << i;
+        const Cell::Kind kind = RenderCell(records[i].fields[0], &text, &shown);
+        EXPECT_EQ(Cell(kind, text, shown), c.cell) << c.what << " rendered in place, record " << i;
+    }
 }
 
 // The typed value of a shown duration stays in hours, for consumers that compare values.

@@ -219,9 +219,12 @@ TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
         {"2007 file read as 2000", WriteProject("p2007.mpp", "   112"), {"--file-id", "1224"}, 5,
          "does not match"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // The terminal view, and none, which reads without writing: the same codes and causes.
+    for (const Case& c : cases)
+    for (const bool none : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (none ? ", --format none" : ""));
         std::vector<std::string> args = c.extra;
+        if (none) args.insert(args.end(), {"--format", "none"});
         args.push_back(c.path);
         Ran r = Cat(args);
         EXPECT_EQ(r.exit_code, c.exit_code);
@@ -229,6 +232,9 @@ TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    Ran none = Cat({"--format", "none", MPP_SAMPLE_PATH});
+    EXPECT_EQ(none.exit_code, 0) << none.err;
+    EXPECT_EQ(none.out + none.err, "");
 }
 
 TEST_F(Mppcat, EveryFileIsTriedAndTheHighestCodeWins) {
@@ -322,6 +328,7 @@ TEST_F(Mppcat, OutputOptionsThatDoNotGoTogether) {
         {"--format", "xml"},
         {"--section", "calendars"},
         {"--pause-every", "0"},
+        {"--format", "none", "--out", dir_.string()},                     // none writes nothing
     };
     for (std::vector<std::string> args : cases) {
         args.push_back(MPP_SAMPLE_PATH);

@@ -131,7 +131,9 @@ public:
 
     void OnSectionBegin(const mppfilter::Section& section) override {
         SectionFileWriter::OnSectionBegin(section);
-        labels_ = UniqueLabels(section.columns);
+        // Each column's key, written once for the section.
+        keys_.clear();
+        for (const std::string& label : UniqueLabels(section.columns)) keys_.push_back(Key(label));
         rows_ = 0;
         prefix_ = "{\"section\":";
         AppendJsonString(&prefix_, section.key);
@@ -140,12 +142,13 @@ public:
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
-        line_ = prefix_ + std::to_string(rows_++) + ",\"fields\":{";
+        line_.assign(prefix_);
+        line_ += std::to_string(rows_++);
+        line_ += ",\"fields\":{";
         for (size_t i = 0; i < row.cells.size(); ++i) {
             if (i != 0) line_ += ',';
             // A record longer than its field list keeps its extra fields, by position.
-            AppendJsonString(&line_, i < labels_.size() ? labels_[i] : "Field " + std::to_string(i + 1));
-            line_ += ':';
+            line_ += i < keys_.size() ? keys_[i] : Key("Field " + std::to_string(i + 1));
             AppendJsonCell(&line_, row.cells[i]);
         }
         line_ += "}}\n";
@@ -153,7 +156,15 @@ public:
     }
 
 private:
-    std::vector<std::string> labels_;
+    // A label as a member's key: the JSON string and its colon.
+    static std::string Key(const std::string& label) {
+        std::string key;
+        AppendJsonString(&key, label);
+        key += ':';
+        return key;
+    }
+
+    std::vector<std::string> keys_;
     uint64_t rows_ = 0;
     std::string prefix_, line_;
 };

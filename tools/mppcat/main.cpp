@@ -139,11 +139,19 @@ int RunFile(const mppfilter::Reader& reader, const Options& options, const std::
     TraceHeading heading(visitor);
     if (headed && options.trace) visitor = &heading;
     try {
+        // none: the filter's own work, everything it delivers discarded.
+        const bool discard = options.format == "none";
+        const mppfilter::Options read = ReadOptions(options);
         if (path == "-") {
             const std::vector<uint8_t> bytes = ReadStdin();
-            reader.Stream(bytes, path, *visitor, ReadOptions(options));
+            if (discard)
+                reader.Discard(bytes, path, read);
+            else
+                reader.Stream(bytes, path, *visitor, read);
+        } else if (discard) {
+            reader.Discard(path, read);
         } else {
-            reader.Stream(path, *visitor, ReadOptions(options));
+            reader.Stream(path, *visitor, read);
         }
     } catch (const mppfilter::Error& e) {
         *error = e.what();
@@ -398,8 +406,8 @@ with several files the highest.)");
     app.add_option("files", options.files, "Project files to read")->required();
     auto* format = app.add_option("--format", options.format,
                                   "Write the tables as json, jsonl, csv or sqlite, the schedule as an html page, "
-                                  "or its texts as text (default: a summary)")
-                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html", "text"}));
+                                  "or its texts as text; none reads the file and writes nothing (default: a summary)")
+                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html", "text", "none"}));
     auto* out = app.add_option("--out", options.out_dir,
                                "Write into this directory: a file per section (csv, jsonl), document.json, "
                                "document.txt or schedule.html; with sqlite the database file, with html also the "
@@ -456,6 +464,8 @@ with several files the highest.)");
         if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
         if (!options.out_dir.empty() && options.format.empty())
             throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite, html or text");
+        if (options.format == "none" && (!options.out_dir.empty() || !options.items_dir.empty()))
+            throw CLI::ValidationError("--format none", "writes nothing: give no --out or --extract-items");
         if (options.format == "sqlite" && options.out_dir.empty())
             throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
         if (options.format == "html" && options.files.size() > 1 && (options.out_dir.empty() || NamesOneFile(options)))

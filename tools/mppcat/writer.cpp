@@ -140,6 +140,18 @@ size_t Utf8Length(std::string_view s, size_t i) {
 void AppendJsonString(std::string* out, std::string_view s) {
     out->push_back('"');
     for (size_t i = 0; i < s.size();) {
+        // A run of characters that stand for themselves goes at once.
+        size_t plain = i;
+        while (plain < s.size()) {
+            const auto b = static_cast<unsigned char>(s[plain]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+            ++plain;
+        }
+        if (plain != i) {
+            out->append(s.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             const size_t n = Utf8Length(s, i);

@@ -245,6 +245,11 @@ public:
     void Stream(const std::string& path, Visitor& visitor, const Options& options = {}) const;
     void Stream(std::span<const uint8_t> bytes, const std::string& name, Visitor& visitor,
                 const Options& options = {}) const;
+    // Reads the file through the filter and discards what it delivers, building no record: the
+    // filter's own cost, and a check that the file reads to the end. Throws Error as Stream
+    // does; returns how far it got (sections are counted, their keys are not known).
+    Progress Discard(const std::string& path, const Options& options = {}) const;
+    Progress Discard(std::span<const uint8_t> bytes, const std::string& name, const Options& options = {}) const;
 
 private:
     struct Impl;
