@@ -173,6 +173,35 @@ void TextDecoder::Add(const uint16_t* units, size_t count, uint32_t charset) {
     pending_.insert(pending_.end(), units, units + count);
 }
 
+bool TextDecoder::Direct(uint32_t charset) {
+    if (!pending_.empty() || !decoded_.empty()) return false;
+    charset_ = charset;
+    return AsciiIsItself();
+}
+
+void TextDecoder::AppendAscii(std::string* out, const uint16_t* units, size_t count) {
+    const size_t at = out->size();
+    out->resize(at + count);
+    std::transform(units, units + count, out->begin() + static_cast<ptrdiff_t>(at),
+                   [](uint16_t unit) { return static_cast<char>(unit); });
+}
+
+void TextDecoder::AddTo(std::string* out, uint32_t unit, uint32_t charset) {
+    if (unit < 0x80 && Direct(charset)) {
+        out->push_back(static_cast<char>(unit));
+        return;
+    }
+    Add(unit, charset);
+}
+
+void TextDecoder::AddTo(std::string* out, const uint16_t* units, size_t count, uint32_t charset) {
+    if (std::all_of(units, units + count, [](uint16_t unit) { return unit < 0x80; }) && Direct(charset)) {
+        AppendAscii(out, units, count);
+        return;
+    }
+    Add(units, count, charset);
+}
+
 void TextDecoder::Flush(std::string* out) {
     // Text in one set, the usual case, goes straight to its place.
     if (decoded_.empty()) {
@@ -189,10 +218,7 @@ void TextDecoder::DecodePending(std::string* into) {
     // Most texts are ASCII, which most sets leave as it is: copied without a conversion.
     if (std::all_of(pending_.begin(), pending_.end(), [](uint16_t unit) { return unit < 0x80; }) &&
         AsciiIsItself()) {
-        const size_t at = into->size();
-        into->resize(at + pending_.size());
-        std::transform(pending_.begin(), pending_.end(), into->begin() + static_cast<ptrdiff_t>(at),
-                       [](uint16_t unit) { return static_cast<char>(unit); });
+        AppendAscii(into, pending_.data(), pending_.size());
         pending_.clear();
         return;
     }

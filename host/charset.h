@@ -51,6 +51,10 @@ public:
 
     void Add(uint32_t unit, uint32_t charset);
     void Add(const uint16_t* units, size_t count, uint32_t charset);
+    // The same for units whose text is to end *out, which the next Flush is given: when nothing
+    // waits and they need no conversion (ASCII in a set that keeps it) they go there at once.
+    void AddTo(std::string* out, uint32_t unit, uint32_t charset);
+    void AddTo(std::string* out, const uint16_t* units, size_t count, uint32_t charset);
     // Appends everything added since the last flush to *out as valid UTF-8; bytes that are not
     // characters of their set become U+FFFD.
     void Flush(std::string* out);
@@ -59,6 +63,10 @@ public:
 private:
     // Decodes the pending units (all in charset_) onto the end of *into.
     void DecodePending(std::string* into);
+    // Whether units of charset may go straight to the text: nothing waits, so the set becomes the
+    // current one, and it leaves ASCII as it is.
+    bool Direct(uint32_t charset);
+    static void AppendAscii(std::string* out, const uint16_t* units, size_t count);
     void DecodeCodePage(const CharsetInfo& info, std::string* into);
     // Converts bytes of the named set onto the end of *into.
     void ConvertBytes(const std::string& iconv_name, const std::string& bytes, std::string* into);

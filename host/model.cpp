@@ -234,7 +234,7 @@ void ModelSink::Char(uint32_t c) {
     }
     if (!InRecords()) return;
     if (!field_open_) OpenField();
-    decoder_.Add(c, charset_);
+    decoder_.AddTo(&field_->text, c, charset_);
 }
 
 void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
@@ -245,7 +245,7 @@ void ModelSink::Run(const uint16_t* chars, uint32_t count, uint32_t charset) {
     }
     if (!InRecords()) return;
     if (!field_open_) OpenField();
-    decoder_.Add(chars, count, charset);
+    decoder_.AddTo(&field_->text, chars, count, charset);
 }
 
 void ModelSink::HandOver(const uint16_t* chars, uint32_t length, uint32_t charset) { Run(chars, length, charset); }
@@ -351,7 +351,7 @@ void ModelSink::Finish() {
 
 // ---- Property, layout and item groups ----------------------------------------------------------
 
-ModelSink::GroupKind ModelSink::Receiver() const {
+ModelSink::GroupKind ModelSink::InnermostReceiver() const {
     for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
         if (it->kind != GroupKind::kOther) return it->kind;
     return GroupKind::kOther;

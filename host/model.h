@@ -233,7 +233,8 @@ private:
 
     // The group that receives what arrives now: the innermost one the model reads. While one
     // of a kind is on the stack, its pending object (property_, layout_, item_) exists.
-    GroupKind Receiver() const;
+    GroupKind Receiver() const { return groups_.empty() ? GroupKind::kOther : InnermostReceiver(); }
+    GroupKind InnermostReceiver() const;
     // Where text goes while that group is open; null when nothing takes it.
     std::string* GroupText();
     void AddGroupText(const uint16_t* units, size_t count, uint32_t charset);
