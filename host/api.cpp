@@ -113,6 +113,12 @@ constexpr DurationUnit kDurationUnits[] = {
     {"emo", 720, true},       {"emon", 720, true},       {"emons", 720, true},
 };
 
+// The letters the units begin with.
+constexpr std::string_view kUnitInitials = "mhdwe";
+static_assert(std::all_of(std::begin(kDurationUnits), std::end(kDurationUnits), [](const DurationUnit& unit) {
+    return !unit.text.empty() && kUnitInitials.find(unit.text.front()) != std::string_view::npos;
+}));
+
 // The units are ASCII: letters compare without the locale's case tables.
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -131,6 +137,8 @@ std::optional<mppfilter::Duration> ReadDuration(double amount, std::string_view 
         after.remove_suffix(1);
     }
     if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+    // Most texts after a number ("%", "/hr") begin with no unit's letter.
+    if (after.empty() || kUnitInitials.find(AsciiLower(after.front())) == std::string_view::npos) return std::nullopt;
     for (const DurationUnit& unit : kDurationUnits) {
         if (!SameLetters(after, unit.text)) continue;
         duration.unit = std::string(after);

@@ -176,7 +176,9 @@ void TextDecoder::Add(const uint16_t* units, size_t count, uint32_t charset) {
 bool TextDecoder::Direct(uint32_t charset) {
     if (!pending_.empty() || !decoded_.empty()) return false;
     charset_ = charset;
-    return AsciiIsItself();
+    if (!AsciiIsItself()) return false;
+    direct_charset_ = charset;
+    return true;
 }
 
 void TextDecoder::AppendAscii(std::string* out, const uint16_t* units, size_t count) {
@@ -186,7 +188,7 @@ void TextDecoder::AppendAscii(std::string* out, const uint16_t* units, size_t co
                    [](uint16_t unit) { return static_cast<char>(unit); });
 }
 
-void TextDecoder::AddTo(std::string* out, uint32_t unit, uint32_t charset) {
+void TextDecoder::AddUnitTo(std::string* out, uint32_t unit, uint32_t charset) {
     if (unit < 0x80 && Direct(charset)) {
         out->push_back(static_cast<char>(unit));
         return;

@@ -53,7 +53,13 @@ public:
     void Add(const uint16_t* units, size_t count, uint32_t charset);
     // The same for units whose text is to end *out, which the next Flush is given: when nothing
     // waits and they need no conversion (ASCII in a set that keeps it) they go there at once.
-    void AddTo(std::string* out, uint32_t unit, uint32_t charset);
+    void AddTo(std::string* out, uint32_t unit, uint32_t charset) {
+        if (unit < 0x80 && charset == direct_charset_ && pending_.empty() && decoded_.empty()) {
+            out->push_back(static_cast<char>(unit));
+            return;
+        }
+        AddUnitTo(out, unit, charset);
+    }
     void AddTo(std::string* out, const uint16_t* units, size_t count, uint32_t charset);
     // Appends everything added since the last flush to *out as valid UTF-8; bytes that are not
     // characters of their set become U+FFFD.
@@ -67,6 +73,7 @@ private:
     // current one, and it leaves ASCII as it is.
     bool Direct(uint32_t charset);
     static void AppendAscii(std::string* out, const uint16_t* units, size_t count);
+    void AddUnitTo(std::string* out, uint32_t unit, uint32_t charset);
     void DecodeCodePage(const CharsetInfo& info, std::string* into);
     // Converts bytes of the named set onto the end of *into.
     void ConvertBytes(const std::string& iconv_name, const std::string& bytes, std::string* into);
@@ -93,6 +100,7 @@ private:
     uint32_t described_charset_ = 0;
     CharsetInfo described_info_;
     int ascii_is_itself_ = -1;  // AsciiIsItself() of described_charset_; -1 until asked
+    uint64_t direct_charset_ = UINT64_MAX;  // the last set Direct() found leaving ASCII as it is
 };
 
 }  // namespace mpp::host

@@ -161,12 +161,20 @@ void ModelSink::AnnounceSection() {
 
 void ModelSink::OpenField() {
     if (!announced_) AnnounceSection();
-    // The field is made in its place at the end of the record, in the room of an earlier text.
-    field_ = &record_.fields.emplace_back();
-    if (!spare_texts_.empty()) {
-        field_->text = std::move(spare_texts_.back());
-        spare_texts_.pop_back();
+    if (fields_used_ < record_.fields.size()) {
+        // The field in this place in an earlier record, emptied, with the room of its text.
+        Field& field = record_.fields[fields_used_];
+        field.value.reset();
+        field.value_at = 0;
+        field.form = ValueForm::kInText;
+        field.text.clear();
+        field.embedded = false;
+        field.attributes.clear();
+        field_ = &field;
+    } else {
+        field_ = &record_.fields.emplace_back();
     }
+    ++fields_used_;
     field_open_ = true;
 }
 
@@ -177,13 +185,14 @@ void ModelSink::CloseField() {
     field_open_ = false;
 }
 
-void ModelSink::ClearRecord() {
-    for (Field& field : record_.fields) {
-        field.text.clear();
-        spare_texts_.push_back(std::move(field.text));
-    }
-    record_.fields.clear();
+void ModelSink::DeliverRecord() {
+    if (!announced_) AnnounceSection();
+    record_.fields.resize(fields_used_);
+    consumer_->OnRecord(section_, record_);
+    ClearRecord();
 }
+
+void ModelSink::ClearRecord() { fields_used_ = 0; }
 
 void ModelSink::FieldBegin() {
     if (!in_section_) return;
@@ -196,7 +205,7 @@ void ModelSink::Value(const void* value, const FieldDef*) {
     if (!field_open_) OpenField();
     // The field's position in the record, not the session's: a field ended without a begin
     // still takes its column here.
-    const size_t index = record_.fields.size() - 1;
+    const size_t index = fields_used_ - 1;
     if (index >= section_.columns.size()) return;
     const Column& column = section_.columns[index];
     if (column.third == kValueEmbedded) field_->embedded = true;
@@ -297,9 +306,7 @@ int32_t ModelSink::Break(uint32_t code) {
         ++record_breaks_;
         if (in_section_) {
             if (field_open_) CloseField();
-            if (!announced_) AnnounceSection();
-            consumer_->OnRecord(section_, record_);
-            ClearRecord();
+            DeliverRecord();
         }
         if (pause_every_ != 0 && record_breaks_ % pause_every_ == 0) {
             ++pauses_;
@@ -310,11 +317,7 @@ int32_t ModelSink::Break(uint32_t code) {
     if ((code == MPP_BREAK_SECTION || code == MPP_BREAK_DOCUMENT) && in_section_) {
         // Fields that never got their record break are still the section's last record.
         if (field_open_) CloseField();
-        if (!record_.fields.empty()) {
-            if (!announced_) AnnounceSection();
-            consumer_->OnRecord(section_, record_);
-            ClearRecord();
-        }
+        if (fields_used_ != 0) DeliverRecord();
         EndSection();
     }
     return 0;

@@ -61,6 +61,8 @@ enum class ValueForm {
     kShownText,    // the characters are the text ("1 min?"); the value is for comparing
 };
 
+// (ModelSink empties a field for the next record member by member: a member added here is to be
+// emptied there too.)
 struct Field {
     std::optional<TypedValue> value;  // the value SO_VALUE began the field with, if it had one
     size_t value_at = 0;              // byte offset in text where the value stands
@@ -248,7 +250,9 @@ private:
     std::string NameText(const std::u16string& units, uint64_t handle);
     void OpenField();
     void CloseField();
-    // Empties the record, keeping its fields' text buffers for the fields to come.
+    // Hands the record to the consumer, then empties it.
+    void DeliverRecord();
+    // Empties the record; its fields stay for the room of their texts.
     void ClearRecord();
     void FlushText();
     void AnnounceSection();
@@ -272,7 +276,9 @@ private:
     Record record_;
     bool field_open_ = false;
     Field* field_ = nullptr;  // while field_open_: the open field, the record's last
-    std::vector<std::string> spare_texts_;  // texts of records delivered, emptied, for their room
+    // The fields of the record so far; record_.fields holds more when an earlier record had more,
+    // kept to be emptied and reused.
+    size_t fields_used_ = 0;
 
     std::vector<OpenGroup> groups_;
     TextDecoder group_decoder_;               // text of the open group, flushed into …

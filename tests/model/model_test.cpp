@@ -187,6 +187,37 @@ TEST(Model, FieldNamesInTheCharacterSetTheyWereRegisteredIn) {
     EXPECT_EQ(f.document.tables[0].section.columns[0].name, "\xC3\xA9t\xC3\xA9");
 }
 
+// A field takes nothing from the field in its column of the record before: attributes, the
+// embedded mark, a value or its place.
+TEST(Model, AFieldTakesNothingFromTheRecordBefore) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind}, {u"Notes", kNotesKind}});
+    f.feed.Begin();
+    f.feed.Bold(true);
+    f.feed.Chars(u"Phase 1");
+    f.feed.Bold(false);
+    f.feed.End();
+    f.feed.Value(nullptr);
+    f.feed.Chars(u"call Bob");
+    f.feed.End();
+    f.feed.EndRecord();
+    f.feed.TextField(u"Wall");
+    f.feed.TextField(u"x");
+    f.feed.EndRecord();
+    f.feed.EndSection();
+    const std::vector<Record>& records = f.document.tables.at(0).records;
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0].fields.size(), 2u);
+    EXPECT_EQ(records[0].fields[0].attributes.size(), 2u);
+    EXPECT_TRUE(records[0].fields[1].embedded);
+    ASSERT_EQ(records[1].fields.size(), 2u);
+    EXPECT_EQ(records[1].fields[0].text, "Wall");
+    EXPECT_TRUE(records[1].fields[0].attributes.empty());
+    EXPECT_FALSE(records[1].fields[1].embedded);
+    EXPECT_FALSE(records[1].fields[1].value);
+    EXPECT_EQ(records[1].fields[1].value_at, 0u);
+}
+
 TEST(Model, TextAttributesKeepTheirPlace) {
     Fixture f;
     f.feed.Section(u"Tasks", {{u"Name", kTextKind}});
