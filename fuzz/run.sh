@@ -36,11 +36,14 @@ find "$corpus" -name '*.mpp' -type f | while read -r f; do
   cp "$f" "$seeds/${rel//\//__}"
 done
 
-# Whole stacks on every allocation: libgsf and glib have no frame pointers, and the leak
-# suppressions must see the libgsf frame that made the allocation.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0:detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/fuzz/lsan.supp:print_suppressions=0}
+# libgsf and glib have no frame pointers: the quick unwinder stops at glib's allocator, too
+# short a stack to tell libgsf's own leak (lsan.supp) from one of ours. While fuzzing (five
+# times faster so) leaks allocated through glib are left out; the sweep after the run replays
+# every input kept with whole stacks and the exact suppression.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+{ echo "leak:libglib-2.0.so"; cat "$top/fuzz/lsan.supp"; } >"$work/lsan-fuzzing.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan-fuzzing.supp:print_suppressions=0"
 
 pids=()
 for target in mpp_fuzz_document mpp_fuzz_streams; do
@@ -55,5 +58,14 @@ done
 echo "run.sh: fuzzing for $seconds s (pids ${pids[*]}); logs in $work/*.log, findings in $work/findings"
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+
+echo "run.sh: leak sweep over the inputs kept" >&2
+for target in mpp_fuzz_document mpp_fuzz_streams; do
+  (cd "$work" && ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1 \
+      LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp:print_suppressions=0" \
+      exec "$build/bin/mpp_fuzz_document" -runs=0 -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
+      -artifact_prefix="$work/findings/sweep-$target-" "$work/corpus-$target") >"$work/sweep-$target.log" 2>&1 ||
+    { echo "run.sh: the sweep of $target found something: $work/sweep-$target.log" >&2; status=1; }
+done
 ls -l "$work/findings"
 exit $status

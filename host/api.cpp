@@ -472,6 +472,16 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     FileInfo info{path, file_id, filter->DisplayName(file_id)};
     if (info.format_name.empty()) info.format_name = "unknown version";
     const std::string format = info.format_name + " (" + std::to_string(file_id) + ")";
+    // A FileId asked for that the file itself shows it is not would read its records in the
+    // wrong layout.
+    std::string why;
+    if (const uint16_t found = options.file_id != 0 ? ContradictedBy(file, id, options.file_id, &why) : 0) {
+        file->ops.Close(file);
+        const std::string name = filter->DisplayName(found);
+        throw Error(ErrorCategory::kVersionMismatch, path, format,
+                    "the file's version does not match the FileId asked for: it is " +
+                        (name.empty() ? "unknown version" : name) + " (" + std::to_string(found) + "), " + why);
+    }
 
     // The visitor's side (the model and the bridge into the public types), or the discarding sink.
     std::optional<VisitorBridge> bridge;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstring>
@@ -137,19 +138,43 @@ uint32_t MeasureTaskRecordSize(StorageObject* root) {
     return 0;
 }
 
+namespace {
+
+struct RootStorage {
+    const char* name;
+    uint16_t file_id;
+};
+// Newest first: a file holding several root storages is read by its newest.
+constexpr RootStorage kRoots[] = {
+    {"   114", MPP_FILEID_PROJECT2010}, {"   112", MPP_FILEID_PROJECT2007},
+    {"   19", MPP_FILEID_PROJECT2000},  {"   1", MPP_FILEID_PROJECT98},
+};
+// The FileIds that read another's root storage.
+constexpr RootStorage kSharedRoots[] = {
+    {"   114", MPP_FILEID_PROJECT2013},
+    {"   1", MPP_FILEID_PROJECT2002},
+};
+
+// The root storage a FileId reads, or null for a FileId this host does not know.
+const char* RootOf(uint16_t file_id) {
+    for (const RootStorage& root : kRoots)
+        if (root.file_id == file_id) return root.name;
+    for (const RootStorage& root : kSharedRoots)
+        if (root.file_id == file_id) return root.name;
+    return nullptr;
+}
+
+bool HasChild(StorageObject* file, const char* name) {
+    const std::vector<std::string> names = ChildNames(file);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 Identification IdentifyFileId(StorageObject* file) {
     Identification id;
-    struct Root { const char* name; uint16_t file_id; };
-    // Newest first: a file holding several root storages is read by its newest.
-    constexpr Root kRoots[] = {
-        {"   114", MPP_FILEID_PROJECT2010}, {"   112", MPP_FILEID_PROJECT2007},
-        {"   19", MPP_FILEID_PROJECT2000},  {"   1", MPP_FILEID_PROJECT98},
-    };
-    std::vector<std::string> names = ChildNames(file);
-    for (const Root& root : kRoots) {
-        bool present = false;
-        for (const std::string& n : names) present = present || n == root.name;
-        if (!present) continue;
+    for (const RootStorage& root : kRoots) {
+        if (!HasChild(file, root.name)) continue;
         id.root = root.name;
         id.file_id = root.file_id;
         break;
@@ -167,8 +192,22 @@ Identification IdentifyFileId(StorageObject* file) {
     Closer close_root{root};
     uint32_t size = MeasureTaskRecordSize(root);
     if (size == 202) id.file_id = MPP_FILEID_PROJECT2013;
-    id.how = size != 0 ? "task record size " + std::to_string(size) : "no saving application, no tasks";
+    id.how = size != 0 ? "task record size " + std::to_string(size) : kUndecidedHow;
     return id;
+}
+
+uint16_t ContradictedBy(StorageObject* file, const Identification& id, uint16_t file_id, std::string* why) {
+    const char* root = RootOf(file_id);
+    if (id.file_id == 0 || root == nullptr || id.file_id == file_id) return 0;
+    if (!HasChild(file, root)) {
+        *why = std::string("with no \"") + root + "\" storage";
+        return id.file_id;
+    }
+    // The same root storage: only a decided mark (the saving application, the task record's
+    // size) tells the versions that share it apart.
+    if (id.root != root || id.how.empty() || id.how == kUndecidedHow) return 0;
+    *why = "by its " + id.how;
+    return id.file_id;
 }
 
 // ---- Running a document ----------------------------------------------------------------------

@@ -50,6 +50,15 @@ struct Identification {
 // application named in "\x01CompObj" decides ("Microsoft.Project 14.0": 1228, 15.0 and later:
 // 1233); without it, the size of a task record in "FixedData" (202 bytes: 1233).
 Identification IdentifyFileId(StorageObject* file);
+// Identification::how when nothing told 1228 and 1233 apart.
+inline constexpr const char* kUndecidedHow = "no saving application, no tasks";
+
+// The FileId the file's own version marks give when they rule file_id out, else 0: the root
+// storage file_id reads is missing, or (for FileIds that share a root storage) the saving
+// application or the task record's size decided for another; *why says which ("with no "   112"
+// storage", "by its saving application"). 0 also for a FileId this host does not know and for a
+// file identified as no project at all: the filter then decides.
+uint16_t ContradictedBy(StorageObject* file, const Identification& id, uint16_t file_id, std::string* why);
 
 // The size of a task record in the project root storage's TBkndTask "FixedData": the distance
 // from the project summary task's record to the next task's. 0 when it cannot be measured.

@@ -352,13 +352,17 @@ const std::string* RootPath(StorageObject* object) {
 StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message) {
     InitGsfOnce();
     // Opened here rather than by gsf so that the caller gets the OS's own reason on failure.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before its type is seen.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Unreadable(-1, std::strerror(errno), error, message);
     struct stat st {};
     if (fstat(fd, &st) != 0) return Unreadable(fd, std::strerror(errno), error, message);
     // open() accepts a directory; only reading it fails.
     if (S_ISDIR(st.st_mode)) return Unreadable(fd, std::strerror(EISDIR), error, message);
     if (!S_ISREG(st.st_mode)) return Unreadable(fd, "not a regular file", error, message);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Unreadable(fd, std::strerror(errno), error, message);
     if (st.st_size == 0) {
         close(fd);
         return NotCompound(error, message);

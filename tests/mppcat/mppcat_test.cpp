@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,33 +203,47 @@ TEST_F(Mppcat, SampleHoldsASmallProject) {
 }
 
 TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
+    const fs::path fifo = dir_ / "pipe.mpp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* what;
         std::string path;
         std::vector<std::string> extra;
         int exit_code;
         const char* cause;
+        std::string shown = {};  // the name as the line shows it, when not the path itself
     };
     const Case cases[] = {
         {"missing", (dir_ / "missing.mpp").string(), {}, 2, "No such file or directory"},
         {"directory", dir_.string(), {}, 2, "Is a directory"},
+        // Opened only once its type is known: a FIFO with no writer would block for ever.
+        {"FIFO", fifo.string(), {}, 2, "not a regular file"},
+        {"character device", "/dev/zero", {}, 2, "not a regular file"},
         {"empty", Write("empty.mpp", ""), {}, 3, "not a Microsoft Project file"},
         {"text", Write("notes.mpp", "This is not a project.\n"), {}, 3, "not a Microsoft Project file"},
         {"no project storage", WriteProject("other.mpp", "Workbook"), {}, 3, "no project storage"},
         {"protected", WriteProject("locked.mpp", "   114", 1), {}, 4, "password-protected"},
         {"2007 file read as 2000", WriteProject("p2007.mpp", "   112"), {"--file-id", "1224"}, 5,
          "does not match"},
+        // Names that would split the line or garble the terminal are escaped, losslessly.
+        {"line break in the name", WriteProject("two\nlines.mpp", "Workbook"), {}, 3, "no project storage",
+         (dir_ / "two\\nlines.mpp").string()},
+        {"tab and backslash", (dir_ / "a\tb\\c.mpp").string(), {}, 2, "No such file", (dir_ / "a\\tb\\\\c.mpp").string()},
+        {"not UTF-8", (dir_ / "caf\xE9.mpp").string(), {}, 2, "No such file", (dir_ / "caf\\xE9.mpp").string()},
+        {"UTF-8 stays", (dir_ / "caf\xC3\xA9.mpp").string(), {}, 2, "No such file"},
     };
     // The terminal view, and none, which reads without writing: the same codes and causes.
     for (const Case& c : cases)
     for (const bool none : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + (none ? ", --format none" : ""));
-        std::vector<std::string> args = c.extra;
+        // Bounded, so that a read that blocks fails the case instead of hanging the test.
+        std::vector<std::string> args = {"/usr/bin/timeout", "20", MPPCAT_PATH};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         if (none) args.insert(args.end(), {"--format", "none"});
         args.push_back(c.path);
-        Ran r = Cat(args);
+        Ran r = RunProgram(args);
         EXPECT_EQ(r.exit_code, c.exit_code);
-        EXPECT_EQ(r.err.find("mppcat: " + c.path + ": "), 0u) << r.err;
+        EXPECT_EQ(r.err.find("mppcat: " + (c.shown.empty() ? c.path : c.shown) + ": "), 0u) << r.err;
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
@@ -250,7 +265,9 @@ TEST_F(Mppcat, EveryFileIsTriedAndTheHighestCodeWins) {
 TEST_F(Mppcat, UsageErrors) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{}, {"--no-such-option", MPP_SAMPLE_PATH}, {"--file-id", "77", MPP_SAMPLE_PATH},
-          {"--tasks", "-1", MPP_SAMPLE_PATH}, {"--format", "sqlite", MPP_SAMPLE_PATH}}) {
+          {"--tasks", "-1", MPP_SAMPLE_PATH}, {"--format", "sqlite", MPP_SAMPLE_PATH},
+          {"--pause-every", "-1", MPP_SAMPLE_PATH}, {"--pause-every", "0", MPP_SAMPLE_PATH},
+          {"--pause-every", "1x", MPP_SAMPLE_PATH}}) {
         Ran r = Cat(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
         // One line on stderr that says it is mppcat's, nothing on stdout.
@@ -302,10 +319,45 @@ TEST_F(Mppcat, TracePrintsTheCalls) {
     EXPECT_NE(r.out.find("5 Break 2 document\n"), std::string::npos) << r.out;
 }
 
+// --file-id reads a file as that version, unless the file's own marks say it is another: the
+// version's root storage missing, or the saving application of a 2010-format file naming the
+// other of 1228 and 1233. Where nothing tells them apart the FileId asked for is read.
 TEST_F(Mppcat, FileIdOverride) {
-    Ran r = Cat({"--file-id", "1233", MPP_SAMPLE_PATH});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("Microsoft Project 2013 (1233)"), std::string::npos) << r.out;
+    const fs::path corpus = MPP_CORPUS_DIR;
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* file_id;
+        int exit_code;
+        const char* shown;  // on stdout when read, on stderr when refused
+    };
+    const Case cases[] = {
+        {"the sample as what it is", MPP_SAMPLE_PATH, "1228", 0, "Microsoft Project 2010 (1228), opened"},
+        {"the 2010 sample as 2013", MPP_SAMPLE_PATH, "1233", 5,
+         "(1233): the file's version does not match the FileId asked for: it is Microsoft Project 2010 (1228), by "
+         "its saving application"},
+        {"the 2010 sample as 2007", MPP_SAMPLE_PATH, "1226", 5, "(1228), with no \"   112\" storage"},
+        {"no saving application, no tasks", WriteProject("bare114.mpp", "   114"), "1233", 0,
+         "Microsoft Project 2013 (1233), opened"},
+        {"a 2019 file as 2010", (corpus / "generated/task-text/task-text-project2019-mpp14.mpp").string(), "1228",
+         5, "it is Microsoft Project 2013 (1233), by its saving application"},
+        {"a 2010 file as 2013", (corpus / "generated/task-text/task-text-project2010-mpp14.mpp").string(), "1233",
+         5, "it is Microsoft Project 2010 (1228), by its saving application"},
+        {"Project 98 format as 1225", (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string(),
+         "1225", 0, "Microsoft Project 2002 (1225), opened"},
+        {"the older root storage of a file that holds two", (corpus / "misc/mpp9resource-from14.mpp").string(),
+         "1224", 0, "Microsoft Project 2000 (1224), opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.path)) {
+            std::cout << "skipped: no corpus file " << c.path << "\n";
+            continue;
+        }
+        Ran r = Cat({"--file-id", c.file_id, c.path});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE((c.exit_code == 0 ? r.out : r.err).find(c.shown), std::string::npos) << r.out << r.err;
+    }
 }
 
 TEST_F(Mppcat, JsonOfTheSample) {
@@ -401,11 +453,45 @@ TEST_F(Mppcat, CsvFilePerSection) {
     EXPECT_EQ(header.back(), '\r') << "lines end in CRLF";
 }
 
+// An output that cannot be made says why, in the OS's words.
 TEST_F(Mppcat, OutDirectoryThatCannotBeMade) {
     std::string file = Write("plain-file", "x");
     Ran r = Cat({"--format", "json", "--out", file + "/out", MPP_SAMPLE_PATH});
     EXPECT_EQ(r.exit_code, 9);
-    EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot create " + file + "/out: Not a directory"), std::string::npos) << r.err;
+
+    const fs::path out = dir_ / "csv";
+    fs::create_directories(out / "summary.csv");  // where the summary's file would go
+    r = Cat({"--format", "csv", "--out", out.string(), MPP_SAMPLE_PATH});
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_NE(r.err.find("cannot create " + (out / "summary.csv").string() + ": Is a directory"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// The JSON "file" member keeps a name's bytes: UTF-8 as it is, every other byte as \udcNN.
+TEST_F(Mppcat, JsonFileMemberKeepsTheNameBytes) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string written;  // inside the quotes
+    };
+    const Case cases[] = {
+        {"plain", "plan.mpp", "plan.mpp"},
+        {"UTF-8", "caf\xC3\xA9.mpp", "caf\xC3\xA9.mpp"},
+        {"Latin-1", "caf\xE9.mpp", "caf\\udce9.mpp"},
+        {"a cut-short UTF-8 character and a stray continuation byte", "x\xC3.\x80.mpp", "x\\udcc3.\\udc80.mpp"},
+        {"quote and line break", "a\"b\nc.mpp", "a\\\"b\\nc.mpp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir_ / c.name;
+        fs::copy_file(MPP_SAMPLE_PATH, path, fs::copy_options::overwrite_existing);
+        Ran r = Cat({"--format", "json", path.string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        const std::string member = "{\"file\":\"" + (dir_ / "").string() + c.written + "\",";
+        EXPECT_EQ(r.out.rfind(member, 0), 0u) << r.out.substr(0, 200);
+    }
 }
 
 // Every corpus file gives valid JSON with its version's column counts, and asking the filter

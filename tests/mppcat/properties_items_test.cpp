@@ -237,6 +237,24 @@ TEST_F(MppcatItems, ExtractedByItemId) {
         << items.dump();
 }
 
+// With several files and no --out, a numbered item directory that exists as a symbolic link is
+// refused, as below --out: the other file's items are still written.
+TEST_F(MppcatItems, NumberedDirectoryThatIsALinkIsRefused) {
+    const fs::path dir = kGenerated / "project-properties";
+    if (!fs::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const std::string one = (dir / "project-properties-project2010-mpp14.mpp").string();
+    const std::string two = (dir / "project-properties-project2019-mpp14.mpp").string();
+    const fs::path items = dir_ / "items", elsewhere = dir_ / "elsewhere";
+    fs::create_directories(items);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, items / "1");
+    Ran r = Cat({"--format", "json", "--section", "summary", "--extract-items", items.string(), one, two});
+    EXPECT_EQ(r.exit_code, 9) << r.err;
+    EXPECT_EQ(r.err, "mppcat: " + one + ": will not write through the symbolic link " + (items / "1").string() + "\n");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::is_empty(items / "2"));
+}
+
 // --notes rtf hands the converter's input over as it is stored; the items, converted by the same
 // converter, show it too.
 TEST_F(MppcatItems, NotesFormatOption) {

@@ -86,7 +86,7 @@ private:
         out_ = destination_->Open("document", ".json");
         if (out_ == nullptr) return false;
         std::string s = "{\"file\":";
-        AppendJsonString(&s, info_.path);
+        AppendJsonString(&s, info_.path, InvalidBytes::kSurrogateEscape);
         s += ",\"fileId\":" + std::to_string(info_.file_id) + ",\"format\":";
         AppendJsonString(&s, info_.format_name);
         s += ",\"properties\":[" + properties_ + (properties_.empty() ? "]" : "\n]") + ",\"sections\":[";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report.h"
@@ -44,7 +46,51 @@ struct Options {
     unsigned jobs = 0;            // batch conversion: files read at once; 0: not given          // sqlite: add to the database instead of replacing it
 };
 
-void Fail(const std::string& message) { std::cerr << "mppcat: " << message << "\n"; }
+// The message as one line that shows every byte: a control character or a byte that is not
+// UTF-8 (a file name may hold either) as \xNN, a line break \n, a tab \t, a backslash \\.
+std::string OneLine(std::string_view message) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    for (size_t i = 0; i < message.size();) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        const size_t n = c >= 0x80 ? mppcat::Utf8Length(message, i) : 1;
+        if (n > 1) {
+            line.append(message.substr(i, n));
+            i += n;
+            continue;
+        }
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c == '\\') {
+            line += "\\\\";
+        } else if (c < 0x20 || c >= 0x7F) {
+            line += "\\x";
+            line += kHex[c >> 4];
+            line += kHex[c & 0xF];
+        } else {
+            line += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return line;
+}
+
+void Fail(const std::string& message) { std::cerr << "mppcat: " << OneLine(message) << "\n"; }
+
+// A count from 1, in digits: "-1" is refused rather than read as 2^64 - 1.
+const CLI::Validator kCountFromOne(
+    [](std::string& text) -> std::string {
+        uint64_t n = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, ec] = std::from_chars(text.data(), end, n);
+        if (text.empty() || ec != std::errc() || stop != end || n == 0)
+            return "Value " + text + " is not a whole number from 1 to " +
+                   std::to_string(std::numeric_limits<uint64_t>::max());
+        return "";
+    },
+    "COUNT");
 
 // The directory of file `index` (from 0) of `count` inside a directory the user gave: itself,
 // or with several files a numbered directory inside it, so that the files' outputs do not
@@ -212,18 +258,30 @@ std::vector<BatchInput> BatchInputs(const std::vector<std::string>& paths, std::
     return inputs;
 }
 
-// Makes the directories from below root down to root/relative, refusing any that exists as a symbolic
-// link: a link left there would take the output elsewhere.
-bool MakeDirectories(const std::filesystem::path& root, const std::filesystem::path& relative, std::string* error) {
+// False, with *error set, when a directory from below root down to root/relative exists as a
+// symbolic link: a link left there would take the output elsewhere.
+bool NoLinkBelow(const std::filesystem::path& root, const std::filesystem::path& relative, std::string* error) {
     std::filesystem::path dir = root;
     std::error_code ec;
-    std::filesystem::create_directories(root, ec);
     for (const std::filesystem::path& part : relative) {
         dir /= part;
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(dir, ec))) {
             *error = "will not write through the symbolic link " + dir.string();
             return false;
         }
+    }
+    return true;
+}
+
+// Makes the directories from below root down to root/relative, refusing any that exists as a
+// symbolic link.
+bool MakeDirectories(const std::filesystem::path& root, const std::filesystem::path& relative, std::string* error) {
+    if (!NoLinkBelow(root, relative, error)) return false;
+    std::filesystem::path dir = root;
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    for (const std::filesystem::path& part : relative) {
+        dir /= part;
         // Another job may make the same directory at the same time.
         if (!std::filesystem::is_directory(dir, ec)) std::filesystem::create_directory(dir, ec);
         if (!std::filesystem::is_directory(dir, ec)) {
@@ -325,7 +383,12 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
                         : mppcat::Destination::File(out / (input.relative.string() + extension));
                 const std::filesystem::path items =
                     options.items_dir.empty() ? std::filesystem::path() : options.items_dir / input.relative;
-                code = RunFile(reader, options, input.path, std::move(destination), items, false, nullptr, &cause);
+                if (!items.empty() && !NoLinkBelow(options.items_dir, input.relative, &cause)) {
+                    cause = input.path + ": " + cause;
+                    code = mppcat::kExitOutput;
+                } else {
+                    code = RunFile(reader, options, input.path, std::move(destination), items, false, nullptr, &cause);
+                }
             }
         }
         std::lock_guard<std::mutex> lock(mutex);
@@ -428,7 +491,7 @@ with several files the highest.)");
         ->take_all();
     app.add_option("--pause-every", options.pause_every,
                    "Ask the filter to return after every Nth record, and call it again")
-        ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()));
+        ->check(kCountFromOne);
     app.add_flag("--save-resume", options.save_resume,
                  "Save the filter's resume data after each read call and restore it before the next");
     app.add_flag("--trace", options.trace, "Print every output-routine call of the filter, one a line")
@@ -496,6 +559,13 @@ with several files the highest.)");
     for (size_t i = 0; i < options.files.size(); ++i) {
         std::string error;
         const size_t count = options.files.size();
+        // A numbered item directory that exists as a link is refused (the items make it when
+        // there are any).
+        if (count > 1 && !options.items_dir.empty() && !NoLinkBelow(options.items_dir, std::to_string(i + 1), &error)) {
+            Fail(options.files[i] + ": " + error);
+            exit_code = std::max(exit_code, static_cast<int>(mppcat::kExitOutput));
+            continue;
+        }
         const int code = RunFile(*reader, options, options.files[i], DestinationFor(options, i, count),
                                  FileDirectory(options.items_dir, i, count), count > 1, &database, &error);
         if (!error.empty()) Fail(error);

@@ -34,9 +34,12 @@ std::ostream* Destination::Open(const std::string& stem, const std::string& exte
         error_ = "will not write through the symbolic link " + file_path_.string();
         return nullptr;
     }
+    errno = 0;
     file_.open(file_path_, std::ios::binary | std::ios::trunc);
     if (!file_) {
-        error_ = "cannot create " + file_path_.string();
+        // The stream keeps no reason; the failed open(2) under it left its errno.
+        const int why = errno;
+        error_ = "cannot create " + file_path_.string() + (why != 0 ? std::string(": ") + std::strerror(why) : "");
         return nullptr;
     }
     return &file_;
@@ -137,7 +140,8 @@ size_t Utf8Length(std::string_view s, size_t i) {
     return n;
 }
 
-void AppendJsonString(std::string* out, std::string_view s) {
+void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid) {
+    static const char kHex[] = "0123456789abcdef";
     out->push_back('"');
     for (size_t i = 0; i < s.size();) {
         // A run of characters that stand for themselves goes at once.
@@ -156,7 +160,13 @@ void AppendJsonString(std::string* out, std::string_view s) {
         if (c >= 0x80) {
             const size_t n = Utf8Length(s, i);
             if (n == 0) {
-                out->append("\\ufffd");
+                if (invalid == InvalidBytes::kReplace) {
+                    out->append("\\ufffd");
+                } else {
+                    out->append("\\udc");
+                    out->push_back(kHex[c >> 4]);
+                    out->push_back(kHex[c & 0xF]);
+                }
                 ++i;
             } else {
                 out->append(s.substr(i, n));
@@ -172,7 +182,6 @@ void AppendJsonString(std::string* out, std::string_view s) {
             case '\t': out->append("\\t"); break;
             default:
                 if (c < 0x20) {
-                    static const char kHex[] = "0123456789abcdef";
                     out->append("\\u00");
                     out->push_back(kHex[c >> 4]);
                     out->push_back(kHex[c & 0xF]);

@@ -191,8 +191,16 @@ std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination);
 // The length of the UTF-8 sequence starting at s[i], 0 when it is not one (overlong forms and
 // surrogates included).
 size_t Utf8Length(std::string_view s, size_t i);
-// Appends s as a JSON string; bytes that are not UTF-8 become U+FFFD.
-void AppendJsonString(std::string* out, std::string_view s);
+// How a JSON string writes the bytes of s that are not UTF-8.
+enum class InvalidBytes {
+    kReplace,  // each as U+FFFD
+    // Each byte 0xNN as the lone surrogate \uDCNN, so that the bytes come back exactly (Python:
+    // os.fsencode(json.loads(...))); a name in UTF-8 holds no surrogate, so nothing else reads
+    // the same. For file names, which need not be UTF-8.
+    kSurrogateEscape,
+};
+// Appends s as a JSON string.
+void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid = InvalidBytes::kReplace);
 // Appends a cell as JSON: "" when empty, a number literal, or a string.
 //
 // How the writers show values: every writer of text (CSV, the terminal) writes a cell's text,
