@@ -196,7 +196,7 @@ TEST(AssignmentFixFixCorpus, EveryRecordOfTheProject98FormatSaves) {
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Harness h;
         ASSERT_EQ(h.Open(bytes, MPP_FILEID_PROJECT98), 0) << name;
-        for (uint32_t key; (key = ReadNext(h)) != kNoRecord && ours.size() <= theirs.size();) {
+        while (ReadNext(h) != kNoRecord && ours.size() <= theirs.size()) {
             const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
             const int32_t resource = static_cast<int32_t>(a.resource_uid);  // the XML writes -65535
             ours.insert(std::to_string(a.task_uid) + "/" + std::to_string(resource));

@@ -136,7 +136,7 @@ TEST_F(SupportFilters, WritesTheTextAsOneRunThroughTheSavedRoutines) {
 }
 
 TEST_F(SupportFilters, ReadsRangesLongerThanOneChunk) {
-    std::string picture(300 * 1024, 'a');
+    std::string picture(size_t{300} * 1024, 'a');
     EXPECT_EQ(Converted("{\\rtf1 start{\\pict " + picture + "}end}"),
               (std::vector<std::string>{"129 Run \"startend\" cs=0x14b00000"}));
 }

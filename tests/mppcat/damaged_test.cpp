@@ -171,8 +171,8 @@ TEST_F(DamagedFiles, AStreamThatCannotBeReadWholeIsReportedAsDamage) {
     };
     const Case cases[] = {
         {"undamaged", 0, 0, 0},
-        {"a FAT chain ended early", fat + 4 * 40, 0xFFFFFFFE, 6},
-        {"a MiniFAT entry past the mini stream", mini_fat + 4 * 3, 0x7FFF, 6},
+        {"a FAT chain ended early", fat + size_t{4} * 40, 0xFFFFFFFE, 6},
+        {"a MiniFAT entry past the mini stream", mini_fat + size_t{4} * 3, 0x7FFF, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

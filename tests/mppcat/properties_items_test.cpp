@@ -80,7 +80,7 @@ std::optional<std::string> TitleOf(std::string stem) {
     if (!stem.empty() && stem[0] == 'X') stem.erase(0, 1);
     const size_t project = stem.rfind("-project"), mpp = stem.rfind("-mpp");
     auto digits = [&](size_t from, size_t to) {
-        return from < to && std::all_of(stem.begin() + from, stem.begin() + to,
+        return from < to && std::all_of(stem.data() + from, stem.data() + to,
                                          [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     };
     if (project == std::string::npos || project == 0 || mpp == std::string::npos || mpp < project ||

@@ -48,7 +48,7 @@ TEST(PropertiesText, CodePageText) {
     const Case cases[] = {
         {"single-byte set: one character per byte", std::string("Caf\xE9\0tail", 9), 9, 0x14E40100,
          {"129 Run \"Caf\\u00e9\" cs=0x14e40100"}, 5},
-        {"the count ends the text before its NUL", "Plan\0", 2, 0x14E40100, {"129 Run \"Pl\" cs=0x14e40100"}, 2},
+        {"the count ends the text before its NUL", std::string("Plan\0", 5), 2, 0x14E40100, {"129 Run \"Pl\" cs=0x14e40100"}, 2},
         {"the stream's end ends it", "Pl", 9, 0x14E40100, {"129 Run \"Pl\" cs=0x14e40100"}, 2},
         {"Shift-JIS lead and trail make one character", "\x82\xA0" "A\x81\x40", 6, mpp::kCharsetShiftJis,
          {"129 Run \"\\u82a0A\\u8140\" cs=0x13a40000"}, 5},

@@ -144,7 +144,7 @@ TEST(TaskRowShape, AnOutlineLevelBeyondTheOutlineIsIndentedAsItsDeepestLevel) {
     TaskRows rows(1228);
     rows.Name(u"x");
     rows.task().outline_level = 0xFFFFFFFF;
-    EXPECT_EQ(rows.Cell(0), std::string(4 * 256, ' ') + "x");
+    EXPECT_EQ(rows.Cell(0), std::string(size_t{4} * 256, ' ') + "x");
 }
 
 TEST(TaskRowShape, ASummaryTaskNameIsBold) {

@@ -33,6 +33,7 @@ using namespace mpp;
 using namespace mpp::testing;
 
 // A task as the readers left it for its row: the record, its texts and its GUID.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name is the compiler's, in its copy of the arrays
 struct Row {
     TaskRecord record;
     std::u16string name, texts[30];

@@ -225,7 +225,7 @@ TEST(TaskVarItems, ASecondNameReplacesTheFirst) {
     TaskDocument doc;
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(7));
-    EXPECT_EQ(Text(doc.task().name), std::u16string(u"second", 7));
+    EXPECT_EQ(Text(doc.task().name), std::u16string(u"second\0", 7));
 }
 
 // Hyperlink data: its u32 size and 8 bytes, then three parts of a u32 length L, the u32 kind, 4

@@ -374,7 +374,7 @@ TEST(TaskSubprojects, LengthsAndCountsFromTheFileAreBounded) {
     doc.Open(shape);
     doc.task().unique_id = 2;
     ASSERT_TRUE(doc.harness().Guard([&] { FindSubprojectFile(doc.ps()); }));
-    EXPECT_EQ(Text(doc.task().subproject_file), std::u16string(u"A.mpp", 6));
+    EXPECT_EQ(Text(doc.task().subproject_file), std::u16string(u"A.mpp\0", 6));
 }
 
 }  // namespace

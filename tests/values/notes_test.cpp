@@ -341,7 +341,7 @@ TEST_F(Notes, AViewEntryDeliversItsItemsInOrderWithGrowingIds) {
               Joined({Item(0, 1, 0x30000001, "Header &P"), Item(1, 2, 0x30000003, "Footer"),
                       Item(2, 3, 0x30000006, "Legend"), {kUtf16}}));
     // Kind 0 at X + 40 (100 bytes), kind 1 at X + 140 (50 bytes), kind 2 at X + 190 (20 bytes).
-    auto slice = [&](size_t at, size_t n) { return std::vector<uint8_t>(entry.begin() + at, entry.begin() + at + n); };
+    auto slice = [&](std::ptrdiff_t at, std::ptrdiff_t n) { return std::vector<uint8_t>(entry.begin() + at, entry.begin() + at + n); };
     EXPECT_EQ(bytes, (std::vector<std::vector<uint8_t>>{slice(40, 100), slice(140, 50), slice(190, 20)}));
 
     // The counter and the ID keep growing over the document.
