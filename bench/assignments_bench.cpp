@@ -45,14 +45,14 @@ void ReadProject(benchmark::State& state, uint16_t file_id) {
     size.assignments = kAssignmentsPerResource * resources;
     const std::vector<uint8_t>& bytes = mpp::bench::ProjectBytes(size);
     uint64_t rows = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark's loop variable
         CountingSink sink;
         if (!mpp::bench::ReadWhole(state, bytes, file_id, sink)) return;
         rows = sink.wide_records();
     }
     const uint64_t assignments = uint64_t{kAssignmentsPerResource} * resources;
     // Task and resource rows are wide records too: every one of the three kinds must be there.
-    if (rows < assignments + 2 * resources) state.SkipWithError("rows are missing");
+    if (rows < assignments + uint64_t{2} * resources) state.SkipWithError("rows are missing");
     state.counters["assignments"] = static_cast<double>(assignments);
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["ns/assignment"] = mpp::bench::PerRow(assignments);

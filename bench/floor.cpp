@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     gsf_init();
-    std::vector<guint8> buffer(64 * 1024);
+    std::vector<guint8> buffer(size_t{64} * 1024);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         GError* error = nullptr;
