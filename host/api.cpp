@@ -328,6 +328,7 @@ std::optional<Failure> OpenFailure(OpenError error, const std::string& os_messag
         case OpenError::kUnreadable: return Failure{ErrorCategory::kUnreadable, os_message};
         case OpenError::kNotCompound:
             return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (not an OLE2 compound document)"};
+        case OpenError::kDamaged: return Failure{ErrorCategory::kDamaged, os_message};
     }
     return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file"};
 }
@@ -377,6 +378,15 @@ void MakeHostServicesGlobal() {
     const std::string self = ThisLibraryPath();
     if (self.empty()) return;
     if (void* handle = dlopen(self.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD)) dlclose(handle);
+}
+
+// How far a reading that stopped got, for its message: "; 2 sections and 14 records were read,
+// the last of tasks" (nothing before the first section).
+std::string HowFar(const mppfilter::Progress& progress) {
+    if (progress.sections == 0) return "";
+    return "; " + std::to_string(progress.sections) + (progress.sections == 1 ? " section and " : " sections and ") +
+           std::to_string(progress.records) + (progress.records == 1 ? " record were" : " records were") +
+           " read, the last of " + progress.section;
 }
 
 // Keeps everything the Visitor is given, for Reader::Read.
@@ -509,16 +519,17 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     RunOptions run_options;
     run_options.save_and_restore = options.save_and_restore;
     const RunResult run = RunDocument(*filter, file, file_id, sink, run_options);
-    const std::string damaged_stream = mpp::host::DamagedStream(file);
+    const StreamDamage damage = mpp::host::DocumentDamageOf(file);
     file->ops.Close(file);
     SetConvertedBytesHandler({});
     if (model) model->Finish();
     std::optional<Failure> failure = RunFailure(run);
     // A stream the directory promises that cannot be read whole is damage, also when the filter
-    // read on without it.
-    if (!damaged_stream.empty() && (!failure || failure->category == ErrorCategory::kDamaged))
+    // read on without it or took the file for no project for want of it.
+    if (!damage.stream.empty() && (!failure || failure->category == ErrorCategory::kDamaged ||
+                                   failure->category == ErrorCategory::kNotProject))
         failure = Failure{ErrorCategory::kDamaged,
-                          "the file is damaged: stream \"" + damaged_stream + "\" cannot be read whole"};
+                          "the file is damaged: stream \"" + damage.stream + "\" " + damage.reason};
     // A visitor's exception goes to the caller once the reading is over; running out of memory
     // in the model or a visitor is the reading's own failure.
     std::exception_ptr thrown = bridge ? bridge->exception() : nullptr;
@@ -536,7 +547,7 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
         for (const std::string& line : trace.lines()) options.trace(line);
     if (thrown) std::rethrow_exception(thrown);
     const Progress progress = bridge ? bridge->progress() : discard->progress();
-    if (failure) throw Error(failure->category, path, format, failure->cause, progress);
+    if (failure) throw Error(failure->category, path, format, failure->cause + HowFar(progress), progress);
     return progress;
 }
 

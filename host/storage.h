@@ -13,7 +13,8 @@ namespace mpp::host {
 enum class OpenError {
     kNone,
     kUnreadable,    // the OS refused the file (missing, permissions, a directory…): message says why
-    kNotCompound,   // readable, but not an OLE2 compound document (empty, text, damaged header)
+    kNotCompound,   // readable, but not an OLE2 compound document (empty, text)
+    kDamaged,       // a compound document whose header or directory is damaged or cut off
 };
 
 // Opens a compound document from a file. On success returns its root storage object, which
@@ -32,10 +33,22 @@ std::vector<std::string> ChildNames(StorageObject* storage);
 // Reads the whole stream `name` of a storage into *out; false when it does not exist.
 bool ReadChildStream(StorageObject* storage, const std::string& name, std::vector<uint8_t>* out);
 
-// The name of the first stream of object's document that the directory lists and that could not
-// be opened or read whole (its blocks missing from the file, its size beyond it); empty when
-// every stream opened so far was sound. Any object of the document answers for all of them.
-std::string DamagedStream(StorageObject* object);
+// A damaged stream: its path from the root ("   114/TBkndTask/FixedData") and why, e.g.
+// "cannot be read whole"; an empty path when there is none.
+struct StreamDamage {
+    std::string stream;
+    std::string reason;
+};
+
+// The first stream of object's document that the directory lists and that could not be opened
+// or read whole (its blocks missing from the file, its size beyond it or wrongly 0), or that the
+// filter found damaged; an empty path when every stream opened so far was sound. Any object of
+// the document answers for all of them.
+StreamDamage DocumentDamageOf(StorageObject* object);
+
+// Records that object (a stream) holds damaged data, for reason; the first such note of the
+// document is the one kept.
+void NoteStreamDamage(StorageObject* object, const char* reason);
 
 // StorageObjects created and not yet closed, over the whole process.
 uint64_t LiveStorageObjectCount();

@@ -18,11 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
 
+#include "host/directory_check.h"
 #include "host/storage.h"
 #include "host/storage_internal.h"
 
@@ -70,6 +72,16 @@ public:
 
 enum class Kind { kStorage, kStream };
 
+// What every object opened from one root knows of the document's damage.
+struct DocumentDamage {
+    // The first stream that the document's structure promised and that could not be opened or
+    // read whole, and why; empty while there is none.
+    StreamDamage first;
+    // The directory as the file lists it. An entry libgsf leaves out of its tree, or one whose
+    // size cannot be right (libgsf would open it empty), is damage once it is asked for.
+    DirectoryListing listing;
+};
+
 struct GsfObject {
     StorageObject base;  // first, so that the StorageObject* the filter holds is this object
     Kind kind;
@@ -78,9 +90,8 @@ struct GsfObject {
     uint64_t size;       // bytes visible through this object
     uint64_t position;   // relative to begin; may lie past size
     std::optional<std::string> root_path;
-    // The first stream of the document that its structure promised and that could not be opened
-    // or read whole (empty while none); shared by every object opened from the same root.
-    std::shared_ptr<std::string> damage;
+    std::string path;    // the names from the root down to this object, joined by '/'; "" for the root
+    std::shared_ptr<DocumentDamage> damage;  // shared by every object opened from the same root
 };
 static_assert(std::is_standard_layout_v<GsfObject>, "the StorageObject must be reachable by cast");
 
@@ -105,10 +116,10 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kFailed = 1;
 
 // Takes over the caller's reference to input. The object shares damage (a new record for null).
-StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size,
-                         std::shared_ptr<std::string> damage) {
-    if (damage == nullptr) damage = std::make_shared<std::string>();
-    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(damage)};
+StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size, std::string path,
+                         std::shared_ptr<DocumentDamage> damage) {
+    if (damage == nullptr) damage = std::make_shared<DocumentDamage>();
+    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(path), std::move(damage)};
     detail::StorageObjectCreated();
     return &self->base;
 }
@@ -120,10 +131,17 @@ GsfObject* AsGsfObject(StorageObject* object) {
     return Self(object);
 }
 
-// Remembers the first damaged stream of the document.
-void NoteDamage(GsfObject* self, const char* name) {
-    if (self->damage->empty()) *self->damage = name != nullptr && *name != '\0' ? name : "(unnamed)";
+std::string ChildPath(const GsfObject* parent, const char* name) {
+    const std::string child = name != nullptr && *name != '\0' ? name : "(unnamed)";
+    return parent->path.empty() ? child : parent->path + "/" + child;
 }
+
+// Remembers the first damaged stream of the document.
+void NoteDamage(GsfObject* self, std::string path, const char* reason) {
+    if (self->damage->first.stream.empty()) self->damage->first = {std::move(path), reason};
+}
+
+constexpr const char* kCannotReadWhole = "cannot be read whole";
 
 int32_t GsfClose(StorageObject* object) {
     GsfObject* self = Self(object);
@@ -147,7 +165,7 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
         return kFailed;
     }
     if (gsf_input_read(self->input, n, static_cast<guint8*>(buffer)) == nullptr) {
-        NoteDamage(self, gsf_input_name(self->input));
+        NoteDamage(self, self->path, kCannotReadWhole);
         return kFailed;
     }
     self->position += n;
@@ -236,16 +254,26 @@ bool IsStorageInput(GsfInput* input) {
 // The child of that name; null when there is none, and also (noting the damage) when the
 // directory lists it but its blocks cannot be found or its size does not fit the file.
 GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name) {
+    const ListedEntry* listed = nullptr;
+    if (auto it = self->damage->listing.find(self->path); it != self->damage->listing.end()) {
+        for (const ListedEntry& entry : it->second)
+            if (NarrowedName(entry.name.c_str()) == name) listed = &entry;
+    }
+    if (listed != nullptr && listed->bad_size) {
+        NoteDamage(self, ChildPath(self, listed->name.c_str()), "has a size in the directory that cannot be right");
+        return nullptr;
+    }
     GsfInfile* infile = GSF_INFILE(self->input);
     const int n = gsf_infile_num_children(infile);
     for (int i = 0; i < n; ++i) {
         const char* child_name = gsf_infile_name_by_index(infile, i);
         if (child_name != nullptr && NarrowedName(child_name) == name) {
             GsfInput* child = gsf_infile_child_by_index(infile, i);
-            if (child == nullptr) NoteDamage(self, child_name);
+            if (child == nullptr) NoteDamage(self, ChildPath(self, child_name), kCannotReadWhole);
             return child;
         }
     }
+    if (listed != nullptr) NoteDamage(self, ChildPath(self, listed->name.c_str()), "cannot be found from the directory's tree");
     return nullptr;
 }
 
@@ -261,7 +289,8 @@ int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage
         return kFailed;
     }
     const uint64_t size = want_storage ? 0 : static_cast<uint64_t>(gsf_input_size(input));
-    *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size, self->damage);
+    *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size,
+                       ChildPath(self, gsf_input_name(input)), self->damage);
     return kOk;
 }
 
@@ -272,7 +301,7 @@ int32_t OpenRange(GsfObject* self, StorageObject** child, const OpenRangeRequest
     if (request->begin > request->end || request->end > self->size) return kFailed;
     g_object_ref(self->input);
     *child = NewObject(Kind::kStream, self->input, self->begin + request->begin,
-                       request->end - request->begin, self->damage);
+                       request->end - request->begin, self->path, self->damage);
     return kOk;
 }
 
@@ -299,14 +328,39 @@ void Report(OpenError* error, std::string* message, OpenError e, std::string tex
     if (message != nullptr) *message = std::move(text);
 }
 
+// True when source begins with the compound document's signature.
+bool HasCompoundSignature(GsfInput* source) {
+    static constexpr guint8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    guint8 head[sizeof kSignature];
+    return gsf_input_seek(source, 0, G_SEEK_SET) == FALSE && gsf_input_read(source, sizeof head, head) != nullptr &&
+           std::memcmp(head, kSignature, sizeof head) == 0;
+}
+
 // Takes over the caller's reference to source.
 StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* error,
                           std::string* message) {
     GError* err = nullptr;
     GsfInfile* infile = nullptr;
+    auto damage = std::make_shared<DocumentDamage>();
     {
         QuietGsf quiet;
+        const ReadAt read = [source](uint64_t offset, uint32_t count, uint8_t* out) {
+            return gsf_input_seek(source, static_cast<gsf_off_t>(offset), G_SEEK_SET) == FALSE &&
+                   gsf_input_read(source, count, out) != nullptr;
+        };
+        damage->listing = ListDirectory(static_cast<uint64_t>(gsf_input_size(source)), read);
+        const bool compound = HasCompoundSignature(source);
+        gsf_input_seek(source, 0, G_SEEK_SET);
         infile = gsf_infile_msole_new(source, &err);
+        if (infile == nullptr && compound) {
+            // The signature says compound document: its header or directory is damaged or cut off.
+            std::string text = "the file is damaged: its compound-document directory cannot be read";
+            if (err != nullptr) text += std::string(" (") + err->message + ")";
+            g_clear_error(&err);
+            g_object_unref(source);
+            Report(error, message, OpenError::kDamaged, std::move(text));
+            return nullptr;
+        }
     }
     g_object_unref(source);
     if (infile == nullptr) {
@@ -316,7 +370,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         Report(error, message, OpenError::kNotCompound, std::move(text));
         return nullptr;
     }
-    StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0, nullptr);
+    StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0, "", std::move(damage));
     Self(root)->root_path = path;
     Report(error, message, OpenError::kNone, {});
     return root;
@@ -421,9 +475,13 @@ bool ReadChildStream(StorageObject* storage, const std::string& name, std::vecto
     return ok;
 }
 
-std::string DamagedStream(StorageObject* object) {
+StreamDamage DocumentDamageOf(StorageObject* object) {
     GsfObject* self = AsGsfObject(object);
-    return self != nullptr ? *self->damage : std::string();
+    return self != nullptr ? self->damage->first : StreamDamage{};
+}
+
+void NoteStreamDamage(StorageObject* object, const char* reason) {
+    if (GsfObject* self = AsGsfObject(object)) NoteDamage(self, self->path, reason);
 }
 
 uint64_t LiveStorageObjectCount() { return g_live_objects.load(std::memory_order_relaxed); }

@@ -382,12 +382,13 @@ std::vector<OpenCase> OpenCases() {
          "not an OLE2 compound document"},
         {"bad signature", Damaged(0, {0xD0, 0xCF, 0x11, 0xE0, 0, 0, 0, 0}), false, false,
          OpenError::kNotCompound, "not an OLE2 compound document"},
-        {"sector shift 40", Damaged(30, {40, 0}), false, false, OpenError::kNotCompound,
-         "not an OLE2 compound document"},
+        // Past a whole signature the file is a compound document, damaged or cut short.
+        {"sector shift 40", Damaged(30, {40, 0}), false, false, OpenError::kDamaged,
+         "the file is damaged: its compound-document directory cannot be read"},
         {"FAT sectors out of the file", Damaged(0x4C, std::vector<uint8_t>(80, 0xEE)), false, false,
-         OpenError::kNotCompound, "not an OLE2 compound document"},
-        {"header only", Damaged(0, {}, 512), false, false, OpenError::kNotCompound,
-         "not an OLE2 compound document"},
+         OpenError::kDamaged, "the file is damaged: its compound-document directory cannot be read"},
+        {"header only", Damaged(0, {}, 512), false, false, OpenError::kDamaged,
+         "the file is damaged: its compound-document directory cannot be read"},
     };
 }
 

@@ -575,7 +575,7 @@ protected:
 TEST_F(Batch, ConvertsTheRestAndReportsTheFailures) {
     const fs::path out = dir_ / "out";
     Ran r = Cat({"--out", out.string(), "--format", "json", in_.string()});
-    EXPECT_EQ(r.exit_code, 3) << r.err;  // both failures are "not a project file"
+    EXPECT_EQ(r.exit_code, 6) << r.err;  // the highest: the cut file is damaged, the other no project
     EXPECT_EQ(r.out, "");
     const std::map<std::string, std::string> tree = Tree(out);
     std::set<std::string> names;
@@ -584,8 +584,9 @@ TEST_F(Batch, ConvertsTheRestAndReportsTheFailures) {
         ExpectDocument(json::parse(bytes));
     }
     EXPECT_EQ(names, (std::set<std::string>{"a.json", "sub/b.json"}));
-    for (const char* failed : {"damaged.mpp", "sub/notes.mpp"}) {
-        const std::string line = "mppcat: " + (in_ / failed).string() + ": not a Microsoft Project file";
+    for (const auto& [failed, cause] : {std::pair{"damaged.mpp", "the file is damaged"},
+                                        std::pair{"sub/notes.mpp", "not a Microsoft Project file"}}) {
+        const std::string line = "mppcat: " + (in_ / failed).string() + ": " + cause;
         EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
     }
     EXPECT_EQ(r.err.find("readme"), std::string::npos) << r.err;
@@ -604,7 +605,7 @@ TEST_F(Batch, SameOutputWhateverTheJobs) {
             const fs::path target = std::string(format) == "sqlite" ? out / "all.db" : out;
             fs::create_directories(out);
             Ran r = Cat({"--out", target.string(), "--format", format, "--jobs", jobs[k], in_.string()});
-            EXPECT_EQ(r.exit_code, 3) << r.err;
+            EXPECT_EQ(r.exit_code, 6) << r.err;
             trees[k] = Tree(out);
         }
         EXPECT_FALSE(trees[0].empty());

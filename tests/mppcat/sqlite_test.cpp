@@ -177,13 +177,18 @@ TEST_F(SqliteWriter, KeysIndexesAndTheJoin) {
     EXPECT_EQ(Query(db(), kHoursPerResource), (Rows{{"Ann", 48.0}, {"Bob", 0.5}}));
 }
 
-TEST_F(SqliteWriter, FileCutShortLeavesNothingAndAppendAddsFiles) {
+TEST_F(SqliteWriter, FileCutShortKeepsWhatWasReadAndAppendAddsFiles) {
     ASSERT_EQ(Write(false, "first.mpp"), "");
-    // A second file that stops in its task table leaves no row anywhere.
+    EXPECT_TRUE(Query(db(), "SELECT name FROM sqlite_master WHERE name = 'incomplete'").empty())
+        << "whole files make no table of incomplete ones";
+    // A second file that stops after its task table keeps what was read, and is listed as
+    // incomplete.
     ASSERT_EQ(Write(true, "cut.mpp", true), "");
-    EXPECT_EQ(Query(db(), "SELECT path FROM files"), (Rows{{"first.mpp"}}));
-    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM tasks"), (Rows{{int64_t{2}}}));
-    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM properties"), (Rows{{int64_t{2}}}));
+    EXPECT_EQ(Query(db(), "SELECT path FROM files ORDER BY file"), (Rows{{"first.mpp"}, {"cut.mpp"}}));
+    EXPECT_EQ(Query(db(), "SELECT f.path FROM incomplete JOIN files f USING (file)"), (Rows{{"cut.mpp"}}));
+    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM tasks"), (Rows{{int64_t{4}}}));
+    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM resources"), (Rows{{int64_t{2}}}));
+    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM properties"), (Rows{{int64_t{4}}}));
     // A later file with a field the tables lack gets a column for it; its records stay its own.
     plan_.resources.columns.push_back({"Group"});
     plan_.resource_rows[0].cells.push_back(Text("Crew"));

@@ -70,10 +70,12 @@ public:
         items_ += '}';
     }
 
-    void OnEnd(bool opened, bool) override {
+    void OnEnd(bool opened, bool complete) override {
         if (!opened && !started_) return;
         if (!Start()) return;
-        *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]}\n" : "\n]}\n");
+        // A reading that stopped part way says so in the document's last member.
+        *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]" : "\n]") << (complete ? "" : ",\"complete\":false")
+              << "}\n";
         destination_->Close();
     }
 

@@ -316,7 +316,13 @@ public:
         insert_ = Statement();
         if (!in_transaction_) return;
         in_transaction_ = false;
-        if (opened && complete && Ok()) {
+        // What a reading that stopped part way delivered is kept, and the file is listed in the
+        // table "incomplete" (made when the first such file comes).
+        if (opened && !complete && Ok() &&
+            !(database_->Exec("CREATE TABLE IF NOT EXISTS incomplete (file INTEGER PRIMARY KEY REFERENCES files(file))") &&
+              database_->Exec("INSERT INTO incomplete (file) VALUES (" + std::to_string(file_) + ")")))
+            Failed(database_->error());
+        if (opened && Ok()) {
             if (!database_->Exec("COMMIT")) Failed(database_->error());
             if (Ok()) return;
         }

@@ -76,7 +76,13 @@ public:
         if (destination_->to_directory()) destination_->Close();
         out_ = nullptr;
     }
-    void OnEnd(bool, bool) override { destination_->Close(); }
+    // A reading that stopped part way leaves the file INCOMPLETE beside the sections' files.
+    void OnEnd(bool opened, bool complete) override {
+        if (opened && !complete && destination_->to_directory())
+            if (std::ostream* note = destination_->Open("INCOMPLETE", ""))
+                *note << "The reading stopped part way: these files hold what was read before it.\n";
+        destination_->Close();
+    }
     std::string error() const override { return destination_->error(); }
 
 protected:
