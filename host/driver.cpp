@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/memory.h"
 #include "host/storage.h"
 
 namespace mpp::host {
@@ -247,9 +248,15 @@ RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t
 
     ProcState* ps = alloc();
     if (ps == nullptr) {
-        result.error = "out of memory";
+        result.error = "out of memory before reading the file";
         return result;
     }
+    // A failed allocation that the filter passed over (a property table, the file's name) still
+    // lost what it was for: the run ends as out of memory whatever the filter made of it.
+    const uint64_t failed_before = FailedAllocationsOnThisThread();
+    auto note_failed_allocations = [&result, failed_before] {
+        if (FailedAllocationsOnThisThread() != failed_before) result.fatal_code = MPP_FATAL_MEMORY;
+    };
     Session session(&sink);
     uint64_t local = 0;
     local_up(0, &local, ps);
@@ -264,11 +271,13 @@ RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t
         result.fatal_at_open = true;
         Guarded(session, [&] { close(file, ps); });
         free_proc(ps);
+        note_failed_allocations();
         return result;
     }
     result.open_result = rc;
     if (rc != MPP_OPEN_OK) {
         free_proc(ps);
+        note_failed_allocations();
         return result;
     }
 
@@ -299,6 +308,7 @@ RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t
     if (session.fatal_code != 0) result.fatal_code = session.fatal_code;
     Guarded(session, [&] { close(file, ps); });
     free_proc(ps);
+    note_failed_allocations();
     return result;
 }
 

@@ -4,6 +4,7 @@
 // filter bug that uses it shows up as a null lock instead of silently touching another block.
 #include "host/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -19,23 +20,58 @@ struct Block {
     uint64_t locks = 0;
 };
 
+// The process's settings for finding faults in its handling of memory, from the environment:
+//   MPP_FAIL_ALLOCATION=N   the Nth allocation of the process (from 1) fails, as if memory were
+//                           exhausted; every other one succeeds
+//   MPP_HANDLE_REPORT=1     at exit, one line on stderr: the allocations made, the handles left
+//                           alive and the largest block asked for
+// Either setting also turns the report on.
+uint64_t EnvironmentNumber(const char* name) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+}
+
 struct Heap {
     std::mutex mutex;
     std::unordered_map<MppHandle, Block> blocks;
     MppHandle next_id = 1;
-    uint64_t fail_countdown = 0;
+    uint64_t fail_countdown = EnvironmentNumber("MPP_FAIL_ALLOCATION");
+    uint64_t allocations = 0;  // every SYSNativeAlloc and SYSNativeReAlloc asked for
+    uint64_t largest = 0;      // the largest size asked for
 
-    // Consumes one step of the injected-failure countdown; true when this allocation must fail.
-    bool InjectFailure() {
+    // Counts an allocation of size; true when this one must fail.
+    bool InjectFailure(uint64_t size) {
+        ++allocations;
+        if (size > largest) largest = size;
         if (fail_countdown == 0) return false;
         return --fail_countdown == 0;
     }
 };
 
-Heap& TheHeap() {
-    static Heap heap;  // never destroyed before the last user: function-local static
-    return heap;
+Heap& TheHeap();
+
+thread_local uint64_t t_failed_allocations = 0;
+
+void ReportHandles() {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    std::fprintf(stderr, "mpp memory handles: %llu allocated, %zu alive, largest %llu bytes\n",
+                 static_cast<unsigned long long>(heap.allocations), heap.blocks.size(),
+                 static_cast<unsigned long long>(heap.largest));
 }
+
+Heap& TheHeap() {
+    static Heap* heap = new Heap();  // never destroyed: the report at exit still reads it
+    return *heap;
+}
+
+// The report is asked for when the library is loaded, so that a run that allocates nothing
+// reports too.
+[[maybe_unused]] const bool kReportAtExit = [] {
+    if (EnvironmentNumber("MPP_FAIL_ALLOCATION") != 0 || EnvironmentNumber("MPP_HANDLE_REPORT") != 0)
+        std::atexit(ReportHandles);
+    return true;
+}();
 
 // malloc(0) may answer null, which would read as exhaustion; every block has at least one byte.
 size_t HeapSize(uint64_t size) { return size == 0 ? 1 : static_cast<size_t>(size); }
@@ -54,6 +90,8 @@ void FailAllocationAfter(uint64_t countdown) {
     heap.fail_countdown = countdown;
 }
 
+uint64_t FailedAllocationsOnThisThread() { return t_failed_allocations; }
+
 uint64_t HandleSize(MppHandle handle) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
@@ -70,9 +108,11 @@ extern "C" {
 MppHandle SYSNativeAlloc(uint64_t size) {
     auto& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    if (heap.InjectFailure()) return 0;
-    void* data = std::malloc(mpp::host::HeapSize(size));
-    if (data == nullptr) return 0;
+    void* data = heap.InjectFailure(size) ? nullptr : std::malloc(mpp::host::HeapSize(size));
+    if (data == nullptr) {
+        ++mpp::host::t_failed_allocations;
+        return 0;
+    }
     MppHandle id = heap.next_id++;
     heap.blocks.emplace(id, mpp::host::Block{data, size, 0});
     return id;
@@ -100,9 +140,12 @@ MppHandle SYSNativeReAlloc(MppHandle handle, uint64_t size) {
     auto it = heap.blocks.find(handle);
     // A locked block may have its address held by the caller; moving it would leave that dangling.
     if (it == heap.blocks.end() || it->second.locks > 0) return 0;
-    if (heap.InjectFailure()) return 0;
-    void* data = std::realloc(it->second.data, mpp::host::HeapSize(size));
-    if (data == nullptr) return 0;  // realloc leaves the old block as it was
+    // realloc leaves the old block as it was when it fails
+    void* data = heap.InjectFailure(size) ? nullptr : std::realloc(it->second.data, mpp::host::HeapSize(size));
+    if (data == nullptr) {
+        ++mpp::host::t_failed_allocations;
+        return 0;
+    }
     it->second.data = data;
     it->second.size = size;
     return handle;

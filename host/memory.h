@@ -16,6 +16,10 @@ uint64_t LiveHandleCount();
 // 0 turns injection off.
 void FailAllocationAfter(uint64_t countdown);
 
+// Allocations through SYSNativeAlloc and SYSNativeReAlloc that failed on the calling thread
+// (memory exhausted or a failure injected), over the thread's life.
+uint64_t FailedAllocationsOnThisThread();
+
 // The size a live handle was last allocated or resized to; 0 for 0 or an unknown handle.
 uint64_t HandleSize(MppHandle handle);
 

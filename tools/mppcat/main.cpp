@@ -174,9 +174,9 @@ mppfilter::Options ReadOptions(const Options& options) {
 
 // Reads one file ("-": standard input) into the writer; a failure is told in *error, as one line
 // naming the file.
-int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
-            mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
-            mppcat::SqliteDatabase* database, std::string* error) {
+int ReadFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
+             mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
+             mppcat::SqliteDatabase* database, std::string* error) {
     std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, database);
     mppcat::SectionFilter sections(options.sections, writer.get());
     std::optional<mppcat::ItemExtractor> extractor;
@@ -212,6 +212,19 @@ int RunFile(const mppfilter::Reader& reader, const Options& options, const std::
         return mppcat::kExitOutput;
     }
     return mppcat::kExitOk;
+}
+
+// The same, with memory exhausted outside the reading (a writer's page or document held whole)
+// told as such: in a batch's worker thread it would otherwise end the process.
+int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
+            mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
+            mppcat::SqliteDatabase* database, std::string* error) {
+    try {
+        return ReadFile(reader, options, path, std::move(destination), items_dir, headed, database, error);
+    } catch (const std::bad_alloc&) {
+        *error = path + ": out of memory while writing the output";
+        return mppcat::kExitOutOfMemory;
+    }
 }
 
 // ---- Batch conversion -------------------------------------------------------------------------
