@@ -218,6 +218,9 @@ int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t) {
     switch (code) {
         case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
         case MPP_QUERY_NO_64BIT: return kOk;
+        case MPP_QUERY_DAMAGED:
+            NoteDamage(Self(object), Self(object)->path, "holds a record the file cannot number");
+            return kOk;
         default: return kFailed;
     }
 }

@@ -81,10 +81,13 @@ IndexNode* FirstIndexNodeAbove(RecordKind kind, uint32_t key, const ProcState* p
 // has the larger ID key: wanted (a blank row) while key stays within what the kind's "FixedMeta"
 // can number, twice its slots and a few more (every row of a saved file has a slot, and the
 // margin keeps the IDs a small project leaves out); beyond that the ID is damaged, and the record
-// comes at once at its own ID instead of after a blank row for every ID below it.
+// comes at once at its own ID instead of after a blank row for every ID below it, and the host
+// hears that the kind's "FixedData" is damaged.
 inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps) {
     constexpr uint64_t kSpareIds = 16;
-    return key <= 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds ? wanted : key;
+    if (key <= 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds) return wanted;
+    ReportDamage(ps->doc.streams[StorageOfKind(kind)][kStreamFixedData].reader);
+    return key;
 }
 
 // A kind's stream reader, null when the stream is absent.

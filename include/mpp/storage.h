@@ -27,7 +27,11 @@ enum {
 /* Query codes. */
 enum {
     MPP_QUERY_NOT_STORAGE = 4, /* non-zero: the object is not a storage (the file is refused) */
-    MPP_QUERY_NO_64BIT = 24    /* zero: Seek64 and Tell64 may be used, when both are present */
+    MPP_QUERY_NO_64BIT = 24,   /* zero: Seek64 and Tell64 may be used, when both are present */
+    /* Sent by the filter, answer ignored: the stream holds damaged data that the filter read
+     * past (a record whose ID it cannot hold). A host may note it and report the reading as
+     * damaged once it ends; one that does not know the code refuses it, and nothing changes. */
+    MPP_QUERY_DAMAGED = 0x100
 };
 
 /* OpenChild kinds and the request each takes. */

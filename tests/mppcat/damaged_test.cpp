@@ -130,6 +130,11 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
 
         const json damaged = Cat(Write("damaged", root), &ran);
         ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        // Read to the end, but damaged: the message names the record stream.
+        EXPECT_EQ(ran.exit_code, 6) << ran.err;
+        EXPECT_NE(ran.err.find(std::string(c.storage) + "/FixedData\" holds a record the file cannot number"),
+                  std::string::npos)
+            << ran.err;
         const json* after = Section(damaged, c.section);
         ASSERT_NE(after, nullptr);
         const auto& got = (*after)["rows"];
