@@ -42,8 +42,9 @@ header_filter="^$top/(filter|host|include|tools|tests|fuzz|bench|examples)/"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0
-run-clang-tidy -p "$build" -j "$jobs" -quiet -header-filter "$header_filter" "${fix[@]}" "$regex" \
-  >"$out" 2>&1 || status=$?
+# (run-clang-tidy colours its output; the colour codes are taken out.)
+run-clang-tidy -p "$build" -j "$jobs" -quiet -header-filter "$header_filter" "${fix[@]}" "$regex" 2>&1 |
+  sed 's/\x1b\[[0-9;]*m//g' >"$out" || status=$?
 # clang-tidy repeats a header's finding for every source that includes it: each is shown once.
 grep -E '^/.*(warning|error):' "$out" | sort -u || true
 findings=$(grep -cE '^/.*(warning|error):' "$out" || true)
