@@ -86,6 +86,16 @@ const Property* Project::FindProperty(uint32_t code) const {
 
 Visitor::~Visitor() = default;
 
+void Collector::OnBegin(const FileInfo& file) { project_->file = file; }
+void Collector::OnProperty(const Property& property) { project_->properties.push_back(property); }
+void Collector::OnItem(const Item& item) { project_->items.push_back(item); }
+void Collector::OnSectionBegin(const Section& section) { project_->tables.push_back({section, {}}); }
+void Collector::OnRecord(const Section&, const Row& row) { project_->tables.back().rows.push_back(row); }
+void Collector::OnEnd(bool opened, bool complete) {
+    opened_ = opened;
+    complete_ = complete;
+}
+
 }  // namespace mppfilter
 
 namespace mpp::host {
@@ -389,22 +399,6 @@ std::string HowFar(const mppfilter::Progress& progress) {
            " read, the last of " + progress.section;
 }
 
-// Keeps everything the Visitor is given, for Reader::Read.
-class Collector : public mppfilter::Visitor {
-public:
-    explicit Collector(mppfilter::Project* project) : project_(project) {}
-    void OnBegin(const mppfilter::FileInfo& file) override { project_->file = file; }
-    void OnProperty(const mppfilter::Property& property) override { project_->properties.push_back(property); }
-    void OnItem(const mppfilter::Item& item) override { project_->items.push_back(item); }
-    void OnSectionBegin(const mppfilter::Section& section) override { project_->tables.push_back({section, {}}); }
-    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
-        project_->tables.back().rows.push_back(row);
-    }
-
-private:
-    mppfilter::Project* project_;
-};
-
 // The sink of Reader::Discard: everything the filter delivers goes, only the sections begun and
 // the records that held a field are counted, and pauses are answered as the model answers them.
 class DiscardSink : public OutputSink {
@@ -586,14 +580,14 @@ Progress Reader::Discard(std::span<const uint8_t> bytes, const std::string& name
 
 Project Reader::Read(const std::string& path, const Options& options) const {
     Project project;
-    mpp::host::Collector collector(&project);
+    Collector collector(&project);
     Stream(path, collector, options);
     return project;
 }
 
 Project Reader::Read(std::span<const uint8_t> bytes, const std::string& name, const Options& options) const {
     Project project;
-    mpp::host::Collector collector(&project);
+    Collector collector(&project);
     Stream(bytes, name, collector, options);
     return project;
 }

@@ -554,12 +554,13 @@ std::string ContentSecurityPolicy() {
            Sha256Base64(kScript) + "'; base-uri 'none'; form-action 'none'";
 }
 
-std::string Document(const std::string& title, const std::string& body) {
+std::string Document(const std::string& title, const std::string& body, bool complete) {
     std::string s = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     s += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + ContentSecurityPolicy() + "\">\n";
     s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     s += "<meta name=\"generator\" content=\"mppcat\">\n";
-    s += "<title>" + Escape(title) + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+    s += "<title>" + Escape(title) + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n";
+    s += complete ? "<body>\n" : "<body data-complete=\"false\">\n";
     s += body;
     s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
     return s;

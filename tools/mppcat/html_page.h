@@ -56,8 +56,9 @@ struct ChartTask {
 // Bars carry data-task (their row), their progress data-progress; ticks data-date; arrows data-from, data-to and data-type.
 std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::string, size_t>& row_of_id);
 
-// The whole page: head (charset, policy, title, style) and body, then the script.
-std::string Document(const std::string& title, const std::string& body);
+// The whole page: head (charset, policy, title, style) and body, then the script. The body of a
+// page that shows less than its file holds carries data-complete="false".
+std::string Document(const std::string& title, const std::string& body, bool complete = true);
 
 // The policy the page carries: nothing but its own style sheet and script, by their hashes.
 std::string ContentSecurityPolicy();

@@ -137,8 +137,9 @@ public:
 
     void OnSectionEnd(const mppfilter::Section&) override { current_ = nullptr; }
 
-    void OnEnd(bool opened, bool) override {
+    void OnEnd(bool opened, bool complete) override {
         if (!opened) return;
+        complete_ = complete;
         // A task is a summary when the file says so or when the next task is inside it.
         for (size_t i = 0; i + 1 < tasks_.size(); ++i)
             if (tasks_[i + 1].level > tasks_[i].level) tasks_[i].summary = true;
@@ -161,6 +162,7 @@ private:
     std::vector<TaskRow> tasks_;
     ShownTable tasks_table_, resources_, assignments_;
     ShownTable* current_ = nullptr;
+    bool complete_ = true;  // the reading went to the end
 };
 
 // A table of rows of texts, every text escaped.
@@ -224,7 +226,14 @@ std::string HtmlWriter::Page() const {
         if (name == "Title" && !value.empty()) title = value;
     if (title.empty()) title = std::filesystem::path(info_.path).filename().string();
 
-    std::string body = "<header><h1>" + html::Escape(title) + "</h1><p class=\"file\">" + html::Escape(info_.path) +
+    // A reading that stopped part way says so above everything else, in the page's own markup
+    // (its style sheet stays that of every page).
+    std::string body =
+        complete_ ? ""
+                  : "<p class=\"incomplete\" role=\"alert\"><strong>Incomplete:</strong> the reading of this file "
+                    "stopped part way (the file is damaged or memory ran out), and this page shows only what was "
+                    "read before it.</p>\n";
+    body += "<header><h1>" + html::Escape(title) + "</h1><p class=\"file\">" + html::Escape(info_.path) +
                        " &middot; " + html::Escape(info_.format_name) + " (" + std::to_string(info_.file_id) +
                        ")</p></header>\n";
     body += "<section id=\"properties\"><h2>Properties</h2><table class=\"props\"><tbody>\n";
@@ -239,7 +248,7 @@ std::string HtmlWriter::Page() const {
     body += "<section id=\"resources\"><h2>Resources</h2>\n" + PlainTable("resources", resources_) + "</section>\n";
     body += "<section id=\"assignments\"><h2>Assignments</h2>\n" + PlainTable("assignments", assignments_) +
             "</section>\n";
-    return html::Document(title, body);
+    return html::Document(title, body, complete_);
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ class JsonlWriter : public SectionFileWriter {
 public:
     explicit JsonlWriter(Destination* destination) : SectionFileWriter(destination, ".jsonl") {}
 
+    void OnBegin(const FileInfo& info) override { path_ = info.path; }
+
+    // On stdout a reading that stopped part way ends with an object of its own, no record's:
+    // {"file": …, "complete": false}, named as in the JSON document (a directory gets the file
+    // INCOMPLETE instead).
+    void OnEnd(bool opened, bool complete) override {
+        if (opened && !complete && !destination()->to_directory())
+            if (std::ostream* out = destination()->Open("", "")) {
+                line_.assign("{\"file\":");
+                AppendJsonString(&line_, path_, InvalidBytes::kSurrogateEscape);
+                line_ += ",\"complete\":false}\n";
+                *out << line_;
+            }
+        SectionFileWriter::OnEnd(opened, complete);
+    }
+
     void OnSectionBegin(const mppfilter::Section& section) override {
         SectionFileWriter::OnSectionBegin(section);
         // Each column's key, written once for the section.
@@ -166,6 +182,7 @@ private:
         return key;
     }
 
+    std::string path_;
     std::vector<std::string> keys_;
     uint64_t rows_ = 0;
     std::string prefix_, line_;

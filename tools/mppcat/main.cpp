@@ -313,8 +313,9 @@ std::string SingleFileExtension(const std::string& format) {
     return "";
 }
 
-// Delivers a file read whole as a stream, in the order the library streams it.
-void Replay(const mppfilter::Project& project, mppfilter::Visitor& visitor) {
+// Delivers a file read as a stream, in the order the library streams it, and ends it as its
+// reading ended (complete, or stopped part way).
+void Replay(const mppfilter::Project& project, bool complete, mppfilter::Visitor& visitor) {
     visitor.OnBegin(project.file);
     for (const mppfilter::Property& property : project.properties) visitor.OnProperty(property);
     bool items_done = false;
@@ -329,7 +330,7 @@ void Replay(const mppfilter::Project& project, mppfilter::Visitor& visitor) {
     }
     if (!items_done)
         for (const mppfilter::Item& item : project.items) visitor.OnItem(item);
-    visitor.OnEnd(true, true);
+    visitor.OnEnd(true, complete);
 }
 
 // The progress line on a terminal: files done and failed, files a second, time left.
@@ -355,7 +356,9 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
     const size_t total = inputs.size();
     std::vector<int> codes(total, mppcat::kExitOk);
     std::vector<std::string> causes(total);
+    std::vector<std::string> write_errors(total);  // sqlite: the database's, told after the reading's
     std::vector<std::optional<mppfilter::Project>> projects(total);  // sqlite: read, not yet written
+    std::vector<bool> read_whole(total, false);                        // sqlite: the project is all of its file
     std::vector<bool> finished(total, false);
     std::mutex mutex;
     std::condition_variable changed;
@@ -369,14 +372,23 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
         std::string cause;
         int code = mppcat::kExitOk;
         if (sqlite) {
+            // A file whose reading stopped part way keeps what was read, for the database to
+            // list as incomplete.
+            mppfilter::Project project;
+            mppfilter::Collector collector(&project);
             try {
-                mppfilter::Project project = input.path == "-" ? reader.Read(ReadStdin(), "-", ReadOptions(options))
-                                                               : reader.Read(input.path, ReadOptions(options));
-                std::lock_guard<std::mutex> lock(mutex);
-                projects[i] = std::move(project);
+                if (input.path == "-")
+                    reader.Stream(ReadStdin(), "-", collector, ReadOptions(options));
+                else
+                    reader.Stream(input.path, collector, ReadOptions(options));
             } catch (const mppfilter::Error& e) {
                 cause = e.what();
                 code = mppcat::ExitCodeFor(e.category());
+            }
+            if (collector.opened()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                projects[i] = std::move(project);
+                read_whole[i] = collector.complete();
             }
         } else {
             const std::filesystem::path out = options.out_dir;
@@ -425,17 +437,19 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
     if (sqlite) {
         for (size_t i = 0; i < total; ++i) {
             std::optional<mppfilter::Project> project;
+            bool complete = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return finished[i]; });
                 project = std::move(projects[i]);
                 projects[i].reset();
+                complete = read_whole[i];
             }
             if (project) {
                 std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSqliteWriter(database);
-                Replay(*project, *writer);
+                Replay(*project, complete, *writer);
                 if (std::string why = writer->error(); !why.empty()) {
-                    causes[i] = inputs[i].path + ": " + why;
+                    write_errors[i] = inputs[i].path + ": " + why;
                     codes[i] = mppcat::kExitOutput;
                 }
             }
@@ -452,7 +466,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
     for (const std::string& e : errors) Fail(e);
     for (size_t i = 0; i < total; ++i) {
         if (codes[i] == mppcat::kExitOk) continue;
-        Fail(causes[i]);
+        for (const std::string& cause : {causes[i], write_errors[i]})
+            if (!cause.empty()) Fail(cause);
         exit_code = std::max(exit_code, codes[i]);
     }
     std::cerr << "mppcat: " << total - failed << " of " << total << (total == 1 ? " file" : " files")

@@ -77,9 +77,18 @@ public:
         if (!value.empty()) headline_.push_back({property.code, property.name, std::move(value)});
     }
 
-    void OnEnd(bool, bool complete) override {
-        if (!complete) return;
-        std::ostream& out = *out_;
+    // What was read, also of a reading that stopped part way: then a last line says so.
+    void OnEnd(bool opened, bool complete) override {
+        if (!opened) return;
+        // A task table cut short counts the rows it got.
+        if (preview_section_) preview_rows_total_ = sections_.back().rows;
+        Write(*out_);
+        if (!complete)
+            *out_ << "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
+    }
+
+private:
+    void Write(std::ostream& out) const {
         out << info_.path << ": " << info_.format_name << " (" << info_.file_id << "), opened\n";
         bool headline = false;
         for (uint32_t code : kHeadlineProperties) {
@@ -114,7 +123,6 @@ public:
         for (const auto& row : preview_) print(row);
     }
 
-private:
     struct Entry {
         std::string name;
         uint64_t rows;

@@ -38,6 +38,11 @@ bool IsTextField(const std::string& section, std::string_view column) {
     return false;
 }
 
+// The last line of a text whose reading stopped part way, for the person who reads it. Any line
+// could also be a value: a program tells an incomplete text by mppcat's exit status.
+constexpr std::string_view kIncompleteLine =
+    "[incomplete: the reading stopped part way; the lines above are what was read before it]";
+
 class TextWriter : public Writer {
 public:
     explicit TextWriter(Destination* destination) : destination_(destination) {}
@@ -57,7 +62,11 @@ public:
             if (column < row.cells.size()) Line(row.cells[column].text);
     }
 
-    void OnEnd(bool, bool) override {
+    // A reading that stopped part way ends the text with a line that says so (also a text that
+    // had no value to write).
+    void OnEnd(bool opened, bool complete) override {
+        if (opened && !complete)
+            if (std::ostream* out = Out()) *out << kIncompleteLine << '\n';
         if (out_ != nullptr) destination_->Close();
         out_ = nullptr;
     }
@@ -69,11 +78,16 @@ private:
         line_.clear();
         AppendTextLine(&line_, value);
         if (line_.empty()) return;
+        if (std::ostream* out = Out()) *out << line_ << '\n';
+    }
+
+    // The text's file, made with its first line; null when it cannot be made.
+    std::ostream* Out() {
         if (out_ == nullptr && !opened_) {
             opened_ = true;
             out_ = destination_->Open("document", ".txt");
         }
-        if (out_ != nullptr) *out_ << line_ << '\n';
+        return out_;
     }
 
     Destination* destination_;

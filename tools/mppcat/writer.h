@@ -148,16 +148,21 @@ private:
 // string in UTC and an elapsed time a number of minutes.
 std::unique_ptr<Writer> MakeJsonWriter(Destination* destination);
 // One object per record, {"section", "row", "fields": {column: cell}}; a file per section in a
-// directory ("tasks.jsonl").
+// directory ("tasks.jsonl"). On stdout a reading that stopped part way ends with
+// {"file", "complete": false}.
 std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination);
 // RFC 4180 CSV with a header row of column names; a file per section in a directory
 // ("tasks.csv"), and there the document's properties in "properties.csv" (code, name, value).
+// On stdout nothing but the exit status tells a reading that stopped part way: any line added
+// to the one table would read as a record.
 std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
 // Every property value and every text of the records and items, one value a line, UTF-8
-// ("document.txt" in a directory). Numbers, dates, durations and flags are left out.
+// ("document.txt" in a directory). Numbers, dates, durations and flags are left out. A reading
+// that stopped part way ends with a line that says so.
 std::unique_ptr<Writer> MakeTextWriter(Destination* destination);
 // The terminal summary: the format line, the title, author and company, each section's name
-// and row count, and the first task_rows rows of the task table with a few key columns.
+// and row count, and the first task_rows rows of the task table with a few key columns; after a
+// reading that stopped part way, of what was read and a last line that says so.
 std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows = 10);
 
 // The database the SQLite writer fills: tables files, properties, items and columns, and a table
@@ -190,7 +195,8 @@ std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database);
 // "unique_id"; never empty and never starting with a digit.
 std::string SqlName(std::string_view name);
 // The page of the schedule: properties, the task table, a Gantt chart and the resources and
-// assignments, self-contained; "schedule.html" in a directory.
+// assignments, self-contained; "schedule.html" in a directory. A reading that stopped part way
+// puts a notice at the top and data-complete="false" on the body.
 std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination);
 
 // Text helpers shared by the writers.

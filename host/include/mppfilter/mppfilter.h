@@ -214,6 +214,27 @@ public:
     virtual void OnEnd(bool /*opened*/, bool /*complete*/) {}
 };
 
+// Keeps everything a reading delivers in a project, as Reader::Read does, and how the reading
+// ended: streamed into a Collector, a file that stops part way keeps what was read before the
+// Error.
+class Collector : public Visitor {
+public:
+    explicit Collector(Project* project) : project_(project) {}
+    void OnBegin(const FileInfo& file) override;
+    void OnProperty(const Property& property) override;
+    void OnItem(const Item& item) override;
+    void OnSectionBegin(const Section& section) override;
+    void OnRecord(const Section& section, const Row& row) override;
+    void OnEnd(bool opened, bool complete) override;
+    // The filter accepted the file (what it delivered is in the project), and read it to the end.
+    bool opened() const { return opened_; }
+    bool complete() const { return complete_; }
+
+private:
+    Project* project_;
+    bool opened_ = false, complete_ = false;
+};
+
 // ---- Reading -------------------------------------------------------------------------------
 
 enum class NotesFormat { kText, kRtf };
