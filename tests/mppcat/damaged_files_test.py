@@ -11,12 +11,19 @@ streams and its property sets, and has each of those streams' directory sizes se
   - write what it read as one valid JSON document,
   - leave no memory handle alive and ask for no block larger than the file could explain.
 The JSON of a damaged copy ends with "complete": false, and the copies cut short are also written
-as JSON Lines, CSV and SQLite, each of which must keep the rows the JSON has and say that it is
-incomplete (the file INCOMPLETE beside the sections' files, the table "incomplete").
+in every other format, each of which must keep the rows the JSON has and say that it is
+incomplete in its own form: the file INCOMPLETE beside the sections' files of JSON Lines and CSV,
+the table "incomplete" of SQLite, a last object {"file", "complete": false} of JSON Lines on
+stdout, a last line of the text and of the terminal summary, data-complete="false" and a notice
+on the HTML page; CSV on stdout has nothing but the exit status. The undamaged files say none of
+it. Each copy cut short is also put between two undamaged files in one SQLite database: it keeps
+its rows and is the one file listed as incomplete, and the run exits 6 naming it.
 Exits 77 (skipped) when the corpus is absent.
 """
 
 import concurrent.futures
+import csv
+import io
 import json
 import os
 import re
@@ -49,6 +56,11 @@ OPEN_FINDINGS = {
     "assignment-assignments-project2010-mpp14.mpp stream    114/TBkndTask/VarMeta byte 54 flipped",
     "assignment-assignments-project2010-mpp14.mpp stream    114/TBkndTask/Var2Data byte 106 flipped",
 }
+# The marks of an incomplete output on stdout.
+TEXT_MARK = "[incomplete: the reading stopped part way; the lines above are what was read before it]"
+SUMMARY_MARK = "  Incomplete: the reading stopped part way; these are the sections and rows read before it."
+HTML_BODY = re.compile(r"<body( data-complete=\"false\")?>\n(<p class=\"incomplete\" role=\"alert\">)?")
+SUMMARY_ROWS = re.compile(r"^  (.+?)  +(\d+) rows?$")
 REPORT = re.compile(r"^mpp memory handles: (\d+) allocated, (\d+) alive, largest (\d+) bytes$")
 
 
@@ -108,7 +120,7 @@ class Sweep:
                     yield ("%s stream %s size 0x%X" % (name, label, size),
                            compound_damage.set_size(data, c, e, size), False)
 
-    def check(self, what, path, whole, file_size, other_formats):
+    def check(self, what, path, source, whole, file_size, other_formats):
         p = run([self.mppcat, "--format", "json", path])
         if p is None:
             return self.fail(what, "no end within %d s" % TIMEOUT)
@@ -140,20 +152,56 @@ class Sweep:
         if doc is not None and doc.get("complete") is not False:
             self.fail(what, "the JSON does not say it is incomplete")
         if other_formats and doc is not None:
-            self.check_formats(what, path, row_counts(doc))
+            self.check_formats(what, path, doc, complete=False)
+            self.check_batch(what, path, row_counts(doc), source, row_counts(whole))
 
-    def check_formats(self, what, path, rows):
-        """Each other format keeps the rows the JSON has and says it is incomplete."""
+    def check_formats(self, what, path, doc, complete):
+        """Each other format keeps the rows the JSON has and says whether it is complete."""
+        rows = row_counts(doc)
         with tempfile.TemporaryDirectory(dir=self.directory) as out:
-            for fmt in ("jsonl", "csv", "sqlite"):
-                target = os.path.join(out, fmt + (".db" if fmt == "sqlite" else ""))
-                p = run([self.mppcat, "--format", fmt, "--out", target, path])
-                if p is None or p.returncode != 6:
+            for fmt in ("jsonl", "csv", "sqlite", "html", "text", "summary", "jsonl stdout", "csv stdout"):
+                if fmt == "csv stdout" and "tasks" not in rows:
+                    continue
+                target = os.path.join(out, fmt.split()[0] + {"sqlite": ".db", "html": ".html"}.get(fmt, ""))
+                argv = [self.mppcat] + ([] if fmt == "summary" else ["--format", fmt.split()[0]])
+                argv += ["--section", "tasks"] if fmt == "csv stdout" else []
+                argv += [] if fmt in ("text", "summary") or fmt.endswith("stdout") else ["--out", target]
+                p = run(argv + [path])
+                if p is None or p.returncode != (0 if complete else 6):
                     self.fail(what, "%s: exit %s" % (fmt, None if p is None else p.returncode))
                     continue
-                problem = incomplete_problem(fmt, target, rows)
+                problem = output_problem(fmt, target, p.stdout, rows, complete, path)
                 if problem:
                     self.fail(what, "%s: %s" % (fmt, problem))
+
+    def check_batch(self, what, path, rows, source, whole_rows):
+        """The copy between two undamaged ones of source in one database: it alone is incomplete."""
+        with tempfile.TemporaryDirectory(dir=self.directory) as out:
+            db_path = os.path.join(out, "batch.db")
+            p = run([self.mppcat, "--format", "sqlite", "--out", db_path, source, path, source])
+            if p is None or p.returncode != 6:
+                return self.fail(what, "batch: exit %s" % (None if p is None else p.returncode))
+            _, err = split_report(p.stderr)
+            named = [line for line in err if line.startswith("mppcat: %s: " % path)]
+            if len(named) != 1 or "damaged" not in named[0]:
+                self.fail(what, "batch: no one line naming the damaged file: %s" % err)
+            db = sqlite3.connect(db_path)
+            try:
+                files = db.execute("SELECT file, path FROM files ORDER BY file").fetchall()
+                listed = db.execute("SELECT path FROM incomplete JOIN files USING (file)").fetchall()
+                if [f[1] for f in files] != [source, path, source] or listed != [(path,)]:
+                    return self.fail(what, "batch: files %s, incomplete %s" % (files, listed))
+                for key, n in rows.items():
+                    if key == "summary":
+                        continue
+                    got = dict(db.execute('SELECT file, count(*) FROM "%s" GROUP BY file' % key).fetchall())
+                    whole = whole_rows.get(key, 0)
+                    if [got.get(f[0], 0) for f in files] != [whole, n, whole]:
+                        self.fail(what, "batch: %s rows by file %s for %s" % (key, got, [whole, n, whole]))
+            except sqlite3.Error as e:
+                self.fail(what, "batch: %s" % e)
+            finally:
+                db.close()
 
     def sweep(self, corpus, jobs):
         with tempfile.TemporaryDirectory(dir=self.directory) as work, \
@@ -168,50 +216,78 @@ class Sweep:
                     self.fail(rel, "the undamaged file does not read")
                     continue
                 whole = json.loads(p.stdout)
+                self.check_formats(rel, source, whole, complete=True)
                 name = os.path.basename(rel)
                 for n, (what, damaged, other) in enumerate(self.variants(name, data)):
                     path = os.path.join(work, "%s.%d.mpp" % (name, n))
                     with open(path, "wb") as f:
                         f.write(damaged)
-                    pending.append(pool.submit(self.check, what, path, whole, len(data), other))
+                    pending.append(pool.submit(self.check, what, path, source, whole, len(data), other))
             for f in pending:
                 f.result()
                 self.runs += 1
 
 
-def incomplete_problem(fmt, target, rows):
-    """What is wrong with a partial output of fmt at target, or ""."""
-    expected = {k: n for k, n in rows.items()}
+def csv_records(data):
+    return list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+
+
+def output_problem(fmt, target, stdout, rows, complete, path):
+    """What is wrong with the output of fmt (at target, or stdout) of a file read whole or cut
+    short, or "". Its tables have the rows, and it is marked incomplete only when it is."""
+    tables = {k: n for k, n in rows.items() if k != "summary"}
     if fmt == "sqlite":
         db = sqlite3.connect(target)
         try:
-            listed = db.execute("SELECT count(*) FROM incomplete").fetchone()[0]
-            for key, n in expected.items():
-                if key == "summary":
-                    continue
+            for key, n in tables.items():
                 got = db.execute('SELECT count(*) FROM "%s"' % key).fetchone()[0]
                 if got != n:
                     return "table %s has %d rows for %d" % (key, got, n)
+            has_table = db.execute("SELECT count(*) FROM sqlite_master WHERE name = 'incomplete'").fetchone()[0]
+            listed = db.execute("SELECT count(*) FROM incomplete").fetchone()[0] if has_table else 0
         except sqlite3.Error as e:
             return str(e)
         finally:
             db.close()
-        return "" if listed == 1 else "%d files listed as incomplete" % listed
+        return "" if listed == (0 if complete else 1) else "%d files listed as incomplete" % listed
     if fmt in ("jsonl", "csv"):
-        marker = os.path.join(target, "INCOMPLETE")
-        if not os.path.exists(marker):
-            return "no INCOMPLETE file"
-        for key, n in expected.items():
-            if key == "summary":
-                continue
-            path = os.path.join(target, key + "." + fmt)
-            if not os.path.exists(path):
-                return "no %s" % path
-            with open(path, "rb") as f:
-                lines = f.read().count(b"\n")
-            if lines < n:
-                return "%s has %d lines for %d rows" % (key, lines, n)
+        if os.path.exists(os.path.join(target, "INCOMPLETE")) == complete:
+            return "INCOMPLETE there" if complete else "no INCOMPLETE file"
+        for key, n in tables.items():
+            with open(os.path.join(target, key + "." + fmt), "rb") as f:
+                data = f.read()
+            got = len(csv_records(data)) - 1 if fmt == "csv" else data.count(b"\n")
+            if got != n:
+                return "%s has %d records for %d rows" % (key, got, n)
         return ""
+    if fmt == "csv stdout":  # the one table, and nothing else
+        got = len(csv_records(stdout)) - 1
+        return "" if got == rows["tasks"] else "%d records for %d rows" % (got, rows["tasks"])
+    if fmt == "jsonl stdout":
+        objects = [json.loads(line) for line in stdout.splitlines()]
+        mark = {"file": path, "complete": False}
+        if (objects[-1:] == [mark]) == complete or any("complete" in o for o in objects[:-1]):
+            return "last object %s" % (objects[-1:],)
+        got = {}
+        for o in objects[:len(objects) - (0 if complete else 1)]:
+            got[o["section"]] = got.get(o["section"], 0) + 1
+        return "" if got == {k: n for k, n in rows.items() if n} else "records %s for rows %s" % (got, rows)
+    if fmt == "html":
+        with open(target, encoding="utf-8") as f:
+            page = f.read()
+        m = HTML_BODY.search(page)
+        if m is None or (m.group(1) is None) != complete or (m.group(2) is None) != complete:
+            return "body %r" % (m and m.group(0))
+        got = page.count("<tr data-level=")
+        return "" if got == rows.get("tasks", 0) else "%d task rows for %d" % (got, rows.get("tasks", 0))
+    lines = stdout.decode("utf-8").splitlines()
+    if fmt == "text":
+        return "" if (lines[-1:] == [TEXT_MARK]) != complete else "last line %s" % lines[-1:]
+    if fmt == "summary":
+        if (lines[-1:] == [SUMMARY_MARK]) == complete:
+            return "last line %s" % lines[-1:]
+        got = [int(m.group(2)) for m in map(SUMMARY_ROWS.match, lines) if m]
+        return "" if got == list(rows.values()) else "section rows %s for %s" % (got, rows)
     return "no check for %s" % fmt
 
 

@@ -481,19 +481,30 @@ TEST_F(CsvWriter, DirectoryThatCannotBeMadeIsAnError) {
     EXPECT_NE(p.writer().error().find("cannot create"), std::string::npos) << p.writer().error();
 }
 
-// The terminal summary of what deliver sends for a complete document.
-std::string Summary(const std::function<void(Feed&)>& deliver) {
+// What a writer on stdout (made by make) writes of what deliver sends, for a reading that ends
+// complete or stops after it.
+using MakeOnStdout = std::unique_ptr<mppcat::Writer> (*)(mppcat::Destination*, std::ostream*);
+std::string Written(MakeOnStdout make, const std::function<void(Feed&)>& deliver, bool complete = true) {
     std::ostringstream out;
-    std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSummaryWriter(&out);
+    mppcat::Destination destination = mppcat::Destination::Stdout(out);
+    std::unique_ptr<mppcat::Writer> writer = make(&destination, &out);
     mppcat::SectionFilter filter({}, writer.get());
     mpp::host::VisitorBridge bridge(&filter);
     mpp::host::ModelSink model(&bridge);
     Feed feed(&model);
     writer->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
     deliver(feed);
-    writer->OnEnd(true, true);
+    model.Finish();
+    writer->OnEnd(true, complete);
     return out.str();
 }
+
+std::unique_ptr<mppcat::Writer> SummaryOn(mppcat::Destination*, std::ostream* out) {
+    return mppcat::MakeSummaryWriter(out);
+}
+
+// The terminal summary of what deliver sends for a complete document.
+std::string Summary(const std::function<void(Feed&)>& deliver) { return Written(SummaryOn, deliver); }
 
 TEST(SummaryWriter, StartsWithTitleAuthorAndCompany) {
     const std::string out = Summary([](Feed& feed) {
@@ -531,6 +542,54 @@ TEST(SummaryWriter, SectionCountsAndTheFirstTasks) {
               "  ID  Name          Duration  Start\n"
               "  1   Design phase  5 days    2014-11-11\n"
               "  2       Build     0.5 hrs   NA\n");
+}
+
+}  // namespace
+
+namespace {
+
+template <std::unique_ptr<mppcat::Writer> (*make)(mppcat::Destination*)>
+std::unique_ptr<mppcat::Writer> On(mppcat::Destination* destination, std::ostream*) {
+    return make(destination);
+}
+
+// Each writer on stdout tells a reading that stopped part way in its own form, beside
+// everything that was read, and only then; CSV on stdout has no room for it.
+TEST(Writers, OnStdoutAReadingCutShortIsWhatWasReadAndItsMark) {
+    struct Case {
+        const char* format;
+        MakeOnStdout make;
+        std::string (*marked)(std::string whole);  // the incomplete output made from the complete one
+    };
+    const Case cases[] = {
+        {"json", On<mppcat::MakeJsonWriter>,
+         [](std::string s) { return s.insert(s.rfind('}'), ",\"complete\":false"); }},
+        {"jsonl", On<mppcat::MakeJsonlWriter>,
+         [](std::string s) { return s + "{\"file\":\"plan.mpp\",\"complete\":false}\n"; }},
+        {"text", On<mppcat::MakeTextWriter>,
+         [](std::string s) {
+             return s + "[incomplete: the reading stopped part way; the lines above are what was read before it]\n";
+         }},
+        {"summary", SummaryOn,
+         [](std::string s) {
+             return s + "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
+         }},
+        {"html", On<mppcat::MakeHtmlWriter>,
+         [](std::string s) {
+             return s.replace(s.find("<body>\n"), 7,
+                              "<body data-complete=\"false\">\n<p class=\"incomplete\" role=\"alert\"><strong>"
+                              "Incomplete:</strong> the reading of this file stopped part way (the file is damaged or "
+                              "memory ran out), and this page shows only what was read before it.</p>\n");
+         }},
+        {"csv", On<mppcat::MakeCsvWriter>, [](std::string s) { return s; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string whole = Written(c.make, DeliverPlan);
+        ASSERT_NE(whole.find("Build"), std::string::npos) << whole;
+        EXPECT_EQ(whole.find("ncomplete"), std::string::npos) << "a whole reading carries no mark";
+        EXPECT_EQ(Written(c.make, DeliverPlan, /*complete=*/false), c.marked(whole));
+    }
 }
 
 }  // namespace

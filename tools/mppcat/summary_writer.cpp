@@ -80,8 +80,6 @@ public:
     // What was read, also of a reading that stopped part way: then a last line says so.
     void OnEnd(bool opened, bool complete) override {
         if (!opened) return;
-        // A task table cut short counts the rows it got.
-        if (preview_section_) preview_rows_total_ = sections_.back().rows;
         Write(*out_);
         if (!complete)
             *out_ << "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
