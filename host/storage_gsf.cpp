@@ -103,7 +103,7 @@ int32_t GsfClose(StorageObject* object);
 int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t* count);
 int32_t GsfSeek(StorageObject* object, int32_t whence, uint32_t offset);
 int32_t GsfTell(StorageObject* object, uint32_t* position);
-int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t zero);
+int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument);
 int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
                      uint32_t last);
 int32_t GsfSeek64(StorageObject* object, int32_t whence, uint64_t offset);
@@ -214,12 +214,21 @@ int32_t GsfTell64(StorageObject* object, uint64_t* position) {
     return kOk;
 }
 
-int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t) {
+// The reason a damage report names, by what the filter found.
+const char* DamageReason(uint32_t what) {
+    switch (what) {
+        case MPP_DAMAGE_ITEM_BOUNDS: return "holds an item that runs past its end";
+        case MPP_DAMAGE_ENTRY: return "holds an entry that names no record or no item";
+        default: return "holds a record the file cannot number";
+    }
+}
+
+int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     switch (code) {
         case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
         case MPP_QUERY_NO_64BIT: return kOk;
         case MPP_QUERY_DAMAGED:
-            NoteDamage(Self(object), Self(object)->path, "holds a record the file cannot number");
+            NoteDamage(Self(object), Self(object)->path, DamageReason(argument));
             return kOk;
         default: return kFailed;
     }

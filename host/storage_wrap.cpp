@@ -62,11 +62,11 @@ int32_t WrapTell(StorageObject* object, uint32_t* position) {
     return self->inner->ops.Tell(self->inner, position);
 }
 
-int32_t WrapQuery(StorageObject* object, uint32_t code, uint32_t zero) {
+int32_t WrapQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     Wrapper* self = Self(object);
     Count(self, &CallCounts::query);
     if (code == MPP_QUERY_NO_64BIT) return self->shared->options.query24_allows_64 ? 0 : 1;
-    return self->inner->ops.Query(self->inner, code, zero);
+    return self->inner->ops.Query(self->inner, code, argument);
 }
 
 int32_t WrapOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,

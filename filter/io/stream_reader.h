@@ -48,10 +48,10 @@ uint32_t ReaderSize(StreamReader* r);
 // Called when the buffer is used up: the next byte (0..255) or -1.
 int32_t ReaderRefill(StreamReader* r);
 
-// Tells the host that the stream r reads holds damaged data the reading goes on past; nothing
-// when r is null.
-inline void ReportDamage(const StreamReader* r) {
-    if (r != nullptr && r->stream != nullptr) r->stream->ops.Query(r->stream, MPP_QUERY_DAMAGED, 0);
+// Tells the host that the stream r reads holds damaged data the reading goes on past, what being
+// what is damaged (MPP_DAMAGE_*); nothing when r is null.
+inline void ReportDamage(const StreamReader* r, uint32_t what = MPP_DAMAGE_RECORD_ID) {
+    if (r != nullptr && r->stream != nullptr) r->stream->ops.Query(r->stream, MPP_QUERY_DAMAGED, what);
 }
 
 inline int32_t ReadByte(StreamReader* r) {

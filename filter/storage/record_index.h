@@ -137,6 +137,14 @@ void ReleaseStorageBuffers(ProcState* ps);
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps);
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps);
 
+// Tells the host that kind's stream ("VarMeta" or "Var2Data") holds damaged variable data (what:
+// MPP_DAMAGE_*), and marks the kind's variable data damaged for the rest of the document: from
+// then on a record may have lost what its items held, its name among them.
+void ReportVarDataDamage(RecordKind kind, StreamId stream, uint32_t what, ProcState* ps);
+
+// True once ReportVarDataDamage was called for kind in this document.
+bool VarDataDamaged(RecordKind kind, const ProcState* ps);
+
 // One "VarMeta" entry of a record.
 struct VarMetaItem {
     uint32_t position;  // of the entry in "VarMeta"

@@ -35,6 +35,7 @@ struct StorageState {
     MppHandle fresh_node;
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
+    uint8_t var_data_damaged[3];       // by kind: an item or entry of its variable data was damaged
     OldVarMetaStarts old_var_meta[3];  // by kind
 };
 

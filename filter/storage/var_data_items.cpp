@@ -29,6 +29,11 @@ bool IsOutlineValueTag(uint32_t tag) {
     return std::find(std::begin(kOutlineValueTags), std::end(kOutlineValueTags), tag) != std::end(kOutlineValueTags);
 }
 
+// True when the item at offset has its size word inside a stream of stream_size bytes.
+bool SizeWordInside(uint32_t offset, uint32_t stream_size) {
+    return offset <= stream_size && stream_size - offset >= kItemSizeWord;
+}
+
 bool TextIsEmpty(const HandleBuffer& text) { return text.handle == 0 || text.count == 0 || text.units[0] == 0; }
 
 // True while the field shows nothing: a rule that fills only an empty field passes over others.
@@ -84,7 +89,8 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
                   ProcState* ps) {
     StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].reader;
     const uint32_t stream_size = Var2DataSize(kind, ps);
-    if (r == nullptr || offset > stream_size || stream_size - offset < kItemSizeWord) return;
+    if (r == nullptr) return;
+    if (!SizeWordInside(offset, stream_size)) return ReportVarDataDamage(kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     const uint32_t index = rule.base + (type - rule.first) / rule.step;
     void* field = rule.field(record, index);
     if (rule.fill == VarFill::kWhenEmpty && !IsEmpty(rule.form, field)) return;
@@ -92,7 +98,9 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
     ReaderSeek(r, offset, kReaderSeekSet);
     const uint32_t size = ReadU32(r);
     const uint32_t data = offset + kItemSizeWord;
-    if (size > stream_size - data || size < VarFormWidth(rule.form)) return;
+    // An item may end where the stream ends, not beyond.
+    if (size > stream_size - data) return ReportVarDataDamage(kind, kStreamVar2Data, MPP_DAMAGE_ITEM_BOUNDS, ps);
+    if (size < VarFormWidth(rule.form)) return;
     void* second = rule.second != nullptr ? rule.second(record, index) : nullptr;
     switch (rule.form) {
         case VarForm::kText: ReadCountedText(r, static_cast<HandleBuffer*>(field), offset, 0, stream_size, ps); break;
@@ -160,6 +168,9 @@ struct VarDataScan {
 void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     auto* scan = static_cast<VarDataScan*>(context);
     if (scan->first_seen == 0) scan->first_seen = entry.position;
+    // An entry that points past "Var2Data" is damaged, whether or not its type is read.
+    if (!SizeWordInside(entry.offset, Var2DataSize(scan->kind, ps)))
+        return ReportVarDataDamage(scan->kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     if (entry.type < scan->quirks.old_code_offset) return;
     const uint32_t type = entry.type - scan->quirks.old_code_offset;
     const VarItemRule* substitute = scan->quirks.substitute;

@@ -10,8 +10,11 @@
 // "Var2Data" item at offset O:
 //   O        u32  S, the size of the data
 //   O + 4    S    the data (D = O + 4)
-// An item is applied only when it lies wholly inside the stream and holds at least the bytes its
-// form reads; any other item is passed over as damaged.
+// An item is applied only when it lies wholly inside the stream (it may end where the stream
+// ends) and holds at least the bytes its form reads; any other item is passed over. One that runs
+// past the end of the stream, or an entry whose offset lies beyond it, is damage: reported on the
+// stream ("Var2Data" for the item's size, "VarMeta" for the entry's offset), and the kind's
+// variable data counts as damaged from then on (ReportVarDataDamage).
 //
 // A rule covers the series of types first, first + step, ..., last; type first + k * step fills
 // element base + k of its field when the field is an array. The rule makers check at compile time

@@ -98,6 +98,15 @@ uint32_t Var2DataSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
 }
 
+void ReportVarDataDamage(RecordKind kind, StreamId stream, uint32_t what, ProcState* ps) {
+    ReportDamage(KindReader(kind, stream, ps), what);
+    StateOf<StorageState>(ps).var_data_damaged[kind] = 1;
+}
+
+bool VarDataDamaged(RecordKind kind, const ProcState* ps) {
+    return StateOf<StorageState>(ps).var_data_damaged[kind] != 0;
+}
+
 void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarMetaVisit visit, void* context,
                  ProcState* ps) {
     StreamReader* r = KindReader(kind, kStreamVarMeta, ps);

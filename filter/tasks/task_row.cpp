@@ -9,6 +9,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
+#include "filter/storage/record_index.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"
@@ -289,13 +290,15 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
 // row of the FixedMeta layout gets its fields, all but its IDs empty, whatever name the readers
 // left in it. The project summary row is the project's own and is written also without a name
-// of its own (Project 2000 and 2002 saves keep none for it; the project's title stands in).
+// of its own (Project 2000 and 2002 saves keep none for it; the project's title stands in). Once
+// the tasks' variable data was found damaged, a task without a name may have lost it there: it
+// is written with what was read, its name empty, so that the row is not lost with it.
 void EmitTaskRow(ProcState* ps) {
     const TaskRecord& task = Task(ps);
     const uint32_t columns = ColumnCount(kRecordTask, ps);
     if (ps->doc.fixed_meta_layout && task.blank_row) {
         WriteBlankRow(columns, ps);
-    } else if (task.name.handle != 0 || OnProjectSummaryRow(ps)) {
+    } else if (task.name.handle != 0 || OnProjectSummaryRow(ps) || VarDataDamaged(kRecordTask, ps)) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         StateOf<ValueState>(ps).task_estimated = task.estimated;
         const TaskRow row{task, ps->doc.fixed_meta_layout != 0, OnProjectSummaryRow(ps)};

@@ -29,9 +29,16 @@ enum {
     MPP_QUERY_NOT_STORAGE = 4, /* non-zero: the object is not a storage (the file is refused) */
     MPP_QUERY_NO_64BIT = 24,   /* zero: Seek64 and Tell64 may be used, when both are present */
     /* Sent by the filter, answer ignored: the stream holds damaged data that the filter read
-     * past (a record whose ID it cannot hold). A host may note it and report the reading as
+     * past; the argument says what (MPP_DAMAGE_*). A host may note it and report the reading as
      * damaged once it ends; one that does not know the code refuses it, and nothing changes. */
     MPP_QUERY_DAMAGED = 0x100
+};
+
+/* What MPP_QUERY_DAMAGED found damaged (its argument). */
+enum {
+    MPP_DAMAGE_RECORD_ID = 0,   /* a record whose ID the file cannot number */
+    MPP_DAMAGE_ITEM_BOUNDS = 1, /* a variable-data item that runs past the end of its stream */
+    MPP_DAMAGE_ENTRY = 2        /* a directory entry that names no record, or points past the items */
 };
 
 /* OpenChild kinds and the request each takes. */
