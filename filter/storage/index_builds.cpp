@@ -162,7 +162,9 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
 void AttachVarMeta(RecordKind kind, ProcState* ps) {
     const uint32_t size = VarMetaSize(kind, ps);
     StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVarMeta].reader;
-    if (!UsesNewVarMeta(ps->doc.file_id) || r == nullptr) return;
+    if (r == nullptr) return;
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) return CheckOldVarMetaOwners(kind, ps);
+    if (!UsesNewVarMeta(ps->doc.file_id)) return;
     ReaderSeek(r, kVarMetaCountWord, kReaderSeekSet);
     const uint32_t stated = ReadU32(r);
     const uint32_t held = size >= kVarMetaHeaderSize ? (size - kVarMetaHeaderSize) / kVarMetaEntrySize : 0;
@@ -184,7 +186,8 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
     std::sort(lookup, lookup + nodes, before);
 
     // An entry that names the previous entry's unique ID again is not looked up; a unique ID that
-    // no record has leaves the cursor on the last node.
+    // no record has leaves the cursor on the last node, and is damage: every entry the header
+    // counts belongs to a live record (the summary task's have unique ID 0).
     IndexNode* const tail = IndexTail(cursor);
     uint32_t previous = 0;
     for (uint32_t i = 0; i < entries; ++i) {
@@ -197,6 +200,7 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
             std::lower_bound(lookup, lookup + nodes, UniqueIdLookup{unique_id, 0, nullptr}, before);
         if (found == lookup + nodes || found->unique_id != unique_id) {
             cursor = tail;
+            ReportVarDataDamage(kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
             continue;
         }
         if (found->node->entry->first_var_meta == 0) found->node->entry->first_var_meta = at;

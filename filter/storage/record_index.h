@@ -114,9 +114,15 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps);
 
 // Fills every entry's first_var_meta from the kind's "VarMeta" (FileId 1226, 1228, 1233; for 1224
-// it only takes the cached sizes). The entry count of the header is believed only as far as the
-// stream holds entries.
+// it checks the owners instead, CheckOldVarMetaOwners). The entry count of the header is believed
+// only as far as the stream holds entries. A counted entry whose unique ID no record of the index
+// has is reported as damage (ReportVarDataDamage); unique ID 0 is the project summary task's.
 void AttachVarMeta(RecordKind kind, ProcState* ps);
+
+// FileId 1224: reports as damage a counted "VarMeta" entry whose low half of a unique ID is the
+// low half of no indexed record's unique ID (0 excepted). Builds the table of first entries
+// that ScanVarMeta uses.
+void CheckOldVarMetaOwners(RecordKind kind, ProcState* ps);
 
 // Builds the task index of the FixFix layout from the task "FixFix   0" stream and sets the task
 // index's built flag.

@@ -90,6 +90,30 @@ uint32_t OldFirstEntry(RecordKind kind, uint16_t low_id, StreamReader* r, uint32
 
 }  // namespace
 
+void CheckOldVarMetaOwners(RecordKind kind, ProcState* ps) {
+    StreamReader* r = KindReader(kind, kStreamVarMeta, ps);
+    if (r == nullptr) return;
+    const OldVarMetaStarts& starts = OldStarts(kind, r, VarMetaSize(kind, ps), ps);
+    const IndexNode* head = FirstIndexNode(kind, ps);
+    uint32_t nodes = 0;
+    for (const IndexNode* n = head; n != nullptr; n = n->next) ++nodes;
+    if (starts.count == 0 || nodes == 0) return;
+    auto* low_ids = static_cast<uint16_t*>(
+        AllocLocked(ps, uint64_t{nodes} * sizeof(uint16_t), &StateOf<StorageState>(ps).scratch_table));
+    uint32_t filled = 0;
+    for (const IndexNode* n = head; n != nullptr; n = n->next)
+        low_ids[filled++] = static_cast<uint16_t>(n->entry->unique_id & 0xFFFF);
+    std::sort(low_ids, low_ids + nodes);
+    for (uint32_t i = 0; i < starts.count; ++i) {
+        const uint16_t low_id = starts.starts[i].low_id;
+        if (low_id != 0 && !std::binary_search(low_ids, low_ids + nodes, low_id)) {
+            ReportVarDataDamage(kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
+            break;
+        }
+    }
+    FreeHandle(&StateOf<StorageState>(ps).scratch_table);
+}
+
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var_meta_size[kind], KindReader(kind, kStreamVarMeta, ps));
 }
