@@ -219,6 +219,7 @@ const char* DamageReason(uint32_t what) {
     switch (what) {
         case MPP_DAMAGE_ITEM_BOUNDS: return "holds an item that runs past its end";
         case MPP_DAMAGE_ENTRY: return "holds an entry that names no record or no item";
+        case MPP_DAMAGE_OWNER: return "holds an assignment of a task or resource the file does not hold";
         default: return "holds a record the file cannot number";
     }
 }

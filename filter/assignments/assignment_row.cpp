@@ -503,6 +503,13 @@ constexpr ColumnRule<Row> kColumns[] = {
 constexpr uint32_t kAssignmentColumns = 266;
 constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
 
+// The assignment names a task or resource that no record of the file gave: the host hears it on
+// the assignment stream of the FixFix layout (which of the records holds the damaged unique ID
+// cannot be told).
+void ReportAssignmentOwnerDamage(ProcState* ps) {
+    ReportDamage(ps->doc.streams[kStorageAssignments][kStreamFixFix].reader, MPP_DAMAGE_OWNER);
+}
+
 }  // namespace
 
 void EmitAssignmentRow(ProcState* ps) {
@@ -512,27 +519,31 @@ void EmitAssignmentRow(ProcState* ps) {
     // name is the summary name copy, its F58 flag the project's) rather than dropped.
     static constexpr TaskTableEntry kProjectSummaryTask{};
     const TaskTableEntry* task = a.task_uid == 0 ? &kProjectSummaryTask : FindTaskByUniqueId(a.task_uid, ps);
-    if (task != nullptr) {
-        // An assignment without a resource names a resource that is no record of the resource
-        // storage (0xFFFF0001, in a masked slot), so the summary table cannot hold it; its row is
-        // written with no resource data rather than dropped.
-        static constexpr ResourceSummaryEntry kNoResource{};
-        const bool unassigned = HasNoResource(a);
-        const ResourceSummaryEntry* resource = FindResourceSummary(a.resource_uid, ps);
-        if (resource == nullptr && unassigned) resource = &kNoResource;
-        if (resource != nullptr) {
-            const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
-            const uint8_t budget_bit = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? 0x40 : 0x20;
-            const Row row{a, *task, *resource, fixed_meta, unassigned, budget_bit};
-            // Assignments carry no estimate mark of their own: the custom durations are written
-            // without the mark that the last task decoded may have left behind.
-            StateOf<ValueState>(ps).task_estimated = 0;
-            const uint32_t count = ColumnCount(kRecordAssignment, ps);
-            for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
-                kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
-                out::EndField(ps);
-            }
+    // An assignment without a resource names a resource that is no record of the resource
+    // storage (0xFFFF0001, in a masked slot), so the summary table cannot hold it; its row is
+    // written with no resource data rather than dropped.
+    static constexpr ResourceSummaryEntry kNoResource{};
+    const bool unassigned = HasNoResource(a);
+    const ResourceSummaryEntry* resource = FindResourceSummary(a.resource_uid, ps);
+    if (resource == nullptr && unassigned) resource = &kNoResource;
+    if (task != nullptr && resource != nullptr) {
+        const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+        const uint8_t budget_bit = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? 0x40 : 0x20;
+        const Row row{a, *task, *resource, fixed_meta, unassigned, budget_bit};
+        // Assignments carry no estimate mark of their own: the custom durations are written
+        // without the mark that the last task decoded may have left behind.
+        StateOf<ValueState>(ps).task_estimated = 0;
+        const uint32_t count = ColumnCount(kRecordAssignment, ps);
+        for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
+            kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
+            out::EndField(ps);
         }
+    } else if (!ps->doc.fixed_meta_layout) {
+        // The FixedMeta layout keeps the records of assignments whose task or resource was
+        // deleted, and they name it still; no Project 98 file seen keeps such a record in the
+        // FixFix layout, so there a task or resource that no record gave means that the unique
+        // ID of one of the two is damaged.
+        ReportAssignmentOwnerDamage(ps);
     }
     ReleaseAssignmentTexts(ps);
 }

@@ -38,7 +38,8 @@ enum {
 enum {
     MPP_DAMAGE_RECORD_ID = 0,   /* a record whose ID the file cannot number */
     MPP_DAMAGE_ITEM_BOUNDS = 1, /* a variable-data item that runs past the end of its stream */
-    MPP_DAMAGE_ENTRY = 2        /* a directory entry that names no record, or points past the items */
+    MPP_DAMAGE_ENTRY = 2,       /* a directory entry that names no record, or points past the items */
+    MPP_DAMAGE_OWNER = 3        /* an assignment of a task or resource that the file does not hold */
 };
 
 /* OpenChild kinds and the request each takes. */
