@@ -45,17 +45,10 @@ FILES = [
 PROPERTY_SETS = ("\x05SummaryInformation", "\x05DocumentSummaryInformation")
 PROJECT_ROOTS = ("   1", "   19", "   112", "   114")
 TIMEOUT = 20
-# Damage inside a record kind's variable data or the Project 98 layout's records that still loses a
-# row with exit 0: found by this sweep and not mended yet. Each is one exact copy; a new fault
-# anywhere else fails, and so does one of these once it reads right (take it off the list then).
-OPEN_FINDINGS = {
-    "task-links-project98-mpp8.mpp stream    1/TBkndTask/FixFix   0 byte 3160 flipped",
-    "assignment-assignments-project2000-mpp9.mpp stream    19/TBkndTask/VarMeta byte 32 flipped",
-    "assignment-assignments-project2007-mpp12.mpp stream    112/TBkndTask/VarMeta byte 54 flipped",
-    "assignment-assignments-project2007-mpp12.mpp stream    112/TBkndTask/Var2Data byte 106 flipped",
-    "assignment-assignments-project2010-mpp14.mpp stream    114/TBkndTask/VarMeta byte 54 flipped",
-    "assignment-assignments-project2010-mpp14.mpp stream    114/TBkndTask/Var2Data byte 106 flipped",
-}
+# Damaged copies that still lose a row with exit 0: found by this sweep and not mended yet (none
+# now). Each is one exact copy's label; a new fault anywhere else fails, and so does one of these
+# once it reads right (take it off the list then).
+OPEN_FINDINGS = set()
 # The marks of an incomplete output on stdout.
 TEXT_MARK = "[incomplete: the reading stopped part way; the lines above are what was read before it]"
 SUMMARY_MARK = "  Incomplete: the reading stopped part way; these are the sections and rows read before it."

@@ -201,4 +201,150 @@ TEST_F(DamagedFiles, AStreamThatCannotBeReadWholeIsReportedAsDamage) {
     }
 }
 
+// Damage in a task's variable data, its directory or the unique ID that ties them together, made
+// in a copy of a real file: the copy reads to the end with exit 6, one line naming the damaged
+// stream, and every task row still there (a task that lost its name keeps its row). An item
+// that ends exactly where its stream ends is no damage.
+TEST_F(DamagedFiles, DamagedVariableDataIsReportedAndKeepsEveryTaskRow) {
+    constexpr uint32_t kVictim = 1;  // the unique ID of the task damaged
+    constexpr size_t kVarMetaCount = 8, kVarMetaFirst = 24;
+    // Where the victim's "VarMeta" entries begin: 12 bytes (unique ID, offset, type) or, in FileId
+    // 1224, 8 (low half of the unique ID, type code, offset); the item's offset is at 4 in both.
+    constexpr size_t kEntryOffset = 4;
+    auto entries_of = [](const Node& var_meta, uint32_t unique_id, bool old_form) {
+        std::vector<size_t> found;
+        const size_t size = old_form ? 8 : 12;
+        const auto& b = var_meta.bytes;
+        const size_t end = std::min(b.size(), kVarMetaFirst + size * U32At(b, kVarMetaCount));
+        for (size_t at = kVarMetaFirst; at + size <= end; at += size) {
+            const uint32_t id = old_form ? (b[at] | b[at + 1] << 8) : U32At(b, at);
+            if (id == (old_form ? (unique_id & 0xFFFF) : unique_id)) found.push_back(at);
+        }
+        return found;
+    };
+    enum class Damage { kOffsetPastEnd, kSizePastEnd, kEntryOfNoRecord, kEndsAtStreamEnd, kRecordUniqueId };
+    struct Case {
+        const char* what;
+        const char* file;
+        Damage damage;
+        const char* message;  // what stderr says, after the storage; null: exit 0
+    };
+    const Case cases[] = {
+        {"an entry pointing past Var2Data", "generated/task-text/task-text-project2010-mpp14.mpp",
+         Damage::kOffsetPastEnd, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
+        {"an item running past Var2Data", "generated/task-text/task-text-project2007-mpp12.mpp",
+         Damage::kSizePastEnd, "TBkndTask/Var2Data\" holds an item that runs past its end"},
+        {"an entry of no record", "generated/task-text/task-text-project2019-mpp14.mpp",
+         Damage::kEntryOfNoRecord, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
+        {"an entry of no record, FileId 1224", "generated/task-text/task-text-project2000-mpp9.mpp",
+         Damage::kEntryOfNoRecord, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
+        {"the record's unique ID, FileId 1233", "generated/task-text/task-text-project2019-mpp14.mpp",
+         Damage::kRecordUniqueId, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
+        {"the last item ending with Var2Data", "generated/task-text/task-text-project2010-mpp14.mpp",
+         Damage::kEndsAtStreamEnd, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path source = fs::path(MPP_CORPUS_DIR) / c.file;
+        if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
+        Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+        Ran ran;
+        const json whole = Cat(Write("whole", root), &ran);
+        ASSERT_EQ(ran.exit_code, 0) << ran.err;
+        Node* var_meta = FindStream(root, "TBkndTask", "VarMeta");
+        Node* var2_data = FindStream(root, "TBkndTask", "Var2Data");
+        ASSERT_TRUE(var_meta != nullptr && var2_data != nullptr);
+        const bool old_form = std::string(c.file).find("project2000") != std::string::npos;
+        const std::vector<size_t> victim = entries_of(*var_meta, kVictim, old_form);
+        ASSERT_FALSE(victim.empty());
+        auto& meta = var_meta->bytes;
+        auto& items = var2_data->bytes;
+        switch (c.damage) {
+            case Damage::kOffsetPastEnd:
+                for (size_t at : victim) PutU32(meta, at + kEntryOffset, static_cast<uint32_t>(items.size()) + 64);
+                break;
+            case Damage::kSizePastEnd:
+                for (size_t at : victim) PutU32(items, U32At(meta, at + kEntryOffset), 0x7FFFFFF0);
+                break;
+            case Damage::kEntryOfNoRecord:
+                for (size_t at : victim) {
+                    meta[at] = 0xF0;
+                    meta[at + 1] = 0xFF;
+                }
+                break;
+            case Damage::kRecordUniqueId: {
+                // The "FixedMeta" slots (47 bytes from 204) hold the record's offset at 4; a FileId
+                // 1233 record begins with the ID, then the unique ID.
+                Node* fixed_meta = FindStream(root, "TBkndTask", "FixedMeta");
+                Node* data = FindStream(root, "TBkndTask", "FixedData");
+                ASSERT_TRUE(fixed_meta != nullptr && data != nullptr);
+                bool changed = false;
+                for (size_t slot = 204; slot + 8 <= fixed_meta->bytes.size() && !changed; slot += 47) {
+                    const size_t at = U32At(fixed_meta->bytes, slot + 4);
+                    if (at + 8 > data->bytes.size() || U32At(data->bytes, at + 4) != kVictim) continue;
+                    PutU32(data->bytes, at + 4, 0x00FFFFF0);
+                    changed = true;
+                }
+                ASSERT_TRUE(changed);
+                break;
+            }
+            case Damage::kEndsAtStreamEnd: {
+                // Var2Data cut right after the item that ends last.
+                size_t end = 0;
+                const size_t count = U32At(meta, kVarMetaCount);
+                for (size_t at = kVarMetaFirst; at + 12 <= meta.size() && (at - kVarMetaFirst) / 12 < count; at += 12) {
+                    const size_t offset = U32At(meta, at + kEntryOffset);
+                    if (offset + 4 <= items.size()) end = std::max(end, offset + 4 + U32At(items, offset));
+                }
+                ASSERT_LE(end, items.size());
+                items.resize(end);
+                break;
+            }
+        }
+        const json damaged = Cat(Write("damaged", root), &ran);
+        ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        if (c.message == nullptr) {
+            EXPECT_EQ(ran.exit_code, 0) << ran.err;
+            EXPECT_EQ(damaged["sections"], whole["sections"]);
+            continue;
+        }
+        EXPECT_EQ(ran.exit_code, 6) << ran.err;
+        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+        const json* before = Section(whole, "tasks");
+        const json* after = Section(damaged, "tasks");
+        ASSERT_TRUE(before != nullptr && after != nullptr);
+        EXPECT_EQ((*after)["rows"].size(), (*before)["rows"].size());
+    }
+}
+
+// A Project 98 task record whose unique ID is damaged: its assignment names a task that no
+// record gave, which the FixFix layout never holds, so the reading is damaged and says so on
+// the assignment stream; the tasks are all still there.
+TEST_F(DamagedFiles, AProject98AssignmentOfNoTaskIsReportedAsDamage) {
+    const fs::path source = fs::path(MPP_CORPUS_DIR) / "generated/task-links/task-links-project98-mpp8.mpp";
+    if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
+    Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+    Ran ran;
+    const json whole = Cat(Write("whole", root), &ran);
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    Node* tasks = FindStream(root, "TBkndTask", "FixFix   0");
+    ASSERT_NE(tasks, nullptr);
+    // The layout word at 1236 tells 316-byte records from 1264 (its low three bits set) from
+    // 366-byte records from 1464; each begins with its unique ID.
+    const bool short_records = (tasks->bytes.at(1236) & 0x7) == 0x7;
+    const size_t first = short_records ? 1264 : 1464;
+    ASSERT_GT(tasks->bytes.size(), first + 4);
+    ASSERT_EQ(U32At(tasks->bytes, first), 1u);
+    PutU32(tasks->bytes, first, 0x00FFFFF0);
+    const json damaged = Cat(Write("damaged", root), &ran);
+    ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+    EXPECT_EQ(ran.exit_code, 6) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_NE(ran.err.find("TBkndAssn/FixFix   0\" holds an assignment of a task or resource the file does not hold"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ((*Section(damaged, "tasks"))["rows"].size(), (*Section(whole, "tasks"))["rows"].size());
+}
+
 }  // namespace
