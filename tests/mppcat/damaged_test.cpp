@@ -67,6 +67,17 @@ protected:
         *ran = RunProgram({MPPCAT_PATH, "--format", "json", file.string()});
         return json::parse(ran->out, nullptr, false);
     }
+    // The corpus file read into root and, written back whole, through mppcat (which must read it
+    // with exit 0); false, with the reason, when the corpus has no such file.
+    bool ReadWhole(const char* file, Node* root, json* whole, std::string* why) {
+        const fs::path source = fs::path(MPP_CORPUS_DIR) / file;
+        if (!fs::exists(source)) return *why = "no corpus file " + source.string(), false;
+        *root = mpp::fixtures::ReadCompound(ReadFile(source));
+        Ran ran;
+        *whole = Cat(Write("whole", *root), &ran);
+        EXPECT_EQ(ran.exit_code, 0) << "the undamaged copy: " << ran.err;
+        return true;
+    }
     // The file's name is a column of its own: the copies differ only in their folder's.
     fs::path Write(const std::string& folder, const Node& root) {
         fs::create_directories(dir_ / folder);
@@ -99,12 +110,11 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
     constexpr uint32_t kDamagedId = 5000000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path source = fs::path(MPP_CORPUS_DIR) / c.file;
-        if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
-        Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+        Node root;
+        json whole;
+        std::string why;
+        if (!ReadWhole(c.file, &root, &whole, &why)) GTEST_SKIP() << why;
         Ran ran;
-        const json whole = Cat(Write("whole", root), &ran);
-        ASSERT_EQ(ran.exit_code, 0) << ran.err;
         const json* before = Section(whole, c.section);
         ASSERT_NE(before, nullptr);
         const size_t id_col = ColumnOf(*before, "ID"), uid_col = ColumnOf(*before, "Unique ID");
@@ -245,12 +255,11 @@ TEST_F(DamagedFiles, DamagedVariableDataIsReportedAndKeepsEveryTaskRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path source = fs::path(MPP_CORPUS_DIR) / c.file;
-        if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
-        Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+        Node root;
+        json whole;
+        std::string why;
+        if (!ReadWhole(c.file, &root, &whole, &why)) GTEST_SKIP() << why;
         Ran ran;
-        const json whole = Cat(Write("whole", root), &ran);
-        ASSERT_EQ(ran.exit_code, 0) << ran.err;
         Node* var_meta = FindStream(root, "TBkndTask", "VarMeta");
         Node* var2_data = FindStream(root, "TBkndTask", "Var2Data");
         ASSERT_TRUE(var_meta != nullptr && var2_data != nullptr);
@@ -322,12 +331,11 @@ TEST_F(DamagedFiles, DamagedVariableDataIsReportedAndKeepsEveryTaskRow) {
 // record gave, which the FixFix layout never holds, so the reading is damaged and says so on
 // the assignment stream; the tasks are all still there.
 TEST_F(DamagedFiles, AProject98AssignmentOfNoTaskIsReportedAsDamage) {
-    const fs::path source = fs::path(MPP_CORPUS_DIR) / "generated/task-links/task-links-project98-mpp8.mpp";
-    if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
-    Node root = mpp::fixtures::ReadCompound(ReadFile(source));
+    Node root;
+    json whole;
+    std::string why;
+    if (!ReadWhole("generated/task-links/task-links-project98-mpp8.mpp", &root, &whole, &why)) GTEST_SKIP() << why;
     Ran ran;
-    const json whole = Cat(Write("whole", root), &ran);
-    ASSERT_EQ(ran.exit_code, 0) << ran.err;
     Node* tasks = FindStream(root, "TBkndTask", "FixFix   0");
     ASSERT_NE(tasks, nullptr);
     // The layout word at 1236 tells 316-byte records from 1264 (its low three bits set) from
