@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter/assignments/assignment_record.h"
@@ -111,7 +112,10 @@ std::vector<uint8_t> LinkData(std::u16string_view text, std::u16string_view addr
 
 // "Var2Data" of 4 bytes of nothing, the items in order (each its size word and data, the size
 // word stated_size when given), then a long text item that a read past the last item would reach.
+// (A constructor rather than a plain aggregate: GCC 12 at -O3 takes the cleanup of a half-built
+// table of aggregate cases for a read of members it cannot prove set, a false maybe-uninitialized.)
 struct Item {
+    Item(std::vector<uint8_t> bytes, int64_t size = -1) : data(std::move(bytes)), stated_size(size) {}
     std::vector<uint8_t> data;
     int64_t stated_size = -1;
 };
