@@ -5,6 +5,7 @@
 
 #include "host/memory.h"
 #include "mpp/host.h"
+#include "tests/fixtures/sanitizers.h"
 
 namespace {
 
@@ -102,15 +103,14 @@ TEST_F(HostMemory, ZeroSizedBlocksCanBeLocked) {
     SYSNativeFree(h);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)  // ASan aborts on an impossible size instead of answering null
 TEST_F(HostMemory, ExhaustedHeapAnswersZero) {
+    if (mpp::testing::kAddressSanitizer) GTEST_SKIP() << "ASan aborts on an impossible size instead of answering null";
     EXPECT_EQ(SYSNativeAlloc(uint64_t{1} << 62), 0u);
     const MppHandle h = SYSNativeAlloc(8);
     EXPECT_EQ(SYSNativeReAlloc(h, uint64_t{1} << 62), 0u);
     EXPECT_EQ(HandleSize(h), 8u) << "a failed resize leaves the block as it was";
     SYSNativeFree(h);
 }
-#endif
 
 TEST_F(HostMemory, InjectedFailureHitsOnlyTheCountedAllocation) {
     // Allocations and resizes share the countdown; the third call from now fails.

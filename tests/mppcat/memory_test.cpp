@@ -13,17 +13,12 @@
 
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/large_project.h"
+#include "tests/fixtures/sanitizers.h"
 #include "tests/mppcat/temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Runs mppcat with the arguments, its output to /dev/null; the peak resident memory of the run
 // in KiB, or -1 when it did not exit 0.
@@ -50,7 +45,7 @@ long PeakKib(const std::vector<std::string>& arguments) {
 class PeakMemory : public mpp::testing::TempDirectory {};
 
 TEST_F(PeakMemory, StreamingFormatsStayFlatInTheRows) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory hides the writers'";
+    if (mpp::testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizers' own memory hides the writers'";
     // What a writer may hold beyond the filter's tables, whatever the size: its buffers, a
     // section's column names, the document's properties.
     constexpr long kBoundKib = 8 * 1024;
