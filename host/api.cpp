@@ -540,7 +540,7 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     if (options.trace)
         for (const std::string& line : trace.lines()) options.trace(line);
     if (thrown) std::rethrow_exception(thrown);
-    const Progress progress = bridge ? bridge->progress() : discard->progress();
+    Progress progress = bridge ? bridge->progress() : discard->progress();
     if (failure) throw Error(failure->category, path, format, failure->cause + HowFar(progress), progress);
     return progress;
 }

@@ -51,7 +51,7 @@ public:
         wide_sizes_ = U16(header + kMajorVersionAt) == 4;
         sectors_ = file_size_ / sector_ - 1;  // the header takes the place of the first sector
         std::vector<uint32_t> fat_sectors;
-        for (uint32_t i = 0; i < kHeaderDifatEntries; ++i) {
+        for (size_t i = 0; i < kHeaderDifatEntries; ++i) {
             const uint32_t s = U32(header + kHeaderDifatAt + 4 * i);
             if (s < kLastSector) fat_sectors.push_back(s);
         }
@@ -60,7 +60,7 @@ public:
         uint32_t next = U32(header + kDifatStartAt);
         for (uint64_t hops = 0; next < kLastSector && hops < sectors_; ++hops) {
             if (!Sector(next, block.data())) return false;
-            for (uint32_t i = 0; i + 1 < sector_ / 4; ++i) {
+            for (size_t i = 0; i + 1 < sector_ / 4; ++i) {
                 const uint32_t s = U32(block.data() + 4 * i);
                 if (s < kLastSector) fat_sectors.push_back(s);
             }
@@ -68,7 +68,7 @@ public:
         }
         for (uint32_t s : fat_sectors) {
             if (fat_.size() >= sectors_ || !Sector(s, block.data())) break;
-            for (uint32_t i = 0; i < sector_ / 4; ++i) fat_.push_back(U32(block.data() + 4 * i));
+            for (size_t i = 0; i < sector_ / 4; ++i) fat_.push_back(U32(block.data() + 4 * i));
         }
         // The directory's own chain.
         std::set<uint32_t> seen;
@@ -101,9 +101,9 @@ private:
 
     std::string Name(uint32_t i) const {
         const uint8_t* e = Entry(i);
-        const uint32_t units = std::min<uint32_t>(U16(e + kNameLengthAt), 64) / 2;
+        const size_t units = std::min<size_t>(U16(e + kNameLengthAt), 64) / 2;
         std::vector<gunichar2> name;
-        for (uint32_t u = 0; u < units && U16(e + kNameAt + 2 * u) != 0; ++u) name.push_back(U16(e + kNameAt + 2 * u));
+        for (size_t u = 0; u < units && U16(e + kNameAt + 2 * u) != 0; ++u) name.push_back(U16(e + kNameAt + 2 * u));
         gchar* utf8 = g_utf16_to_utf8(name.data(), static_cast<glong>(name.size()), nullptr, nullptr, nullptr);
         std::string text = utf8 != nullptr ? utf8 : "";
         g_free(utf8);
@@ -129,7 +129,10 @@ private:
             pending.emplace_back(U32(e + kRightAt), parent);
             const std::string name = Name(i);
             if (e[kTypeAt] == kTypeStorage) {
-                pending.emplace_back(Child(i), parent.empty() ? name : parent + "/" + name);
+                std::string path = parent;
+                if (!path.empty()) path += '/';
+                path += name;
+                pending.emplace_back(Child(i), std::move(path));
                 (*out)[parent].push_back({name, false});
             } else if (e[kTypeAt] == kTypeStream) {
                 const uint64_t size = Size(i);

@@ -48,7 +48,7 @@ TEST_F(PeakMemory, StreamingFormatsStayFlatInTheRows) {
     if (mpp::testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizers' own memory hides the writers'";
     // What a writer may hold beyond the filter's tables, whatever the size: its buffers, a
     // section's column names, the document's properties.
-    constexpr long kBoundKib = 8 * 1024;
+    constexpr long kBoundKib = 8L * 1024;
     fs::create_directories(dir_);
     struct Format {
         const char* name;
