@@ -7,7 +7,8 @@
 #
 #   scripts/check-builds.sh                 the whole matrix, every configuration with its tests
 #   scripts/check-builds.sh --ci            what CI runs after scripts/test.sh (GCC RelWithDebInfo
-#                                           with every test): clang Debug, compiled only, so that
+#                                           with every test): clang Debug and GCC Release (whose
+#                                           -O3 warns where -O2 does not), compiled only, so that
 #                                           the whole run stays well within its time on two cores
 #   scripts/check-builds.sh NAME…           the named configurations, e.g. clang-debug gcc-sanitize
 #   --no-tests                              build only
@@ -25,7 +26,7 @@ types=(debug relwithdebinfo release sanitize)
 all=()
 for c in "${compilers[@]}"; do for t in "${types[@]}"; do all+=("$c-$t"); done; done
 
-usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 jobs=$(nproc)
 tests=1
@@ -53,7 +54,7 @@ done
 plan=()
 if [ $ci -eq 1 ]; then
   [ ${#selected[@]} -eq 0 ] || { echo "check-builds: --ci takes no configuration names" >&2; exit 2; }
-  plan=("clang-debug 0")
+  plan=("clang-debug 0" "gcc-release 0")
 else
   [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
   for n in "${selected[@]}"; do plan+=("$n $tests"); done
