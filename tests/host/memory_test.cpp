@@ -7,6 +7,12 @@
 #include "mpp/host.h"
 #include "tests/fixtures/sanitizers.h"
 
+#if MPP_TESTS_ADDRESS_SANITIZER
+// ASan aborts on an impossible size unless told to answer null, as malloc does, so that the
+// exhausted-heap test runs in the sanitized build too.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 using mpp::host::FailAllocationAfter;
@@ -104,7 +110,6 @@ TEST_F(HostMemory, ZeroSizedBlocksCanBeLocked) {
 }
 
 TEST_F(HostMemory, ExhaustedHeapAnswersZero) {
-    if (mpp::testing::kAddressSanitizer) GTEST_SKIP() << "ASan aborts on an impossible size instead of answering null";
     EXPECT_EQ(SYSNativeAlloc(uint64_t{1} << 62), 0u);
     const MppHandle h = SYSNativeAlloc(8);
     EXPECT_EQ(SYSNativeReAlloc(h, uint64_t{1} << 62), 0u);
