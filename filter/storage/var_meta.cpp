@@ -42,11 +42,19 @@ uint32_t CachedSize(uint32_t* cache, StreamReader* r) {
 
 bool IsOldForm(const ProcState* ps) { return ps->doc.file_id == MPP_FILEID_PROJECT2000; }
 
-// The end of the entries the header counts, within the stream.
-uint64_t CountedEnd(StreamReader* r, uint32_t size, uint32_t entry_size) {
-    if (size < kFirstEntry) return 0;
-    ReaderSeek(r, kCountWord, kReaderSeekSet);
-    return std::min<uint64_t>(kFirstEntry + uint64_t{ReadU32(r)} * entry_size, size);
+// The end of the entries the header counts, within the stream; taken once per kind and
+// document (the entry size is the document's form).
+uint64_t CountedEnd(RecordKind kind, StreamReader* r, uint32_t size, uint32_t entry_size, ProcState* ps) {
+    StorageState& st = StateOf<StorageState>(ps);
+    if (st.var_meta_counted[kind] != 0) return st.var_meta_counted_end[kind];
+    uint64_t end = 0;
+    if (size >= kFirstEntry) {
+        ReaderSeek(r, kCountWord, kReaderSeekSet);
+        end = std::min<uint64_t>(kFirstEntry + uint64_t{ReadU32(r)} * entry_size, size);
+    }
+    st.var_meta_counted_end[kind] = static_cast<uint32_t>(end);  // within the stream's u32 size
+    st.var_meta_counted[kind] = 1;
+    return end;
 }
 
 // Old form: where each low half's first counted entry lies, sorted by the low half; taken once
@@ -55,7 +63,7 @@ const OldVarMetaStarts& OldStarts(RecordKind kind, StreamReader* r, uint32_t siz
     OldVarMetaStarts& starts = StateOf<StorageState>(ps).old_var_meta[kind];
     if (starts.built) return starts;
     starts.built = 1;
-    const uint64_t end = CountedEnd(r, size, kOldEntrySize);
+    const uint64_t end = CountedEnd(kind, r, size, kOldEntrySize, ps);
     if (end <= kFirstEntry) return starts;
     const auto entries = static_cast<uint32_t>((end - kFirstEntry) / kOldEntrySize);
     starts.starts = static_cast<OldVarMetaStart*>(
@@ -145,7 +153,7 @@ void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, V
         at = OldFirstEntry(kind, static_cast<uint16_t>(wanted), r, size, ps);
     }
     if (at < kFirstEntry) return;
-    const uint64_t end = CountedEnd(r, size, entry_size);
+    const uint64_t end = CountedEnd(kind, r, size, entry_size, ps);
     bool matched = false;
     for (; at + entry_size <= end; at += entry_size) {
         ReaderSeek(r, static_cast<uint32_t>(at), kReaderSeekSet);
@@ -174,7 +182,7 @@ bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps) {
     const bool old_form = IsOldForm(ps);
     const uint32_t entry_size = old_form ? kOldEntrySize : kEntrySize;
     const uint32_t type_at = old_form ? 2 : 8;
-    const uint64_t end = CountedEnd(r, VarMetaSize(kind, ps), entry_size);
+    const uint64_t end = CountedEnd(kind, r, VarMetaSize(kind, ps), entry_size, ps);
     for (uint64_t at = kFirstEntry; at + entry_size <= end; at += entry_size) {
         ReaderSeek(r, static_cast<uint32_t>(at + type_at), kReaderSeekSet);
         if (ReadU16(r) == type) return true;

@@ -65,7 +65,9 @@ struct TaskSideTables {
     // Where the project summary task's run of "VarMeta" entries starts (0: not yet searched,
     // 0xFFFFFFFF: it has none).
     uint32_t summary_first_var_meta;
-    uint32_t reserved;
+    // The task "Fixed2Meta" slot count K plus 1 (0: not yet read), read once rather than once
+    // a task, which would move the reader away from the slots.
+    uint32_t task_fixed2_slot_count;
 };
 
 template <>

@@ -96,9 +96,15 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     if (meta == nullptr || data == nullptr) return;
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
     const uint32_t size = CachedStreamSize(&t.task_fixed2_meta_size, meta);
-    ReaderSeek(meta, kSlotCount, kReaderSeekSet);
-    const uint32_t count = size < kHeaderSize ? 0 : ReadU32(meta);
-    if (count == 0) out::Fatal(ps, MPP_FATAL_DATA);
+    if (t.task_fixed2_slot_count == 0) {
+        ReaderSeek(meta, kSlotCount, kReaderSeekSet);
+        const uint32_t read = size < kHeaderSize ? 0 : ReadU32(meta);
+        if (read == 0) out::Fatal(ps, MPP_FATAL_DATA);
+        // A count of 0xFFFFFFFF cannot be kept plus 1; it leaves slots of no size (nothing is
+        // read) and is read again each time.
+        if (read != UINT32_MAX) t.task_fixed2_slot_count = read + 1;
+    }
+    const uint32_t count = t.task_fixed2_slot_count != 0 ? t.task_fixed2_slot_count - 1 : UINT32_MAX;
 
     // A count larger than the stream can hold leaves slots too small to read: nothing is read.
     const uint32_t slot_size = (size - kHeaderSize) / count;

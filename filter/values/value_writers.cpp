@@ -1,10 +1,12 @@
 #include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
@@ -23,6 +25,16 @@ constexpr double kPerWeek = 100800.0;
 namespace {
 
 void SendFloat(float value, ProcState* ps) { out::Value(ps, &value); }
+
+// Writes the low digits hexadecimal digits of value, upper case, at out; returns their end.
+char* AppendHex(char* out, uint32_t value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = kHex[value & 0xF];
+        value >>= 4;
+    }
+    return out + digits;
+}
 
 }  // namespace
 
@@ -197,10 +209,20 @@ void PutGuid(uint16_t slot, ProcState* ps) {
     GuidSlot g{};
     bool known = slot == kGuidTask || slot == kGuidResource || slot == kGuidCalendar;
     if (known) g = StateOf<ValueState>(ps).guids[slot];
+    // XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX, upper-case hexadecimal.
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", static_cast<unsigned>(g.part1),
-                  static_cast<unsigned>(g.part2), static_cast<unsigned>(g.part3), static_cast<unsigned>(g.part4),
-                  static_cast<unsigned>(g.part5), static_cast<unsigned>(g.part6));
+    char* at = text;
+    at = AppendHex(at, g.part1, 8);
+    *at++ = '-';
+    at = AppendHex(at, g.part2, 4);
+    *at++ = '-';
+    at = AppendHex(at, g.part3, 4);
+    *at++ = '-';
+    at = AppendHex(at, g.part4, 4);
+    *at++ = '-';
+    at = AppendHex(at, g.part5, 8);
+    at = AppendHex(at, g.part6, 4);
+    *at = '\0';
     PutText(text, ps);
     if (known) StateOf<ValueState>(ps).guids[slot] = GuidSlot{};
 }
@@ -209,21 +231,58 @@ void PutGuid(uint16_t slot, ProcState* ps) {
 
 namespace {
 
+// 10 to the power n; exact for every power a double holds exactly, as std::pow's is.
+double PowerOfTen(uint32_t n) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n < std::size(kPowers) ? kPowers[n] : std::pow(10.0, n);
+}
+
+// Below this, a whole number of hundredths (or of any unit down to 10^-15) divided by its power
+// of ten lies so close to the decimal it stands for that "%.*f" prints exactly that decimal's
+// digits: the double's error is under a quarter of the last digit.
+constexpr double kExactDigitsBelow = 1e15;
+constexpr uint32_t kMostExactDecimals = 15;
+
+// "%.*f" of scaled / 10^decimals, where scaled is a whole number, into digits (at least 64
+// bytes); returns the length. Without printf where the result is exact in integers.
+size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits, size_t capacity) {
+    if (!(scaled < kExactDigitsBelow) || decimals > kMostExactDecimals) {
+        const int n = std::snprintf(digits, capacity, "%.*f", static_cast<int>(decimals), scaled / scale);
+        return n < 0 ? 0 : std::min(static_cast<size_t>(n), capacity - 1);
+    }
+    uint64_t rest = static_cast<uint64_t>(scaled);
+    char reversed[24];
+    size_t n = 0;
+    for (uint32_t i = 0; i < decimals; ++i) {
+        reversed[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (decimals != 0) reversed[n++] = '.';
+    do {
+        reversed[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+    digits[n] = '\0';
+    return n;
+}
+
 // The digits of |value| rounded to decimals places, grouped by thousands, with trailing zeros
 // of the fraction kept (money) or dropped (durations).
 void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, ProcState* ps) {
     // Halves away from zero, as Microsoft Project rounds.
-    const double scale = std::pow(10.0, decimals);
+    const double scale = PowerOfTen(decimals);
     char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(decimals), std::round(std::fabs(value) * scale) / scale);
-    char* point = std::strchr(digits, '.');
-    const size_t whole = point != nullptr ? static_cast<size_t>(point - digits) : std::strlen(digits);
+    const size_t length = FormatScaled(std::round(std::fabs(value) * scale), decimals, scale, digits, sizeof digits);
+    const char* point = static_cast<const char*>(std::memchr(digits, '.', length));
+    const size_t whole = point != nullptr ? static_cast<size_t>(point - digits) : length;
     for (size_t i = 0; i < whole; ++i) {
         if (group && i != 0 && (whole - i) % 3 == 0) out::Char(ps, ',');
         out::Char(ps, static_cast<uint8_t>(digits[i]));
     }
     if (point == nullptr) return;
-    size_t end = std::strlen(digits);
+    size_t end = length;
     if (!keep_zeros)
         while (end > whole + 1 && digits[end - 1] == '0') --end;
     if (end == whole + 1) return;  // no fraction left
@@ -231,7 +290,7 @@ void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, Pro
 }
 
 bool RoundsToZero(double value, uint32_t decimals) {
-    return std::fabs(value) * std::pow(10.0, decimals) < 0.5;
+    return std::fabs(value) * PowerOfTen(decimals) < 0.5;
 }
 
 void PutCurrencySymbol(const ProjectFormats& f, ProcState* ps) {

@@ -151,6 +151,11 @@ TEST(ShownValues, Money) {
         {"no decimals", 2.5, with(0, 0, u"$"), "<2.5>[number]$3"},
         {"a symbol of two characters", 77600, with(1, 2, u"\u0440."), "<77600>[number]77,600.00U+0440."},
         {"no symbol", 3, with(0, 2, u""), "<3>[number]3.00"},
+        {"halves away from zero", 0.125, Pound(), "<0.125>[number]U+00A30.13"},
+        {"the most digits written exactly", 9999999999999.99, Pound(), "<1e+13>[number]U+00A39,999,999,999,999.99"},
+        {"past them", 12345678901234.5, Pound(), "<1.23456789e+13>[number]U+00A312,345,678,901,234.50"},
+        {"far past them", 1e20, Pound(), "<1e+20>[number]U+00A3100,000,000,000,000,000,000.00"},
+        {"more decimals than exact", 0.5, with(0, 17, u"$"), "<0.5>[number]$0.50000000000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Written(c.formats, true, [&](ProcState* ps) { mpp::PutMoney(c.amount, ps); }), c.text) << c.what;
