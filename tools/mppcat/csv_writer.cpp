@@ -24,13 +24,13 @@ public:
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
-        line_.clear();
+        std::string& line = rows_.text();
         for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (i != 0) line_ += ',';
-            AppendCsvField(&line_, row.cells[i].text);
+            if (i != 0) line += ',';
+            AppendCsvField(&line, row.cells[i].text);
         }
-        line_ += "\r\n";
-        *out_ << line_;
+        line += "\r\n";
+        rows_.Written(out_);
     }
 
     void OnProperty(const mppfilter::Property& property) override {
@@ -47,6 +47,7 @@ public:
     // document without properties still gets its header line. On stdout, where CSV carries one
     // section, there is no room for it.
     void OnEnd(bool opened, bool complete) override {
+        FlushRows();  // before another file is opened
         if (opened && destination()->to_directory()) {
             if (std::ostream* out = destination()->Open("properties", ".csv")) *out << "code,name,value\r\n" << properties_;
         }

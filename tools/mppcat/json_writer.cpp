@@ -30,22 +30,25 @@ public:
         }
         s += "],\"rows\":[";
         first_row_ = true;
+        rows_.Flush(out_);
         *out_ << s;
     }
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
-        row_.assign(first_row_ ? "\n[" : ",\n[");
+        std::string& text = rows_.text();
+        text += first_row_ ? "\n[" : ",\n[";
         first_row_ = false;
         for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (i != 0) row_ += ',';
-            AppendJsonCell(&row_, row.cells[i]);
+            if (i != 0) text += ',';
+            AppendJsonCell(&text, row.cells[i]);
         }
-        row_ += ']';
-        *out_ << row_;
+        text += ']';
+        rows_.Written(out_);
     }
 
     void OnSectionEnd(const mppfilter::Section&) override {
+        rows_.Flush(out_);
         if (out_ != nullptr) *out_ << "]}";
     }
 
@@ -71,6 +74,7 @@ public:
     }
 
     void OnEnd(bool opened, bool complete) override {
+        rows_.Flush(out_);  // a section the reading left open
         if (!opened && !started_) return;
         if (!Start()) return;
         // A reading that stopped part way says so in the document's last member.
@@ -102,7 +106,7 @@ private:
     bool started_ = false;
     bool first_section_ = true;
     bool first_row_ = true;
-    std::string row_;
+    RowBlock rows_;  // on their way to out_
     std::string properties_, items_;  // the array members, as written
 };
 
@@ -152,7 +156,7 @@ public:
         // Each column's key, written once for the section.
         keys_.clear();
         for (const std::string& label : UniqueLabels(section.columns)) keys_.push_back(Key(label));
-        rows_ = 0;
+        row_count_ = 0;
         prefix_ = "{\"section\":";
         AppendJsonString(&prefix_, section.key);
         prefix_ += ",\"row\":";
@@ -160,17 +164,18 @@ public:
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (out_ == nullptr) return;
-        line_.assign(prefix_);
-        line_ += std::to_string(rows_++);
-        line_ += ",\"fields\":{";
+        std::string& line = rows_.text();
+        line += prefix_;
+        line += std::to_string(row_count_++);
+        line += ",\"fields\":{";
         for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (i != 0) line_ += ',';
+            if (i != 0) line += ',';
             // A record longer than its field list keeps its extra fields, by position.
-            line_ += i < keys_.size() ? keys_[i] : Key("Field " + std::to_string(i + 1));
-            AppendJsonCell(&line_, row.cells[i]);
+            line += i < keys_.size() ? keys_[i] : Key("Field " + std::to_string(i + 1));
+            AppendJsonCell(&line, row.cells[i]);
         }
-        line_ += "}}\n";
-        *out_ << line_;
+        line += "}}\n";
+        rows_.Written(out_);
     }
 
 private:
@@ -184,8 +189,8 @@ private:
 
     std::string path_;
     std::vector<std::string> keys_;
-    uint64_t rows_ = 0;
-    std::string prefix_, line_;
+    uint64_t row_count_ = 0;
+    std::string prefix_;
 };
 
 }  // namespace

@@ -54,6 +54,27 @@ private:
     std::string error_;
 };
 
+// Rows gathered into blocks on their way to a stream: libstdc++ hands a write of a kilobyte or
+// more to the system at once, in a call of its own, and most rows are larger than that.
+class RowBlock {
+public:
+    // Where the next rows are appended.
+    std::string& text() { return text_; }
+    // After a row: writes what is gathered once it fills a block.
+    void Written(std::ostream* out) {
+        if (text_.size() >= kBlockSize) Flush(out);
+    }
+    // Writes what is gathered (it is dropped when there is no stream).
+    void Flush(std::ostream* out) {
+        if (out != nullptr && !text_.empty()) out->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t{64} * 1024;
+    std::string text_;
+};
+
 // A writer receives the file as the library reads it: OnBegin once the file is identified,
 // OnEnd after the run (opened: the filter accepted the file, so what it delivered was written,
 // all of it when complete, else up to a fatal error).
@@ -70,14 +91,17 @@ public:
     SectionFileWriter(Destination* destination, std::string extension)
         : destination_(destination), extension_(std::move(extension)) {}
     void OnSectionBegin(const mppfilter::Section& section) override {
+        FlushRows();
         out_ = destination_->Open(section.key, extension_);
     }
     void OnSectionEnd(const mppfilter::Section&) override {
+        FlushRows();
         if (destination_->to_directory()) destination_->Close();
         out_ = nullptr;
     }
     // A reading that stopped part way leaves the file INCOMPLETE beside the sections' files.
     void OnEnd(bool opened, bool complete) override {
+        FlushRows();  // a section the reading left open
         if (opened && !complete && destination_->to_directory())
             if (std::ostream* note = destination_->Open("INCOMPLETE", ""))
                 *note << "The reading stopped part way: these files hold what was read before it.\n";
@@ -87,7 +111,10 @@ public:
 
 protected:
     Destination* destination() const { return destination_; }
+    // Writes the section's rows gathered so far; before anything else goes to the destination.
+    void FlushRows() { rows_.Flush(out_); }
     std::ostream* out_ = nullptr;  // null outside a section, or when its file could not be made
+    RowBlock rows_;                // the section's rows on their way to out_
 
 private:
     Destination* destination_;
