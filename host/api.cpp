@@ -209,8 +209,15 @@ void FillCell(const Field& field, mppfilter::Cell* out) {
         // is text.
         static const std::string kYes = HostStringUtf8(kHostStringYes);
         static const std::string kNo = HostStringUtf8(kHostStringNo);
-        const bool yes = cell.text == kYes;
-        if (yes || cell.text == kNo) {
+        // Compared in place: most texts differ in length, and the rest are a few bytes.
+        const auto same = [](const std::string& a, const std::string& b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        };
+        const bool yes = same(cell.text, kYes);
+        if (yes || same(cell.text, kNo)) {
             cell.type = CellType::kFlag;
             cell.value = yes;
         } else {

@@ -49,6 +49,14 @@ CharsetInfo CodePage(uint32_t code_page, std::string iconv_name, uint32_t lead_b
 
 void AppendReplacement(std::string* out) { out->append("\xEF\xBF\xBD"); }
 
+// The code pages whose glibc converters map each byte to its character alone, with no state
+// kept between bytes (Windows 1255 and 1258 compose characters, so they are not here).
+bool ConvertsByteByByte(const std::string& iconv_name) {
+    static constexpr const char* kNames[] = {"CP1250", "CP1251", "CP1252", "CP1253",
+                                             "CP1254", "CP1256", "CP1257", "CP874"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return iconv_name == n; });
+}
+
 }  // namespace
 
 std::string Utf8(const uint16_t* u, size_t n) {
@@ -131,7 +139,13 @@ const TextDecoder::Converter& TextDecoder::ConverterFor(const std::string& iconv
                             std::memcmp(converted, ascii, sizeof ascii) == 0;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     }
-    return converters_.emplace(iconv_name, c).first->second;
+    Converter& made = converters_.emplace(iconv_name, c).first->second;
+    if (made.cd != nullptr && ConvertsByteByByte(iconv_name)) {
+        std::vector<std::string> texts(256);
+        for (int b = 0; b < 256; ++b) ConvertWithIconv(made, std::string(1, static_cast<char>(b)), &texts[b]);
+        made.byte_texts = std::move(texts);
+    }
+    return made;
 }
 
 const CharsetInfo& TextDecoder::CurrentCharset() {
@@ -234,8 +248,24 @@ void TextDecoder::DecodePending(std::string* into) {
 }
 
 void TextDecoder::DecodeCodePage(const CharsetInfo& info, std::string* into) {
-    std::string bytes;
     std::vector<uint16_t> wide;
+    const Converter& converter = ConverterFor(info.iconv_name);
+    if (!converter.byte_texts.empty() && info.lead_bytes == 0) {
+        // Byte by byte, as ConvertBytes would convert them; the units beyond a byte in runs, so
+        // that a surrogate pair stays one character.
+        for (uint16_t unit : pending_) {
+            if (unit <= 0xFF) {
+                if (!wide.empty()) into->append(Utf8(wide.data(), wide.size()));
+                wide.clear();
+                into->append(converter.byte_texts[unit]);
+            } else {
+                wide.push_back(unit);
+            }
+        }
+        if (!wide.empty()) into->append(Utf8(wide.data(), wide.size()));
+        return;
+    }
+    std::string bytes;
     auto flush_bytes = [&] {
         if (!bytes.empty()) ConvertBytes(info.iconv_name, bytes, into);
         bytes.clear();
@@ -277,6 +307,15 @@ void TextDecoder::ConvertBytes(const std::string& iconv_name, const std::string&
         into->append(Utf8(units.data(), units.size()));
         return;
     }
+    if (!converter.byte_texts.empty()) {
+        for (char b : bytes) into->append(converter.byte_texts[static_cast<unsigned char>(b)]);
+        return;
+    }
+    ConvertWithIconv(converter, bytes, into);
+}
+
+void TextDecoder::ConvertWithIconv(const Converter& converter, const std::string& bytes, std::string* into) {
+    auto* cd = static_cast<iconv_t>(converter.cd);
     std::string buffer(bytes.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(bytes.data());
     size_t in_left = bytes.size();

@@ -84,8 +84,15 @@ private:
     struct Converter {
         void* cd = nullptr;  // iconv_t; null when glibc has none for the name
         bool ascii_is_itself = false;
+        // A set whose converter keeps no state between bytes (no shifts, no composing of
+        // characters): each byte's UTF-8 (U+FFFD where it is none), so that a text converts as
+        // its bytes one by one, without iconv. Empty for every other set.
+        std::vector<std::string> byte_texts;
     };
     const Converter& ConverterFor(const std::string& iconv_name);
+    // Converts bytes with the converter's iconv (it has one), from its initial state and back to
+    // it, onto the end of *into.
+    static void ConvertWithIconv(const Converter& converter, const std::string& bytes, std::string* into);
     // DescribeCharset of charset_, kept while the set stays the same.
     const CharsetInfo& CurrentCharset();
     // Whether units below 0x80 in charset_ are their own UTF-8: in Unicode, and in a code page

@@ -29,6 +29,9 @@ def parse_args(argv):
     p.add_argument("--keep", help="write the generated files here and keep them")
     p.add_argument("--check", action="store_true",
                    help="fail unless every program read every file (exit 0, some output)")
+    p.add_argument("--corpus", metavar="DIR",
+                   help="instead: every .mpp file below DIR read by the floor and by mppcat --format json "
+                        "(its own FileId), whole processes interleaved, with the ratio json/floor per file")
     return p.parse_args(argv)
 
 
@@ -68,6 +71,41 @@ def timed(command, out_path, writes_itself):
     return wall, usage.ru_utime + usage.ru_stime, peak, output_bytes(out_path)
 
 
+def corpus(args, floor, mppcat):
+    """The real files: json/floor per file, whole processes, medians of interleaved runs. A file
+    that either program does not read with exit 0 is listed and left out of the ratios."""
+    paths = sorted(os.path.join(d, f) for d, _, fs in os.walk(args.corpus) for f in fs if f.endswith(".mpp"))
+    if not paths:
+        sys.exit("bench: no .mpp file below %s" % args.corpus)
+    print("build %s, %d runs each, medians; %d files below %s" %
+          (os.path.abspath(args.build), args.runs, len(paths), args.corpus))
+    commands = {"floor": lambda p: [floor, p], "json": lambda p: [mppcat, "--format", "json", p]}
+    ratios, skipped = [], []
+    with tempfile.TemporaryDirectory(prefix="mpp-bench-") as workdir:
+        out = os.path.join(workdir, "out")
+        for path in paths:
+            samples = {p: [] for p in commands}
+            try:
+                for _ in range(args.runs):
+                    for p, command in commands.items():
+                        samples[p].append(timed(command(path), out, False))
+            except RuntimeError as e:
+                skipped.append((path, str(e).splitlines()[0][-120:]))
+                continue
+            floor_s = statistics.median(s[0] for s in samples["floor"])
+            json_s = statistics.median(s[0] for s in samples["json"])
+            ratios.append((json_s / floor_s, floor_s, json_s, os.path.getsize(path), path))
+    ratios.sort()
+    print("%9s %9s %7s %10s  %s" % ("floor s", "json s", "ratio", "bytes", "file (the 15 highest ratios)"))
+    for r, f, j, size, path in ratios[-15:]:
+        print("%9.4f %9.4f %7.2f %10d  %s" % (f, j, r, size, os.path.relpath(path, args.corpus)))
+    values = [r[0] for r in ratios]
+    print("\njson/floor over %d files: min %.2f, median %.2f, max %.2f; %d above 1.5" %
+          (len(values), min(values), statistics.median(values), max(values), sum(v > 1.5 for v in values)))
+    for path, why in skipped:
+        print("left out (not read with exit 0): %s: %s" % (os.path.relpath(path, args.corpus), why))
+
+
 def main(argv):
     args = parse_args(argv)
     bindir = os.path.join(args.build, "bin")
@@ -75,6 +113,9 @@ def main(argv):
     for tool in (make_sample, floor, mppcat, "/usr/bin/time"):
         if not os.access(tool, os.X_OK):
             sys.exit("bench: %s is missing (build first; /usr/bin/time is Debian's time package)" % tool)
+    if args.corpus:
+        corpus(args, floor, mppcat)
+        return
     sizes = [int(s) for s in args.sizes.split()]
     file_ids = [int(f) for f in args.file_ids.split()]
     formats = mppcat_formats(mppcat)

@@ -6,5 +6,6 @@
 #
 #   scripts/bench.sh [--build DIR] [--sizes "1000 10000 100000"] [--file-ids "1223 1224 ..."]
 #                    [--runs 3] [--keep DIR] [--check]
+#   scripts/bench.sh --corpus ../shared/corpus [--runs 5]   the real files: json/floor per file
 set -euo pipefail
 exec /usr/bin/python3 "$(dirname "$0")/bench.py" "$@"
