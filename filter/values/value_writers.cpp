@@ -245,11 +245,15 @@ constexpr double kExactDigitsBelow = 1e15;
 constexpr uint32_t kMostExactDecimals = 15;
 
 // "%.*f" of scaled / 10^decimals, where scaled is a whole number, into digits (at least 64
-// bytes); returns the length. Without printf where the result is exact in integers.
-size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits, size_t capacity) {
+// bytes); returns the length, and in *whole the length of the part before the point (all of it
+// when there is none). Without printf where the result is exact in integers.
+size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits, size_t capacity, size_t* whole) {
     if (!(scaled < kExactDigitsBelow) || decimals > kMostExactDecimals) {
         const int n = std::snprintf(digits, capacity, "%.*f", static_cast<int>(decimals), scaled / scale);
-        return n < 0 ? 0 : std::min(static_cast<size_t>(n), capacity - 1);
+        const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), capacity - 1);
+        const char* point = static_cast<const char*>(std::memchr(digits, '.', length));
+        *whole = point != nullptr ? static_cast<size_t>(point - digits) : length;
+        return length;
     }
     uint64_t rest = static_cast<uint64_t>(scaled);
     char reversed[24];
@@ -265,6 +269,7 @@ size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits
     } while (rest != 0);
     for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
     digits[n] = '\0';
+    *whole = decimals != 0 ? n - decimals - 1 : n;
     return n;
 }
 
@@ -274,14 +279,14 @@ void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, Pro
     // Halves away from zero, as Microsoft Project rounds.
     const double scale = PowerOfTen(decimals);
     char digits[64];
-    const size_t length = FormatScaled(std::round(std::fabs(value) * scale), decimals, scale, digits, sizeof digits);
-    const char* point = static_cast<const char*>(std::memchr(digits, '.', length));
-    const size_t whole = point != nullptr ? static_cast<size_t>(point - digits) : length;
+    size_t whole = 0;
+    const size_t length =
+        FormatScaled(std::round(std::fabs(value) * scale), decimals, scale, digits, sizeof digits, &whole);
     for (size_t i = 0; i < whole; ++i) {
         if (group && i != 0 && (whole - i) % 3 == 0) out::Char(ps, ',');
         out::Char(ps, static_cast<uint8_t>(digits[i]));
     }
-    if (point == nullptr) return;
+    if (whole == length) return;  // no point
     size_t end = length;
     if (!keep_zeros)
         while (end > whole + 1 && digits[end - 1] == '0') --end;
