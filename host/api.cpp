@@ -193,16 +193,28 @@ mppfilter::Cell MakeCell(const Field& field) {
     return cell;
 }
 
+namespace {
+
+// The cell's text, number and bare_number; returns the rendering's kind.
+Cell::Kind RenderCellText(const Field& field, mppfilter::Cell* cell) {
+    // The rendering goes straight into the cell's own strings: a number shown otherwise ("£1.00")
+    // keeps its literal in number and the shown form in text.
+    const Cell::Kind kind = RenderCell(field, &cell->text, &cell->number);
+    if (kind == Cell::Kind::kNumber && !cell->number.empty()) cell->text.swap(cell->number);
+    cell->bare_number = kind == Cell::Kind::kNumber && cell->number.empty();
+    cell->type = mppfilter::CellType::kEmpty;
+    cell->value = std::monostate{};
+    return kind;
+}
+
+}  // namespace
+
+void FillCellText(const Field& field, mppfilter::Cell* out) { RenderCellText(field, out); }
+
 void FillCell(const Field& field, mppfilter::Cell* out) {
     using mppfilter::CellType;
     mppfilter::Cell& cell = *out;
-    // The rendering goes straight into the cell's own strings: a number shown otherwise ("£1.00")
-    // keeps its literal in number and the shown form in text.
-    const Cell::Kind kind = RenderCell(field, &cell.text, &cell.number);
-    if (kind == Cell::Kind::kNumber && !cell.number.empty()) cell.text.swap(cell.number);
-    cell.bare_number = kind == Cell::Kind::kNumber && cell.number.empty();
-    cell.type = CellType::kEmpty;
-    cell.value = std::monostate{};
+    const Cell::Kind kind = RenderCellText(field, &cell);
     if (kind == Cell::Kind::kEmpty) return;
     if (!field.value) {
         // The host's words for a flag, fixed for the process and looked up once; any other text
@@ -312,7 +324,11 @@ void VisitorBridge::OnRecord(const Section&, const Record& record) {
     Guarded([&] {
         // The row's cells are remade in place, their strings' room kept from record to record.
         row_.cells.resize(record.fields.size());
-        for (size_t i = 0; i < record.fields.size(); ++i) FillCell(record.fields[i], &row_.cells[i]);
+        if (typed_) {
+            for (size_t i = 0; i < record.fields.size(); ++i) FillCell(record.fields[i], &row_.cells[i]);
+        } else {
+            for (size_t i = 0; i < record.fields.size(); ++i) FillCellText(record.fields[i], &row_.cells[i]);
+        }
         ++progress_.records;
         visitor_->OnRecord(section_, row_);
     });

@@ -16,6 +16,8 @@ namespace mpp::host {
 mppfilter::Cell MakeCell(const Field& field);
 // The same into a cell already made, every member replaced (its strings' room reused).
 void FillCell(const Field& field, mppfilter::Cell* cell);
+// Only the cell's text, number and bare_number; its type is kEmpty and it holds no value.
+void FillCellText(const Field& field, mppfilter::Cell* cell);
 mppfilter::DateTime MakeDateTime(const DateTime& moment);
 mppfilter::Property MakeProperty(const Property& property);
 
@@ -25,7 +27,7 @@ mppfilter::Property MakeProperty(const Property& property);
 // nothing more is passed on.
 class VisitorBridge : public DocumentConsumer {
 public:
-    explicit VisitorBridge(mppfilter::Visitor* visitor) : visitor_(visitor) {}
+    explicit VisitorBridge(mppfilter::Visitor* visitor) : visitor_(visitor), typed_(visitor->TypedCells()) {}
 
     void OnSectionBegin(const Section& section) override;
     void OnRecord(const Section& section, const Record& record) override;
@@ -41,6 +43,7 @@ private:
     void Guarded(Call&& call);
 
     mppfilter::Visitor* visitor_;
+    bool typed_;  // the visitor wants typed cells
     mppfilter::Section section_;
     mppfilter::Row row_;
     mppfilter::Progress progress_;

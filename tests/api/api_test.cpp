@@ -278,6 +278,36 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
 }
 
+// A visitor that wants no typed cells gets every cell's text, number and bare_number as a
+// typed reading has them, and no types.
+TEST_F(Reading, UntypedCellsKeepTheirTexts) {
+    const mppfilter::Project typed = reader_.Read(MPP_SAMPLE_PATH);
+    struct Untyped : mppfilter::Visitor {
+        std::vector<std::vector<mppfilter::Cell>> rows;
+        void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override { rows.push_back(row.cells); }
+        bool TypedCells() const override { return false; }
+    } untyped;
+    reader_.Stream(MPP_SAMPLE_PATH, untyped);
+    size_t r = 0, typed_cells = 0;
+    for (const mppfilter::Table& table : typed.tables) {
+        for (const mppfilter::Row& row : table.rows) {
+            ASSERT_LT(r, untyped.rows.size());
+            const std::vector<mppfilter::Cell>& cells = untyped.rows[r++];
+            ASSERT_EQ(cells.size(), row.cells.size());
+            for (size_t c = 0; c < cells.size(); ++c) {
+                SCOPED_TRACE(table.section.key + " row " + std::to_string(r) + " cell " + std::to_string(c));
+                EXPECT_EQ(cells[c].text, row.cells[c].text);
+                EXPECT_EQ(cells[c].number, row.cells[c].number);
+                EXPECT_EQ(cells[c].bare_number, row.cells[c].bare_number);
+                EXPECT_EQ(cells[c].type, CellType::kEmpty);
+                if (row.cells[c].type != CellType::kEmpty) ++typed_cells;
+            }
+        }
+    }
+    EXPECT_EQ(r, untyped.rows.size());
+    EXPECT_GT(typed_cells, 0u);
+}
+
 TEST_F(Reading, ErrorsCarryTheirCategory) {
     // Summary information and a root storage of this name, with a Props stream.
     auto project = [&](const std::string& name, const std::string& root, uint32_t security) {

@@ -54,6 +54,8 @@ public:
         SectionFileWriter::OnEnd(opened, complete);
     }
 
+    bool TypedCells() const override { return false; }  // the cells' texts only
+
 private:
     std::string line_;
     std::string properties_;  // the lines of properties.csv

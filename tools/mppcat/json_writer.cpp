@@ -84,6 +84,7 @@ public:
     }
 
     std::string error() const override { return destination_->error(); }
+    bool TypedCells() const override { return false; }  // AppendJsonCell writes texts and numbers
 
 private:
     bool Start() {
@@ -177,6 +178,8 @@ public:
         line += "}}\n";
         rows_.Written(out_);
     }
+
+    bool TypedCells() const override { return false; }  // AppendJsonCell writes texts and numbers
 
 private:
     // A label as a member's key: the JSON string and its colon.

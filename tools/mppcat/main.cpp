@@ -141,6 +141,7 @@ public:
         next_->OnRecord(section, row);
     }
     void OnSectionEnd(const mppfilter::Section& section) override { next_->OnSectionEnd(section); }
+    bool TypedCells() const override { return next_->TypedCells(); }
 
 private:
     mppfilter::Visitor* next_;

@@ -134,6 +134,7 @@ public:
     void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
     void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
     void OnItem(const mppfilter::Item& item) override { next_->OnItem(item); }
+    bool TypedCells() const override { return next_->TypedCells(); }
 
 private:
     bool Selected(const mppfilter::Section& section) const;
@@ -157,6 +158,7 @@ public:
     void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
     void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
     void OnItem(const mppfilter::Item& item) override;
+    bool TypedCells() const override { return next_->TypedCells(); }
     const std::string& error() const { return error_; }
     uint64_t written() const { return written_; }
 

@@ -212,6 +212,11 @@ public:
     virtual void OnSectionEnd(const Section& /*section*/) {}
     // opened: the filter accepted the file; complete: everything was read.
     virtual void OnEnd(bool /*opened*/, bool /*complete*/) {}
+    // Whether the rows' cells are to carry their types and typed values (Cell::type, Cell::value).
+    // A visitor that reads only the cells' text, number and bare_number answers false, and the
+    // reading spares that work: every cell then has the type kEmpty and no value. Asked once,
+    // before the reading.
+    virtual bool TypedCells() const { return true; }
 };
 
 // Keeps everything a reading delivers in a project, as Reader::Read does, and how the reading
