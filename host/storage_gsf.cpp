@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "host/directory_check.h"
 #include "host/storage.h"
@@ -92,6 +93,16 @@ struct GsfObject {
     std::optional<std::string> root_path;
     std::string path;    // the names from the root down to this object, joined by '/'; "" for the root
     std::shared_ptr<DocumentDamage> damage;  // shared by every object opened from the same root
+    // Blocks of a stream read at once for the small reads that follow: the filter reads a few
+    // kilobytes at a time, in several streams by turns and within a stream often in two places
+    // by turns (a record and the chain it refers to), and each read of libgsf costs a seek and a
+    // read of the file. The one read last is ahead[last_ahead].
+    struct Block {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+    };
+    Block ahead[2];
+    unsigned last_ahead = 0;
 };
 static_assert(std::is_standard_layout_v<GsfObject>, "the StorageObject must be reachable by cast");
 
@@ -119,7 +130,8 @@ constexpr int32_t kFailed = 1;
 StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size, std::string path,
                          std::shared_ptr<DocumentDamage> damage) {
     if (damage == nullptr) damage = std::make_shared<DocumentDamage>();
-    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(path), std::move(damage)};
+    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(path),
+                               std::move(damage), {},     0};
     detail::StorageObjectCreated();
     return &self->base;
 }
@@ -151,6 +163,40 @@ int32_t GsfClose(StorageObject* object) {
     return kOk;
 }
 
+// How much a small read of a stream takes in at once.
+constexpr uint64_t kReadAhead = 32 * 1024;
+
+// The block that holds the n bytes at the position, or null.
+const GsfObject::Block* InAhead(GsfObject* self, uint64_t n) {
+    for (unsigned i : {self->last_ahead, 1 - self->last_ahead}) {
+        const GsfObject::Block& b = self->ahead[i];
+        if (self->position >= b.start && self->position - b.start <= b.bytes.size() &&
+            b.bytes.size() - (self->position - b.start) >= n) {
+            self->last_ahead = i;
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the kReadAhead bytes from the position on into the block read longest ago; null (and
+// that block emptied) when they cannot all be read: damage further on is for a read that asks
+// for those bytes to find.
+const GsfObject::Block* FillAhead(GsfObject* self) {
+    const uint64_t n = std::min(kReadAhead, self->size - self->position);
+    self->last_ahead = 1 - self->last_ahead;
+    GsfObject::Block& b = self->ahead[self->last_ahead];
+    b.bytes.resize(n);
+    QuietGsf quiet;
+    if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position), G_SEEK_SET) ||
+        gsf_input_read(self->input, n, b.bytes.data()) == nullptr) {
+        b.bytes.clear();
+        return nullptr;
+    }
+    b.start = self->position;
+    return &b;
+}
+
 int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t* count) {
     if (count == nullptr) return kFailed;
     *count = 0;
@@ -159,6 +205,15 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
     if (self->position >= self->size) return kOk;
     const uint64_t n = std::min<uint64_t>(capacity, self->size - self->position);
     if (n == 0) return kOk;  // gsf answers a zero-byte read like an error
+    // A read as large as a block, or one that ends the stream, goes to libgsf as it is.
+    const GsfObject::Block* block = InAhead(self, n);
+    if (block == nullptr && n < kReadAhead && self->size - self->position > n) block = FillAhead(self);
+    if (block != nullptr) {
+        std::memcpy(buffer, block->bytes.data() + (self->position - block->start), n);
+        self->position += n;
+        *count = static_cast<uint32_t>(n);
+        return kOk;
+    }
     QuietGsf quiet;
     if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position),
                        G_SEEK_SET)) {

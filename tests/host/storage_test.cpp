@@ -164,6 +164,32 @@ TEST_F(HostStorage, ReadsWholeStreamsInAnyChunkSize) {
     }
 }
 
+// Small reads here and there in a stream of several blocks, by turns in places far apart and
+// across the ends of the blocks read ahead, find the bytes that stand there.
+TEST_F(HostStorage, SmallReadsAnywhereFindTheirBytes) {
+    const std::vector<uint8_t> long_bytes = Pattern(100000);
+    ObjectPtr root = OpenBytes(WriteCompound(Root({mpp::fixtures::Stream("Long", long_bytes)})));
+    ASSERT_NE(root, nullptr);
+    ObjectPtr stream = OpenNamed(root.get(), MPP_OPEN_STREAM, "Long");
+    ASSERT_NE(stream, nullptr);
+    struct Read {
+        uint32_t at, count;
+    };
+    const Read reads[] = {{0, 2048},     {70000, 2048}, {10, 100},     {70100, 4000}, {32700, 200},
+                          {65530, 12},   {5, 1},        {99990, 10},   {97952, 2048}, {99999, 1},
+                          {40000, 40000}, {33000, 7},   {0, 100000}};
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::to_string(r.at) + "+" + std::to_string(r.count));
+        ASSERT_EQ(stream->ops.Seek(stream.get(), MPP_SEEK_SET, r.at), 0);
+        std::vector<uint8_t> got(r.count);
+        uint32_t count = 0;
+        ASSERT_EQ(stream->ops.Read(stream.get(), got.data(), r.count, &count), 0);
+        ASSERT_EQ(count, r.count);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), long_bytes.begin() + r.at));
+    }
+    ExpectAtEnd(stream.get());
+}
+
 TEST_F(HostStorage, EndOfStreamIsCountZeroWithSuccess) {
     for (const char* name : {"Small", "Nothing"}) {
         SCOPED_TRACE(name);
