@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -186,7 +187,14 @@ const GsfObject::Block* FillAhead(GsfObject* self) {
     const uint64_t n = std::min(kReadAhead, self->size - self->position);
     self->last_ahead = 1 - self->last_ahead;
     GsfObject::Block& b = self->ahead[self->last_ahead];
-    b.bytes.resize(n);
+    try {
+        b.bytes.resize(n);
+    } catch (const std::bad_alloc&) {
+        // No room to read ahead (the call comes from the filter, which no exception may cross):
+        // the read goes to libgsf as it is.
+        b.bytes.clear();
+        return nullptr;
+    }
     QuietGsf quiet;
     if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position), G_SEEK_SET) ||
         gsf_input_read(self->input, n, b.bytes.data()) == nullptr) {
