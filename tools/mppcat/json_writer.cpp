@@ -142,12 +142,13 @@ public:
     // {"file": …, "complete": false}, named as in the JSON document (a directory gets the file
     // INCOMPLETE instead).
     void OnEnd(bool opened, bool complete) override {
+        FlushRows();  // the rows of a section the reading left open come first
         if (opened && !complete && !destination()->to_directory())
             if (std::ostream* out = destination()->Open("", "")) {
-                line_.assign("{\"file\":");
-                AppendJsonString(&line_, path_, InvalidBytes::kSurrogateEscape);
-                line_ += ",\"complete\":false}\n";
-                *out << line_;
+                std::string mark = "{\"file\":";
+                AppendJsonString(&mark, path_, InvalidBytes::kSurrogateEscape);
+                mark += ",\"complete\":false}\n";
+                *out << mark;
             }
         SectionFileWriter::OnEnd(opened, complete);
     }
