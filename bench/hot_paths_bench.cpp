@@ -200,7 +200,9 @@ public:
     void OnBegin(const mppfilter::FileInfo& file) override { file_ = file; }
     void OnProperty(const mppfilter::Property& p) override { properties_.push_back(p); }
     void OnSectionBegin(const mppfilter::Section& s) override { sections_.push_back({s, {}}); }
-    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override { sections_.back().second.push_back(row); }
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
+        sections_.back().second.push_back(row);
+    }
 
     uint64_t Replay(mppfilter::Visitor& v) const {
         uint64_t rows = 0;

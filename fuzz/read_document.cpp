@@ -43,8 +43,7 @@ private:
         written_ += bytes;
         if (written_ <= limit_) return;
         std::fprintf(stderr, "runaway output: more than %llu bytes from an input of %llu\n",
-                     static_cast<unsigned long long>(limit_),
-                     static_cast<unsigned long long>(limit_ / kOutputFactor));
+                     static_cast<unsigned long long>(limit_), static_cast<unsigned long long>(limit_ / kOutputFactor));
         std::abort();
     }
 

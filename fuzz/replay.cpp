@@ -31,7 +31,8 @@ std::vector<fs::path> Inputs(int argc, char** argv) {
         }
         std::vector<fs::path> in_folder;
         for (const fs::directory_entry& entry : fs::directory_iterator(path))
-            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') in_folder.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                in_folder.push_back(entry.path());
         std::sort(in_folder.begin(), in_folder.end());
         inputs.insert(inputs.end(), in_folder.begin(), in_folder.end());
     }

@@ -20,8 +20,16 @@ namespace {
 using mpp::fixtures::Node;
 
 constexpr std::array<std::string_view, 9> kProjectStreams = {
-    "FixedMeta", "FixedData", "VarMeta", "Var2Data", "Props", "FixFix   0", "FixDeferFix   0",
-    "\x05SummaryInformation", "\x05""DocumentSummaryInformation",
+    "FixedMeta",
+    "FixedData",
+    "VarMeta",
+    "Var2Data",
+    "Props",
+    "FixFix   0",
+    "FixDeferFix   0",
+    "\x05SummaryInformation",
+    "\x05"
+    "DocumentSummaryInformation",
 };
 
 // Values a count or a length most often goes wrong with.
@@ -31,7 +39,8 @@ constexpr std::array<uint32_t, 12> kInterestingValues = {
 
 bool IsProjectStream(const Node& node, bool in_view_storage) {
     if (node.is_storage) return false;
-    return in_view_storage || std::find(kProjectStreams.begin(), kProjectStreams.end(), node.name) != kProjectStreams.end();
+    return in_view_storage ||
+           std::find(kProjectStreams.begin(), kProjectStreams.end(), node.name) != kProjectStreams.end();
 }
 
 void CollectStreams(Node& storage, bool in_view_storage, std::vector<Node*>* streams) {

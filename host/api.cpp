@@ -111,16 +111,14 @@ struct DurationUnit {
     bool elapsed;
 };
 constexpr DurationUnit kDurationUnits[] = {
-    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false},
-    {"h", 1, false},          {"hr", 1, false},          {"hrs", 1, false},
-    {"d", 8, false},          {"day", 8, false},         {"days", 8, false},
-    {"w", 40, false},         {"wk", 40, false},         {"wks", 40, false},
-    {"mo", 160, false},       {"mon", 160, false},       {"mons", 160, false},
-    {"em", 1.0 / 60, true},   {"emin", 1.0 / 60, true},  {"emins", 1.0 / 60, true},
-    {"eh", 1, true},          {"ehr", 1, true},          {"ehrs", 1, true},
-    {"ed", 24, true},         {"eday", 24, true},        {"edays", 24, true},
-    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},
-    {"emo", 720, true},       {"emon", 720, true},       {"emons", 720, true},
+    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false}, {"h", 1, false},
+    {"hr", 1, false},         {"hrs", 1, false},         {"d", 8, false},           {"day", 8, false},
+    {"days", 8, false},       {"w", 40, false},          {"wk", 40, false},         {"wks", 40, false},
+    {"mo", 160, false},       {"mon", 160, false},       {"mons", 160, false},      {"em", 1.0 / 60, true},
+    {"emin", 1.0 / 60, true}, {"emins", 1.0 / 60, true}, {"eh", 1, true},           {"ehr", 1, true},
+    {"ehrs", 1, true},        {"ed", 24, true},          {"eday", 24, true},        {"edays", 24, true},
+    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},       {"emo", 720, true},
+    {"emon", 720, true},      {"emons", 720, true},
 };
 
 // The letters the units begin with.
@@ -543,10 +541,10 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     std::optional<Failure> failure = RunFailure(run);
     // A stream the directory promises that cannot be read whole is damage, also when the filter
     // read on without it or took the file for no project for want of it.
-    if (!damage.stream.empty() && (!failure || failure->category == ErrorCategory::kDamaged ||
-                                   failure->category == ErrorCategory::kNotProject))
-        failure = Failure{ErrorCategory::kDamaged,
-                          "the file is damaged: stream \"" + damage.stream + "\" " + damage.reason};
+    if (!damage.stream.empty() &&
+        (!failure || failure->category == ErrorCategory::kDamaged || failure->category == ErrorCategory::kNotProject))
+        failure =
+            Failure{ErrorCategory::kDamaged, "the file is damaged: stream \"" + damage.stream + "\" " + damage.reason};
     // A visitor's exception goes to the caller once the reading is over; running out of memory
     // in the model or a visitor is the reading's own failure.
     std::exception_ptr thrown = bridge ? bridge->exception() : nullptr;

@@ -15,8 +15,7 @@ constexpr uint32_t kUtf16 = 0x14b00000;
 constexpr uint32_t kUtf16FromCodePage1200 = 0x14B00002;
 
 // The lead-byte tables of the host know the four Windows double-byte sets by these codes.
-constexpr uint32_t kLeadShiftJis = 0x13A40000, kLeadGbk = 0x13A80000, kLeadKorean = 0x13B50000,
-                   kLeadBig5 = 0x13B60000;
+constexpr uint32_t kLeadShiftJis = 0x13A40000, kLeadGbk = 0x13A80000, kLeadKorean = 0x13B50000, kLeadBig5 = 0x13B60000;
 
 struct MacCodePage {
     uint32_t code_page;
@@ -27,15 +26,9 @@ struct MacCodePage {
 // The Macintosh sets glibc converts; the CJK ones are read by their Windows relatives, whose
 // byte ranges they share.
 constexpr MacCodePage kMacCodePages[] = {
-    {10000, "MACINTOSH", 0},
-    {10001, "CP932", kLeadShiftJis},
-    {10002, "CP950", kLeadBig5},
-    {10003, "CP949", kLeadKorean},
-    {10007, "MACCYRILLIC", 0},
-    {10008, "CP936", kLeadGbk},
-    {10017, "MACUKRAINIAN", 0},
-    {10029, "MAC-CENTRALEUROPE", 0},
-    {10079, "MAC-IS", 0},
+    {10000, "MACINTOSH", 0},       {10001, "CP932", kLeadShiftJis}, {10002, "CP950", kLeadBig5},
+    {10003, "CP949", kLeadKorean}, {10007, "MACCYRILLIC", 0},       {10008, "CP936", kLeadGbk},
+    {10017, "MACUKRAINIAN", 0},    {10029, "MAC-CENTRALEUROPE", 0}, {10079, "MAC-IS", 0},
 };
 
 CharsetInfo CodePage(uint32_t code_page, std::string iconv_name, uint32_t lead_bytes) {
@@ -232,8 +225,7 @@ void TextDecoder::Flush(std::string* out) {
 void TextDecoder::DecodePending(std::string* into) {
     if (pending_.empty()) return;
     // Most texts are ASCII, which most sets leave as it is: copied without a conversion.
-    if (std::all_of(pending_.begin(), pending_.end(), [](uint16_t unit) { return unit < 0x80; }) &&
-        AsciiIsItself()) {
+    if (std::all_of(pending_.begin(), pending_.end(), [](uint16_t unit) { return unit < 0x80; }) && AsciiIsItself()) {
         AppendAscii(into, pending_.data(), pending_.size());
         pending_.clear();
         return;

@@ -101,12 +101,12 @@ private:
 
     uint32_t charset_ = 0;
     std::vector<uint16_t> pending_;
-    std::string decoded_;  // decoded text not yet flushed
+    std::string decoded_;                          // decoded text not yet flushed
     std::map<std::string, Converter> converters_;  // by name, opened on first use
-    bool described_ = false;  // described_info_ is DescribeCharset(described_charset_)
+    bool described_ = false;                       // described_info_ is DescribeCharset(described_charset_)
     uint32_t described_charset_ = 0;
     CharsetInfo described_info_;
-    int ascii_is_itself_ = -1;  // AsciiIsItself() of described_charset_; -1 until asked
+    int ascii_is_itself_ = -1;              // AsciiIsItself() of described_charset_; -1 until asked
     uint64_t direct_charset_ = UINT64_MAX;  // the last set Direct() found leaving ASCII as it is
 };
 

@@ -37,8 +37,8 @@ std::unique_ptr<FilterLibrary> FilterLibrary::Load(const std::string& path, std:
     lib->handle_ = handle;
     get_rtns(&lib->table_, kHostInterfaceVersion);
     lib->overlay_ = static_cast<const OverlayIdEntry*>(dlsym(handle, "MppOverlayId"));
-    for (int i : {VW_STREAM_OPEN, VW_STREAM_SECTION, VW_STREAM_READ, VW_ALLOC_PROC, VW_FREE_PROC,
-                  VW_LOCAL_UP, VW_SET_SO_RTN, VW_SET_USER, VW_STREAM_CLOSE, VW_GET_DATA, VW_SET_DATA}) {
+    for (int i : {VW_STREAM_OPEN, VW_STREAM_SECTION, VW_STREAM_READ, VW_ALLOC_PROC, VW_FREE_PROC, VW_LOCAL_UP,
+                  VW_SET_SO_RTN, VW_SET_USER, VW_STREAM_CLOSE, VW_GET_DATA, VW_SET_DATA}) {
         if (lib->table_.entry[i] == nullptr) {
             *error = path + ": the entry-point table lacks entry " + std::to_string(i);
             return nullptr;
@@ -64,8 +64,7 @@ std::string FilterLibrary::DisplayName(uint16_t file_id) const {
     if (overlay_ == nullptr) return "";
     for (int i = 0; i < MPP_OVERLAY_COUNT; ++i) {
         const OverlayIdEntry& e = overlay_[i];
-        if ((e.file_id[0] | e.file_id[1] << 8) == file_id)
-            return std::string(e.name, strnlen(e.name, sizeof e.name));
+        if ((e.file_id[0] | e.file_id[1] << 8) == file_id) return std::string(e.name, strnlen(e.name, sizeof e.name));
     }
     return "";
 }
@@ -101,7 +100,11 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
 // "Microsoft.Project 15.0" from the CompObj stream's user-type name, or "".
 std::string SavingApplication(StorageObject* file) {
     std::vector<uint8_t> compobj;
-    if (!ReadChildStream(file, "\x01" "CompObj", &compobj)) return "";
+    if (!ReadChildStream(file,
+                         "\x01"
+                         "CompObj",
+                         &compobj))
+        return "";
     const std::string marker = "Microsoft.Project ";
     std::string text(compobj.begin(), compobj.end());
     size_t at = text.find(marker);
@@ -119,8 +122,7 @@ uint32_t MeasureTaskRecordSize(StorageObject* root) {
     StorageObject* tasks = OpenByName(root, "TBkndTask", MPP_OPEN_STORAGE);
     Closer close_tasks{tasks};
     std::vector<uint8_t> meta, data;
-    if (tasks == nullptr || !ReadChildStream(tasks, "FixedMeta", &meta) ||
-        !ReadChildStream(tasks, "FixedData", &data))
+    if (tasks == nullptr || !ReadChildStream(tasks, "FixedMeta", &meta) || !ReadChildStream(tasks, "FixedData", &data))
         return 0;
     constexpr size_t kFirstSlot = 16, kSlotSize = 47;
     uint32_t slots = U32At(meta, 8);
@@ -147,8 +149,10 @@ struct RootStorage {
 };
 // Newest first: a file holding several root storages is read by its newest.
 constexpr RootStorage kRoots[] = {
-    {"   114", MPP_FILEID_PROJECT2010}, {"   112", MPP_FILEID_PROJECT2007},
-    {"   19", MPP_FILEID_PROJECT2000},  {"   1", MPP_FILEID_PROJECT98},
+    {"   114", MPP_FILEID_PROJECT2010},
+    {"   112", MPP_FILEID_PROJECT2007},
+    {"   19", MPP_FILEID_PROJECT2000},
+    {"   1", MPP_FILEID_PROJECT98},
 };
 // The FileIds that read another's root storage.
 constexpr RootStorage kSharedRoots[] = {

@@ -26,7 +26,9 @@ public:
 
     const VwRoutineTable& table() const { return table_; }
     template <typename Fn>
-    Fn entry(int index) const { return reinterpret_cast<Fn>(table_.entry[index]); }
+    Fn entry(int index) const {
+        return reinterpret_cast<Fn>(table_.entry[index]);
+    }
     // The display name MppOverlayId gives a FileId, or "" when the library has none for it.
     std::string DisplayName(uint16_t file_id) const;
 
@@ -39,10 +41,10 @@ private:
 
 // How a file's version was found.
 struct Identification {
-    uint16_t file_id = 0;    // 0: not a Microsoft Project file
-    std::string root;        // the project's root storage, e.g. "   114"
-    std::string application; // the saving application from "\x01CompObj", when stated
-    std::string how;         // what decided between FileIds sharing a root storage
+    uint16_t file_id = 0;     // 0: not a Microsoft Project file
+    std::string root;         // the project's root storage, e.g. "   114"
+    std::string application;  // the saving application from "\x01CompObj", when stated
+    std::string how;          // what decided between FileIds sharing a root storage
 };
 
 // Identifies the FileId from the root storages (the newest wins when there are several):
@@ -69,12 +71,12 @@ struct RunResult {
     int32_t open_result = -1;  // VwStreamOpen's result, -1 when it was not reached
     uint32_t fatal_code = 0;   // SO_FATAL code when the filter stopped on a fatal error
     bool fatal_at_open = false;
-    bool stalled = false;      // the filter stopped producing output without ending the document
-    std::string error;         // a failure of the host itself (no ProcState, …)
+    bool stalled = false;  // the filter stopped producing output without ending the document
+    std::string error;     // a failure of the host itself (no ProcState, …)
 };
 
 struct RunOptions {
-    bool open_only = false;    // open and close, deliver nothing
+    bool open_only = false;  // open and close, deliver nothing
     // Resume through VwGetData/VwSetData after every pause, as a host that saves and restores
     // the state between calls would.
     bool save_and_restore = false;
@@ -83,8 +85,8 @@ struct RunOptions {
 // Runs one document: VwAllocProc, VwLocalUp, routines and host values, VwStreamOpen, then
 // section and read calls until the end-of-document break, VwStreamClose, VwFreeProc. The sink
 // receives every output call.
-RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t file_id,
-                      OutputSink& sink, const RunOptions& options = {});
+RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t file_id, OutputSink& sink,
+                      const RunOptions& options = {});
 
 }  // namespace mpp::host
 

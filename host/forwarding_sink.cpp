@@ -18,9 +18,7 @@ int32_t ForwardingSink::Break(uint32_t code) {
 void ForwardingSink::Value(const void* value, const FieldDef* field) { Forward<&OutputSink::Value>(value, field); }
 void ForwardingSink::FieldsBegin() { Forward<&OutputSink::FieldsBegin>(); }
 void ForwardingSink::FieldsEnd() { Forward<&OutputSink::FieldsEnd>(); }
-void ForwardingSink::SectionBegin(uint32_t a, uint32_t b, uint32_t c) {
-    Forward<&OutputSink::SectionBegin>(a, b, c);
-}
+void ForwardingSink::SectionBegin(uint32_t a, uint32_t b, uint32_t c) { Forward<&OutputSink::SectionBegin>(a, b, c); }
 void ForwardingSink::Fatal(uint32_t code) { Forward<&OutputSink::Fatal>(code); }
 void ForwardingSink::GroupBegin(uint32_t tag, uint32_t value, const void* data) {
     Forward<&OutputSink::GroupBegin>(tag, value, data);

@@ -13,8 +13,7 @@ namespace mpp::host {
 
 class ForwardingSink : public OutputSink {
 public:
-    explicit ForwardingSink(OutputSink* first = nullptr, OutputSink* second = nullptr)
-        : targets_{first, second} {}
+    explicit ForwardingSink(OutputSink* first = nullptr, OutputSink* second = nullptr) : targets_{first, second} {}
 
     // Whether any sink is behind this one.
     bool forwards() const { return targets_[0] != nullptr || targets_[1] != nullptr; }

@@ -61,8 +61,16 @@ void AppendJulianDay(std::string* out, int64_t julian_day) {
     }
     const auto digit = [](uint64_t n) { return static_cast<char>('0' + n % 10); };
     const auto year = static_cast<uint64_t>(civil.year);
-    const char text[10] = {digit(year / 1000),  digit(year / 100), digit(year / 10), digit(year), '-',
-                           digit(civil.month / 10), digit(civil.month), '-', digit(civil.day / 10), digit(civil.day)};
+    const char text[10] = {digit(year / 1000),
+                           digit(year / 100),
+                           digit(year / 10),
+                           digit(year),
+                           '-',
+                           digit(civil.month / 10),
+                           digit(civil.month),
+                           '-',
+                           digit(civil.day / 10),
+                           digit(civil.day)};
     out->append(text, sizeof text);
 }
 
@@ -220,7 +228,7 @@ void ModelSink::Value(const void* value, const FieldDef*) {
         default: return;  // no scalar behind the pointer
     }
     if (column.first == kKindDate && section_.date_origin != 0) {
-        const int64_t day = std::holds_alternative<uint32_t>(*typed) ? int64_t{std::get<uint32_t>(*typed)}
+        const int64_t day = std::holds_alternative<uint32_t>(*typed)  ? int64_t{std::get<uint32_t>(*typed)}
                             : std::holds_alternative<int32_t>(*typed) ? int64_t{std::get<int32_t>(*typed)}
                                                                       : int64_t{-1};
         if (day >= 0) typed = Date{int64_t{section_.date_origin} + day};
@@ -482,8 +490,7 @@ void ModelSink::TypedValue(uint32_t type, const void* value) {
         return;
     }
     // Days from the announced origin; a day count no calendar holds stays a number.
-    if (p.property.layout == kDateLayout && value_origin_ != 0 && std::isfinite(number) &&
-        std::fabs(number) < 1e9) {
+    if (p.property.layout == kDateLayout && value_origin_ != 0 && std::isfinite(number) && std::fabs(number) < 1e9) {
         double whole = std::floor(number);
         int64_t milliseconds = std::llround((number - whole) * 86400000.0);
         int64_t day = int64_t{value_origin_} + static_cast<int64_t>(whole);

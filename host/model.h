@@ -67,8 +67,8 @@ struct Field {
     std::optional<TypedValue> value;  // the value SO_VALUE began the field with, if it had one
     size_t value_at = 0;              // byte offset in text where the value stands
     ValueForm form = ValueForm::kInText;
-    std::string text;                 // UTF-8: characters and host strings, in order
-    bool embedded = false;            // begun as embedded content (notes)
+    std::string text;       // UTF-8: characters and host strings, in order
+    bool embedded = false;  // begun as embedded content (notes)
     std::vector<TextAttribute> attributes;
 };
 
@@ -127,9 +127,9 @@ using PropertyValue =
     std::variant<std::monostate, std::string, int32_t, double, bool, DateTime, Minutes, std::vector<std::string>>;
 
 struct Property {
-    uint32_t code = 0;  // host property code: 6 title, 4 author, 61 company …; 500 up user-defined
-    uint32_t tag = 0;   // as the group was opened: the code for texts, else type × 65,536 + code
-    std::string name;   // English name, the file's own name for a user-defined one, or "Property <code>"
+    uint32_t code = 0;          // host property code: 6 title, 4 author, 61 company …; 500 up user-defined
+    uint32_t tag = 0;           // as the group was opened: the code for texts, else type × 65,536 + code
+    std::string name;           // English name, the file's own name for a user-defined one, or "Property <code>"
     bool user_defined = false;  // it came with a name of its own
     PropertyValue value;
     uint32_t layout = 0;  // mask of the number layout its value was written under; 0: none
@@ -281,13 +281,13 @@ private:
     size_t fields_used_ = 0;
 
     std::vector<OpenGroup> groups_;
-    TextDecoder group_decoder_;               // text of the open group, flushed into …
-    std::string* group_text_ = nullptr;       // … the string it was added for
-    uint32_t value_origin_ = 0;               // Julian day of a property date's day 0 (SO_ATTRIBUTE 84)
+    TextDecoder group_decoder_;          // text of the open group, flushed into …
+    std::string* group_text_ = nullptr;  // … the string it was added for
+    uint32_t value_origin_ = 0;          // Julian day of a property date's day 0 (SO_ATTRIBUTE 84)
     std::optional<PendingProperty> property_;
     std::optional<NumberLayout> layout_;
     std::optional<EmbeddedItem> item_;
-    int next_item_kind_ = 2;                  // from SO_ITEM_KIND, for the next item group
+    int next_item_kind_ = 2;  // from SO_ITEM_KIND, for the next item group
 };
 
 // The whole document in memory: the simplest consumer, for callers that want the tables.

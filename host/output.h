@@ -69,11 +69,11 @@ struct Session {
 
     OutputSink* sink;
     std::jmp_buf jump{};
-    bool jump_armed = false;   // a driver call is in progress and can take the fatal jump
-    uint32_t fatal_code = 0;   // the code of the last SO_FATAL, 0 when none
-    uint64_t calls = 0;        // output routine calls so far
-    bool section_ended = false;  // a section break (SO_BREAK code 3) was sent
-    bool document_ended = false; // an end-of-document break (code 2) was sent
+    bool jump_armed = false;      // a driver call is in progress and can take the fatal jump
+    uint32_t fatal_code = 0;      // the code of the last SO_FATAL, 0 when none
+    uint64_t calls = 0;           // output routine calls so far
+    bool section_ended = false;   // a section break (SO_BREAK code 3) was sent
+    bool document_ended = false;  // an end-of-document break (code 2) was sent
 
     // Names registered through SO_NAME; a handle is the index + 1.
     std::vector<std::u16string> names;

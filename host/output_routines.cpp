@@ -114,8 +114,7 @@ int32_t OnGroupEnd(uint32_t tag, uint32_t value, HostValue u1, HostValue) {
     return 0;
 }
 
-int32_t OnName(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle* out, HostValue u1,
-              HostValue) {
+int32_t OnName(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle* out, HostValue u1, HostValue) {
     Session& s = S(u1);
     s.names.push_back(Units(text, length));
     uint64_t handle = s.names.size();
@@ -242,15 +241,33 @@ struct RoutineEntry {
 };
 
 const RoutineEntry kRoutines[] = {
-    {SO_CHAR, R(&OnChar)}, {SO_SPECIAL, R(&OnSpecial)}, {SO_BREAK, R(&OnBreak)},
-    {SO_VALUE, R(&OnValue)}, {SO_FIELDS_BEGIN, R(&OnFieldsBegin)}, {SO_FIELDS_END, R(&OnFieldsEnd)},
-    {SO_SECTION, R(&OnSection)}, {SO_FATAL, R(&OnFatal)}, {SO_GROUP_BEGIN, R(&OnGroupBegin)},
-    {SO_GROUP_END, R(&OnGroupEnd)}, {SO_NAME, R(&OnName)}, {SO_TYPED_PREFIX, R(&OnTypedPrefix)},
-    {SO_TYPED_VALUE, R(&OnTypedValue)}, {SO_ITEM, R(&OnItem)}, {SO_ITEM_KIND, R(&OnItemKind)},
-    {SO_CHARSET, R(&OnCharset)}, {SO_HOST_STRING, R(&OnHostString)}, {SO_ATTRIBUTE, R(&OnAttribute)},
-    {SO_FIELD_NAME, R(&OnFieldName)}, {SO_FIELD_KIND, R(&OnFieldKind)}, {SO_SECTION_NAME, R(&OnSectionName)},
-    {SO_FIELD_BEGIN, R(&OnFieldBegin)}, {SO_DOC_CHARSET, R(&OnDocCharset)}, {SO_RUN, R(&OnRun)},
-    {SO_BORROW, R(&OnBorrow)}, {SO_HAND_OVER, R(&OnHandOver)}, {SO_TEXT_ATTRIBUTE, R(&OnTextAttribute)},
+    {SO_CHAR, R(&OnChar)},
+    {SO_SPECIAL, R(&OnSpecial)},
+    {SO_BREAK, R(&OnBreak)},
+    {SO_VALUE, R(&OnValue)},
+    {SO_FIELDS_BEGIN, R(&OnFieldsBegin)},
+    {SO_FIELDS_END, R(&OnFieldsEnd)},
+    {SO_SECTION, R(&OnSection)},
+    {SO_FATAL, R(&OnFatal)},
+    {SO_GROUP_BEGIN, R(&OnGroupBegin)},
+    {SO_GROUP_END, R(&OnGroupEnd)},
+    {SO_NAME, R(&OnName)},
+    {SO_TYPED_PREFIX, R(&OnTypedPrefix)},
+    {SO_TYPED_VALUE, R(&OnTypedValue)},
+    {SO_ITEM, R(&OnItem)},
+    {SO_ITEM_KIND, R(&OnItemKind)},
+    {SO_CHARSET, R(&OnCharset)},
+    {SO_HOST_STRING, R(&OnHostString)},
+    {SO_ATTRIBUTE, R(&OnAttribute)},
+    {SO_FIELD_NAME, R(&OnFieldName)},
+    {SO_FIELD_KIND, R(&OnFieldKind)},
+    {SO_SECTION_NAME, R(&OnSectionName)},
+    {SO_FIELD_BEGIN, R(&OnFieldBegin)},
+    {SO_DOC_CHARSET, R(&OnDocCharset)},
+    {SO_RUN, R(&OnRun)},
+    {SO_BORROW, R(&OnBorrow)},
+    {SO_HAND_OVER, R(&OnHandOver)},
+    {SO_TEXT_ATTRIBUTE, R(&OnTextAttribute)},
 };
 
 }  // namespace

@@ -152,9 +152,8 @@ struct CharsetCodePage {
     uint32_t code_page;
 };
 constexpr CharsetCodePage kCharsetCodePages[] = {
-    {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},
-    {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
-    {204, 1251}, {222, 874},  {238, 1250}, {255, 437},
+    {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}, {255, 437},
 };
 
 uint32_t CodePageOfCharset(int32_t charset) {
@@ -205,8 +204,8 @@ public:
             int error = r == static_cast<size_t>(-1) ? errno : 0;
             size_t produced = buffer.size() - o_left;
             for (size_t i = 0; i + 1 < produced && out->size() < room; i += 2)
-                out->push_back(static_cast<char16_t>(static_cast<uint8_t>(buffer[i]) |
-                                                     static_cast<uint8_t>(buffer[i + 1]) << 8));
+                out->push_back(
+                    static_cast<char16_t>(static_cast<uint8_t>(buffer[i]) | static_cast<uint8_t>(buffer[i + 1]) << 8));
             if (error == 0 || (error == E2BIG && produced != 0)) continue;
             // An invalid or incomplete sequence: one byte is given up, so the loop moves on.
             if (out->size() < room) out->push_back(u'\uFFFD');
@@ -257,8 +256,8 @@ public:
 private:
     struct Group {
         Destination destination = Destination::kText;
-        int32_t font = -1;         // the font selected with \f, -1: the default font
-        uint32_t unicode_skip = 1; // \ucN: fallback characters after each \uN
+        int32_t font = -1;          // the font selected with \f, -1: the default font
+        uint32_t unicode_skip = 1;  // \ucN: fallback characters after each \uN
     };
 
     bool InText() const {
@@ -492,8 +491,8 @@ private:
 
     uint32_t document_code_page_ = kDefaultCodePage;
     int32_t default_font_ = 0;
-    int32_t table_font_ = -1;                       // the font the font table is defining
-    std::unordered_map<int32_t, uint32_t> fonts_;   // font number → code page, 0: the document's
+    int32_t table_font_ = -1;                      // the font the font table is defining
+    std::unordered_map<int32_t, uint32_t> fonts_;  // font number → code page, 0: the document's
 
     std::string pending_;  // text bytes not yet decoded, all in pending_code_page_
     uint32_t pending_code_page_ = kDefaultCodePage;
@@ -509,9 +508,7 @@ bool LooksLikeRtf(std::span<const uint8_t> bytes) {
     return bytes.size() >= n && std::memcmp(bytes.data(), kSignature, n) == 0;
 }
 
-std::u16string RtfToText(std::span<const uint8_t> rtf, size_t max_units) {
-    return RtfReader(rtf, max_units).Read();
-}
+std::u16string RtfToText(std::span<const uint8_t> rtf, size_t max_units) { return RtfReader(rtf, max_units).Read(); }
 
 std::u16string RtfSourceText(std::span<const uint8_t> rtf, size_t max_units) {
     std::u16string out;

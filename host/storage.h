@@ -12,9 +12,9 @@ namespace mpp::host {
 
 enum class OpenError {
     kNone,
-    kUnreadable,    // the OS refused the file (missing, permissions, a directory…): message says why
-    kNotCompound,   // readable, but not an OLE2 compound document (empty, text)
-    kDamaged,       // a compound document whose header or directory is damaged or cut off
+    kUnreadable,   // the OS refused the file (missing, permissions, a directory…): message says why
+    kNotCompound,  // readable, but not an OLE2 compound document (empty, text)
+    kDamaged,      // a compound document whose header or directory is damaged or cut off
 };
 
 // Opens a compound document from a file. On success returns its root storage object, which
@@ -23,8 +23,8 @@ enum class OpenError {
 StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message);
 
 // The same over bytes held in memory (copied); `path` is the name reported for it.
-StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path,
-                                 OpenError* error, std::string* message);
+StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path, OpenError* error,
+                                 std::string* message);
 
 // Names of the direct children of a storage object (storages and streams), in directory order;
 // empty for a stream.
@@ -55,16 +55,15 @@ uint64_t LiveStorageObjectCount();
 
 // Counts of operations made on a counting wrapper and on every object opened through it.
 struct CallCounts {
-    uint64_t close = 0, read = 0, seek = 0, tell = 0, query = 0, open_child = 0, seek64 = 0,
-             tell64 = 0;
+    uint64_t close = 0, read = 0, seek = 0, tell = 0, query = 0, open_child = 0, seek64 = 0, tell64 = 0;
     uint64_t Total() const { return close + read + seek + tell + query + open_child + seek64 + tell64; }
 };
 
 struct WrapOptions {
-    CallCounts* counts = nullptr;  // where to count (may be null)
-    uint64_t fail_read_at = 0;     // the n-th Read (1-based, over the whole wrapped tree) fails; 0 never
-    bool offer_64bit = true;       // false: Seek64/Tell64 are null
-    bool query24_allows_64 = true; // the answer to Query 24 (true: 0)
+    CallCounts* counts = nullptr;   // where to count (may be null)
+    uint64_t fail_read_at = 0;      // the n-th Read (1-based, over the whole wrapped tree) fails; 0 never
+    bool offer_64bit = true;        // false: Seek64/Tell64 are null
+    bool query24_allows_64 = true;  // the answer to Query 24 (true: 0)
 };
 
 // Wraps `inner` (taking ownership: closing the wrapper closes it). Children opened through the

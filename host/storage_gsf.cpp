@@ -53,8 +53,7 @@ void InitGsfOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                        G_LOG_FLAG_RECURSION);
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
         // Some of its warnings carry no domain of their own.
         for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole"}) {
             g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
@@ -87,12 +86,12 @@ struct DocumentDamage {
 struct GsfObject {
     StorageObject base;  // first, so that the StorageObject* the filter holds is this object
     Kind kind;
-    GsfInput* input;     // one reference owned; a GsfInfile when kind is kStorage
-    uint64_t begin;      // where byte 0 of this object lies in `input` (non-zero for ranges)
-    uint64_t size;       // bytes visible through this object
-    uint64_t position;   // relative to begin; may lie past size
+    GsfInput* input;    // one reference owned; a GsfInfile when kind is kStorage
+    uint64_t begin;     // where byte 0 of this object lies in `input` (non-zero for ranges)
+    uint64_t size;      // bytes visible through this object
+    uint64_t position;  // relative to begin; may lie past size
     std::optional<std::string> root_path;
-    std::string path;    // the names from the root down to this object, joined by '/'; "" for the root
+    std::string path;  // the names from the root down to this object, joined by '/'; "" for the root
     std::shared_ptr<DocumentDamage> damage;  // shared by every object opened from the same root
     // Blocks of a stream read at once for the small reads that follow: the filter reads a few
     // kilobytes at a time, in several streams by turns and within a stream often in two places
@@ -116,13 +115,11 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
 int32_t GsfSeek(StorageObject* object, int32_t whence, uint32_t offset);
 int32_t GsfTell(StorageObject* object, uint32_t* position);
 int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument);
-int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
-                     uint32_t last);
+int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request, uint32_t last);
 int32_t GsfSeek64(StorageObject* object, int32_t whence, uint64_t offset);
 int32_t GsfTell64(StorageObject* object, uint64_t* position);
 
-constexpr StorageOps kGsfOps = {GsfClose, GsfRead,      GsfSeek,   GsfTell,
-                                GsfQuery, GsfOpenChild, GsfSeek64, GsfTell64};
+constexpr StorageOps kGsfOps = {GsfClose, GsfRead, GsfSeek, GsfTell, GsfQuery, GsfOpenChild, GsfSeek64, GsfTell64};
 
 constexpr int32_t kOk = 0;
 constexpr int32_t kFailed = 1;
@@ -131,8 +128,8 @@ constexpr int32_t kFailed = 1;
 StorageObject* NewObject(Kind kind, GsfInput* input, uint64_t begin, uint64_t size, std::string path,
                          std::shared_ptr<DocumentDamage> damage) {
     if (damage == nullptr) damage = std::make_shared<DocumentDamage>();
-    auto* self = new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(path),
-                               std::move(damage), {},     0};
+    auto* self =
+        new GsfObject{{kGsfOps}, kind, input, begin, size, 0, std::nullopt, std::move(path), std::move(damage), {}, 0};
     detail::StorageObjectCreated();
     return &self->base;
 }
@@ -223,8 +220,7 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
         return kOk;
     }
     QuietGsf quiet;
-    if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position),
-                       G_SEEK_SET)) {
+    if (gsf_input_seek(self->input, static_cast<gsf_off_t>(self->begin + self->position), G_SEEK_SET)) {
         return kFailed;
     }
     if (gsf_input_read(self->input, n, static_cast<guint8*>(buffer)) == nullptr) {
@@ -242,8 +238,7 @@ int32_t GsfRead(StorageObject* object, void* buffer, uint32_t capacity, uint32_t
 int32_t SeekTo(GsfObject* self, int32_t whence, int64_t offset) {
     if (!IsStream(self)) return kFailed;
     int64_t target = offset;
-    if (whence == MPP_SEEK_END &&
-        __builtin_add_overflow(static_cast<int64_t>(self->size), offset, &target)) {
+    if (whence == MPP_SEEK_END && __builtin_add_overflow(static_cast<int64_t>(self->size), offset, &target)) {
         return kFailed;
     }
     if (target < 0) return kFailed;
@@ -291,9 +286,7 @@ int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     switch (code) {
         case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
         case MPP_QUERY_NO_64BIT: return kOk;
-        case MPP_QUERY_DAMAGED:
-            NoteDamage(Self(object), Self(object)->path, DamageReason(argument));
-            return kOk;
+        case MPP_QUERY_DAMAGED: NoteDamage(Self(object), Self(object)->path, DamageReason(argument)); return kOk;
         default: return kFailed;
     }
 }
@@ -323,9 +316,7 @@ std::string NarrowedName(const char* utf8) {
 
 // gsf's msole reader makes every directory entry a GsfInfile; a stream has -1 children, a
 // storage (even an empty one) zero or more.
-bool IsStorageInput(GsfInput* input) {
-    return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
-}
+bool IsStorageInput(GsfInput* input) { return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0; }
 
 // The child of that name; null when there is none, and also (noting the damage) when the
 // directory lists it but its blocks cannot be found or its size does not fit the file.
@@ -349,12 +340,12 @@ GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name) {
             return child;
         }
     }
-    if (listed != nullptr) NoteDamage(self, ChildPath(self, listed->name.c_str()), "cannot be found from the directory's tree");
+    if (listed != nullptr)
+        NoteDamage(self, ChildPath(self, listed->name.c_str()), "cannot be found from the directory's tree");
     return nullptr;
 }
 
-int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage,
-                       const OpenNameRequest* request) {
+int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage, const OpenNameRequest* request) {
     if (IsStream(self)) return kFailed;
     const std::string_view name(request->name, strnlen(request->name, sizeof request->name));
     QuietGsf quiet;
@@ -376,13 +367,12 @@ int32_t OpenRange(GsfObject* self, StorageObject** child, const OpenRangeRequest
     if (!IsStream(self)) return kFailed;
     if (request->begin > request->end || request->end > self->size) return kFailed;
     g_object_ref(self->input);
-    *child = NewObject(Kind::kStream, self->input, self->begin + request->begin,
-                       request->end - request->begin, self->path, self->damage);
+    *child = NewObject(Kind::kStream, self->input, self->begin + request->begin, request->end - request->begin,
+                       self->path, self->damage);
     return kOk;
 }
 
-int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
-                     uint32_t) {
+int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request, uint32_t) {
     if (child == nullptr) return kFailed;
     *child = nullptr;
     if (request == nullptr) return kFailed;
@@ -390,8 +380,7 @@ int32_t GsfOpenChild(StorageObject* object, StorageObject** child, uint32_t kind
     switch (kind) {
         case MPP_OPEN_STORAGE:
         case MPP_OPEN_STREAM:
-            return OpenNamedChild(self, child, kind == MPP_OPEN_STORAGE,
-                                  static_cast<const OpenNameRequest*>(request));
+            return OpenNamedChild(self, child, kind == MPP_OPEN_STORAGE, static_cast<const OpenNameRequest*>(request));
         case MPP_OPEN_RANGE: return OpenRange(self, child, static_cast<const OpenRangeRequest*>(request));
         default: return kFailed;
     }
@@ -413,8 +402,7 @@ bool HasCompoundSignature(GsfInput* source) {
 }
 
 // Takes over the caller's reference to source.
-StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* error,
-                          std::string* message) {
+StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* error, std::string* message) {
     GError* err = nullptr;
     GsfInfile* infile = nullptr;
     auto damage = std::make_shared<DocumentDamage>();
@@ -507,12 +495,11 @@ StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::
     return OpenSource(source, path, error, message);
 }
 
-StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path,
-                                 OpenError* error, std::string* message) {
+StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path, OpenError* error,
+                                 std::string* message) {
     InitGsfOnce();
     if (bytes.empty()) return NotCompound(error, message);
-    GsfInput* source =
-        gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size()));
+    GsfInput* source = gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size()));
     if (source == nullptr) {
         Report(error, message, OpenError::kUnreadable, std::strerror(ENOMEM));
         return nullptr;

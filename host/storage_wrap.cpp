@@ -69,8 +69,7 @@ int32_t WrapQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     return self->inner->ops.Query(self->inner, code, argument);
 }
 
-int32_t WrapOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request,
-                      uint32_t last) {
+int32_t WrapOpenChild(StorageObject* object, StorageObject** child, uint32_t kind, void* request, uint32_t last) {
     Wrapper* self = Self(object);
     Count(self, &CallCounts::open_child);
     const int32_t status = self->inner->ops.OpenChild(self->inner, child, kind, request, last);
@@ -96,8 +95,7 @@ StorageObject* NewWrapper(StorageObject* inner, Shared* shared) {
     // Only offer what the inner object can do: a null there would be called through otherwise.
     const bool offer_64bit = shared->options.offer_64bit && inner->ops.Seek64 != nullptr &&
                              inner->ops.Tell64 != nullptr;
-    StorageOps ops = {WrapClose, WrapRead,      WrapSeek, WrapTell,
-                      WrapQuery, WrapOpenChild, nullptr,  nullptr};
+    StorageOps ops = {WrapClose, WrapRead, WrapSeek, WrapTell, WrapQuery, WrapOpenChild, nullptr, nullptr};
     if (offer_64bit) {
         ops.Seek64 = WrapSeek64;
         ops.Tell64 = WrapTell64;

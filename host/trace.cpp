@@ -37,10 +37,26 @@ std::string DecodeValue(const void* value, const FieldDef* field) {
     if (value == nullptr) return "null";
     if (field == nullptr) return "?";
     switch (field->third) {
-        case 0x10000: { uint32_t v; std::memcpy(&v, value, 4); return "u32 " + Num(v); }
-        case 0x10001: { int32_t v; std::memcpy(&v, value, 4); return "i32 " + std::to_string(v); }
-        case 0x10002: { float v; std::memcpy(&v, value, 4); return "f32 " + std::to_string(v); }
-        case 0x10004: { double v; std::memcpy(&v, value, 8); return "f64 " + std::to_string(v); }
+        case 0x10000: {
+            uint32_t v;
+            std::memcpy(&v, value, 4);
+            return "u32 " + Num(v);
+        }
+        case 0x10001: {
+            int32_t v;
+            std::memcpy(&v, value, 4);
+            return "i32 " + std::to_string(v);
+        }
+        case 0x10002: {
+            float v;
+            std::memcpy(&v, value, 4);
+            return "f32 " + std::to_string(v);
+        }
+        case 0x10004: {
+            double v;
+            std::memcpy(&v, value, 8);
+            return "f64 " + std::to_string(v);
+        }
         default: return "kind " + Hex(field->third);
     }
 }
@@ -61,8 +77,10 @@ void TraceSink::Special(uint32_t code) {
     ForwardingSink::Special(code);
 }
 int32_t TraceSink::Break(uint32_t code) {
-    const char* what = code == MPP_BREAK_RECORD ? "record" : code == MPP_BREAK_SECTION ? "section"
-                       : code == MPP_BREAK_DOCUMENT ? "document" : "?";
+    const char* what = code == MPP_BREAK_RECORD     ? "record"
+                       : code == MPP_BREAK_SECTION  ? "section"
+                       : code == MPP_BREAK_DOCUMENT ? "document"
+                                                    : "?";
     Add("5 Break " + Num(code) + " " + what);
     const int32_t answer = ForwardingSink::Break(code);
     if (forwards()) return answer;

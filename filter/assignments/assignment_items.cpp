@@ -18,11 +18,11 @@ constexpr ItemRule kAssignmentItems[] = {
     Single<&A::work_contour, kContour>(71),
     Series<&A::custom_text, kText>(79, 108),
     Series<&A::custom_start, kHighWord>(109, 118),   // the custom starts
-    Series<&A::custom_finish, kHighWord>(119, 128),   // the custom finishes
+    Series<&A::custom_finish, kHighWord>(119, 128),  // the custom finishes
     Series<&A::custom_number, kEight>(129, 148),
     Series<&A::custom_duration, kLong>(149, 158),
     Series<&A::custom_duration_unit, kLowWord>(159, 168),
-    Series<&A::custom_date, kHighWord>(172, 181),   // the custom dates
+    Series<&A::custom_date, kHighWord>(172, 181),  // the custom dates
     Single<&A::hyperlink, kHyperlink>(184),
     Series<&A::custom_cost, kShortBytes>(185, 194),
 };
@@ -30,8 +30,6 @@ static_assert(TypesAreClaimedOnce(kAssignmentItems));
 
 }  // namespace
 
-ItemTable AssignmentItemTable() {
-    return {kAssignmentItems, static_cast<uint32_t>(std::size(kAssignmentItems))};
-}
+ItemTable AssignmentItemTable() { return {kAssignmentItems, static_cast<uint32_t>(std::size(kAssignmentItems))}; }
 
 }  // namespace mpp

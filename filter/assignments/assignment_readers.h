@@ -35,7 +35,8 @@ extern const FixedLayout<AssignmentRecord> kFixedData1233;
 
 // Reads the record at offset record of r's stream in the given format: the fields every format
 // begins with (the task's and the resource's unique IDs), then the format's own.
-void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout, AssignmentRecord* a);
+void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
+                         AssignmentRecord* a);
 
 // Decodes the next assignment after ps->resume.head.last_assignment_key in the given format,
 // with its variable data and derived values. Its unique ID, or 0xFFFFFFFF when none follows.

@@ -306,8 +306,12 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
-void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.record.assignment_delay, row.record.delay_unit, ps); }
-void LevelingDelay(const Row& row, uint32_t, ProcState* ps) { PutShownDuration(row.record.leveling_delay, row.record.delay_unit, ps); }
+void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) {
+    PutShownDuration(row.record.assignment_delay, row.record.delay_unit, ps);
+}
+void LevelingDelay(const Row& row, uint32_t, ProcState* ps) {
+    PutShownDuration(row.record.leveling_delay, row.record.delay_unit, ps);
+}
 
 // Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
 // a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written

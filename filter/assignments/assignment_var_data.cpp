@@ -14,8 +14,7 @@ void ReadAssignmentVarData(ProcState* ps) {
     // the start of "VarMeta" instead would take any word of another record's entries that
     // happens to equal it for the start of its entries, and would make a large project
     // quadratic.
-    ReadVarData(kRecordAssignment, StateOf<AssignmentRecord>(ps).assignment_uid, node->entry->first_var_meta, {},
-                ps);
+    ReadVarData(kRecordAssignment, StateOf<AssignmentRecord>(ps).assignment_uid, node->entry->first_var_meta, {}, ps);
 }
 
 }  // namespace mpp

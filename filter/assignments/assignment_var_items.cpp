@@ -37,24 +37,24 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&A::baseline_work, kEight>(16),
     VarSingle<&A::baseline_cost, kEight>(32),
     VarSingle<&A::notes_begin, kRange, &A::notes_end>(71),
-    VarSeries<&A::custom_text, kText>(88, 97),                    // texts 1-10
-    VarSeries<&A::custom_start, kDayTime>(98, 102),           // starts 1-5
-    VarSeries<&A::custom_finish, kDayTime>(103, 107),          // finishes 1-5
-    VarSeries<&A::custom_number, kEight>(108, 112),               // numbers 1-5
-    VarSeries<&A::custom_duration, kLong>(113, 115),              // durations 1-3
-    VarSeries<&A::custom_duration_unit, kWord>(116, 118),         // their units
-    VarSeries<&A::custom_cost, kEight>(119, 121),                 // costs 1-3
+    VarSeries<&A::custom_text, kText>(88, 97),             // texts 1-10
+    VarSeries<&A::custom_start, kDayTime>(98, 102),        // starts 1-5
+    VarSeries<&A::custom_finish, kDayTime>(103, 107),      // finishes 1-5
+    VarSeries<&A::custom_number, kEight>(108, 112),        // numbers 1-5
+    VarSeries<&A::custom_duration, kLong>(113, 115),       // durations 1-3
+    VarSeries<&A::custom_duration_unit, kWord>(116, 118),  // their units
+    VarSeries<&A::custom_cost, kEight>(119, 121),          // costs 1-3
     VarSingle<&A::baseline_start, kDay>(146),
     VarSingle<&A::baseline_finish, kDay>(147),
     VarSingle<&A::hyperlink, kHyperlink>(150),
-    VarSeries<&A::custom_cost, kEight>(159, 165, 1, 3),           // costs 4-10
-    VarSeries<&A::custom_date, kDay>(166, 175),              // dates 1-10
-    VarSeries<&A::custom_duration, kLong>(176, 182, 1, 3),        // durations 4-10
-    VarSeries<&A::custom_finish, kDayTime>(183, 187, 1, 5),    // finishes 6-10
-    VarSeries<&A::custom_number, kEight>(198, 212, 1, 5),         // numbers 6-20
-    VarSeries<&A::custom_start, kDayTime>(213, 217, 1, 5),    // starts 6-10
-    VarSeries<&A::custom_text, kText>(218, 237, 1, 10),           // texts 11-30
-    VarSeries<&A::custom_duration_unit, kWord>(238, 244, 1, 3),   // units of durations 4-10
+    VarSeries<&A::custom_cost, kEight>(159, 165, 1, 3),          // costs 4-10
+    VarSeries<&A::custom_date, kDay>(166, 175),                  // dates 1-10
+    VarSeries<&A::custom_duration, kLong>(176, 182, 1, 3),       // durations 4-10
+    VarSeries<&A::custom_finish, kDayTime>(183, 187, 1, 5),      // finishes 6-10
+    VarSeries<&A::custom_number, kEight>(198, 212, 1, 5),        // numbers 6-20
+    VarSeries<&A::custom_start, kDayTime>(213, 217, 1, 5),       // starts 6-10
+    VarSeries<&A::custom_text, kText>(218, 237, 1, 10),          // texts 11-30
+    VarSeries<&A::custom_duration_unit, kWord>(238, 244, 1, 3),  // units of durations 4-10
     VarSeries<&A::baseline_n_work, kEight>(289, 370, 9),
     VarSeries<&A::baseline_n_cost, kEight>(290, 371, 9),
     VarSeries<&A::baseline_n_start_day, kDay>(295, 376, 9),
@@ -67,12 +67,12 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&A::baseline_n_budget_cost, kEight>(678, 714, 4),
     // The second set.
     VarSeries<&A::custom_date, kDay>(16384, 16393, 1, 0, kFallback),
-    VarSeries<&A::custom_flag, kWord>(16394, 16413),              // flags 1-20, only here
+    VarSeries<&A::custom_flag, kWord>(16394, 16413),  // flags 1-20, only here
     VarSeries<&A::custom_cost, kEight>(16414, 16423, 1, 0, kFallback),
     VarSeries<&A::custom_duration, kDuration, &A::custom_duration_unit>(16424, 16433, 1, 0, kFallback),
     VarSeries<&A::custom_finish, kDayTime>(16434, 16443, 1, 0, kFallback),
     VarSeries<&A::custom_number, kEight>(16444, 16463, 1, 0, kFallback),
-    VarSeries<&A::outline_code_key, kOutlineValue>(16464, 16473), // only here; not seen in any file
+    VarSeries<&A::outline_code_key, kOutlineValue>(16464, 16473),  // only here; not seen in any file
     VarSeries<&A::custom_start, kDayTime>(16474, 16483, 1, 0, kFallback),
     VarSeries<&A::custom_text, kText>(16484, 16513, 1, 0, kFallback),
 };

@@ -32,7 +32,8 @@ constexpr uint16_t kDelayInProjectFormat = 21;
 
 }  // namespace
 
-void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout, AssignmentRecord* a) {
+void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
+                         AssignmentRecord* a) {
     ReadFixedFields(r, record, kStartLayout, a);
     ReadFixedFields(r, record, layout, a);
 }

@@ -35,8 +35,8 @@ struct CalendarTable {
     MppHandle handle;       // the entries; 0 when there are none
     CalendarInfo* entries;  // sorted by unique ID, locked while the document is open
     uint32_t count;
-    uint32_t records;          // calendar records read (FixFix: the calendar list's length)
-    uint32_t var2_data_size;   // of the calendar "Var2Data", 0 when absent
+    uint32_t records;           // calendar records read (FixFix: the calendar list's length)
+    uint32_t var2_data_size;    // of the calendar "Var2Data", 0 when absent
     uint32_t fixed2_meta_size;  // taken once; 0: not yet taken
     uint32_t fixed2_data_size;
     uint8_t built;

@@ -106,8 +106,7 @@ const SlotForm& SlotFormOf(const ProcState* ps) {
 const NameForm& NameFormOf(const ProcState* ps) { return OldForm(ps) ? kNames1224 : kNames; }
 
 bool HasCalendarGuids(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 ||
-           file_id == MPP_FILEID_PROJECT2013;
+    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
 }
 
 StreamReader* Calendars(StreamId stream, const ProcState* ps) {
@@ -136,7 +135,8 @@ Extent EntriesIn(uint64_t size, uint64_t first, uint32_t entry_size, uint64_t st
 Extent FixFixRecords(const ProcState* ps) {
     StreamReader* records = Calendars(kStreamFixFix, ps);
     const uint64_t size = records != nullptr ? ReaderSize(records) : 0;
-    const uint64_t count = size > kFirstFixFixRecord ? (size - kFirstFixFixRecord + kFixFixRecordSize - 1) / kFixFixRecordSize : 0;
+    const uint64_t count =
+        size > kFirstFixFixRecord ? (size - kFirstFixFixRecord + kFixFixRecordSize - 1) / kFixFixRecordSize : 0;
     return {kFirstFixFixRecord, count};
 }
 
@@ -293,8 +293,8 @@ const CalendarInfo* FindCalendar(uint32_t unique_id, ProcState* ps) {
     const CalendarTable& table = BuiltTable(ps);
     const CalendarInfo* begin = table.entries;
     const CalendarInfo* end = begin + table.count;
-    const CalendarInfo* at = std::lower_bound(
-        begin, end, unique_id, [](const CalendarInfo& e, uint32_t id) { return e.unique_id < id; });
+    const CalendarInfo* at =
+        std::lower_bound(begin, end, unique_id, [](const CalendarInfo& e, uint32_t id) { return e.unique_id < id; });
     return at != end && at->unique_id == unique_id ? at : nullptr;
 }
 
@@ -302,7 +302,8 @@ void ReadCalendarName(uint32_t unique_id, HandleBuffer* target, ProcState* ps) {
     const CalendarInfo* calendar = FindCalendar(unique_id, ps);
     if (calendar == nullptr || (calendar->flags & kCalendarNamed) == 0) return;
     if (ps->doc.fixed_meta_layout == 0) {
-        if (StreamReader* chains = Calendars(kStreamFixDeferFix, ps)) ReadChainText(chains, target, calendar->name_at, ps);
+        if (StreamReader* chains = Calendars(kStreamFixDeferFix, ps))
+            ReadChainText(chains, target, calendar->name_at, ps);
     } else if (StreamReader* items = Calendars(kStreamVar2Data, ps)) {
         ReadCountedText(items, target, calendar->name_at, 0, Table(ps).var2_data_size, ps);
     }

@@ -19,9 +19,7 @@ namespace mpp {
 inline constexpr uint32_t kNoCalendarId = 0;
 inline constexpr uint32_t kUnsetCalendarId = 0xFFFFFFFFu;
 
-constexpr bool NamesCalendar(uint32_t unique_id) {
-    return unique_id != kNoCalendarId && unique_id != kUnsetCalendarId;
-}
+constexpr bool NamesCalendar(uint32_t unique_id) { return unique_id != kNoCalendarId && unique_id != kUnsetCalendarId; }
 
 // Reads the table unless it has been read.
 void ReadCalendars(ProcState* ps);

@@ -7,12 +7,9 @@ namespace mpp {
 namespace {
 
 constexpr VersionInfo kVersions[] = {
-    {MPP_FILEID_PROJECT98, "   1", "   2", false},
-    {MPP_FILEID_PROJECT2000, "   19", "   29", true},
-    {MPP_FILEID_PROJECT2002, "   1", "   2", false},
-    {MPP_FILEID_PROJECT2007, "   112", "   212", true},
-    {MPP_FILEID_PROJECT2010, "   114", "   214", true},
-    {MPP_FILEID_PROJECT2013, "   114", "   214", true},
+    {MPP_FILEID_PROJECT98, "   1", "   2", false},      {MPP_FILEID_PROJECT2000, "   19", "   29", true},
+    {MPP_FILEID_PROJECT2002, "   1", "   2", false},    {MPP_FILEID_PROJECT2007, "   112", "   212", true},
+    {MPP_FILEID_PROJECT2010, "   114", "   214", true}, {MPP_FILEID_PROJECT2013, "   114", "   214", true},
 };
 
 constexpr StreamPlace kFixFixStreams[] = {
@@ -24,25 +21,27 @@ constexpr StreamPlace kFixFixStreams[] = {
 };
 
 constexpr StreamPlace kFixedMetaStreams[] = {
-    {kStorageTasks, kStreamFixedMeta},         {kStorageTasks, kStreamFixedData},
-    {kStorageTasks, kStreamVarMeta},           {kStorageTasks, kStreamVar2Data},
-    {kStorageTasks, kStreamFixed2Meta},        {kStorageTasks, kStreamFixed2Data},
-    {kStorageResources, kStreamFixedMeta},     {kStorageResources, kStreamFixedData},
-    {kStorageResources, kStreamVarMeta},       {kStorageResources, kStreamVar2Data},
-    {kStorageResources, kStreamFixed2Meta},    {kStorageResources, kStreamFixed2Data},
-    {kStorageAssignments, kStreamFixedMeta},   {kStorageAssignments, kStreamFixedData},
-    {kStorageAssignments, kStreamVarMeta},     {kStorageAssignments, kStreamVar2Data},
-    {kStorageCalendars, kStreamFixedMeta},     {kStorageCalendars, kStreamFixedData},
-    {kStorageCalendars, kStreamVarMeta},       {kStorageCalendars, kStreamVar2Data},
-    {kStorageCalendars, kStreamFixed2Meta},    {kStorageCalendars, kStreamFixed2Data},
-    {kStorageLinks, kStreamFixedMeta},         {kStorageLinks, kStreamFixedData},
-    {kStorageOutlineCodes, kStreamFixedMeta},  {kStorageOutlineCodes, kStreamFixedData},
-    {kStorageOutlineCodes, kStreamVarMeta},    {kStorageOutlineCodes, kStreamVar2Data},
-    {kStorageView, kStreamVarMeta},            {kStorageView, kStreamVar2Data},
+    {kStorageTasks, kStreamFixedMeta},        {kStorageTasks, kStreamFixedData},
+    {kStorageTasks, kStreamVarMeta},          {kStorageTasks, kStreamVar2Data},
+    {kStorageTasks, kStreamFixed2Meta},       {kStorageTasks, kStreamFixed2Data},
+    {kStorageResources, kStreamFixedMeta},    {kStorageResources, kStreamFixedData},
+    {kStorageResources, kStreamVarMeta},      {kStorageResources, kStreamVar2Data},
+    {kStorageResources, kStreamFixed2Meta},   {kStorageResources, kStreamFixed2Data},
+    {kStorageAssignments, kStreamFixedMeta},  {kStorageAssignments, kStreamFixedData},
+    {kStorageAssignments, kStreamVarMeta},    {kStorageAssignments, kStreamVar2Data},
+    {kStorageCalendars, kStreamFixedMeta},    {kStorageCalendars, kStreamFixedData},
+    {kStorageCalendars, kStreamVarMeta},      {kStorageCalendars, kStreamVar2Data},
+    {kStorageCalendars, kStreamFixed2Meta},   {kStorageCalendars, kStreamFixed2Data},
+    {kStorageLinks, kStreamFixedMeta},        {kStorageLinks, kStreamFixedData},
+    {kStorageOutlineCodes, kStreamFixedMeta}, {kStorageOutlineCodes, kStreamFixedData},
+    {kStorageOutlineCodes, kStreamVarMeta},   {kStorageOutlineCodes, kStreamVar2Data},
+    {kStorageView, kStreamVarMeta},           {kStorageView, kStreamVar2Data},
 };
 
 template <typename T, uint32_t N>
-constexpr uint32_t CountOf(const T (&)[N]) { return N; }
+constexpr uint32_t CountOf(const T (&)[N]) {
+    return N;
+}
 
 }  // namespace
 

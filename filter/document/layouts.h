@@ -11,9 +11,9 @@ namespace mpp {
 
 struct VersionInfo {
     uint16_t file_id;
-    const char* root;        // the root storage of the project
-    const char* second_root; // holds the view storage "CV_iew"
-    bool fixed_meta;         // FixedMeta layout (otherwise FixFix)
+    const char* root;         // the root storage of the project
+    const char* second_root;  // holds the view storage "CV_iew"
+    bool fixed_meta;          // FixedMeta layout (otherwise FixFix)
 };
 
 // The version of a FileId; any unknown value reads as Project 98.

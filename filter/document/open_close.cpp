@@ -79,7 +79,8 @@ int32_t OpenStorages(StorageObject* file, const VersionInfo& info, ProcState* ps
     }
     for (uint32_t s = 0; s < kStorageView; ++s) ps->doc.storages[s] = OpenStorage(ps->doc.root, kStorageNames[s]);
     ps->doc.root2 = OpenStorage(file, info.second_root);
-    if (ps->doc.root2 != nullptr) ps->doc.storages[kStorageView] = OpenStorage(ps->doc.root2, kStorageNames[kStorageView]);
+    if (ps->doc.root2 != nullptr)
+        ps->doc.storages[kStorageView] = OpenStorage(ps->doc.root2, kStorageNames[kStorageView]);
     return MPP_OPEN_OK;
 }
 
@@ -93,8 +94,7 @@ void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
     }
     OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
     OpenChildStream(file, InitName(kNameSummaryInformation, name), &ps->doc.summary_information);
-    OpenChildStream(file, InitName(kNameDocumentSummaryInformation, name),
-                    &ps->doc.document_summary_information);
+    OpenChildStream(file, InitName(kNameDocumentSummaryInformation, name), &ps->doc.document_summary_information);
 }
 
 // 0, 9 (no readable SummaryInformation) or 11 (password-protected).
@@ -136,8 +136,7 @@ void ReleaseStorage(StorageId storage, ProcState* ps) {
 
 using namespace mpp;
 
-MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t, OpenRecord* record,
-                                ProcState* ps) {
+MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t, OpenRecord* record, ProcState* ps) {
     std::memset(static_cast<void*>(ps), 0, MPP_ROUTINE_TABLE_OFFSET);
     FillOpenRecord(record);
     const VersionInfo& info = FindVersion(file_id);

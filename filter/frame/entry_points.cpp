@@ -86,8 +86,7 @@ MPP_EXPORT void VwLocalUp(uint64_t value, uint64_t* out, ProcState* ps) {
 MPP_EXPORT void VwLocalDown(uint64_t value, uint64_t* out) { *out = value; }
 
 MPP_EXPORT void VwSetSoRtn(uint16_t id, SoRoutine routine, ProcState* ps) {
-    if (id < 1 || id > MPP_ROUTINE_SLOTS || id == MPP_ROUTINE_FIRST_UNUSED || id == MPP_ROUTINE_SECOND_UNUSED)
-        return;
+    if (id < 1 || id > MPP_ROUTINE_SLOTS || id == MPP_ROUTINE_FIRST_UNUSED || id == MPP_ROUTINE_SECOND_UNUSED) return;
     ps->routines.slot[id - 1] = routine != nullptr ? routine : DummyRoutine();
 }
 

@@ -41,13 +41,13 @@ static_assert(sizeof(StreamSlot) == 16);
 
 // The sub-storages the filter opens, in slot order.
 enum StorageId : uint32_t {
-    kStorageCalendars,    // "TBkndCal"
-    kStorageResources,    // "TBkndRsc"
-    kStorageAssignments,  // "TBkndAssn"
-    kStorageTasks,        // "TBkndTask"
-    kStorageLinks,        // "TBkndCons"
-    kStorageOutlineCodes, // "TBkndOutlCode"
-    kStorageView,         // "CV_iew", inside the second root storage
+    kStorageCalendars,     // "TBkndCal"
+    kStorageResources,     // "TBkndRsc"
+    kStorageAssignments,   // "TBkndAssn"
+    kStorageTasks,         // "TBkndTask"
+    kStorageLinks,         // "TBkndCons"
+    kStorageOutlineCodes,  // "TBkndOutlCode"
+    kStorageView,          // "CV_iew", inside the second root storage
     kStorageCount
 };
 
@@ -83,25 +83,25 @@ enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 2
 // ---- ResumeData ------------------------------------------------------------------------------
 
 struct ResumeHeader {
-    uint32_t record_position;   // position in the record stream being read (FixFix assignments)
-    uint16_t summary_done;      // section flags
+    uint32_t record_position;  // position in the record stream being read (FixFix assignments)
+    uint16_t summary_done;     // section flags
     uint16_t tasks_done;
     uint16_t resources_done;
     uint16_t assignments_done;
     uint16_t calendars_read;
     uint16_t task_iteration_started;
     uint16_t project_summary_done;
-    uint16_t outline_depth;     // current depth of the outline counters
+    uint16_t outline_depth;  // current depth of the outline counters
     uint32_t last_task_id;
     uint32_t last_resource_id;
     uint32_t last_assignment_key;
-    IndexNode* task_cursor;     // saved walk cursors of the task and resource indexes
+    IndexNode* task_cursor;  // saved walk cursors of the task and resource indexes
     IndexNode* resource_cursor;
     uint16_t outline_counters[kOutlineLevels];
     uint16_t inherited_level;
-    uint8_t task_f58;           // the current task's F58 flag byte, for assignment rows
+    uint8_t task_f58;  // the current task's F58 flag byte, for assignment rows
     uint8_t no_subproject_data;
-    uint32_t view_item_counter; // embedded view items attempted so far
+    uint32_t view_item_counter;  // embedded view items attempted so far
     uint8_t reserved1[8];
 };
 static_assert(sizeof(ResumeHeader) == MPP_SUPPORT_AREA_OFFSET);
@@ -120,28 +120,28 @@ struct RecordIndexRoot {
     IndexNode* cursor;  // insertion cursor; the head is found through previous links
     uint16_t built;
     uint16_t reserved;
-    uint32_t slots;     // FixedMeta layout: the slots of the kind's "FixedMeta", which bound its IDs
+    uint32_t slots;  // FixedMeta layout: the slots of the kind's "FixedMeta", which bound its IDs
 };
 
 struct DocumentData {
-    uint32_t charset;               // the document character set
-    uint16_t properties_read;       // one-time work of the section driver
+    uint32_t charset;          // the document character set
+    uint16_t properties_read;  // one-time work of the section driver
     uint16_t links_built;
     uint16_t view_scanned;
     uint16_t no_tasks;
     uint16_t no_resources;
     uint16_t no_assignments;
     uint16_t file_id;
-    uint16_t fixed_meta_layout;     // 1: FixedMeta layout (1224, 1226, 1228, 1233)
-    uint32_t fixfix_resource_start; // start of the resource records in the FixFix layout
+    uint16_t fixed_meta_layout;      // 1: FixedMeta layout (1224, 1226, 1228, 1233)
+    uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
     uint32_t view_item_id;
     uint32_t reserved0;
-    StorageObject* root;            // the root storage and the second root storage
+    StorageObject* root;  // the root storage and the second root storage
     StorageObject* root2;
     StorageObject* storages[kStorageCount];
     StreamSlot streams[kStorageCount][kStreamPerStorage];
-    StreamSlot props;               // "Props" of the root storage
-    StreamSlot summary_information; // the two property sets of the file itself
+    StreamSlot props;                // "Props" of the root storage
+    StreamSlot summary_information;  // the two property sets of the file itself
     StreamSlot document_summary_information;
     SummarySlot summary[kSummarySlotCount];
     RecordIndexRoot indexes[3];     // tasks, resources, assignments
@@ -150,8 +150,7 @@ struct DocumentData {
 
 // What remains before the routine table holds the decoded records and the subsystems' working
 // state (filter/frame/working_data.h), then spare room.
-inline constexpr size_t kWorkingAreaSize =
-    MPP_ROUTINE_TABLE_OFFSET - MPP_RESUME_DATA_SIZE - sizeof(DocumentData);
+inline constexpr size_t kWorkingAreaSize = MPP_ROUTINE_TABLE_OFFSET - MPP_RESUME_DATA_SIZE - sizeof(DocumentData);
 static_assert(sizeof(WorkingData) <= kWorkingAreaSize, "the working data must fit before the routine table");
 
 }  // namespace mpp

@@ -49,7 +49,9 @@ inline void Item(ProcState* ps, uint32_t item, uint32_t count) {
 inline void ItemKind(ProcState* ps, uint32_t kind, uint32_t count, const void* record84) {
     Routine<SoRtn76Fn>(ps, SO_ITEM_KIND)(kind, count, record84, ps->user1, ps->user2);
 }
-inline void Charset(ProcState* ps, uint32_t charset) { Routine<SoRtn90Fn>(ps, SO_CHARSET)(charset, ps->user1, ps->user2); }
+inline void Charset(ProcState* ps, uint32_t charset) {
+    Routine<SoRtn90Fn>(ps, SO_CHARSET)(charset, ps->user1, ps->user2);
+}
 inline void HostString(ProcState* ps, uint32_t id) { Routine<SoRtn97Fn>(ps, SO_HOST_STRING)(id, ps->user1, ps->user2); }
 inline void Attribute(ProcState* ps, uint32_t attribute, uint32_t value, uint32_t a, uint32_t b) {
     Routine<SoRtn99Fn>(ps, SO_ATTRIBUTE)(attribute, value, a, b, ps->user1, ps->user2);

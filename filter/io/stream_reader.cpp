@@ -23,8 +23,7 @@ uint32_t BufferCapacity() {
 }
 
 bool Has64Bit(StorageObject* s) {
-    return s->ops.Query(s, MPP_QUERY_NO_64BIT, 0) == 0 && s->ops.Seek64 != nullptr &&
-           s->ops.Tell64 != nullptr;
+    return s->ops.Query(s, MPP_QUERY_NO_64BIT, 0) == 0 && s->ops.Seek64 != nullptr && s->ops.Tell64 != nullptr;
 }
 
 void Empty(StreamReader* r) {
@@ -108,8 +107,7 @@ int32_t ReaderRefill(StreamReader* r) {
     } else {
         uint32_t told = 0;
         status = s->ops.Tell(s, &told);
-        if (status == 0 && told != r->start)
-            status = s->ops.Seek(s, MPP_SEEK_SET, static_cast<uint32_t>(r->start));
+        if (status == 0 && told != r->start) status = s->ops.Seek(s, MPP_SEEK_SET, static_cast<uint32_t>(r->start));
     }
     if (status != 0) {
         Empty(r);

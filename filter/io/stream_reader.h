@@ -18,13 +18,13 @@
 namespace mpp {
 
 struct StreamReader {
-    int32_t remaining;     // bytes left in the buffer after the cursor
-    uint32_t valid;        // bytes held in the buffer
-    int64_t start;         // stream offset of the buffer's first byte
-    uint8_t* cursor;       // next byte to deliver
-    StorageObject* stream; // the host stream read
+    int32_t remaining;      // bytes left in the buffer after the cursor
+    uint32_t valid;         // bytes held in the buffer
+    int64_t start;          // stream offset of the buffer's first byte
+    uint8_t* cursor;        // next byte to deliver
+    StorageObject* stream;  // the host stream read
     uint8_t* buffer;
-    uint32_t capacity;     // buffer size in bytes
+    uint32_t capacity;  // buffer size in bytes
 };
 
 enum : uint32_t { kDefaultReaderCapacity = 2048 };
@@ -37,9 +37,7 @@ StreamReader* CreateReader(StorageObject* stream);
 StorageObject* FreeReader(StreamReader* reader);
 
 // Position of the next byte, as callers keep it.
-inline uint32_t ReaderTell(const StreamReader* r) {
-    return static_cast<uint32_t>(r->start + r->valid - r->remaining);
-}
+inline uint32_t ReaderTell(const StreamReader* r) { return static_cast<uint32_t>(r->start + r->valid - r->remaining); }
 
 // 0 on success, -1 when the host refused the seek (the buffer is then empty).
 int32_t ReaderSeek(StreamReader* r, uint32_t offset, int32_t whence);

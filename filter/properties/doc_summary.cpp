@@ -19,25 +19,25 @@ namespace {
 
 // Host property codes of the document summary section, by property ID.
 constexpr uint32_t kDocumentSummaryMap[] = {
-    0,   // 0 dictionary
-    0,   // 1 code page, read apart
-    16,  // 2 category
-    63,  // 3 presentation target
-    64,  // 4 byte count
-    65,  // 5 line count
-    66,  // 6 paragraph count
-    67,  // 7 slide count
-    69,  // 8 note count
-    68,  // 9 hidden slide count
-    70,  // 10 multimedia clip count
-    72,  // 11 scale or crop
-    75,  // 12 heading pairs, never delivered
-    74,  // 13 document parts, never delivered
-    60,  // 14 manager
-    61,  // 15 company
-    73,  // 16 links up to date
-    71,  // 17 character count with spaces
-    0, 0, 0, 0, 0, 0,  // 18 to 23
+    0,                  // 0 dictionary
+    0,                  // 1 code page, read apart
+    16,                 // 2 category
+    63,                 // 3 presentation target
+    64,                 // 4 byte count
+    65,                 // 5 line count
+    66,                 // 6 paragraph count
+    67,                 // 7 slide count
+    69,                 // 8 note count
+    68,                 // 9 hidden slide count
+    70,                 // 10 multimedia clip count
+    72,                 // 11 scale or crop
+    75,                 // 12 heading pairs, never delivered
+    74,                 // 13 document parts, never delivered
+    60,                 // 14 manager
+    61,                 // 15 company
+    73,                 // 16 links up to date
+    71,                 // 17 character count with spaces
+    0,  0, 0, 0, 0, 0,  // 18 to 23
 };
 static_assert(std::size(kDocumentSummaryMap) == 24);
 
@@ -65,8 +65,8 @@ struct NameForm {
 };
 
 UserEntry* FirstWithId(UserEntry* entries, const LookupEntry* lookup, uint32_t count, uint32_t id) {
-    const LookupEntry* at = std::lower_bound(lookup, lookup + count, id,
-                                             [](const LookupEntry& e, uint32_t key) { return e.id < key; });
+    const LookupEntry* at =
+        std::lower_bound(lookup, lookup + count, id, [](const LookupEntry& e, uint32_t key) { return e.id < key; });
     return at != lookup + count && at->id == id ? &entries[at->index] : nullptr;
 }
 
@@ -80,7 +80,8 @@ void ReadDictionary(StreamReader* r, uint32_t position, UserEntry* entries, uint
 
     PropertyState& state = StateOf<PropertyState>(ps);
     FreeHandle(&state.user_lookup);
-    auto* lookup = static_cast<LookupEntry*>(AllocLocked(ps, uint64_t{count} * sizeof(LookupEntry), &state.user_lookup));
+    auto* lookup =
+        static_cast<LookupEntry*>(AllocLocked(ps, uint64_t{count} * sizeof(LookupEntry), &state.user_lookup));
     for (uint32_t k = 0; k < count; ++k) lookup[k] = LookupEntry{entries[k].id, k};
     std::sort(lookup, lookup + count, [](const LookupEntry& a, const LookupEntry& b) {
         return a.id != b.id ? a.id < b.id : a.index < b.index;

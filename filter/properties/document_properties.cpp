@@ -115,8 +115,8 @@ bool PutDocumentTitle(ProcState* ps) {
 void ReleasePropertyTables(ProcState* ps) {
     PropertyState& state = StateOf<PropertyState>(ps);
     FreeSectionList(ps);
-    for (MppHandle* handle : {&state.property_index, &state.user_entries, &state.user_lookup, &state.utf8_bytes,
-                              &state.utf8_units})
+    for (MppHandle* handle :
+         {&state.property_index, &state.user_entries, &state.user_lookup, &state.utf8_bytes, &state.utf8_units})
         FreeHandle(handle);
     state.sized_reader = nullptr;
     state.sized_reader_size = 0;

@@ -23,15 +23,15 @@ enum : uint16_t {
 };
 
 struct PropertyState {
-    uint16_t layout_flags;       // kLayout…Sent
+    uint16_t layout_flags;  // kLayout…Sent
     uint16_t reserved0;
     uint32_t reserved1;
-    MppHandle section_offsets;   // a property-set stream's section list: u32 offsets
-    MppHandle section_fmtids;    // and their 16-byte format IDs
-    MppHandle property_index;    // one section's (property ID, value position) pairs
-    MppHandle user_entries;      // a user-defined section's entries
-    MppHandle user_lookup;       // the same entries ordered by property ID, for its dictionary
-    MppHandle utf8_bytes;        // one UTF-8 text being decoded
+    MppHandle section_offsets;  // a property-set stream's section list: u32 offsets
+    MppHandle section_fmtids;   // and their 16-byte format IDs
+    MppHandle property_index;   // one section's (property ID, value position) pairs
+    MppHandle user_entries;     // a user-defined section's entries
+    MppHandle user_lookup;      // the same entries ordered by property ID, for its dictionary
+    MppHandle utf8_bytes;       // one UTF-8 text being decoded
     MppHandle utf8_units;
     // The size of the stream last measured by the text writers, so that each length read from
     // it is checked against what it can hold without measuring it again.

@@ -26,7 +26,7 @@ constexpr uint32_t kRealLayoutSecond = 0xAFFFFFFF;
 
 constexpr uint32_t kFileTimeOriginJulian = 2305814;  // 1601-01-01, the origin of FILETIME
 constexpr double kLargestReal = 99999999999999.0;
-constexpr uint32_t kBooleanTrue = 65837;             // host strings
+constexpr uint32_t kBooleanTrue = 65837;  // host strings
 constexpr uint32_t kBooleanFalse = 65838;
 constexpr uint16_t kVectorSeparator = 0x000E;
 
@@ -35,8 +35,8 @@ constexpr uint16_t kIntegerCodes[] = {0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 
                                       0x101, 0x101, 0x101, 0x101, 0x101, 0x101};
 constexpr uint16_t kDateCodesBeforeBlank[] = {0x124, 0x130, 0x122, 0x130, 0x127};
 constexpr uint16_t kDateCodesAfterBlank[] = {0x132, 0x129, 0x131, 0x12B, 0x131, 0x12D};
-constexpr uint16_t kRealFirstCodes[] = {0x101, 0x103, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101,
-                                        0x101, 0x101, 0x101, 0x101, 0x101, 0x10B, 0x101, 0x101};
+constexpr uint16_t kRealFirstCodes[] = {0x101, 0x103, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101,
+                                        0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x10B, 0x101, 0x101};
 constexpr uint16_t kRealSecondCodes[] = {0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101,
                                          0x101, 0x101, 0x101, 0x101, 0x103, 0x101, 0x101, 0x101, 0x101,
                                          0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101, 0x101};
@@ -180,8 +180,9 @@ struct TypeWriter {
 };
 
 constexpr TypeWriter kTypeWriters[] = {
-    {kTypeString8, PutString8},       {kTypeString16, PutString16},   {kTypeInteger, PutInteger},
-    {kTypeReal, PutReal},             {kTypeBoolean, PutBoolean},     {kTypeFiletime, PutDate},
+    {kTypeString8, PutString8},         {kTypeString16, PutString16},
+    {kTypeInteger, PutInteger},         {kTypeReal, PutReal},
+    {kTypeBoolean, PutBoolean},         {kTypeFiletime, PutDate},
     {kTypeElapsedTime, PutElapsedTime}, {kTypeStringVector, PutStringVector},
 };
 

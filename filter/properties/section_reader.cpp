@@ -20,8 +20,8 @@ struct IndexEntry {
 };
 static_assert(sizeof(IndexEntry) == 8);
 
-void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, uint32_t* charset,
-                     uint16_t* layout_flags, ProcState* ps) {
+void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, uint32_t* charset, uint16_t* layout_flags,
+                     ProcState* ps) {
     ReaderSeek(r, entry.position, kReaderSeekSet);
     uint32_t type = ReadU32(r);
     const uint32_t tag = PropertyTag(type, code);
@@ -29,7 +29,8 @@ void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, ui
     if (code == kHostDocumentParts || code == kHostHeadingPairs) return;
     if (type == kTypeFiletime && code == kHostTotalEditingTime) type = kTypeElapsedTime;
     if (type == kTypeEmpty) return;
-    if (code == kHostTitle && (type == kTypeString8 || type == kTypeString16) && r == ps->doc.summary_information.reader) {
+    if (code == kHostTitle && (type == kTypeString8 || type == kTypeString16) &&
+        r == ps->doc.summary_information.reader) {
         PropertyState& state = StateOf<PropertyState>(ps);
         state.title_position = entry.position;
         state.title_type = type;

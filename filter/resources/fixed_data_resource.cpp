@@ -42,15 +42,9 @@ constexpr uint8_t kCostResource = 0x10;
 
 // The fields both forms hold at the same offsets, up to the actual work.
 constexpr FixedField<R> kLeading[] = {
-    At<&R::accrual_code, kByte>(12),
-    At<&R::non_work, kByte>(14),
-    At<&R::calendar_id, kU32>(16),
-    At<&R::date1, kTimeDay>(20),
-    At<&R::date2, kTimeDay>(24),
-    At<&R::standard_rate, kEight>(28),
-    At<&R::overtime_rate, kEight>(36),
-    At<&R::units, kEight>(44),
-    At<&R::work, kEight>(52),
+    At<&R::accrual_code, kByte>(12),   At<&R::non_work, kByte>(14), At<&R::calendar_id, kU32>(16),
+    At<&R::date1, kTimeDay>(20),       At<&R::date2, kTimeDay>(24), At<&R::standard_rate, kEight>(28),
+    At<&R::overtime_rate, kEight>(36), At<&R::units, kEight>(44),   At<&R::work, kEight>(52),
     At<&R::actual_work, kEight>(60),
 };
 static_assert(AscendingOffsets(kLeading));
@@ -102,7 +96,8 @@ bool ShortRecords(ProcState* ps) {
     for (IndexNode* n = FirstIndexNode(kRecordResource, ps); n != nullptr; n = NextIndexNode(n)) ++count;
     StreamReader* data = ps->doc.streams[kStorageResources][kStreamFixedData].reader;
     if (count == 0 || data == nullptr) return false;
-    auto* offsets = static_cast<uint32_t*>(AllocLocked(ps, uint64_t{count + 1} * sizeof(uint32_t), &form.offsets_handle));
+    auto* offsets =
+        static_cast<uint32_t*>(AllocLocked(ps, uint64_t{count + 1} * sizeof(uint32_t), &form.offsets_handle));
     uint32_t n = 0;
     for (IndexNode* node = FirstIndexNode(kRecordResource, ps); node != nullptr; node = NextIndexNode(node))
         offsets[n++] = node->entry->record_offset;

@@ -74,8 +74,8 @@ StreamReader* Records(const ProcState* ps) { return RecordStream(kStorageResourc
 // actual × 10000 ÷ work in single precision, truncated: hundredths of a percent.
 uint32_t HundredthsOf(uint32_t actual, uint32_t work) {
     if (work == 0) return 0;
-    const float percent =
-        static_cast<float>(actual) * static_cast<float>(kHundredthsPerWhole) / static_cast<float>(work);
+    const float percent = static_cast<float>(actual) * static_cast<float>(kHundredthsPerWhole) /
+                          static_cast<float>(work);
     return percent >= 4294967296.0f ? UINT32_MAX : static_cast<uint32_t>(percent);
 }
 

@@ -10,8 +10,8 @@ namespace mpp {
 
 void ReleaseResourceTexts(ProcState* ps) {
     ResourceRecord& r = StateOf<ResourceRecord>(ps);
-    ReleaseTexts({&r.name, &r.initials, &r.group, &r.code, &r.email_address, &r.unit_label, &r.text5, &r.text6, &r.text7,
-                  &r.base_calendar_name, &r.notes_text});
+    ReleaseTexts({&r.name, &r.initials, &r.group, &r.code, &r.email_address, &r.unit_label, &r.text5, &r.text6,
+                  &r.text7, &r.base_calendar_name, &r.notes_text});
     ReleaseTexts(&r.hyperlink);
     ReleaseTexts(r.custom_text);
 }

@@ -23,7 +23,7 @@ namespace {
 // of flags3 in FileId 1233 (whose flags2 has bit 0x1000 set for every resource).
 constexpr uint32_t kSlotFlagBit = 0x1000;
 constexpr uint32_t kSlotFlagBit1233 = 0x10;
-constexpr uint32_t kFlags3Bit = 0x4000;       // flags3: flags2 word bit 0x80000
+constexpr uint32_t kFlags3Bit = 0x4000;  // flags3: flags2 word bit 0x80000
 constexpr uint32_t kFlags2WordBit = 0x80000;
 
 // The resource "FixedMeta" slot: 37 bytes at 16 + item number × 37. It holds the custom flags 1-20,
@@ -159,7 +159,7 @@ uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps) {
         ReaderSeek(data, entry.record_offset + kFixedDataFieldsAt, kReaderSeekSet);
     rec.unique_id = entry.unique_id;
     rec.can_level = (ps->doc.file_id == MPP_FILEID_PROJECT2013 ? (entry.flags3 & kSlotFlagBit1233) != 0
-                                                                : (entry.flags2 & kSlotFlagBit) != 0)
+                                                               : (entry.flags2 & kSlotFlagBit) != 0)
                         ? 1
                         : 0;
     if ((entry.flags3 & kFlags3Bit) != 0) rec.flags2_word = kFlags2WordBit;
@@ -178,7 +178,7 @@ uint32_t PercentOf(double a, double b) {
 
 uint32_t ResourceStreamSize(StreamId stream, ProcState* ps) {
     ResourceStreamSizes& sizes = StateOf<ResourceState>(ps).sizes;
-    uint32_t* cached = stream == kStreamFixedMeta ? &sizes.fixed_meta
+    uint32_t* cached = stream == kStreamFixedMeta    ? &sizes.fixed_meta
                        : stream == kStreamFixed2Meta ? &sizes.fixed2_meta
                                                      : &sizes.fixed2_data;
     StreamReader* r = RecordStream(kStorageResources, stream, ps);

@@ -155,8 +155,7 @@ void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
 template <auto member, bool work_hours>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
     const ValueCell& stored = Element<member>(row.record, k);
-    const ValueCell hours =
-        work_hours && !row.kinds.non_work ? WorkHoursCell(stored, row.kinds.fixed_meta) : stored;
+    const ValueCell hours = work_hours && !row.kinds.non_work ? WorkHoursCell(stored, row.kinds.fixed_meta) : stored;
     out::Value(ps, &hours);
     PutQuantityUnit(row, ps);
 }

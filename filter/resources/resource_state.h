@@ -23,7 +23,7 @@ struct ResourceSummaryTable {
     uint32_t capacity;
     uint32_t used;
     MppHandle lookup_handle;
-    uint32_t* lookup;               // locked while the document is open
+    uint32_t* lookup;  // locked while the document is open
     uint32_t lookup_capacity;
     uint32_t reserved;
 };

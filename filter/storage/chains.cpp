@@ -98,17 +98,14 @@ void SplitHyperlinkChain(StreamReader* r, uint32_t offset, HyperlinkTexts* out, 
     FreeHandleBuffer(raw);
 }
 
-void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* payload, uint32_t n,
-               ProcState* ps) {
+void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* payload, uint32_t n, ProcState* ps) {
     const RecordKindOps& ops = KindOps(kind);
     const ItemRule* rule = FindItemRule(ops.fixfix_items(), type);
     if (rule == nullptr || n < PayloadRead(rule->form)) return;
     void* field = rule->field(ops.decoded(ps), rule->base + (type - rule->first) / rule->step);
     HandleBuffer* scratch = &StateOf<StorageState>(ps).text_scratch;
     switch (rule->form) {
-        case ItemForm::kText:
-            ReadChainText(r, static_cast<HandleBuffer*>(field), ~LoadU32(payload), ps);
-            break;
+        case ItemForm::kText: ReadChainText(r, static_cast<HandleBuffer*>(field), ~LoadU32(payload), ps); break;
         case ItemForm::kTextIfHigh:
             if (ChainRefPresentB(LoadU32(payload)))
                 ReadChainText(r, static_cast<HandleBuffer*>(field), ~LoadU32(payload), ps);

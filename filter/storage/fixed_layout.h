@@ -124,7 +124,8 @@ void* FieldOf(RecordOf<member>& record) {
             static_assert(index == 0, "only an array has elements");
             return field;
         }
-    }();
+    }
+    ();
     if constexpr (std::is_same_v<Element<member>, DayTime> && !whole_day_time)
         return &element.day;
     else
@@ -146,13 +147,13 @@ constexpr FieldTarget TargetOf() {
 }
 
 template <typename T>
-inline constexpr bool kEightBytes =
-    std::is_same_v<T, ValueCell> || std::is_same_v<T, Amount8> || std::is_same_v<T, double>;
+inline constexpr bool kEightBytes = std::is_same_v<T, ValueCell> || std::is_same_v<T, Amount8> ||
+                                    std::is_same_v<T, double>;
 
 template <FieldForm form, typename T>
 constexpr bool Suits() {
-    constexpr bool integer = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> ||
-                             std::is_same_v<T, uint32_t> || std::is_same_v<T, DayTime>;
+    constexpr bool integer = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> ||
+                             std::is_same_v<T, DayTime>;
     switch (form) {
         case FieldForm::kByte:
         case FieldForm::kBit:

@@ -106,8 +106,7 @@ void LinkPending(RecordKind kind, PendingEntry* pending, uint32_t count, ProcSta
 }
 
 bool UsesNewVarMeta(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 ||
-           file_id == MPP_FILEID_PROJECT2013;
+    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
 }
 
 }  // namespace

@@ -21,21 +21,21 @@ inline StorageId StorageOfKind(RecordKind kind) {
 
 // One indexed record, in its own host handle.
 struct IndexEntry {
-    uint32_t id;            // the record's ID (assignments: the assigned task's unique ID)
+    uint32_t id;  // the record's ID (assignments: the assigned task's unique ID)
     uint32_t unique_id;
-    uint32_t record_offset; // offset in "FixedData"; FixFix tasks: position in "FixFix   0"
-    uint32_t flags2;        // slot offset 8
-    uint16_t flags3;        // slot offset 12
+    uint32_t record_offset;  // offset in "FixedData"; FixFix tasks: position in "FixFix   0"
+    uint32_t flags2;         // slot offset 8
+    uint16_t flags3;         // slot offset 12
     uint16_t reserved;
-    uint32_t word14;        // slot offset 14
-    uint32_t extra_word;    // the slot's extra word; FixFix tasks: the record's status byte
-    uint32_t item_number;   // slot position / slot size
-    uint32_t first_var_meta;// position of the record's first "VarMeta" entry, 0: none
+    uint32_t word14;          // slot offset 14
+    uint32_t extra_word;      // the slot's extra word; FixFix tasks: the record's status byte
+    uint32_t item_number;     // slot position / slot size
+    uint32_t first_var_meta;  // position of the record's first "VarMeta" entry, 0: none
     MppHandle handle;
 };
 
 struct IndexNode {
-    uint32_t key;           // id for tasks and resources, unique_id for assignments
+    uint32_t key;  // id for tasks and resources, unique_id for assignments
     IndexNode* next;
     IndexNode* previous;
     IndexEntry* entry;
@@ -46,7 +46,7 @@ struct IndexNode {
 struct FixedMetaShape {
     uint32_t first_slot;
     uint32_t slot_size;
-    uint32_t skip_mask;         // slots whose flags share a bit with it are not records
+    uint32_t skip_mask;  // slots whose flags share a bit with it are not records
     uint32_t extra_word_offset;
     // FileId 1233 puts the ID before the unique ID in the records' leading words, except in the
     // slots whose flags share a bit with placeholder_mask (the 16-byte record of a blank row keeps
@@ -97,7 +97,8 @@ inline StreamReader* RecordStream(StorageId storage, StreamId stream, const Proc
 
 // A kind has records to read when its storage's record stream of either layout is open.
 inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
-    return RecordStream(storage, kStreamFixFix, ps) != nullptr || RecordStream(storage, kStreamFixedMeta, ps) != nullptr;
+    return RecordStream(storage, kStreamFixFix, ps) != nullptr ||
+           RecordStream(storage, kStreamFixedMeta, ps) != nullptr;
 }
 
 // ---- Building --------------------------------------------------------------------------------

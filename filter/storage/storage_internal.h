@@ -10,9 +10,7 @@
 
 namespace mpp::storage {
 
-inline uint32_t LoadU16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
+inline uint32_t LoadU16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 inline uint32_t LoadU32(const uint8_t* p) { return LoadU16(p) | LoadU16(p + 2) << 16; }
 
 // Allocates target (which must be empty) for units 16-bit units and one 0 unit after them, so

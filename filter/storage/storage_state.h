@@ -35,12 +35,12 @@ struct StorageState {
     MppHandle fresh_node;
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
-    uint8_t var_data_damaged[3];       // by kind: an item or entry of its variable data was damaged
+    uint8_t var_data_damaged[3];  // by kind: an item or entry of its variable data was damaged
     // The end of the "VarMeta" entries the header counts, by kind, once taken: the walk of every
     // record needs it, and reading it again each time would move the reader away from the
     // record's entries.
     uint32_t var_meta_counted_end[3];
-    uint8_t var_meta_counted[3];  // 1: its end is taken
+    uint8_t var_meta_counted[3];       // 1: its end is taken
     OldVarMetaStarts old_var_meta[3];  // by kind
 };
 

@@ -135,7 +135,8 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
             // The rule builders give every form that fills a second field one (checked at compile
             // time), which the analyzer cannot see through the rule's function pointer.
             if (size >= kDurationWithUnit)
-                *static_cast<uint16_t*>(second) = static_cast<uint16_t>(ReadU16(r));  // NOLINT(clang-analyzer-core.NullDereference)
+                *static_cast<uint16_t*>(second) =
+                    static_cast<uint16_t>(ReadU16(r));  // NOLINT(clang-analyzer-core.NullDereference)
             break;
         case VarForm::kRange:
             // The notes writer reads the range.
@@ -174,8 +175,8 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     if (entry.type < scan->quirks.old_code_offset) return;
     const uint32_t type = entry.type - scan->quirks.old_code_offset;
     const VarItemRule* substitute = scan->quirks.substitute;
-    const VarItemRule* rule =
-        substitute != nullptr && type == substitute->first ? substitute : FindVarItemRule(scan->table, type);
+    const VarItemRule* rule = substitute != nullptr && type == substitute->first ? substitute
+                                                                                 : FindVarItemRule(scan->table, type);
     if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
 

@@ -65,7 +65,7 @@ struct VarItemRule {
     uint16_t step;   // distance between two types of the series
     VarForm form;
     VarFill fill;
-    uint8_t base;    // array element that the first type fills
+    uint8_t base;  // array element that the first type fills
     void* (*field)(void* record, uint32_t index);
     void* (*second)(void* record, uint32_t index);  // see the form; null when it has none
 };
@@ -118,15 +118,14 @@ void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, Rec
 
 // What a kind's document changes in the reading of its FixedMeta records' variable data.
 struct VarDataQuirks {
-    uint32_t old_code_offset = 0;               // FileId 1224: what the document adds to every code
+    uint32_t old_code_offset = 0;             // FileId 1224: what the document adds to every code
     const VarItemRule* substitute = nullptr;  // takes the place of the table's rule for its type
 };
 
 // Applies the "VarMeta" entries of the record unique_id (first_var_meta: its index entry's, see
 // ScanVarMeta) to the kind's decoded record, by the kind's table of the document's directory
 // form. Returns the position of the first entry, 0 when the record has none.
-uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarDataQuirks quirks,
-                     ProcState* ps);
+uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarDataQuirks quirks, ProcState* ps);
 
 namespace var_item_rules {
 
@@ -196,7 +195,7 @@ consteval VarItemRule VarSeries(uint16_t first, uint16_t last, uint16_t step = 1
     } else {
         static_assert(!NeedsSecond(form), "the form fills a second field");
     }
-    return VarItemRule{first, last, step, form, fill, base, &item_rules::FieldAt<member, form == VarForm::kDay>,
+    return VarItemRule{first,    last, step, form, fill, base, &item_rules::FieldAt<member, form == VarForm::kDay>,
                        second_at};
 }
 

@@ -35,12 +35,12 @@ enum class ItemForm : uint8_t {
 };
 
 struct ItemRule {
-    uint16_t first;    // first item type of the series
-    uint16_t last;     // last item type of the series
-    uint8_t step;      // distance between two types of the series
+    uint16_t first;  // first item type of the series
+    uint16_t last;   // last item type of the series
+    uint8_t step;    // distance between two types of the series
     ItemForm form;
-    uint8_t base;      // array element that the first type fills
-    uint8_t divisor;   // kCount: units per counted thing
+    uint8_t base;                                  // array element that the first type fills
+    uint8_t divisor;                               // kCount: units per counted thing
     void* (*field)(void* record, uint32_t index);  // the field that element index fills
 };
 

@@ -66,8 +66,8 @@ const OldVarMetaStarts& OldStarts(RecordKind kind, StreamReader* r, uint32_t siz
     const uint64_t end = CountedEnd(kind, r, size, kOldEntrySize, ps);
     if (end <= kFirstEntry) return starts;
     const auto entries = static_cast<uint32_t>((end - kFirstEntry) / kOldEntrySize);
-    starts.starts = static_cast<OldVarMetaStart*>(
-        AllocLocked(ps, uint64_t{entries} * sizeof(OldVarMetaStart), &starts.handle));
+    starts.starts =
+        static_cast<OldVarMetaStart*>(AllocLocked(ps, uint64_t{entries} * sizeof(OldVarMetaStart), &starts.handle));
     ReaderSeek(r, kFirstEntry, kReaderSeekSet);
     for (uint32_t i = 0; i < entries; ++i) {
         starts.starts[i].low_id = static_cast<uint16_t>(ReadU16(r));
@@ -78,10 +78,9 @@ const OldVarMetaStarts& OldStarts(RecordKind kind, StreamReader* r, uint32_t siz
     // Stable by position, so that the first of each low half stays first; then one per low half.
     std::stable_sort(starts.starts, starts.starts + entries,
                      [](const OldVarMetaStart& a, const OldVarMetaStart& b) { return a.low_id < b.low_id; });
-    const OldVarMetaStart* last = std::unique(starts.starts, starts.starts + entries,
-                                              [](const OldVarMetaStart& a, const OldVarMetaStart& b) {
-                                                  return a.low_id == b.low_id;
-                                              });
+    const OldVarMetaStart* last =
+        std::unique(starts.starts, starts.starts + entries,
+                    [](const OldVarMetaStart& a, const OldVarMetaStart& b) { return a.low_id == b.low_id; });
     starts.count = static_cast<uint32_t>(last - starts.starts);
     return starts;
 }
@@ -91,8 +90,8 @@ uint32_t OldFirstEntry(RecordKind kind, uint16_t low_id, StreamReader* r, uint32
     const OldVarMetaStarts& starts = OldStarts(kind, r, size, ps);
     const OldVarMetaStart* begin = starts.starts;
     const OldVarMetaStart* end = begin + starts.count;
-    const OldVarMetaStart* at = std::lower_bound(
-        begin, end, low_id, [](const OldVarMetaStart& s, uint16_t id) { return s.low_id < id; });
+    const OldVarMetaStart* at =
+        std::lower_bound(begin, end, low_id, [](const OldVarMetaStart& s, uint16_t id) { return s.low_id < id; });
     return at != end && at->low_id == low_id ? at->position : 0;
 }
 

@@ -28,11 +28,8 @@ using enum FieldForm;
 constexpr FixedField<T> kLeading[] = {
     At<&T::early_finish, kU16>(10),  // its day
     At<&T::late_start, kU16>(14),    // its day
-    At<&T::stop, kTimeDay>(16),
-    At<&T::free_slack, kU32>(24),
-    At<&T::start_slack, kU32>(28),
-    At<&T::finish_slack, kU32>(32),
-    At<&T::outline_level, kU16>(40),
+    At<&T::stop, kTimeDay>(16),     At<&T::free_slack, kU32>(24),    At<&T::start_slack, kU32>(28),
+    At<&T::finish_slack, kU32>(32), At<&T::outline_level, kU16>(40),
 };
 static_assert(AscendingOffsets(kLeading));
 

@@ -170,8 +170,8 @@ bool DefaultWeekTotalSlack(const TaskRecord& t, uint32_t* slack) {
 }
 
 uint32_t CustomFlags(const RecordBytes& r, const Tail& tail) {
-    const uint32_t stored =
-        static_cast<uint32_t>(U64(r, tail.field_bitmap + kFlagBitsAt) >> kFlagBitsShift) & kCustomFlagBits;
+    const uint32_t stored = static_cast<uint32_t>(U64(r, tail.field_bitmap + kFlagBitsAt) >> kFlagBitsShift) &
+                            kCustomFlagBits;
     return tail.flags_word ? U32(r, kCustomFlagsWord) & stored : stored;
 }
 

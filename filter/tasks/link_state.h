@@ -31,7 +31,7 @@ inline constexpr uint16_t kFinishToStart = 1;
 // is one run found by binary search.
 struct LinkList {
     MppHandle handle;
-    LinkEnd* ends;      // locked while the document is open
+    LinkEnd* ends;  // locked while the document is open
     uint32_t count;
     uint32_t capacity;
 };

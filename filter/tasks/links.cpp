@@ -69,17 +69,16 @@ void BuildTaskIds(ProcState* ps) {
     t.built = 1;
     uint32_t nodes = 0;
     for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n)) ++nodes;
-    t.ids = static_cast<TaskIdOfUniqueId*>(
-        AllocLocked(ps, (uint64_t{nodes} + 1) * sizeof(TaskIdOfUniqueId), &t.handle));
+    t.ids =
+        static_cast<TaskIdOfUniqueId*>(AllocLocked(ps, (uint64_t{nodes} + 1) * sizeof(TaskIdOfUniqueId), &t.handle));
     uint32_t count = 0;
     for (IndexNode* n = FirstIndexNode(kRecordTask, ps); n != nullptr; n = NextIndexNode(n))
         if (!IsPlaceholderTask(*n->entry, ps)) t.ids[count++] = TaskIdOfUniqueId{n->entry->unique_id, n->key};
-    std::stable_sort(t.ids, t.ids + count, [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) {
-        return a.unique_id < b.unique_id;
-    });
-    TaskIdOfUniqueId* last = std::unique(t.ids, t.ids + count, [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) {
-        return a.unique_id == b.unique_id;
-    });
+    std::stable_sort(t.ids, t.ids + count,
+                     [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) { return a.unique_id < b.unique_id; });
+    TaskIdOfUniqueId* last =
+        std::unique(t.ids, t.ids + count,
+                    [](const TaskIdOfUniqueId& a, const TaskIdOfUniqueId& b) { return a.unique_id == b.unique_id; });
     t.count = static_cast<uint32_t>(last - t.ids);
 }
 
@@ -89,8 +88,8 @@ bool FindTaskId(uint32_t unique_id, uint32_t* id, ProcState* ps) {
     if (!t.built) BuildTaskIds(ps);
     const TaskIdOfUniqueId* begin = t.ids;
     const TaskIdOfUniqueId* end = t.ids + t.count;
-    const TaskIdOfUniqueId* at = std::lower_bound(
-        begin, end, unique_id, [](const TaskIdOfUniqueId& e, uint32_t u) { return e.unique_id < u; });
+    const TaskIdOfUniqueId* at =
+        std::lower_bound(begin, end, unique_id, [](const TaskIdOfUniqueId& e, uint32_t u) { return e.unique_id < u; });
     if (at == end || at->unique_id != unique_id) return false;
     *id = at->id;
     return true;
@@ -148,8 +147,7 @@ void BeginLinkTable(uint32_t capacity, ProcState* ps) {
     table.exists = 1;
 }
 
-void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag,
-             ProcState* ps) {
+void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag, ProcState* ps) {
     LinkTable& table = StateOf<LinkState>(ps).table;
     // A task is not linked to itself: such a record (both ends 0 in a deleted link's slot) is no
     // link.

@@ -34,7 +34,7 @@ constexpr uint32_t kNoMoreLinks = 0xFFFFFFFFu;
 constexpr uint32_t kHiddenMark = 2;
 
 static_assert(kLinkPredecessor + 4 == kLinkSuccessor && kLinkSuccessor + 4 == kLinkType &&
-              kLinkType + 2 == kLinkLagUnit && kLinkLagUnit + 2 == kLinkLag && kLinkLag + 4 == kLinkHidden,
+                  kLinkType + 2 == kLinkLagUnit && kLinkLagUnit + 2 == kLinkLag && kLinkLag + 4 == kLinkHidden,
               "the fields from the predecessor to the hidden mark are read one after another");
 
 }  // namespace

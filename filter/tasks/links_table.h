@@ -17,8 +17,7 @@ void BeginLinkTable(uint32_t capacity, ProcState* ps);
 // Adds one link: an end in the successor's predecessor list and one in the predecessor's
 // successor list. A link beyond the room made is dropped (the readers never get there), and so
 // is a link of a task to itself.
-void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag,
-             ProcState* ps);
+void AddLink(uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t lag_unit, int32_t lag, ProcState* ps);
 // Orders both lists by task and stored order; only the first of several links between the same
 // two tasks stays in each list.
 void FinishLinkTable(ProcState* ps);

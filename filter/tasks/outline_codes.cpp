@@ -26,8 +26,7 @@ constexpr uint32_t kEntrySize = 12;
 constexpr uint32_t kValueTextType = 22;
 
 bool HasOutlineCodes(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 ||
-           file_id == MPP_FILEID_PROJECT2013;
+    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
 }
 
 }  // namespace
@@ -54,8 +53,8 @@ void LoadOutlineCodeValues(ProcState* ps) {
         const uint32_t offset = ReadU32(meta);
         if (ReadU16(meta) != kValueTextType) continue;
         if (values.handle == 0) {
-            values.entries =
-                static_cast<OutlineCodeValue*>(AllocLocked(ps, uint64_t{count} * sizeof(OutlineCodeValue), &values.handle));
+            values.entries = static_cast<OutlineCodeValue*>(
+                AllocLocked(ps, uint64_t{count} * sizeof(OutlineCodeValue), &values.handle));
             values.capacity = count;
         }
         // Counted before its text is read, so that closing frees a text a fatal error cut short.
@@ -73,8 +72,8 @@ const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps)
     const OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
     const OutlineCodeValue* begin = values.entries;
     const OutlineCodeValue* end = begin + values.count;
-    const OutlineCodeValue* at = std::lower_bound(
-        begin, end, value_id, [](const OutlineCodeValue& e, uint32_t id) { return e.value_id < id; });
+    const OutlineCodeValue* at =
+        std::lower_bound(begin, end, value_id, [](const OutlineCodeValue& e, uint32_t id) { return e.value_id < id; });
     return at != end && at->value_id == value_id ? &at->text : nullptr;
 }
 

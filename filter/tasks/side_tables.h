@@ -25,7 +25,7 @@ struct OutlineCodeValues {
     OutlineCodeValue* entries;
     uint32_t count;
     uint32_t capacity;
-    uint8_t scanned;    // TBkndOutlCode was read and held no value text: no need to read it again
+    uint8_t scanned;  // TBkndOutlCode was read and held no value text: no need to read it again
     uint8_t reserved[7];
 };
 

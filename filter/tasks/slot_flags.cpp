@@ -55,10 +55,10 @@ constexpr SlotFlagRule kSlotFlags1233[] = {
 // Custom flags, by FileId (see the slot layout in the header).
 constexpr uint32_t kSlotFlagsWord = 0;
 constexpr uint32_t kPlaceholder = 0x4;
-constexpr uint32_t kFlags1To10At = 24;    // 1233
-constexpr uint32_t kFlags11To20At = 33;   // 1233
+constexpr uint32_t kFlags1To10At = 24;   // 1233
+constexpr uint32_t kFlags11To20At = 33;  // 1233
 constexpr uint32_t kFlagsWord1228At = 35;
-constexpr uint32_t kExtraWordAt = 37;     // 1224, 1226
+constexpr uint32_t kExtraWordAt = 37;           // 1224, 1226
 constexpr uint32_t kCustomFlagBits = 0x1FFFFE;  // bits 1-20
 constexpr uint32_t kTenFlagBits = 0x7FE;        // bits 1-10
 
@@ -83,12 +83,10 @@ void ApplySlotFlags(uint16_t file_id, uint32_t flags2, uint32_t flags3, uint32_t
 uint32_t SlotCustomFlags(uint16_t file_id, const TaskSlot& slot) {
     switch (file_id) {
         case MPP_FILEID_PROJECT2013:
-            return (LoadU16(slot + kFlags1To10At) & kTenFlagBits) |
-                   (LoadU16(slot + kFlags11To20At) & kTenFlagBits) << 10;
-        case MPP_FILEID_PROJECT2010:
-            return (LoadU32(slot + kFlagsWord1228At) >> 5) & kCustomFlagBits;
-        default:
-            return (LoadU32(slot + kExtraWordAt) >> 4) & kCustomFlagBits;
+            return (LoadU16(slot + kFlags1To10At) & kTenFlagBits) | (LoadU16(slot + kFlags11To20At) & kTenFlagBits)
+                                                                        << 10;
+        case MPP_FILEID_PROJECT2010: return (LoadU32(slot + kFlagsWord1228At) >> 5) & kCustomFlagBits;
+        default: return (LoadU32(slot + kExtraWordAt) >> 4) & kCustomFlagBits;
     }
 }
 

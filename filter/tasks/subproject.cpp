@@ -37,16 +37,16 @@ constexpr uint32_t kBlockHeaderSize = 12;
 constexpr uint32_t kBlockPropertyId = 4;
 constexpr uint32_t kSubprojectsProperty = 0x024000A2;
 
-constexpr uint32_t kEntryLimit = 8;        // N, within the block
+constexpr uint32_t kEntryLimit = 8;  // N, within the block
 constexpr uint32_t kFirstEntry = 12;
 constexpr uint32_t kFirstCounter = 28;
 constexpr uint32_t kCounterStep = 16;
 constexpr uint32_t kTypeBase = 16;
 constexpr uint32_t kOffsetMask = 0x1FFFF;
-constexpr uint32_t kNameHeaderSkip = 18;   // S := R + (V & mask) + 18
-constexpr uint32_t kNameLengthSkip = 28;   // T := S + (u32 at S) + 28
-constexpr uint32_t kNameTextAt = 10;       // the text at T + 10
-constexpr uint32_t kNameLengthExtra = 6;   // M - 6 bytes
+constexpr uint32_t kNameHeaderSkip = 18;  // S := R + (V & mask) + 18
+constexpr uint32_t kNameLengthSkip = 28;  // T := S + (u32 at S) + 28
+constexpr uint32_t kNameTextAt = 10;      // the text at T + 10
+constexpr uint32_t kNameLengthExtra = 6;  // M - 6 bytes
 
 bool IsSubprojectType(uint32_t type) { return type == 1 || type == 8; }
 
@@ -85,7 +85,8 @@ uint32_t WalkBlock(StreamReader* r, uint64_t block, uint64_t end, uint32_t size,
                 e.unique_id = U32At(r, block + (u & kOffsetMask));
                 e.order = n + found;
                 // A length of 6 or less names no text (0 would read as "take the stored length").
-                e.text_offset = m > kNameLengthExtra && t + kNameTextAt <= size ? static_cast<uint32_t>(t + kNameTextAt) : 0;
+                e.text_offset = m > kNameLengthExtra && t + kNameTextAt <= size ? static_cast<uint32_t>(t + kNameTextAt)
+                                                                                : 0;
                 e.text_length = e.text_offset != 0 ? m - kNameLengthExtra : 0;
             }
             ++found;
@@ -125,7 +126,8 @@ void BuildSubprojects(StreamReader* r, ProcState* ps) {
         return;
     }
     if (count == 0) return;
-    table.entries = static_cast<SubprojectEntry*>(AllocLocked(ps, uint64_t{count} * sizeof(SubprojectEntry), &table.handle));
+    table.entries =
+        static_cast<SubprojectEntry*>(AllocLocked(ps, uint64_t{count} * sizeof(SubprojectEntry), &table.handle));
     WalkProps(r, size, table.entries, &seen);
     std::sort(table.entries, table.entries + count, [](const SubprojectEntry& a, const SubprojectEntry& b) {
         return a.unique_id != b.unique_id ? a.unique_id < b.unique_id : a.order < b.order;
@@ -143,10 +145,11 @@ void FindSubprojectFile(ProcState* ps) {
     const uint32_t unique_id = StateOf<TaskRecord>(ps).unique_id;
     const SubprojectEntry* begin = table.entries;
     const SubprojectEntry* end = begin + table.count;
-    const SubprojectEntry* at = std::lower_bound(begin, end, unique_id,
-                                                 [](const SubprojectEntry& e, uint32_t id) { return e.unique_id < id; });
+    const SubprojectEntry* at =
+        std::lower_bound(begin, end, unique_id, [](const SubprojectEntry& e, uint32_t id) { return e.unique_id < id; });
     if (at == end || at->unique_id != unique_id || at->text_offset == 0) return;
-    ReadCountedText(r, &StateOf<TaskRecord>(ps).subproject_file, at->text_offset, at->text_length, StateOf<TaskSideTables>(ps).props_size, ps);
+    ReadCountedText(r, &StateOf<TaskRecord>(ps).subproject_file, at->text_offset, at->text_length,
+                    StateOf<TaskSideTables>(ps).props_size, ps);
 }
 
 }  // namespace mpp

@@ -113,7 +113,8 @@ void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
 template <auto amount, auto unit>
 void DurationForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     uint16_t code = 0;
-    if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) code = static_cast<uint16_t>(ValueOf<unit>(row.record, k));
+    if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>)
+        code = static_cast<uint16_t>(ValueOf<unit>(row.record, k));
     PutShownDuration(ValueOf<amount>(row.record, k), code, ps);
 }
 

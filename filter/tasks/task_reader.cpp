@@ -177,8 +177,7 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
     const SummaryRecord summary = FindSummaryRecord(ps);
     StateOf<TaskState>(ps).record_size = summary.record_size;
-    if (summary.found)
-        ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
+    if (summary.found) ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
 }
 
@@ -284,9 +283,7 @@ void BeginTaskSection(ProcState* ps) {
     ps->resume.head.task_iteration_started = 1;
 }
 
-bool HasProjectSummaryRow(ProcState* ps) {
-    return ps->doc.fixed_meta_layout && FindSummaryRecord(ps).found;
-}
+bool HasProjectSummaryRow(ProcState* ps) { return ps->doc.fixed_meta_layout && FindSummaryRecord(ps).found; }
 
 void ReleaseTaskReading(ProcState* ps) {
     ReleaseTaskTable(ps);

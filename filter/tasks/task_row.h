@@ -41,32 +41,32 @@ void PutTaskWorkHours(double amount, ProcState* ps);
 void PutTaskSlackHours(uint32_t slack, ProcState* ps);
 
 // The columns with rules of their own.
-void WriteTaskName(uint32_t, ProcState* ps);                 // 0
-void WriteTaskPredecessors(uint32_t, ProcState* ps);         // 4
-void WriteTaskPriority(uint32_t, ProcState* ps);             // 7
-void WriteStartVariance(uint32_t, ProcState* ps);            // 14
-void WriteFinishVariance(uint32_t, ProcState* ps);           // 17
-void WriteDurationVariance(uint32_t, ProcState* ps);         // 21
-void WriteTotalSlack(uint32_t, ProcState* ps);               // 27
-void WriteLevelingDelay(uint32_t, ProcState* ps);            // 28
-void WriteHyperlinkTarget(uint32_t, ProcState* ps);          // 47
-void WriteAlwaysNo(uint32_t, ProcState* ps);                 // 51
-void WriteOutlineNumberColumn(uint32_t, ProcState* ps);      // 68
-void WriteSummaryFlag(uint32_t, ProcState* ps);              // 74
-void WriteTaskSuccessors(uint32_t, ProcState* ps);           // 75
-void WriteWbs(uint32_t, ProcState* ps);                      // 78
-void WriteTaskNotes(uint32_t, ProcState* ps);                // 199
-void WriteRegularWork(uint32_t, ProcState* ps);              // 35
-void WriteInheritedFlag(uint32_t, ProcState* ps);            // 275
-void WriteEarnedValueMethod(uint32_t, ProcState* ps);        // 278
+void WriteTaskName(uint32_t, ProcState* ps);             // 0
+void WriteTaskPredecessors(uint32_t, ProcState* ps);     // 4
+void WriteTaskPriority(uint32_t, ProcState* ps);         // 7
+void WriteStartVariance(uint32_t, ProcState* ps);        // 14
+void WriteFinishVariance(uint32_t, ProcState* ps);       // 17
+void WriteDurationVariance(uint32_t, ProcState* ps);     // 21
+void WriteTotalSlack(uint32_t, ProcState* ps);           // 27
+void WriteLevelingDelay(uint32_t, ProcState* ps);        // 28
+void WriteHyperlinkTarget(uint32_t, ProcState* ps);      // 47
+void WriteAlwaysNo(uint32_t, ProcState* ps);             // 51
+void WriteOutlineNumberColumn(uint32_t, ProcState* ps);  // 68
+void WriteSummaryFlag(uint32_t, ProcState* ps);          // 74
+void WriteTaskSuccessors(uint32_t, ProcState* ps);       // 75
+void WriteWbs(uint32_t, ProcState* ps);                  // 78
+void WriteTaskNotes(uint32_t, ProcState* ps);            // 199
+void WriteRegularWork(uint32_t, ProcState* ps);          // 35
+void WriteInheritedFlag(uint32_t, ProcState* ps);        // 275
+void WriteEarnedValueMethod(uint32_t, ProcState* ps);    // 278
 // 337: "None" for a task without a calendar, or whose calendar has no name in the calendar
 // "VarMeta"/"Var2Data"; else the name. A task naming a calendar in a file without the calendar
 // "FixedData" and "FixedMeta" is damaged data (fatal).
 void WriteCalendarName(uint32_t, ProcState* ps);
-void WriteTaskGuid(uint32_t, ProcState* ps);                 // 338
-void WriteCalendarGuid(uint32_t, ProcState* ps);             // 339
-void WriteDocumentFileName(uint32_t, ProcState* ps);         // 340
-void WriteSchedulingMode(uint32_t, ProcState* ps);           // 380
+void WriteTaskGuid(uint32_t, ProcState* ps);          // 338
+void WriteCalendarGuid(uint32_t, ProcState* ps);      // 339
+void WriteDocumentFileName(uint32_t, ProcState* ps);  // 340
+void WriteSchedulingMode(uint32_t, ProcState* ps);    // 380
 
 }  // namespace mpp
 

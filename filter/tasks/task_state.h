@@ -17,14 +17,14 @@ namespace mpp {
 struct TaskTableEntry {
     uint32_t id;
     uint32_t unique_id;
-    uint32_t priority;       // the record's u16, widened
+    uint32_t priority;  // the record's u16, widened
     uint32_t flag_word_a;
     uint32_t outline_level;
     int16_t baseline_start_day;
     int16_t baseline_finish_day;
     uint8_t task_flag_f58;
     uint8_t reserved[7];
-    HandleBuffer name;       // own handle; NUL-terminated copy, count = name units + 1; empty: no name
+    HandleBuffer name;  // own handle; NUL-terminated copy, count = name units + 1; empty: no name
 };
 
 // The TaskTable: entries in one host handle, in the order the tasks were read; and a hash index
@@ -40,16 +40,16 @@ struct TaskTable {
     uint32_t* index;
     uint32_t index_capacity;
     uint32_t reserved;
-    MppHandle fresh;         // a grown table or index until it replaces the old one
+    MppHandle fresh;  // a grown table or index until it replaces the old one
 };
 
 struct TaskState {
     TaskTable table;
-    uint32_t record_size;        // "FixedData" task record size measured from the slots; 0: none
-    uint32_t data_bound;         // fourth header word of the task "FixedMeta"
-    uint32_t fixfix_record_size; // 316 or 366; 0 until the first FixFix task is read
+    uint32_t record_size;         // "FixedData" task record size measured from the slots; 0: none
+    uint32_t data_bound;          // fourth header word of the task "FixedMeta"
+    uint32_t fixfix_record_size;  // 316 or 366; 0 until the first FixFix task is read
     uint32_t reserved;
-    HandleBuffer summary_name;   // the project summary task's name, NUL-terminated, count = units + 1
+    HandleBuffer summary_name;  // the project summary task's name, NUL-terminated, count = units + 1
 };
 
 template <>

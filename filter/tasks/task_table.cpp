@@ -16,7 +16,7 @@ namespace mpp {
 
 namespace {
 
-constexpr uint32_t kFirstCapacity = 10;     // entries of a new table
+constexpr uint32_t kFirstCapacity = 10;  // entries of a new table
 constexpr uint32_t kFirstIndexCapacity = 32;
 constexpr uint32_t kNoUniqueId = 0xFFFFFFFFu;
 

@@ -40,17 +40,17 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&T::baseline_duration, kLong, &T::baseline_estimated_duration>(27),
     VarSingle<&T::baseline_start, kDayTime, &T::baseline_estimated_start>(43),
     VarSingle<&T::baseline_finish, kDayTime, &T::baseline_estimated_finish>(44),
-    VarSeries<&T::custom_text, kText>(51, 66, 3),                // custom texts 1-6
-    VarSeries<&T::custom_start, kDay>(52, 64, 3),                // custom starts 1-5
-    VarSeries<&T::custom_finish, kDay>(53, 65, 3),               // custom finishes 1-5
-    VarSeries<&T::custom_text, kText>(67, 70, 1, 6),             // custom texts 7-10
-    VarSeries<&T::custom_number, kEight>(87, 91),                // custom numbers 1-5
-    VarSeries<&T::custom_duration, kLong>(103, 105),             // custom durations 1-3
-    VarSeries<&T::custom_cost, kEight>(106, 108),                // custom costs 1-3
+    VarSeries<&T::custom_text, kText>(51, 66, 3),     // custom texts 1-6
+    VarSeries<&T::custom_start, kDay>(52, 64, 3),     // custom starts 1-5
+    VarSeries<&T::custom_finish, kDay>(53, 65, 3),    // custom finishes 1-5
+    VarSeries<&T::custom_text, kText>(67, 70, 1, 6),  // custom texts 7-10
+    VarSeries<&T::custom_number, kEight>(87, 91),     // custom numbers 1-5
+    VarSeries<&T::custom_duration, kLong>(103, 105),  // custom durations 1-3
+    VarSeries<&T::custom_cost, kEight>(106, 108),     // custom costs 1-3
     VarSingle<&T::contact, kText>(112),
     VarSingle<&T::item_count, kCount>(118),
     VarSingle<&T::baseline_duration_unit, kWord>(179),
-    VarSeries<&T::custom_duration_unit, kWord>(183, 185),        // units of custom durations 1-3
+    VarSeries<&T::custom_duration_unit, kWord>(183, 185),  // units of custom durations 1-3
     VarSingle<&T::inherited_flag, kByte>(203),
     VarSingle<&T::hyperlink, kHyperlink>(215),
     VarSeries<&T::custom_cost, kEight>(258, 264, 1, 3),          // custom costs 4-10
@@ -81,12 +81,12 @@ constexpr VarItemRule kCurrentForm[] = {
 
     VarSingle<&T::task_numeric_code, kWord>(1119),
     VarSingle<&T::earned_value_method, kByte>(1122),
-    VarSingle<&T::budget_work, kEight>(1171),               // column 312
-    VarSingle<&T::budget_cost, kEight>(1172),               // column 311
+    VarSingle<&T::budget_work, kEight>(1171),  // column 312
+    VarSingle<&T::budget_cost, kEight>(1172),  // column 311
     VarSingle<&T::baseline_deliverable_start, kDay>(1174),
     VarSingle<&T::baseline_deliverable_finish, kDay>(1175),
-    VarSingle<&T::baseline_budget_work, kEight>(1176),      // column 314
-    VarSingle<&T::baseline_budget_cost, kEight>(1177),      // column 313
+    VarSingle<&T::baseline_budget_work, kEight>(1176),  // column 314
+    VarSingle<&T::baseline_budget_cost, kEight>(1177),  // column 313
 
     // Per baseline B = 1-10: b + 7 * (B - 1).
     VarSeries<&T::baseline_n_fixed_cost_accrual, kWord>(1180, 1243, 7),
@@ -101,19 +101,19 @@ constexpr VarItemRule kOldForm[] = {
     VarSingle<&T::wbs, kText>(0x0A00),
     VarSingle<&T::name, kText>(0x0B00),
     VarSingle<&T::contact, kText>(0x0C00),
-    VarSeries<&T::custom_text, kText>(0x0E00, 0x1700, 0x100),               // custom texts 1-10
-    VarSeries<&T::custom_start, kDay>(0x1800, 0x2A00, 0x200),               // custom starts 1-10
-    VarSeries<&T::custom_finish, kDay>(0x1900, 0x2B00, 0x200),              // custom finishes 1-10
-    VarSeries<&T::custom_number, kEight>(0x2D00, 0x3600, 0x100),            // custom numbers 1-10
-    VarSeries<&T::custom_duration, kLong>(0x3700, 0x4900, 0x200),           // custom durations 1-10
-    VarSeries<&T::custom_duration_unit, kWord>(0x3800, 0x4A00, 0x200),      // their unit codes
+    VarSeries<&T::custom_text, kText>(0x0E00, 0x1700, 0x100),           // custom texts 1-10
+    VarSeries<&T::custom_start, kDay>(0x1800, 0x2A00, 0x200),           // custom starts 1-10
+    VarSeries<&T::custom_finish, kDay>(0x1900, 0x2B00, 0x200),          // custom finishes 1-10
+    VarSeries<&T::custom_number, kEight>(0x2D00, 0x3600, 0x100),        // custom numbers 1-10
+    VarSeries<&T::custom_duration, kLong>(0x3700, 0x4900, 0x200),       // custom durations 1-10
+    VarSeries<&T::custom_duration_unit, kWord>(0x3800, 0x4A00, 0x200),  // their unit codes
     VarSingle<&T::flag_word_a, kFlagWordA>(0x4D00),
     VarSingle<&T::item_count, kCount>(0x4E00),
-    VarSeries<&T::custom_date, kDay>(0x5000, 0x5900, 0x100),                // custom dates 1-10
-    VarSeries<&T::custom_text, kText>(0x5A00, 0x6D00, 0x100, 10),           // custom texts 11-30
-    VarSeries<&T::custom_number, kEight>(0x6E00, 0x7700, 0x100, 10),        // custom numbers 11-20
+    VarSeries<&T::custom_date, kDay>(0x5000, 0x5900, 0x100),          // custom dates 1-10
+    VarSeries<&T::custom_text, kText>(0x5A00, 0x6D00, 0x100, 10),     // custom texts 11-30
+    VarSeries<&T::custom_number, kEight>(0x6E00, 0x7700, 0x100, 10),  // custom numbers 11-20
     VarSingle<&T::hyperlink, kHyperlink>(0x8500),
-    VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),              // custom costs 1-10
+    VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),  // custom costs 1-10
 };
 static_assert(TypesAreClaimedOnce(kOldForm));
 

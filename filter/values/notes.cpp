@@ -196,8 +196,7 @@ void PutNotes(RecordKind kind, ProcState* ps) {
     }
     out::Value(ps, nullptr);
     StorageObject* var2data = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].stream;
-    StorageObject* range =
-        in_text ? OpenTextRange(*notes.text, ps) : OpenRange(var2data, *notes.begin, *notes.end, ps);
+    StorageObject* range = in_text ? OpenTextRange(*notes.text, ps) : OpenRange(var2data, *notes.begin, *notes.end, ps);
     if (range != nullptr) {
         RunSupportFilter(range, ps);
         CloseRange(ps);

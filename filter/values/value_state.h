@@ -36,7 +36,7 @@ struct ProjectFormats {
 };
 
 struct ValueState {
-    GuidSlot guids[4];  // by slot number; slot 2 is never filled
+    GuidSlot guids[4];       // by slot number; slot 2 is never filled
     uint8_t task_estimated;  // the current task's duration is estimated: work reads " hrs?"
     uint8_t reserved[7];
     ProjectFormats formats;

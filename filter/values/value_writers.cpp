@@ -142,7 +142,8 @@ int64_t WorkingTimeTo(uint16_t day, uint16_t time) {
 void PutHoursVariance(uint16_t d1, uint16_t t1, uint16_t d2, uint16_t t2, ProcState* ps) {
     float result = 0.0f;
     bool zero = (t1 == t2 && d1 == d2) || d2 == 0xFFFF || d1 == 0 || d1 == 0xFFFF || d2 == 0;
-    if (!zero) result = static_cast<float>(static_cast<double>(WorkingTimeTo(d1, t1) - WorkingTimeTo(d2, t2)) / kPerHour);
+    if (!zero)
+        result = static_cast<float>(static_cast<double>(WorkingTimeTo(d1, t1) - WorkingTimeTo(d2, t2)) / kPerHour);
     SendFloat(result, ps);
     PutText(" hrs", ps);
 }
@@ -167,12 +168,18 @@ struct LagUnit {
 constexpr uint32_t kWorkDay = 4800, kWorkWeek = 24000, kWorkMonth = 96000;
 constexpr uint32_t kElapsedMonth = 432000;
 constexpr LagUnit kLagUnits[] = {
-    {3, 10, " min", " mins"},          {4, 10, " emin", " emins"},
-    {5, 600, " hr", " hrs"},           {6, 600, " ehr", " ehrs"},
-    {7, kWorkDay, " day", " days"},    {8, 14400, " eday", " edays"},
-    {9, kWorkWeek, " wk", " wks"},     {10, 100800, " ewk", " ewks"},
-    {11, kWorkMonth, " mon", " mons"}, {12, kElapsedMonth, " emon", " emons"},
-    {19, 0, "%", "%"},                 {20, 0, "e%", "e%"},
+    {3, 10, " min", " mins"},
+    {4, 10, " emin", " emins"},
+    {5, 600, " hr", " hrs"},
+    {6, 600, " ehr", " ehrs"},
+    {7, kWorkDay, " day", " days"},
+    {8, 14400, " eday", " edays"},
+    {9, kWorkWeek, " wk", " wks"},
+    {10, 100800, " ewk", " ewks"},
+    {11, kWorkMonth, " mon", " mons"},
+    {12, kElapsedMonth, " emon", " emons"},
+    {19, 0, "%", "%"},
+    {20, 0, "e%", "e%"},
 };
 constexpr LagUnit kLagHours = kLagUnits[2];
 // A code with this added is the same unit marked estimated.
@@ -294,9 +301,7 @@ void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, Pro
     for (size_t i = whole; i < end; ++i) out::Char(ps, static_cast<uint8_t>(digits[i]));
 }
 
-bool RoundsToZero(double value, uint32_t decimals) {
-    return std::fabs(value) * PowerOfTen(decimals) < 0.5;
-}
+bool RoundsToZero(double value, uint32_t decimals) { return std::fabs(value) * PowerOfTen(decimals) < 0.5; }
 
 void PutCurrencySymbol(const ProjectFormats& f, ProcState* ps) {
     for (uint8_t i = 0; i < f.currency_length; ++i) out::Char(ps, f.currency_symbol[i]);
@@ -351,7 +356,7 @@ constexpr DurationUnit kDurationUnits[] = {
     {9, Span::kWeek, 0, " wk", " wks"},
     {10, Span::kFixed, kPerWeek, " ewk", " ewks"},
     {11, Span::kMonth, 0, " mon", " mons"},
-    {12, Span::kFixed, kPerDay * kElapsedMonthDays, " emon", " emons"},
+    {12, Span::kFixed, kPerDay* kElapsedMonthDays, " emon", " emons"},
 };
 
 const DurationUnit* FindDurationUnit(uint16_t code) {

@@ -64,9 +64,9 @@ double MoneyOfHundredths(double hundredths);
 double CellNumber(const ValueCell& cell, bool is_double);
 
 // Shared value forms.
-void PutMissing(ProcState* ps);                  // begins the field: "NA"
-void PutDate(uint16_t day, ProcState* ps);       // begins the field: the day as a u32, or "NA"
-void PutYesNo(bool yes, ProcState* ps);          // begins the field: "Yes" or "No"
+void PutMissing(ProcState* ps);                             // begins the field: "NA"
+void PutDate(uint16_t day, ProcState* ps);                  // begins the field: the day as a u32, or "NA"
+void PutYesNo(bool yes, ProcState* ps);                     // begins the field: "Yes" or "No"
 void PutFileText(const HandleBuffer& text, ProcState* ps);  // begins the field: the text
 // The host string ID of value text index (0-36) of MppInit.
 uint32_t ValueTextHostId(uint32_t index);

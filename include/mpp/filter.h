@@ -51,19 +51,19 @@ enum {
 /* VwStreamOpen results. */
 enum {
     MPP_OPEN_OK = 0,
-    MPP_OPEN_UNREADABLE = 9,     /* "\x05SummaryInformation" missing or cut short */
-    MPP_OPEN_PROTECTED = 11,     /* password-protected */
-    MPP_OPEN_NOT_PROJECT = 12,   /* not a storage, or no root storage */
-    MPP_OPEN_WRONG_VERSION = 14  /* FileId 1224 given a Project 2007 file */
+    MPP_OPEN_UNREADABLE = 9,    /* "\x05SummaryInformation" missing or cut short */
+    MPP_OPEN_PROTECTED = 11,    /* password-protected */
+    MPP_OPEN_NOT_PROJECT = 12,  /* not a storage, or no root storage */
+    MPP_OPEN_WRONG_VERSION = 14 /* FileId 1224 given a Project 2007 file */
 };
 
 /* The open record VwStreamOpen fills. */
 typedef struct OpenRecord {
-    uint32_t magic;       /* 122 */
-    uint32_t charset;     /* 0x14b00000 */
+    uint32_t magic;   /* 122 */
+    uint32_t charset; /* 0x14b00000 */
     uint8_t reserved[16];
     char display_name[40]; /* NUL-terminated */
-    uint8_t more[64];     /* host's own */
+    uint8_t more[64];      /* host's own */
 } OpenRecord;
 
 /* One entry of MppOverlayId (36 bytes, no padding). */
@@ -76,24 +76,24 @@ typedef struct OverlayIdEntry {
 enum { MPP_OVERLAY_COUNT = 6 };
 
 /* Entry points. The host values and routine IDs are described in mpp/output.h. */
-typedef int32_t (*VwStreamOpenFn)(StorageObject *file, uint16_t file_id, uint32_t ignored,
-                                  OpenRecord *record, ProcState *state);
-typedef int32_t (*VwStreamSectionFn)(uint32_t ignored, ProcState *state);
-typedef int32_t (*VwStreamReadFn)(uint32_t ignored, ProcState *state);
-typedef int32_t (*VwStreamTellFn)(uint32_t ignored, ProcState *state);
-typedef int32_t (*VwStreamSeekFn)(uint32_t ignored, ProcState *state);
-typedef int32_t (*VwGetInfoFn)(void *out, uint16_t info_type);
-typedef void (*VwGetDataFn)(void *destination, ProcState *state);
-typedef void (*VwSetDataFn)(const void *source, ProcState *state);
-typedef void (*VwLocalUpFn)(uint64_t value, uint64_t *out, ProcState *state);
-typedef void (*VwLocalDownFn)(uint64_t value, uint64_t *out);
-typedef ProcState *(*VwAllocProcFn)(void);
-typedef void (*VwFreeProcFn)(ProcState *state);
-typedef void (*VwSetUserFn)(HostValue first, HostValue second, ProcState *state);
-typedef void (*VwSetSoRtnFn)(uint16_t id, SoRoutine routine, ProcState *state);
-typedef void (*VwStreamCloseFn)(StorageObject *file, ProcState *state);
-typedef int32_t (*VwStreamReadRecordFn)(uint32_t ignored, ProcState *state);
-typedef int32_t (*VwDoSpecialFn)(uint32_t a, uint32_t b, uint32_t c, ProcState *state);
+typedef int32_t (*VwStreamOpenFn)(StorageObject* file, uint16_t file_id, uint32_t ignored, OpenRecord* record,
+                                  ProcState* state);
+typedef int32_t (*VwStreamSectionFn)(uint32_t ignored, ProcState* state);
+typedef int32_t (*VwStreamReadFn)(uint32_t ignored, ProcState* state);
+typedef int32_t (*VwStreamTellFn)(uint32_t ignored, ProcState* state);
+typedef int32_t (*VwStreamSeekFn)(uint32_t ignored, ProcState* state);
+typedef int32_t (*VwGetInfoFn)(void* out, uint16_t info_type);
+typedef void (*VwGetDataFn)(void* destination, ProcState* state);
+typedef void (*VwSetDataFn)(const void* source, ProcState* state);
+typedef void (*VwLocalUpFn)(uint64_t value, uint64_t* out, ProcState* state);
+typedef void (*VwLocalDownFn)(uint64_t value, uint64_t* out);
+typedef ProcState* (*VwAllocProcFn)(void);
+typedef void (*VwFreeProcFn)(ProcState* state);
+typedef void (*VwSetUserFn)(HostValue first, HostValue second, ProcState* state);
+typedef void (*VwSetSoRtnFn)(uint16_t id, SoRoutine routine, ProcState* state);
+typedef void (*VwStreamCloseFn)(StorageObject* file, ProcState* state);
+typedef int32_t (*VwStreamReadRecordFn)(uint32_t ignored, ProcState* state);
+typedef int32_t (*VwDoSpecialFn)(uint32_t a, uint32_t b, uint32_t c, ProcState* state);
 
 /* The entry-point table VwGetRtns fills, by index. */
 enum {
@@ -157,7 +157,7 @@ enum {
 };
 
 /* Exported functions and data. */
-void VwGetRtns(VwRoutineTable *table, uint16_t host_version);
+void VwGetRtns(VwRoutineTable* table, uint16_t host_version);
 void VwGetSectionDataFunc(void);
 void VwSetSectionDataFunc(void);
 int32_t SODummy(void);
@@ -175,7 +175,7 @@ typedef struct MppInitData {
     uint8_t assignment_columns[266][4];
 } MppInitData;
 extern const MppInitData MppInit;
-extern const char *const version;
+extern const char* const version;
 
 enum {
     MPP_INIT_VALUE_TEXTS = 280,

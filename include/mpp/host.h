@@ -22,7 +22,7 @@ extern "C" {
 MppHandle SYSNativeAlloc(uint64_t size);
 /* The block's address, valid until the matching SYSNativeUnlock; locks nest. Null for handle 0
  * or a handle that does not exist. */
-void *SYSNativeLock(MppHandle handle);
+void* SYSNativeLock(MppHandle handle);
 void SYSNativeUnlock(MppHandle handle);
 /* Resizes an unlocked block keeping its contents; 0 (and the old block untouched) when the
  * handle is locked, unknown, or memory is exhausted. */
@@ -33,9 +33,9 @@ void SYSNativeFree(MppHandle handle);
 
 /* Copies the NUL-terminated host string id into buffer (capacity 16-bit units, NUL included);
  * an unknown id gives an empty string. Returns the length in units. */
-int32_t UTGetWordString(uint32_t id, uint16_t *buffer, uint32_t capacity, uint32_t zero);
+int32_t UTGetWordString(uint32_t id, uint16_t* buffer, uint32_t capacity, uint32_t zero);
 /* Length of a NUL-terminated UTF-16 text in 16-bit units. */
-uint32_t _UTwstrlen(const uint16_t *text);  // NOLINT(bugprone-reserved-identifier): the name hosts export
+uint32_t _UTwstrlen(const uint16_t* text);  // NOLINT(bugprone-reserved-identifier): the name hosts export
 /* Non-zero when byte is the first byte of a double-byte character in the character set. */
 int32_t UTIsLeadByte(uint32_t charset, uint32_t byte);
 
@@ -43,27 +43,27 @@ enum { MPP_OPTION_READER_BUFFER_KB = 112 };
 
 /* Global option id into buffer (*size bytes available, updated to the bytes written); 0 when
  * the option is set. Option 112: the first u32 is the stream reader's buffer size in KB. */
-int32_t UTGetGlobalOption(uint32_t id, void *buffer, uint32_t *size);
+int32_t UTGetGlobalOption(uint32_t id, void* buffer, uint32_t* size);
 
 /* ---- The file's path ------------------------------------------------------------------------ */
 
 typedef struct PathRecord {
-    uint64_t reserved;   /* set to 0 by the caller */
-    MppHandle path;      /* filled on success: the path, freed by the caller with SYSNativeFree */
-    uint64_t more[6];    /* host's own */
+    uint64_t reserved; /* set to 0 by the caller */
+    MppHandle path;    /* filled on success: the path, freed by the caller with SYSNativeFree */
+    uint64_t more[6];  /* host's own */
 } PathRecord;
 
 /* Fills record for the file object; 0 on success. */
-int32_t IOFillDPathNameA(StorageObject *file, PathRecord *record);
+int32_t IOFillDPathNameA(StorageObject* file, PathRecord* record);
 /* The NUL-terminated 8-bit file name (no directories) of a path handle; valid until the handle
  * is freed. */
-const char *UTGetFileNameFromPath(MppHandle path);
+const char* UTGetFileNameFromPath(MppHandle path);
 
 /* ---- Support filters ------------------------------------------------------------------------ */
 
 /* The block of routines a support filter hands back (six pointers; the filter calls the three
  * named below, in that order). Each takes (code, area). */
-typedef int32_t (*SupportRoutineFn)(uint32_t code, void *area);
+typedef int32_t (*SupportRoutineFn)(uint32_t code, void* area);
 enum {
     MPP_SUPPORT_READ_INPUT = 0, /* (MPP_SUPPORT_RUN_CODE, area): take in the input */
     MPP_SUPPORT_CONVERT = 1,    /* (0, area): convert it and write through the saved routines */
@@ -76,10 +76,9 @@ typedef struct SupportRoutineBlock {
 
 /* Opens a support filter for the byte range object input; 0 on success, non-zero when no
  * support filter is available for the range's format. */
-int32_t FAOpenSupportFilter(StorageObject *input, uint32_t code, SupportRoutineBlock *block,
-                            uint64_t *handle);
+int32_t FAOpenSupportFilter(StorageObject* input, uint32_t code, SupportRoutineBlock* block, uint64_t* handle);
 /* Ends the nested run: returns the ProcState the filter continues with. */
-void *FASwitchFilterContext(void *context_area, OutputRoutineTable *saved_routines);
+void* FASwitchFilterContext(void* context_area, OutputRoutineTable* saved_routines);
 void FACloseSupportFilter(uint64_t handle);
 
 #ifdef __cplusplus

@@ -34,32 +34,32 @@ enum {
 
 /* Routine IDs used by the filter. */
 enum {
-    SO_CHAR = 1,           /* SoRtn1 (character): one character; double-byte: lead * 256 + trail */
-    SO_SPECIAL = 2,        /* SoRtn2 (code): 13 ends a field; 0x101.. inside property layouts */
-    SO_BREAK = 5,          /* SoRtn5 (code, 0): MPP_BREAK_*; answer 1 to a record break: pause */
-    SO_VALUE = 9,          /* SoRtn9 (pointer): a field's typed value, null: no value */
-    SO_FIELDS_BEGIN = 13,  /* SoRtn13 (): open a section's field list */
-    SO_FIELDS_END = 17,    /* SoRtn17 (): close it */
-    SO_SECTION = 18,       /* SoRtn18 (2, 0, 0): begin a section */
-    SO_FATAL = 20,         /* SoRtn20 (code): MPP_FATAL_*; never returns */
-    SO_GROUP_BEGIN = 49,   /* SoRtn49 (tag, value, data): open a tagged group */
-    SO_GROUP_END = 50,     /* SoRtn50 (tag, value): close it */
-    SO_NAME = 51,          /* SoRtn51 (UTF-16 text, character set, length, out handle) */
-    SO_TYPED_PREFIX = 61,  /* SoRtn61 (2, 0, layout mask): precedes a typed property value */
-    SO_TYPED_VALUE = 62,   /* SoRtn62 (type, 0, pointer): 1 a u32, 4 an IEEE double */
-    SO_ITEM = 73,          /* SoRtn73 (0, item number, item count): embedded item */
-    SO_ITEM_KIND = 76,     /* SoRtn76 (14 or 22, item count, 84-byte record) */
-    SO_CHARSET = 90,       /* SoRtn90 (character set) of the text that follows */
-    SO_HOST_STRING = 97,   /* SoRtn97 (string ID): a value given as a host string */
-    SO_ATTRIBUTE = 99,     /* SoRtn99 (attribute, value, a, b): 84 date origin, 79 end of field def */
-    SO_FIELD_NAME = 100,   /* SoRtn100 (10, name handle, 1) */
-    SO_FIELD_KIND = 101,   /* SoRtn101 (first, second, third): the field kind codes */
-    SO_SECTION_NAME = 102, /* SoRtn102 (name handle, 1) */
-    SO_FIELD_BEGIN = 103,  /* SoRtn103 (): start of the next field value */
-    SO_DOC_CHARSET = 105,  /* SoRtn105 (character set, 0, 0): the document's character set */
-    SO_RUN = 129,          /* SoRtn129 (16-bit characters, count, character set) */
-    SO_BORROW = 131,       /* SoRtn131 (out buffer, capacity): borrow a host buffer, may be null */
-    SO_HAND_OVER = 132,    /* SoRtn132 (length, character set): hand the borrowed buffer over */
+    SO_CHAR = 1,            /* SoRtn1 (character): one character; double-byte: lead * 256 + trail */
+    SO_SPECIAL = 2,         /* SoRtn2 (code): 13 ends a field; 0x101.. inside property layouts */
+    SO_BREAK = 5,           /* SoRtn5 (code, 0): MPP_BREAK_*; answer 1 to a record break: pause */
+    SO_VALUE = 9,           /* SoRtn9 (pointer): a field's typed value, null: no value */
+    SO_FIELDS_BEGIN = 13,   /* SoRtn13 (): open a section's field list */
+    SO_FIELDS_END = 17,     /* SoRtn17 (): close it */
+    SO_SECTION = 18,        /* SoRtn18 (2, 0, 0): begin a section */
+    SO_FATAL = 20,          /* SoRtn20 (code): MPP_FATAL_*; never returns */
+    SO_GROUP_BEGIN = 49,    /* SoRtn49 (tag, value, data): open a tagged group */
+    SO_GROUP_END = 50,      /* SoRtn50 (tag, value): close it */
+    SO_NAME = 51,           /* SoRtn51 (UTF-16 text, character set, length, out handle) */
+    SO_TYPED_PREFIX = 61,   /* SoRtn61 (2, 0, layout mask): precedes a typed property value */
+    SO_TYPED_VALUE = 62,    /* SoRtn62 (type, 0, pointer): 1 a u32, 4 an IEEE double */
+    SO_ITEM = 73,           /* SoRtn73 (0, item number, item count): embedded item */
+    SO_ITEM_KIND = 76,      /* SoRtn76 (14 or 22, item count, 84-byte record) */
+    SO_CHARSET = 90,        /* SoRtn90 (character set) of the text that follows */
+    SO_HOST_STRING = 97,    /* SoRtn97 (string ID): a value given as a host string */
+    SO_ATTRIBUTE = 99,      /* SoRtn99 (attribute, value, a, b): 84 date origin, 79 end of field def */
+    SO_FIELD_NAME = 100,    /* SoRtn100 (10, name handle, 1) */
+    SO_FIELD_KIND = 101,    /* SoRtn101 (first, second, third): the field kind codes */
+    SO_SECTION_NAME = 102,  /* SoRtn102 (name handle, 1) */
+    SO_FIELD_BEGIN = 103,   /* SoRtn103 (): start of the next field value */
+    SO_DOC_CHARSET = 105,   /* SoRtn105 (character set, 0, 0): the document's character set */
+    SO_RUN = 129,           /* SoRtn129 (16-bit characters, count, character set) */
+    SO_BORROW = 131,        /* SoRtn131 (out buffer, capacity): borrow a host buffer, may be null */
+    SO_HAND_OVER = 132,     /* SoRtn132 (length, character set): hand the borrowed buffer over */
     SO_TEXT_ATTRIBUTE = 141 /* SoRtn141 (8, 2, 1 on / 0 off, 0) around a task name */
 };
 
@@ -97,36 +97,31 @@ enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_L
 typedef int32_t (*SoRtn1Fn)(uint32_t character, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn2Fn)(uint32_t code, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn5Fn)(uint32_t code, uint32_t zero, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn9Fn)(const void *value, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn9Fn)(const void* value, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn13Fn)(HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn17Fn)(HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn18Fn)(uint32_t a, uint32_t b, uint32_t c, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn20Fn)(uint32_t code, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn49Fn)(uint32_t tag, uint32_t value, const void *data, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn49Fn)(uint32_t tag, uint32_t value, const void* data, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn50Fn)(uint32_t tag, uint32_t value, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn51Fn)(const uint16_t *text, uint32_t charset, uint32_t length, MppHandle *out,
-                             HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn61Fn)(uint32_t two, uint32_t zero, uint32_t mask, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn62Fn)(uint32_t type, uint32_t zero, const void *value, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn73Fn)(uint32_t zero, uint32_t item, uint32_t count, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn76Fn)(uint32_t kind, uint32_t count, const void *record84, HostValue u1,
+typedef int32_t (*SoRtn51Fn)(const uint16_t* text, uint32_t charset, uint32_t length, MppHandle* out, HostValue u1,
                              HostValue u2);
+typedef int32_t (*SoRtn61Fn)(uint32_t two, uint32_t zero, uint32_t mask, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn62Fn)(uint32_t type, uint32_t zero, const void* value, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn73Fn)(uint32_t zero, uint32_t item, uint32_t count, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn76Fn)(uint32_t kind, uint32_t count, const void* record84, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn90Fn)(uint32_t charset, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn97Fn)(uint32_t string_id, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn99Fn)(uint32_t attribute, uint32_t value, uint32_t a, uint32_t b, HostValue u1,
-                             HostValue u2);
+typedef int32_t (*SoRtn99Fn)(uint32_t attribute, uint32_t value, uint32_t a, uint32_t b, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn100Fn)(uint32_t ten, MppHandle name, uint32_t one, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn101Fn)(uint32_t first, uint32_t second, uint32_t third, HostValue u1,
-                              HostValue u2);
+typedef int32_t (*SoRtn101Fn)(uint32_t first, uint32_t second, uint32_t third, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn102Fn)(MppHandle name, uint32_t one, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn103Fn)(HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn105Fn)(uint32_t charset, uint32_t a, uint32_t b, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn129Fn)(const uint16_t *chars, uint32_t count, uint32_t charset, HostValue u1,
-                              HostValue u2);
-typedef int32_t (*SoRtn131Fn)(uint16_t **buffer, uint32_t capacity, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn129Fn)(const uint16_t* chars, uint32_t count, uint32_t charset, HostValue u1, HostValue u2);
+typedef int32_t (*SoRtn131Fn)(uint16_t** buffer, uint32_t capacity, HostValue u1, HostValue u2);
 typedef int32_t (*SoRtn132Fn)(uint32_t length, uint32_t charset, HostValue u1, HostValue u2);
-typedef int32_t (*SoRtn141Fn)(uint32_t eight, uint32_t two, uint32_t on, uint32_t zero, HostValue u1,
-                              HostValue u2);
+typedef int32_t (*SoRtn141Fn)(uint32_t eight, uint32_t two, uint32_t on, uint32_t zero, HostValue u1, HostValue u2);
 
 /* The routine table: slot n - 1 holds SoRtn<n>. */
 typedef struct OutputRoutineTable {

@@ -44,9 +44,9 @@ enum {
 
 /* OpenChild kinds and the request each takes. */
 enum {
-    MPP_OPEN_RANGE = 8,    /* a byte range [begin, end) of a stream: OpenRangeRequest */
-    MPP_OPEN_STREAM = 11,  /* a stream of a storage, by name: OpenNameRequest */
-    MPP_OPEN_STORAGE = 12  /* a sub-storage of a storage, by name: OpenNameRequest */
+    MPP_OPEN_RANGE = 8,   /* a byte range [begin, end) of a stream: OpenRangeRequest */
+    MPP_OPEN_STREAM = 11, /* a stream of a storage, by name: OpenNameRequest */
+    MPP_OPEN_STORAGE = 12 /* a sub-storage of a storage, by name: OpenNameRequest */
 };
 
 enum { MPP_OPEN_NAME_SIZE = 256 };
@@ -54,28 +54,28 @@ enum { MPP_OPEN_NAME_SIZE = 256 };
 /* Kinds 11 and 12. The name is NUL-terminated 8-bit text; a UTF-16 name is narrowed to the low
  * byte of each unit ("\x05SummaryInformation" keeps its leading 0x05). */
 typedef struct OpenNameRequest {
-    StorageObject *parent;
+    StorageObject* parent;
     char name[MPP_OPEN_NAME_SIZE];
 } OpenNameRequest;
 
 /* Kind 8. The child is a stream object limited to [begin, end) of the parent stream. */
 typedef struct OpenRangeRequest {
-    StorageObject *parent;
+    StorageObject* parent;
     uint64_t begin;
     uint64_t end;
 } OpenRangeRequest;
 
-typedef int32_t (*StorageCloseFn)(StorageObject *self);
+typedef int32_t (*StorageCloseFn)(StorageObject* self);
 /* Reads up to capacity bytes; *count receives the number read, 0 at the end of the stream. */
-typedef int32_t (*StorageReadFn)(StorageObject *self, void *buffer, uint32_t capacity, uint32_t *count);
-typedef int32_t (*StorageSeekFn)(StorageObject *self, int32_t whence, uint32_t offset);
-typedef int32_t (*StorageTellFn)(StorageObject *self, uint32_t *position);
-typedef int32_t (*StorageQueryFn)(StorageObject *self, uint32_t code, uint32_t zero);
+typedef int32_t (*StorageReadFn)(StorageObject* self, void* buffer, uint32_t capacity, uint32_t* count);
+typedef int32_t (*StorageSeekFn)(StorageObject* self, int32_t whence, uint32_t offset);
+typedef int32_t (*StorageTellFn)(StorageObject* self, uint32_t* position);
+typedef int32_t (*StorageQueryFn)(StorageObject* self, uint32_t code, uint32_t zero);
 /* request points to an OpenNameRequest or an OpenRangeRequest by kind; last is always 1. */
-typedef int32_t (*StorageOpenChildFn)(StorageObject *self, StorageObject **child, uint32_t kind,
-                                      void *request, uint32_t last);
-typedef int32_t (*StorageSeek64Fn)(StorageObject *self, int32_t whence, uint64_t offset);
-typedef int32_t (*StorageTell64Fn)(StorageObject *self, uint64_t *position);
+typedef int32_t (*StorageOpenChildFn)(StorageObject* self, StorageObject** child, uint32_t kind, void* request,
+                                      uint32_t last);
+typedef int32_t (*StorageSeek64Fn)(StorageObject* self, int32_t whence, uint64_t offset);
+typedef int32_t (*StorageTell64Fn)(StorageObject* self, uint64_t* position);
 
 /* The operation table every StorageObject begins with. Seek64 and Tell64 may be null. */
 typedef struct StorageOps {

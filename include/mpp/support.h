@@ -50,10 +50,10 @@ typedef struct SupportFilterArea {
     OutputRoutineTable saved_routines;
     HostValue user1;
     HostValue user2;
-    void *owner; /* the ProcState */
+    void* owner; /* the ProcState */
     uint8_t zero1[16];
     uint8_t context[MPP_SUPPORT_CONTEXT_SIZE];
-    void *input; /* the range's StorageObject, then the filter's StreamReader over it */
+    void* input; /* the range's StorageObject, then the filter's StreamReader over it */
     uint16_t input_code;
     uint8_t zero2[6];
     SupportRoutineBlock block;

@@ -109,10 +109,10 @@ PYBIND11_MODULE(_mppfilter, m) {
         try {
             if (thrown) std::rethrow_exception(thrown);
         } catch (const mppfilter::Error& e) {
-            py::tuple args = py::make_tuple(static_cast<int>(e.category()), std::string(mppfilter::CategoryName(e.category())),
-                                            e.what(), e.file(), e.format(), e.cause(),
-                                            py::make_tuple(e.progress().sections, e.progress().records,
-                                                           e.progress().section));
+            py::tuple args =
+                py::make_tuple(static_cast<int>(e.category()), std::string(mppfilter::CategoryName(e.category())),
+                               e.what(), e.file(), e.format(), e.cause(),
+                               py::make_tuple(e.progress().sections, e.progress().records, e.progress().section));
             PyErr_SetObject(failure.ptr(), args.ptr());
         }
     });

@@ -85,14 +85,10 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
         const char* unit;
         bool estimated, elapsed;
     } cases[] = {
-        {8.0f, " hrs?", 8, "hrs", true, false},
-        {2.0, " days", 16, "days", false, false},
-        {1.0, " wk", 40, "wk", false, false},
-        {1.0, " mons", 160, "mons", false, false},
-        {90.0, " Mins", 1.5, "Mins", false, false},
-        {2.0, " edays", 48, "edays", false, true},
-        {30.0, " emins?", 0.5, "emins", true, true},
-        {uint32_t{3}, "h", 3, "h", false, false},
+        {8.0f, " hrs?", 8, "hrs", true, false},      {2.0, " days", 16, "days", false, false},
+        {1.0, " wk", 40, "wk", false, false},        {1.0, " mons", 160, "mons", false, false},
+        {90.0, " Mins", 1.5, "Mins", false, false},  {2.0, " edays", 48, "edays", false, true},
+        {30.0, " emins?", 0.5, "emins", true, true}, {uint32_t{3}, "h", 3, "h", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -114,10 +110,14 @@ TEST(Cells, ShownForms) {
         field.form = form;
         return mpp::host::MakeCell(field);
     };
-    const mppfilter::Cell money = shown(1234.5, mpp::host::ValueForm::kShownNumber, "\xC2\xA3" "1,234.50");
+    const mppfilter::Cell money = shown(1234.5, mpp::host::ValueForm::kShownNumber,
+                                        "\xC2\xA3"
+                                        "1,234.50");
     EXPECT_EQ(money.type, CellType::kReal);
     EXPECT_EQ(money.real(), 1234.5);
-    EXPECT_EQ(money.text, "\xC2\xA3" "1,234.50");
+    EXPECT_EQ(money.text,
+              "\xC2\xA3"
+              "1,234.50");
     EXPECT_EQ(money.number, "1234.5");
     EXPECT_FALSE(money.bare_number);
 
@@ -152,7 +152,9 @@ TEST(Cells, FilledInPlaceAsIfMadeAfresh) {
         ValueField(40.0, "$/hr", 1),
         ValueField(mpp::host::Date{2456973}),
         ValueField(8.0f, " hrs"),
-        shown(1234.5, mpp::host::ValueForm::kShownNumber, "\xC2\xA3" "1,234.50"),
+        shown(1234.5, mpp::host::ValueForm::kShownNumber,
+              "\xC2\xA3"
+              "1,234.50"),
         shown(14.0f, mpp::host::ValueForm::kShownText, "2 days?"),
         shown(1.0f, mpp::host::ValueForm::kShownText, "odd"),
     };
@@ -254,7 +256,9 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
 
     struct Events : mppfilter::Visitor {
         std::vector<std::string> seen;
-        void OnBegin(const mppfilter::FileInfo& file) override { seen.push_back("begin " + std::to_string(file.file_id)); }
+        void OnBegin(const mppfilter::FileInfo& file) override {
+            seen.push_back("begin " + std::to_string(file.file_id));
+        }
         void OnSectionBegin(const mppfilter::Section& section) override { seen.push_back(section.key); }
         void OnRecord(const mppfilter::Section&, const mppfilter::Row&) override { ++records; }
         void OnEnd(bool opened, bool complete) override {
@@ -330,8 +334,8 @@ TEST_F(Reading, ErrorsCarryTheirCategory) {
         {"missing", (dir_ / "missing.mpp").string(), 0, ErrorCategory::kUnreadable, "No such file or directory", ""},
         {"a directory", dir_.string(), 0, ErrorCategory::kUnreadable, "Is a directory", ""},
         {"text", Write("notes.mpp", "not a project\n"), 0, ErrorCategory::kNotProject, "not an OLE2", ""},
-        {"no project storage", project("other.mpp", "Workbook", 0), 0, ErrorCategory::kNotProject,
-         "no project storage", ""},
+        {"no project storage", project("other.mpp", "Workbook", 0), 0, ErrorCategory::kNotProject, "no project storage",
+         ""},
         {"protected", project("locked.mpp", "   114", 1), 0, ErrorCategory::kPassword, "password-protected",
          "Microsoft Project 2010 (1228)"},
         {"2007 file read as 2000", project("p2007.mpp", "   112", 0), 1224, ErrorCategory::kVersionMismatch,
@@ -339,24 +343,24 @@ TEST_F(Reading, ErrorsCarryTheirCategory) {
     };
     // Read whole, or read and discarded: the same error.
     for (const Case& c : cases)
-    for (const bool discard : {false, true}) {
-        SCOPED_TRACE(std::string(c.what) + (discard ? ", discarded" : ""));
-        try {
-            mppfilter::Options options;
-            options.file_id = c.file_id;
-            if (discard)
-                reader_.Discard(c.path, options);
-            else
-                reader_.Read(c.path, options);
-            ADD_FAILURE() << "no error";
-        } catch (const mppfilter::Error& e) {
-            EXPECT_EQ(e.category(), c.category);
-            EXPECT_NE(e.cause().find(c.cause), std::string::npos) << e.cause();
-            EXPECT_EQ(e.file(), c.path);
-            EXPECT_EQ(e.format(), c.format);
-            EXPECT_EQ(std::string(e.what()), c.path + ": " + (c.format.empty() ? "" : c.format + ": ") + e.cause());
+        for (const bool discard : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (discard ? ", discarded" : ""));
+            try {
+                mppfilter::Options options;
+                options.file_id = c.file_id;
+                if (discard)
+                    reader_.Discard(c.path, options);
+                else
+                    reader_.Read(c.path, options);
+                ADD_FAILURE() << "no error";
+            } catch (const mppfilter::Error& e) {
+                EXPECT_EQ(e.category(), c.category);
+                EXPECT_NE(e.cause().find(c.cause), std::string::npos) << e.cause();
+                EXPECT_EQ(e.file(), c.path);
+                EXPECT_EQ(e.format(), c.format);
+                EXPECT_EQ(std::string(e.what()), c.path + ": " + (c.format.empty() ? "" : c.format + ": ") + e.cause());
+            }
         }
-    }
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
     try {
         mppfilter::Reader missing((dir_ / "nothing.so").string());
@@ -398,7 +402,10 @@ TEST_F(Reading, VisitorExceptionReachesTheCaller) {
 // category and tells how far it got, the visitor has its end, and nothing is left held.
 TEST_F(Reading, OutOfMemoryTellsHowFarReadingGot) {
     struct Ends : mppfilter::Visitor {
-        void OnEnd(bool, bool complete) override { completes += complete; ++ends; }
+        void OnEnd(bool, bool complete) override {
+            completes += complete;
+            ++ends;
+        }
         int ends = 0, completes = 0;
     };
     const uint64_t handles = mpp::host::LiveHandleCount();

@@ -18,7 +18,7 @@ std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& reco
     meta.zeros(16);
     Bytes data;
     for (const std::vector<uint8_t>& record : records) {
-        meta.u32(1)                                  // slot flags
+        meta.u32(1)                                   // slot flags
             .u32(static_cast<uint32_t>(data.size()))  // record offset in "FixedData"
             .zeros(26);
         data.raw(record);
@@ -42,8 +42,8 @@ std::vector<uint8_t> HyperlinkData(std::u16string_view text, std::u16string_view
     uint32_t kind = 0;
     for (std::u16string_view part : {text, address, sub_address}) {
         b.u32(static_cast<uint32_t>(2 * (part.size() + 1)))  // text length in bytes
-            .u32(kind++)                                      // entry kind
-            .u32(12)                                          // header size
+            .u32(kind++)                                     // entry kind
+            .u32(12)                                         // header size
             .utf16(part);
     }
     return b.put_u32_at(0, static_cast<uint32_t>(b.size()));

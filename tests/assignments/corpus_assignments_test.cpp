@@ -196,13 +196,15 @@ TEST_F(AssignmentCorpus, MatchesTheXmlExport) {
         const mpp::host::Document::Table* table = read.document.Find("assignments");
         if (table == nullptr) {
             if (!theirs.empty())
-                all.push_back({file, "(section)", "", "no assignment section", std::to_string(theirs.size()) + " assignments"});
+                all.push_back(
+                    {file, "(section)", "", "no assignment section", std::to_string(theirs.size()) + " assignments"});
             return;
         }
         ++compared_files;
         size_t empty_rows = 0;
         const std::vector<Assignment> ours = FromTable(*table, &empty_rows);
-        if (empty_rows != 0) all.push_back({file, "(row)", "", std::to_string(empty_rows) + " rows without fields", ""});
+        if (empty_rows != 0)
+            all.push_back({file, "(row)", "", std::to_string(empty_rows) + " rows without fields", ""});
 
         // The pairs as multisets; within a pair, the assignments in the order of their texts.
         std::multimap<std::string, const Assignment*> mine, xml_side;
@@ -273,7 +275,9 @@ TEST_F(AssignmentCorpus, EveryExportedAssignmentArrivesOnceWithItsTask) {
             const std::string resource_id = assignments.Cell(i, "Resource ID");
             auto resource = resource_id.empty() ? std::nullopt : resources.RowWhere("ID", resource_id);
             ours.insert(uid + " " + (task ? tasks.Cell(*task, "Unique ID") : "no task") + " " +
-                        (resource_id.empty() ? "-65535" : resource ? resources.Cell(*resource, "Unique ID") : "?"));
+                        (resource_id.empty() ? "-65535"
+                         : resource          ? resources.Cell(*resource, "Unique ID")
+                                             : "?"));
         }
         ++files;
         std::vector<std::string> missing, extra;
@@ -281,7 +285,8 @@ TEST_F(AssignmentCorpus, EveryExportedAssignmentArrivesOnceWithItsTask) {
         std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
         EXPECT_TRUE(missing.empty()) << file << ": " << missing.size() << " exported assignments not delivered, first "
                                      << missing.front();
-        EXPECT_TRUE(extra.empty()) << file << ": " << extra.size() << " assignments not exported, first " << extra.front();
+        EXPECT_TRUE(extra.empty()) << file << ": " << extra.size() << " assignments not exported, first "
+                                   << extra.front();
     });
     EXPECT_GT(files, 90u);
     EXPECT_GT(unassigned, 4000u);

@@ -81,8 +81,7 @@ TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
 struct Format {
     uint16_t file_id;
     int task, resource, start, finish, start2, finish2, assignment_delay, leveling_delay, cost_rate, baseline_start,
-        baseline_finish, units, work, actual, amount_a, amount_b, baseline_work, cost, cost_a, cost_b,
-        baseline_cost;
+        baseline_finish, units, work, actual, amount_a, amount_b, baseline_work, cost, cost_a, cost_b, baseline_cost;
     uint32_t size;
 };
 
@@ -141,8 +140,9 @@ std::vector<uint8_t> FormatRecord(const Format& f, uint32_t unique_id, uint32_t 
 void ExpectEveryFieldFromItsOffset(const Format& f) {
     Harness h;
     // The second record's resource has a unique ID above 16 bits, the third has none.
-    OpenAssignments(h, f.file_id,
-                    FixedDataStreams({FormatRecord(f, 4, 2), FormatRecord(f, 5, 0x12345), FormatRecord(f, 6, 0xFFFF0001)}));
+    OpenAssignments(
+        h, f.file_id,
+        FixedDataStreams({FormatRecord(f, 4, 2), FormatRecord(f, 5, 0x12345), FormatRecord(f, 6, 0xFFFF0001)}));
     ASSERT_EQ(ReadNext(h), 4u);
     const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
     EXPECT_EQ(a.assignment_uid, 4u);
@@ -197,8 +197,8 @@ TEST(AssignmentPercentComplete, IsWholePercentTruncatedAndZeroWithoutWork) {
         int32_t percent;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{0.0, 5.0, 0}, Case{3.0, 1.0, 33}, Case{4.0, 4.0, 100}, Case{nan, 1.0, 0},
-                          Case{1.0, 1e300, 0}}) {
+    for (const Case& c :
+         {Case{0.0, 5.0, 0}, Case{3.0, 1.0, 33}, Case{4.0, 4.0, 100}, Case{nan, 1.0, 0}, Case{1.0, 1e300, 0}}) {
         AssignmentRecord a{};
         cells::SetDouble(&a.work, c.work);
         cells::SetDouble(&a.actual_work, c.actual);

@@ -56,13 +56,13 @@ std::vector<uint32_t> Keys(Harness& h, std::vector<uint32_t>* tasks = nullptr) {
 
 TEST(AssignmentFixFix, RecordSizesAndEmptySlots) {
     const std::vector<uint8_t> records = Concat({
-        Record(238, 1, 1, ~40u),       // word 200 is no chain reference: 238 bytes long
-        Record(204, 2, ~76u),          // and the next starts as a 204-byte record again
-        Record(204, 3, 0),             // an empty slot
-        Record(238, 4, 0, ~112u),      // word 200 of 0 in a 238-byte record with its list at 234
-        Record(238, 5, 1, 0),          // an empty 238-byte slot
-        Record(204, 6, 0xFFFFFFFF),    // a record without an item list
-        Record(204, 0xFFFFFFFF, ~40u), // the end of the records
+        Record(238, 1, 1, ~40u),        // word 200 is no chain reference: 238 bytes long
+        Record(204, 2, ~76u),           // and the next starts as a 204-byte record again
+        Record(204, 3, 0),              // an empty slot
+        Record(238, 4, 0, ~112u),       // word 200 of 0 in a 238-byte record with its list at 234
+        Record(238, 5, 1, 0),           // an empty 238-byte slot
+        Record(204, 6, 0xFFFFFFFF),     // a record without an item list
+        Record(204, 0xFFFFFFFF, ~40u),  // the end of the records
         Record(204, 8, ~40u),
     });
     Harness h;
@@ -90,31 +90,33 @@ TEST(AssignmentFixFix, NoRecordsWithoutTheDeferredStream) {
 // One 238-byte record with every field the layout reads, and an item list with custom text 1.
 TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     DeferStream defer(kDeferSize);
-    defer.Chain({36}, Utf16(u"Custom"));                             // the text
+    defer.Chain({36}, Utf16(u"Custom"));                                 // the text
     defer.Chain({108}, ItemList().U32(79, ~36u).U32(149, 900).bytes());  // custom text 1, duration 1
     Bytes r;
-    r.u32(7)               // key
-        .u32(0x80000)      // flag word 0
-        .u32(0x2001)       // flag word 1
-        .u32(0x3)          // flag word 2
-        .u32(12)           // task
-        .u32(0xFFFF0001)   // resource: none
-        .u16(4800)         // start time
-        .u16(11692)        // start day
-        .u16(10200)        // finish time
-        .u16(11703)        // finish day
+    r.u32(7)              // key
+        .u32(0x80000)     // flag word 0
+        .u32(0x2001)      // flag word 1
+        .u32(0x3)         // flag word 2
+        .u32(12)          // task
+        .u32(0xFFFF0001)  // resource: none
+        .u16(4800)        // start time
+        .u16(11692)       // start day
+        .u16(10200)       // finish time
+        .u16(11703)       // finish day
         .zeros(4)
-        .u32(1200)         // delay 1
-        .u16(7)            // delay unit
-        .u32(2400)         // delay 2
+        .u32(1200)  // delay 1
+        .u16(7)     // delay unit
+        .u32(2400)  // delay 2
         .zeros(16)
-        .at(62).u16(2)     // cost rate table
-        .u16(4801)         // baseline start time
-        .u16(11600)        // baseline start day
-        .u16(10201)        // baseline finish time
-        .u16(11610)        // baseline finish day
+        .at(62)
+        .u16(2)      // cost rate table
+        .u16(4801)   // baseline start time
+        .u16(11600)  // baseline start day
+        .u16(10201)  // baseline finish time
+        .u16(11610)  // baseline finish day
         .zeros(8)
-        .at(80).u32(10000);  // units
+        .at(80)
+        .u32(10000);  // units
     // The 48-bit amounts: 84 work, 90 C, 96 actual, 102 E, 108 B, 114 A, 120 D, 126 baseline work,
     // 132 cost, 138 cost A, 144 cost B, 150 cost C, 156 cost E, 162 baseline cost; a high part
     // that the layout drops.

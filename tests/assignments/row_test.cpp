@@ -55,8 +55,8 @@ void ExpectCells(const std::vector<ColumnCase>& cases) {
     for (const ColumnCase& c : cases) {
         AssignmentRows rows(c.setup.file_id);
         Prepare(rows, c.setup);
-        EXPECT_EQ(rows.Cell(c.column), c.cell) << c.what << " (FileId " << c.setup.file_id << ", column " << c.column
-                                               << ")";
+        EXPECT_EQ(rows.Cell(c.column), c.cell)
+            << c.what << " (FileId " << c.setup.file_id << ", column " << c.column << ")";
     }
 }
 
@@ -68,8 +68,8 @@ TEST(AssignmentRow, HasTheColumnsOfItsVersionEachBegunOnce) {
         uint16_t file_id;
         size_t columns;
     };
-    for (const Case& c : {Case{1223, 166}, Case{1224, 166}, Case{1225, 166}, Case{1226, 246}, Case{1228, 266},
-                          Case{1233, 266}}) {
+    for (const Case& c :
+         {Case{1223, 166}, Case{1224, 166}, Case{1225, 166}, Case{1226, 246}, Case{1228, 266}, Case{1233, 266}}) {
         AssignmentRows rows(c.file_id);
         Prepare(rows, {c.file_id, nullptr});
         EXPECT_EQ(rows.announced(), c.columns) << c.file_id;
@@ -127,11 +127,14 @@ TEST(AssignmentRow, AnAssignmentWithoutAResource) {
         {"no summary entry: no name", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 2, ""},
         {"no resource ID", {1228, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 3, ""},
         {"still its task", {1223, [](AssignmentRecord& a) { a.resource_uid = 0xFFFF0001; }}, 1, "Task"},
-        {"a work resource's units", {1228, [](AssignmentRecord& a) {
-                                         a.resource_uid = 0xFFFF0001;
-                                         Double(a.units, 10000.0);
-                                     }},
-         40, "100%"},
+        {"a work resource's units",
+         {1228,
+          [](AssignmentRecord& a) {
+              a.resource_uid = 0xFFFF0001;
+              Double(a.units, 10000.0);
+          }},
+         40,
+         "100%"},
     });
     // A summary entry that has the marker gives its name.
     AssignmentRows rows(1228);
@@ -154,10 +157,14 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
         {"material resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1; }}, 219, "Material"},
         {"unique ID as stored, 1226", {1226, nullptr}, 220, "5"},
         {"unique ID as stored, 1233", {1233, nullptr}, 220, "5"},
-        {"the resource's overtime work", {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }}, 21,
+        {"the resource's overtime work",
+         {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }},
+         21,
          "6 hrs"},
         {"FixFix overtime work instead", {1223, [](AssignmentRecord& a) { U32(a.overtime_work, 9); }}, 21, "9 hrs"},
-        {"FixFix actual overtime cost, in hundredths", {1223, [](AssignmentRecord& a) { U32(a.actual_overtime_cost, 8); }}, 30,
+        {"FixFix actual overtime cost, in hundredths",
+         {1223, [](AssignmentRecord& a) { U32(a.actual_overtime_cost, 8); }},
+         30,
          "0.08"},
     });
 }
@@ -166,30 +173,45 @@ TEST(AssignmentRow, Days) {
     ExpectCells({
         {"start day 0 is NA", {1228, [](AssignmentRecord& a) { a.start.day = 0; }}, 6, "NA"},
         {"finish day 0 is a day", {1228, [](AssignmentRecord& a) { a.finish.day = 0; }}, 7, "1983-12-31"},
-        {"the project summary task's: no start", {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.task_uid = 0; }},
-         6, "NA"},
+        {"the project summary task's: no start",
+         {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.task_uid = 0; }},
+         6,
+         "NA"},
         {"start", {1228, [](AssignmentRecord& a) { a.start.day = 11692; }}, 6, "2016-01-04"},
         {"actual start once work has begun: the start, not the second day",
          {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.start_day2 = 11700, a.percent_work_complete = 1; }},
-         13, "2016-01-04"},
+         13,
+         "2016-01-04"},
         {"no actual start before work has begun",
-         {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.start_day2 = 11692; }}, 13, "NA"},
+         {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.start_day2 = 11692; }},
+         13,
+         "NA"},
         {"FixFix actual finish at 10000",
-         {1223, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 10000; }},
-         16, "2016-01-15"},
+         {1223,
+          [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 10000; }},
+         16,
+         "2016-01-15"},
         {"FixFix no actual finish at 9999",
-         {1223, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 9999; }},
-         16, "NA"},
+         {1223,
+          [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 9999; }},
+         16,
+         "NA"},
         {"FixedMeta actual finish at 100",
-         {1228, [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
-         16, "2016-01-15"},
+         {1228,
+          [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
+         16,
+         "2016-01-15"},
         {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 0; }}, 56, "1983-12-31"},
         {"custom finish 10 missing", {1228, nullptr}, 85, "NA"},
         {"baseline 1 start", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 187, "2016-01-04"},
-        {"baseline 1 start again at 246", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 246,
+        {"baseline 1 start again at 246",
+         {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }},
+         246,
          "2016-01-04"},
-        {"baseline 10 finish again at 265", {1233, [](AssignmentRecord& a) { a.baseline_n_finish_day[9] = 11703; }},
-         265, "2016-01-15"},
+        {"baseline 10 finish again at 265",
+         {1233, [](AssignmentRecord& a) { a.baseline_n_finish_day[9] = 11703; }},
+         265,
+         "2016-01-15"},
     });
 }
 
@@ -199,7 +221,9 @@ TEST(AssignmentRow, UnitsAndWork) {
         // Units are stored in hundredths of a percent, work in thousandths of a minute.
         {"work resource", {1228, [](AssignmentRecord& a) { Double(a.units, 25000.0); }}, 40, "250%"},
         {"work resource, repeated", {1228, [](AssignmentRecord& a) { Double(a.units, 25000.0); }}, 44, "250%"},
-        {"work resource, a fraction of a percent", {1226, [](AssignmentRecord& a) { Double(a.units, 3333.0); }}, 40,
+        {"work resource, a fraction of a percent",
+         {1226, [](AssignmentRecord& a) { Double(a.units, 3333.0); }},
+         40,
          "33.33%"},
         {"FixFix work resource", {1223, [](AssignmentRecord& a) { U32(a.units, 10000); }}, 40, "100%"},
         {"FixFix units stay whole percent", {1225, [](AssignmentRecord& a) { U32(a.units, 7550); }}, 44, "76%"},
@@ -208,20 +232,31 @@ TEST(AssignmentRow, UnitsAndWork) {
         {"remaining work", {1226, [](AssignmentRecord& a) { Double(a.remaining_work, 3600000.0); }}, 20, "60 hrs"},
         {"regular work", {1224, [](AssignmentRecord& a) { Double(a.regular_work, 480000.0); }}, 24, "8 hrs"},
         {"FixFix work in whole hours", {1223, [](AssignmentRecord& a) { U32(a.work, 12000000); }}, 9, "200 hrs"},
-        {"FixFix work rounded to the hour", {1223, [](AssignmentRecord& a) { U32(a.remaining_work, 90000); }}, 20,
+        {"FixFix work rounded to the hour",
+         {1223, [](AssignmentRecord& a) { U32(a.remaining_work, 90000); }},
+         20,
          "2 hrs"},
-        {"material without a label counts in percent", {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
-         40, "250%"},
-        {"material without a label: work in hours", {1228, [](AssignmentRecord& a) { Double(a.work, 4.0); }, material},
-         9, "4 hrs"},
+        {"material without a label counts in percent",
+         {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
+         40,
+         "250%"},
+        {"material without a label: work in hours",
+         {1228, [](AssignmentRecord& a) { Double(a.work, 4.0); }, material},
+         9,
+         "4 hrs"},
         {"material without a label: baseline 3 work in hours",
-         {1228, [](AssignmentRecord& a) { Double(a.baseline_n_work[2], 4.0); }, material}, 179, "4 hrs"},
+         {1228, [](AssignmentRecord& a) { Double(a.baseline_n_work[2], 4.0); }, material},
+         179,
+         "4 hrs"},
         {"the project summary task's: no units", {1228, [](AssignmentRecord& a) { a.task_uid = 0; }}, 40, ""},
-        {"custom duration without the estimate mark", {1228, [](AssignmentRecord& a) {
-                                                           a.custom_duration[0] = 900;
-                                                           a.custom_duration_unit[0] = 5;
-                                                       }},
-         66, "1.5 hrs"},
+        {"custom duration without the estimate mark",
+         {1228,
+          [](AssignmentRecord& a) {
+              a.custom_duration[0] = 900;
+              a.custom_duration_unit[0] = 5;
+          }},
+         66,
+         "1.5 hrs"},
         {"work variance", {1228, [](AssignmentRecord& a) { Double(a.work_variance, -120000.0); }}, 25, "-2 hrs"},
     });
     // A material resource with a unit label: the quantity in its unit (hundredths are stored).
@@ -234,13 +269,17 @@ TEST(AssignmentRow, UnitsAndWork) {
     for (const uint16_t file_id : {uint16_t{1228}, uint16_t{1223}}) {
         AssignmentRows rows(file_id);
         const bool fixed_meta = file_id != 1223;
-        Prepare(rows, {file_id, [&](AssignmentRecord& a) {
+        Prepare(rows, {file_id,
+                       [&](AssignmentRecord& a) {
                            if (fixed_meta)
                                Double(a.units, 250.0);
                            else
                                U32(a.units, 250);
                            a.work = {};
-                           if (fixed_meta) Double(a.work, 3.0); else U32(a.work, 3);
+                           if (fixed_meta)
+                               Double(a.work, 3.0);
+                           else
+                               U32(a.work, 3);
                        },
                        labelled(rows)});
         const std::vector<std::string> cells = rows.Row();
@@ -298,11 +337,17 @@ TEST(AssignmentRow, BudgetColumns) {
 
 TEST(AssignmentRow, FlagsTextsAndCodes) {
     ExpectCells({
-        {"FixFix flag 1 is bit 13 of word 1", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }}, 86, "Yes"},
+        {"FixFix flag 1 is bit 13 of word 1",
+         {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }},
+         86,
+         "Yes"},
         {"FixFix flag 9 is bit 21", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 21; }}, 94, "Yes"},
         {"FixFix flag 10 is bit 12", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 12; }}, 95, "Yes"},
         {"FixFix flag 11 is bit 0 of word 2", {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1; }}, 96, "Yes"},
-        {"FixFix flag 20 is bit 9 of word 2", {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1u << 9; }}, 105, "Yes"},
+        {"FixFix flag 20 is bit 9 of word 2",
+         {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1u << 9; }},
+         105,
+         "Yes"},
         {"FixFix flag 2 clear", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }}, 87, "No"},
         {"FixedMeta flag 11", {1228, [](AssignmentRecord& a) { a.custom_flag[10] = 1; }}, 96, "Yes"},
         {"FixedMeta flag, bit 0 only", {1228, [](AssignmentRecord& a) { a.custom_flag[0] = 2; }}, 86, "No"},
@@ -312,12 +357,18 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
         {"hyperlink target", {1228, nullptr}, 34, ""},
         {"work contour 0", {1228, nullptr}, 45, "Flat"},
         {"FixFix priority 4 as its text", {1223, nullptr}, 11, "Medium"},
-        {"a work contour beyond the eight is its number", {1228, [](AssignmentRecord& a) { a.work_contour = 9; }}, 45,
+        {"a work contour beyond the eight is its number",
+         {1228, [](AssignmentRecord& a) { a.work_contour = 9; }},
+         45,
          "9"},
-        {"delay in elapsed hours", {1228, [](AssignmentRecord& a) { a.assignment_delay = 1200, a.delay_unit = 6; }}, 39,
+        {"delay in elapsed hours",
+         {1228, [](AssignmentRecord& a) { a.assignment_delay = 1200, a.delay_unit = 6; }},
+         39,
          "2 ehrs"},
         {"delay in days", {1228, [](AssignmentRecord& a) { a.leveling_delay = 9600, a.delay_unit = 7; }}, 42, "2 days"},
-        {"delay in the project's format", {1228, [](AssignmentRecord& a) { a.leveling_delay = 4800, a.delay_unit = 21; }}, 42,
+        {"delay in the project's format",
+         {1228, [](AssignmentRecord& a) { a.leveling_delay = 4800, a.delay_unit = 21; }},
+         42,
          "1 day"},
         {"always yes", {1228, nullptr}, 38, "Yes"},
     });

@@ -25,9 +25,10 @@ constexpr uint32_t kStandardAt = 4;
 constexpr uint32_t kNightAt = kStandardAt + 36;
 std::vector<uint8_t> NameChains() {
     mpp::fixtures::Bytes b;
-    b.u32(0)                       // not part of any chain
-        .at(kStandardAt).u32(0)    // next block: none
-        .u32(16)                   // payload length
+    b.u32(0)  // not part of any chain
+        .at(kStandardAt)
+        .u32(0)   // next block: none
+        .u32(16)  // payload length
         .utf16(u"Standard", false)
         .pad_to(kNightAt)
         .u32(0)
@@ -62,8 +63,8 @@ TEST(CalendarList, TheFirstRecordOfAUniqueIdGivesItsBaseAndName) {
         {2, 1, 0},                       // no name reference
         {3, 1, 0xFFFFFFFFu},             // no name reference either
         {4, 2, ~kNightAt},
-        {4, 9, ~kStandardAt},            // a second record of 4: neither its base nor its name
-        {2, 7, ~kNightAt},               // nor a later record's name where the first had none
+        {4, 9, ~kStandardAt},  // a second record of 4: neither its base nor its name
+        {2, 7, ~kNightAt},     // nor a later record's name where the first had none
     };
     // Enough further IDs, in descending order, that a lookup has to search.
     for (uint32_t k = 1000; k > 900; --k) records.push_back({k, k, 0});
@@ -79,9 +80,15 @@ TEST(CalendarList, TheFirstRecordOfAUniqueIdGivesItsBaseAndName) {
         std::u16string base_name;
     };
     const Case cases[] = {
-        {1, 0xFFFFFFFFu, u"Standard", u""}, {2, 1, u"", u"Standard"}, {3, 1, u"", u"Standard"},
-        {4, 2, u"Night", u""},              {901, 901, u"", u""},     {1000, 1000, u"", u""},
-        {5, 0, u"-", u""},                  {900, 0, u"-", u""},      {0xFFFFFFFFu, 0, u"-", u""},
+        {1, 0xFFFFFFFFu, u"Standard", u""},
+        {2, 1, u"", u"Standard"},
+        {3, 1, u"", u"Standard"},
+        {4, 2, u"Night", u""},
+        {901, 901, u"", u""},
+        {1000, 1000, u"", u""},
+        {5, 0, u"-", u""},
+        {900, 0, u"-", u""},
+        {0xFFFFFFFFu, 0, u"-", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unique_id);

@@ -46,8 +46,8 @@ struct Calendars {
     uint16_t file_id;
     std::vector<Record> records;
     std::vector<NameEntry> names;
-    int64_t stated_names = -1;  // the "VarMeta" count; -1: as many as there are
-    int64_t stated_slots = -1;  // the "FixedMeta" count; -1: as many as there are
+    int64_t stated_names = -1;            // the "VarMeta" count; -1: as many as there are
+    int64_t stated_slots = -1;            // the "FixedMeta" count; -1: as many as there are
     std::vector<std::string> guids = {};  // "Fixed2Data" GUID of each slot; none: no Fixed2 streams
 };
 
@@ -172,8 +172,8 @@ Calendars TwoBasesAndAResourceCalendar(uint16_t file_id) {
 }
 
 TEST(CalendarTable, TaskAndResourceRowsReadTheSameCalendars) {
-    for (uint16_t file_id : {uint16_t{MPP_FILEID_PROJECT2007}, uint16_t{MPP_FILEID_PROJECT2010},
-                             uint16_t{MPP_FILEID_PROJECT2013}}) {
+    for (uint16_t file_id :
+         {uint16_t{MPP_FILEID_PROJECT2007}, uint16_t{MPP_FILEID_PROJECT2010}, uint16_t{MPP_FILEID_PROJECT2013}}) {
         SCOPED_TRACE(file_id);
         TaskRows rows(file_id, CalendarFile(TwoBasesAndAResourceCalendar(file_id)));
         ASSERT_EQ(rows.open_result(), 0);
@@ -182,8 +182,8 @@ TEST(CalendarTable, TaskAndResourceRowsReadTheSameCalendars) {
             const char* name;
             const char* guid;
         };
-        for (Case c : {Case{1, "Standard", kStandardGuid}, Case{2, "Night Shift", kNightGuid},
-                       Case{3, "Crane", kCraneGuid}}) {
+        for (Case c :
+             {Case{1, "Standard", kStandardGuid}, Case{2, "Night Shift", kNightGuid}, Case{3, "Crane", kCraneGuid}}) {
             SCOPED_TRACE(c.calendar);
             const TaskCells task = TaskCalendar(rows, c.calendar);
             EXPECT_EQ(task.name, c.name);
@@ -226,7 +226,9 @@ TEST(CalendarTable, WhichRecordAndWhichEntryOfAUniqueIdDecide) {
     const Case cases[] = {
         {"FileId 1228: the first record with a base, the last slot, the first name entry",
          {MPP_FILEID_PROJECT2010, {{5, 0}, {5, 2}, {5, 1}, {1, 0xFFFFFFFF}, {2, 0xFFFFFFFF}}, names},
-         {{5, true, 2, 2, "", "Night"}, {1, true, 0xFFFFFFFF, 3, "Standard", ""}, {2, true, 0xFFFFFFFF, 4, "Night", ""}}},
+         {{5, true, 2, 2, "", "Night"},
+          {1, true, 0xFFFFFFFF, 3, "Standard", ""},
+          {2, true, 0xFFFFFFFF, 4, "Night", ""}}},
         {"FileId 1233: the same in its word order",
          {MPP_FILEID_PROJECT2013, {{5, 0}, {5, 2}, {5, 1}, {1, 0}, {2, 0}}, names},
          {{5, true, 2, 2, "", "Night"}, {1, true, 0, 3, "Standard", ""}}},
@@ -234,7 +236,9 @@ TEST(CalendarTable, WhichRecordAndWhichEntryOfAUniqueIdDecide) {
          {MPP_FILEID_PROJECT2000,
           {{7, 1, 0x100}, {5, 0}, {5, 2}, {6, 2}},
           {{1, 0x0001, u"no name bit"}, {1, 0x0101, u"Standard"}, {2, 0x0100, u"Night"}}},
-         {{5, true, 0, 2, "", ""}, {6, true, 2, 3, "", "Night"}, {7, false, 0, 0, "", ""},
+         {{5, true, 0, 2, "", ""},
+          {6, true, 2, 3, "", "Night"},
+          {7, false, 0, 0, "", ""},
           {1, false, 0, 0, "Standard", ""}}},
         {"name entries past the stated count are left over from earlier saves",
          {MPP_FILEID_PROJECT2010, {{5, 2}}, {{1, 1, u"Standard"}, {2, 1, u"Night"}}, 1},

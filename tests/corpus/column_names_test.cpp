@@ -55,8 +55,7 @@ std::optional<std::string> Expected(const MspdiRecord& r, const NamedColumn& c) 
         case Conversion::kDay:
             if (!present) return std::nullopt;
             return XmlDate(xml);
-        case Conversion::kText:
-            return xml;
+        case Conversion::kText: return xml;
     }
     return std::nullopt;
 }
@@ -128,7 +127,8 @@ TEST(ColumnNames, EachNamedColumnShowsItsField) {
                 auto row = table.RowWhere("Unique ID", r.Get("UID"));
                 std::optional<std::string> expected = Expected(r, c);
                 if (row && expected)
-                    tallies[i].Compare(file + " UID " + r.Get("UID"), read.file_id, table.Cell(*row, c.column), *expected);
+                    tallies[i].Compare(file + " UID " + r.Get("UID"), read.file_id, table.Cell(*row, c.column),
+                                       *expected);
             }
         }
     }

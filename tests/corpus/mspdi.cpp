@@ -145,9 +145,9 @@ std::string LagText(const MspdiProject& project, long lag, int format) {
         const char* one;
         const char* many;
     };
-    const Unit units[] = {{3, 10, "min", "mins"},    {4, 10, "emin", "emins"},       {5, 600, "hr", "hrs"},
-                          {6, 600, "ehr", "ehrs"},   {7, day, "day", "days"},        {8, 14400, "eday", "edays"},
-                          {9, week, "wk", "wks"},    {10, 100800, "ewk", "ewks"},    {11, month, "mon", "mons"},
+    const Unit units[] = {{3, 10, "min", "mins"},       {4, 10, "emin", "emins"},    {5, 600, "hr", "hrs"},
+                          {6, 600, "ehr", "ehrs"},      {7, day, "day", "days"},     {8, 14400, "eday", "edays"},
+                          {9, week, "wk", "wks"},       {10, 100800, "ewk", "ewks"}, {11, month, "mon", "mons"},
                           {12, 432000, "emon", "emons"}};
     for (const Unit& u : units) {
         if (u.format != format) continue;

@@ -39,7 +39,8 @@ TEST(Mspdi, CustomFieldsBaselinesAndPairs) {
     // A 2000 save pairs with the nearest later export of its category.
     EXPECT_EQ(fs::path(PairedMspdi((kGenerated / "task-text" / "task-text-project2000-mpp9.mpp").string())).filename(),
               "task-text-project2003-mspdi.xml");
-    std::optional<MspdiProject> b = ReadMspdi((kGenerated / "task-baselines" / "task-baselines-project2010-mspdi.xml").string());
+    std::optional<MspdiProject> b =
+        ReadMspdi((kGenerated / "task-baselines" / "task-baselines-project2010-mspdi.xml").string());
     ASSERT_TRUE(b);
     bool baseline1 = false;
     for (const MspdiRecord& t : b->tasks) baseline1 = baseline1 || t.fields.count("Baseline1.Cost") != 0;

@@ -35,7 +35,8 @@ TEST(Project98Notes, TaskAndResourceNotesReadAsText) {
         ASSERT_TRUE(tasks.present() && resources.present());
         std::vector<std::string> task_notes, resource_notes;
         for (size_t row = 0; row < tasks.rows(); ++row)
-            if (!tasks.Cell(row, "Notes").empty()) task_notes.push_back(tasks.Cell(row, "Unique ID") + ": " + tasks.Cell(row, "Notes"));
+            if (!tasks.Cell(row, "Notes").empty())
+                task_notes.push_back(tasks.Cell(row, "Unique ID") + ": " + tasks.Cell(row, "Notes"));
         for (size_t row = 0; row < resources.rows(); ++row)
             if (!resources.Cell(row, "Notes").empty())
                 resource_notes.push_back(resources.Cell(row, "Unique ID") + ": " + resources.Cell(row, "Notes"));

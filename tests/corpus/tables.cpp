@@ -125,7 +125,8 @@ namespace {
 
 const KnownDifference* Explain(const Difference& d, const std::vector<KnownDifference>& known) {
     for (const KnownDifference& k : known)
-        if ((std::string(k.column) == "*" || d.column == k.column) && std::regex_search(d.file, std::regex(k.file_pattern)))
+        if ((std::string(k.column) == "*" || d.column == k.column) &&
+            std::regex_search(d.file, std::regex(k.file_pattern)))
             return &k;
     return nullptr;
 }
@@ -149,7 +150,8 @@ void Report(const std::string& title, const std::vector<Difference>& all, const 
         std::cout << where.first << " / " << where.second << ": " << list.size() << " row(s)"
                   << (k != nullptr ? std::string(" — known: ") + k->reason : std::string(" — UNEXPLAINED")) << "\n";
         for (size_t i = 0; i < list.size() && i < 3; ++i)
-            std::cout << "    " << list[i]->key << ": ours \"" << list[i]->ours << "\", XML \"" << list[i]->theirs << "\"\n";
+            std::cout << "    " << list[i]->key << ": ours \"" << list[i]->ours << "\", XML \"" << list[i]->theirs
+                      << "\"\n";
     }
 }
 

@@ -103,7 +103,9 @@ std::string Trim(const std::string& s) {
 }
 
 // The name column holds the task's indentation (four spaces a level) before the name.
-std::string TaskName(const std::string& cell) { return cell.substr(std::min(cell.find_first_not_of(' '), cell.size())); }
+std::string TaskName(const std::string& cell) {
+    return cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
+}
 
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
@@ -163,7 +165,8 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         // project of no other task (the FixFix layout of such a project has no task section).
         if (!tasks.present()) {
             if (xml_has_tasks || (read.file_id != 1223 && read.file_id != 1225))
-                all.push_back({file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
+                all.push_back(
+                    {file, "(section)", "", "no task section", std::to_string(project->tasks.size()) + " tasks"});
             continue;
         }
         const bool fixfix = read.file_id == 1223 || read.file_id == 1225;
@@ -171,9 +174,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         bool agree = true;
         for (const MspdiRecord& t : project->tasks) {
             auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
-            if (row && t.Get("IsNull") != "1" &&
-                TaskName(tasks.Cell(*row, "Name")) != t.Get("Name"))
-                agree = false;
+            if (row && t.Get("IsNull") != "1" && TaskName(tasks.Cell(*row, "Name")) != t.Get("Name")) agree = false;
         }
         if (!agree && SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
         ++compared_files;
@@ -186,7 +187,8 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             }
             // A blank row carries its ID and unique ID, and nothing else.
             if (t.Get("IsNull") == "1") {
-                if (tasks.Cell(*row, "ID") != t.Get("ID")) all.push_back({file, "ID", "UID " + uid, tasks.Cell(*row, "ID"), t.Get("ID")});
+                if (tasks.Cell(*row, "ID") != t.Get("ID"))
+                    all.push_back({file, "ID", "UID " + uid, tasks.Cell(*row, "ID"), t.Get("ID")});
                 continue;
             }
             ++compared_tasks;
@@ -196,14 +198,16 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             auto text = [&](const std::string& column, const std::string& xml_name) {
                 if (!t.fields.count(xml_name)) return;
                 std::string ours = tasks.Cell(*row, column);
-                if (ours != t.Get(xml_name) && !SameNumber(ours, t.Get(xml_name))) differ(column, ours, t.Get(xml_name));
+                if (ours != t.Get(xml_name) && !SameNumber(ours, t.Get(xml_name)))
+                    differ(column, ours, t.Get(xml_name));
             };
             text("ID", "ID");
             {
                 std::string ours = TaskName(tasks.Cell(*row, "Name"));
                 // The project summary task is named after the file; a year's two saves share one export.
                 static const std::regex kSave(R"(-mpp\d+$)");
-                bool other_save = uid == "0" && std::regex_replace(ours, kSave, "") == std::regex_replace(t.Get("Name"), kSave, "");
+                bool other_save = uid == "0" &&
+                                  std::regex_replace(ours, kSave, "") == std::regex_replace(t.Get("Name"), kSave, "");
                 if (t.fields.count("Name") && ours != t.Get("Name") && !other_save) differ("Name", ours, t.Get("Name"));
             }
             text("Outline Level", "OutlineLevel");
@@ -223,12 +227,13 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                 const std::string ours = Trim(tasks.Cell(*row, date));
                 if (ours == theirs) continue;
                 const bool constraint = date == "Constraint Date";
-                differ(constraint && manual_in_older_format ? date + " (manual task, older format)" : date, ours, theirs);
+                differ(constraint && manual_in_older_format ? date + " (manual task, older format)" : date, ours,
+                       theirs);
             }
             if (t.fields.count("ConstraintType")) {
                 static const char* kConstraints[] = {
-                    "As Soon As Possible",    "As Late As Possible",   "Must Start On",          "Must Finish On",
-                    "Start No Earlier Than", "Start No Later Than",   "Finish No Earlier Than", "Finish No Later Than"};
+                    "As Soon As Possible",   "As Late As Possible", "Must Start On",          "Must Finish On",
+                    "Start No Earlier Than", "Start No Later Than", "Finish No Earlier Than", "Finish No Later Than"};
                 const int type = std::stoi(t.Get("ConstraintType"));
                 const std::string theirs = type >= 0 && type < 8 ? kConstraints[type] : t.Get("ConstraintType");
                 const std::string ours = tasks.Cell(*row, "Constraint Type");

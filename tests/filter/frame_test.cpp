@@ -76,12 +76,12 @@ TEST(FrameInfo, Answers) {
         std::vector<uint8_t> bytes;
     };
     const std::vector<Case> cases = {
-        {1, {0x80, 0xC1}},          // 49,536
+        {1, {0x80, 0xC1}},  // 49,536
         {10, {0x80, 0xC1}},
-        {2, {0xB0, 0xF3}},          // 62,384
-        {3, {0x84, 0x0F}},          // 3,972
-        {4, {0x90, 0x01}},          // 400
-        {5, {0xB8, 0x01}},          // 440
+        {2, {0xB0, 0xF3}},  // 62,384
+        {3, {0x84, 0x0F}},  // 3,972
+        {4, {0x90, 0x01}},  // 400
+        {5, {0xB8, 0x01}},  // 440
         {6, {0x06, 0x00}},
         {7, {0xC7, 0x04, 0xC8, 0x04, 0xC9, 0x04, 0xCA, 0x04, 0xCC, 0x04, 0xD1, 0x04}},
         {8, {'A', 'u', 'g', ' ', '2', '0', ' ', '2', '0', '1', '8', 0}},
@@ -122,7 +122,8 @@ TEST(FrameState, SetSoRtnSetsOnlyItsOwnSlot) {
             EXPECT_EQ(ps->routines.slot[i], before.slot[i]) << i;
     }
     before = ps->routines;
-    for (uint16_t id : {uint16_t{0}, uint16_t{119}, uint16_t{120}, uint16_t{149}, uint16_t{0xFFFF}}) VwSetSoRtn(id, Marker(0x9999), ps);
+    for (uint16_t id : {uint16_t{0}, uint16_t{119}, uint16_t{120}, uint16_t{149}, uint16_t{0xFFFF}})
+        VwSetSoRtn(id, Marker(0x9999), ps);
     EXPECT_EQ(std::memcmp(&before, &ps->routines, sizeof before), 0);
 
     VwSetSoRtn(121, nullptr, ps);
@@ -177,9 +178,17 @@ uint32_t Id(const uint8_t (&entry)[4]) {
 }
 
 TEST(FrameExports, MppInitNames) {
-    const char16_t* expected[] = {u"FixFix   0", u"FixDeferFix   0", u"FixedMeta",  u"FixedData",
-                                  u"VarMeta",    u"Var2Data",        u"Fixed2Meta", u"Fixed2Data",
-                                  u"\x05SummaryInformation", u"\005DocumentSummaryInformation", u"Props"};
+    const char16_t* expected[] = {u"FixFix   0",
+                                  u"FixDeferFix   0",
+                                  u"FixedMeta",
+                                  u"FixedData",
+                                  u"VarMeta",
+                                  u"Var2Data",
+                                  u"Fixed2Meta",
+                                  u"Fixed2Data",
+                                  u"\x05SummaryInformation",
+                                  u"\005DocumentSummaryInformation",
+                                  u"Props"};
     size_t at = 0;
     for (const char16_t* name : expected) {
         std::u16string got;

@@ -26,7 +26,8 @@ Node SubStorage(const std::string& name, const std::vector<std::string>& streams
     return Storage(name, children);
 }
 
-const std::vector<std::string> kFixedMetaSix = {"FixedMeta", "FixedData", "VarMeta", "Var2Data", "Fixed2Meta", "Fixed2Data"};
+const std::vector<std::string> kFixedMetaSix = {"FixedMeta", "FixedData",  "VarMeta",
+                                                "Var2Data",  "Fixed2Meta", "Fixed2Data"};
 const std::vector<std::string> kFixedMetaFour = {"FixedMeta", "FixedData", "VarMeta", "Var2Data"};
 
 struct ProjectShape {
@@ -51,15 +52,18 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
     top.push_back(DocumentSummaryInformationStream({LpstrProperty(kPidCompany, "Co")}));
     std::vector<Node> project;
     if (shape.fixed_meta) {
-        project = {SubStorage("TBkndTask", kFixedMetaSix), SubStorage("TBkndRsc", kFixedMetaSix),
-                   SubStorage("TBkndAssn", kFixedMetaFour), SubStorage("TBkndCal", kFixedMetaSix),
-                   SubStorage("TBkndCons", {"FixedMeta", "FixedData"}), SubStorage("TBkndOutlCode", kFixedMetaFour),
+        project = {SubStorage("TBkndTask", kFixedMetaSix),
+                   SubStorage("TBkndRsc", kFixedMetaSix),
+                   SubStorage("TBkndAssn", kFixedMetaFour),
+                   SubStorage("TBkndCal", kFixedMetaSix),
+                   SubStorage("TBkndCons", {"FixedMeta", "FixedData"}),
+                   SubStorage("TBkndOutlCode", kFixedMetaFour),
                    Stream("Props", {0, 0, 0, 0})};
     } else {
         std::vector<std::string> both = {"FixFix   0", "FixDeferFix   0"};
-        project = {SubStorage("TBkndTask", both), SubStorage("TBkndRsc", both), SubStorage("TBkndAssn", both),
-                   SubStorage("TBkndCal", both), SubStorage("TBkndCons", {"FixFix   0"}),
-                   SubStorage("TBkndOutlCode", {"unused"})};
+        project = {SubStorage("TBkndTask", both),           SubStorage("TBkndRsc", both),
+                   SubStorage("TBkndAssn", both),           SubStorage("TBkndCal", both),
+                   SubStorage("TBkndCons", {"FixFix   0"}), SubStorage("TBkndOutlCode", {"unused"})};
     }
     top.push_back(Storage(shape.root, project));
     if (!shape.second_root.empty())
@@ -76,7 +80,7 @@ TEST(OpenClose, EveryVersionOpensItsLayoutsStreams) {
         bool fixed_meta;
     };
     const Case cases[] = {
-        {1223, "   1", "   2", false},     {1225, "   1", "   2", false},   {1224, "   19", "   29", true},
+        {1223, "   1", "   2", false},    {1225, "   1", "   2", false},    {1224, "   19", "   29", true},
         {1226, "   112", "   212", true}, {1228, "   114", "   214", true}, {1233, "   114", "   214", true},
         {999, "   1", "   2", false},  // an unknown FileId reads as Project 98
     };

@@ -69,12 +69,13 @@ TEST(StreamReader, BufferSizeFollowsOption112) {
 
 TEST(StreamReader, IntegersLittleAndBigEndian) {
     auto content = mpp::fixtures::Bytes()
-                       .u16(0x1234)                       // u16 LE
-                       .u32(0xA1B2C3D4)                   // u32 LE
-                       .raw(std::vector<uint8_t>{0x12, 0x34})   // u16 BE
+                       .u16(0x1234)                                        // u16 LE
+                       .u32(0xA1B2C3D4)                                    // u32 LE
+                       .raw(std::vector<uint8_t>{0x12, 0x34})              // u16 BE
                        .raw(std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4})  // u32 BE
-                       .u32(5).u16(2)                     // 48-bit: 2 * 2^32 + 5
-                       .u64(0x0102030405060708)           // raw 8
+                       .u32(5)
+                       .u16(2)                   // 48-bit: 2 * 2^32 + 5
+                       .u64(0x0102030405060708)  // raw 8
                        .data();
     Reader reader(content);
     StreamReader* r = reader.r();

@@ -153,8 +153,8 @@ TEST_P(GeneratedProject, ReadsBackExactlyItsRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, GeneratedProject,
-                         ::testing::Values(Case{1223, 1223}, Case{1225, 1223}, Case{1224, 1224},
-                                           Case{1226, 1226}, Case{1228, 1228}, Case{1233, 1233}),
+                         ::testing::Values(Case{1223, 1223}, Case{1225, 1223}, Case{1224, 1224}, Case{1226, 1226},
+                                           Case{1228, 1228}, Case{1233, 1233}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              return "FileId" + std::to_string(param.param.file_id);
                          });

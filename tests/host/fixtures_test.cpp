@@ -29,19 +29,19 @@ TEST(FixtureBytes, LaysFieldsOutLittleEndian) {
                                            .ascii("hi", false)
                                            .align(4);
     const std::vector<uint8_t> expected = {
-        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xFE, 0xFF, 0xFF, 0xFF,         // u8 u16 u32 i32
-        0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,                           // u64
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,                           // 1.0
-        0x41, 0x00, 0x2D, 0x4E, 0x00, 0x00,                                       // "A中" NUL
-        'h',  'i',  0x00,                                                          // pad to 44
+        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xFE, 0xFF, 0xFF, 0xFF,  // u8 u16 u32 i32
+        0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,                    // u64
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,                    // 1.0
+        0x41, 0x00, 0x2D, 0x4E, 0x00, 0x00,                                // "A中" NUL
+        'h',  'i',  0x00,                                                  // pad to 44
     };
     EXPECT_EQ(bytes, expected);
 }
 
 TEST(FixtureBytes, GuidsUseTheStoredByteOrder) {
     EXPECT_EQ(Bytes().guid(kSummaryInformationFmtid).data(),
-              (std::vector<uint8_t>{0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10, 0xAB, 0x91, 0x08, 0x00,
-                                    0x2B, 0x27, 0xB3, 0xD9}));
+              (std::vector<uint8_t>{0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10, 0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27,
+                                    0xB3, 0xD9}));
     EXPECT_THROW(Bytes().guid("F29F85E0-4FF9"), std::invalid_argument);
 }
 
@@ -58,8 +58,7 @@ TEST(FixtureBytes, OffsetsAreChecked) {
 class FixturePropertySet : public ::testing::Test {
 protected:
     static GsfDocMetaData* ReadWithGsf(const Node& stream) {
-        GsfInput* input = gsf_input_memory_new(
-            stream.bytes.data(), static_cast<gsf_off_t>(stream.bytes.size()), FALSE);
+        GsfInput* input = gsf_input_memory_new(stream.bytes.data(), static_cast<gsf_off_t>(stream.bytes.size()), FALSE);
         GsfDocMetaData* meta = gsf_doc_meta_data_new();
         GError* error = gsf_doc_meta_data_read_from_msole(meta, input);
         g_object_unref(input);
@@ -113,7 +112,10 @@ TEST(FixtureSample, HasTheEntriesOfAProject2010File) {
     ASSERT_NE(root, nullptr) << message;
 
     std::vector<uint8_t> comp_obj;
-    ASSERT_TRUE(mpp::host::ReadChildStream(root.get(), "\x01" "CompObj", &comp_obj));
+    ASSERT_TRUE(mpp::host::ReadChildStream(root.get(),
+                                           "\x01"
+                                           "CompObj",
+                                           &comp_obj));
     const std::string user_type = "Microsoft.Project 14.0";
     ASSERT_GE(comp_obj.size(), 32 + user_type.size() + 1);
     EXPECT_EQ(comp_obj[28], user_type.size() + 1) << "length prefix after the 28-byte header";
@@ -127,8 +129,7 @@ TEST(FixtureSample, HasTheEntriesOfAProject2010File) {
 
     ObjectPtr project = OpenNamed(root.get(), MPP_OPEN_STORAGE, "   114");
     ASSERT_NE(project, nullptr);
-    for (const char* table :
-         {"TBkndTask", "TBkndRsc", "TBkndAssn", "TBkndCal", "TBkndCons", "TBkndOutlCode"}) {
+    for (const char* table : {"TBkndTask", "TBkndRsc", "TBkndAssn", "TBkndCal", "TBkndCons", "TBkndOutlCode"}) {
         SCOPED_TRACE(table);
         ObjectPtr storage = OpenNamed(project.get(), MPP_OPEN_STORAGE, table);
         ASSERT_NE(storage, nullptr);
@@ -140,7 +141,9 @@ TEST(FixtureSample, HasTheEntriesOfAProject2010File) {
     ObjectPtr views = OpenNamed(root.get(), MPP_OPEN_STORAGE, "   214");
     ASSERT_NE(views, nullptr);
     EXPECT_NE(OpenNamed(views.get(), MPP_OPEN_STORAGE, "CV_iew"), nullptr);
-    for (const char* stream : {"\x05SummaryInformation", "\x05" "DocumentSummaryInformation"}) {
+    for (const char* stream : {"\x05SummaryInformation",
+                               "\x05"
+                               "DocumentSummaryInformation"}) {
         EXPECT_NE(OpenNamed(root.get(), MPP_OPEN_STREAM, stream), nullptr) << stream + 1;
     }
 }

@@ -34,7 +34,8 @@ const std::vector<Call>& Calls() {
         {"Char", [](OutputSink& s) { s.Char('x'); }},
         {"Special", [](OutputSink& s) { s.Special(13); }},
         {"Break", [](OutputSink& s) { s.Break(MPP_BREAK_SECTION); }},
-        {"Value", [](OutputSink& s) {
+        {"Value",
+         [](OutputSink& s) {
              FieldDef field{};
              field.third = 0x10000;
              s.Value(&kNumber, &field);

@@ -14,9 +14,7 @@ namespace {
 using mpp::host::RtfSourceText;
 using mpp::host::RtfToText;
 
-std::span<const uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::string Text(std::string_view rtf, size_t max_units = mpp::host::kMaxRtfTextUnits) {
     return mpp::host::Utf8(RtfToText(Bytes(rtf), max_units));
@@ -91,7 +89,8 @@ TEST(RtfToText, GroupsAndSkippedDestinations) {
          R"({\stylesheet{\s0 Normal;}}{\info{\title T}{\author A}}text{\pict\pngblip 89504e47}})",
          "text"},
         {"objects and their results", R"({\rtf1 a{\object\objemb{\*\objdata 0102}{\result shown}}b})", "ab"},
-        {"every \\* destination", R"({\rtf1{\*\generator Riched20;}{\*\mmathPr\mwrapIndent1440}x{\*\unknown{y}}})", "x"},
+        {"every \\* destination", R"({\rtf1{\*\generator Riched20;}{\*\mmathPr\mwrapIndent1440}x{\*\unknown{y}}})",
+         "x"},
         {"headers, footers and footnotes", R"({\rtf1{\header h}{\footer f}a{\footnote n}})", "a"},
         {"a field shows its result", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt link}}})", "link"},
         {"field instructions written without \\*", R"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})", "3"},
@@ -154,9 +153,13 @@ TEST(RtfSourceText, KeepsTheRtfUpToItsNul) {
 }
 
 TEST(LooksLikeRtf, Signature) {
-    for (auto [bytes, rtf] : std::vector<std::pair<std::string, bool>>{
-             {"{\\rtf1\\ansi", true}, {"{\\rtf", true}, {"{\\rt", false}, {"rtf", false}, {"", false},
-             {" {\\rtf1", false}, {"{\\RTF1", false}})
+    for (auto [bytes, rtf] : std::vector<std::pair<std::string, bool>>{{"{\\rtf1\\ansi", true},
+                                                                       {"{\\rtf", true},
+                                                                       {"{\\rt", false},
+                                                                       {"rtf", false},
+                                                                       {"", false},
+                                                                       {" {\\rtf1", false},
+                                                                       {"{\\RTF1", false}})
         EXPECT_EQ(mpp::host::LooksLikeRtf(Bytes(bytes)), rtf) << bytes;
 }
 

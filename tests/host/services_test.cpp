@@ -79,8 +79,7 @@ TEST_F(HostPath, PathOfAFileOnDisk) {
 
 TEST_F(HostPath, OnlyRootsHaveAPath) {
     ObjectPtr root = mpp::testing::OpenBytes(SmallDocument(), "/tmp/doc.mpp");
-    ObjectPtr wrapped(
-        mpp::host::WrapStorage(mpp::testing::OpenBytes(SmallDocument(), "/w/wrapped.mpp").release(), {}));
+    ObjectPtr wrapped(mpp::host::WrapStorage(mpp::testing::OpenBytes(SmallDocument(), "/w/wrapped.mpp").release(), {}));
     ObjectPtr stream = OpenNamed(root.get(), MPP_OPEN_STREAM, "A");
     ObjectPtr storage = OpenNamed(root.get(), MPP_OPEN_STORAGE, "S");
     ObjectPtr wrapped_child = OpenNamed(wrapped.get(), MPP_OPEN_STREAM, "A");
@@ -130,10 +129,9 @@ TEST(HostSupport, SwitchingContextReturnsTheAreasOwner) {
 // The filter library finds these by name when it is loaded: each must be exported unmangled.
 TEST(HostServices, ExportedUnderTheirCNames) {
     for (const char* name :
-         {"SYSNativeAlloc", "SYSNativeLock", "SYSNativeUnlock", "SYSNativeReAlloc", "SYSNativeFree",
-          "UTGetWordString", "_UTwstrlen", "UTIsLeadByte", "UTGetGlobalOption", "IOFillDPathNameA",
-          "UTGetFileNameFromPath", "FAOpenSupportFilter", "FASwitchFilterContext",
-          "FACloseSupportFilter"}) {
+         {"SYSNativeAlloc", "SYSNativeLock", "SYSNativeUnlock", "SYSNativeReAlloc", "SYSNativeFree", "UTGetWordString",
+          "_UTwstrlen", "UTIsLeadByte", "UTGetGlobalOption", "IOFillDPathNameA", "UTGetFileNameFromPath",
+          "FAOpenSupportFilter", "FASwitchFilterContext", "FACloseSupportFilter"}) {
         EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
     }
 }

@@ -144,9 +144,9 @@ TEST_F(HostStorage, QueryTellsStoragesFromStreams) {
         uint32_t code;
         bool zero;
     } cases[] = {
-        {root_.get(), MPP_QUERY_NOT_STORAGE, true}, {stream.get(), MPP_QUERY_NOT_STORAGE, false},
+        {root_.get(), MPP_QUERY_NOT_STORAGE, true},  {stream.get(), MPP_QUERY_NOT_STORAGE, false},
         {range.get(), MPP_QUERY_NOT_STORAGE, false}, {root_.get(), MPP_QUERY_NO_64BIT, true},
-        {stream.get(), MPP_QUERY_NO_64BIT, true},  {stream.get(), 7, false},
+        {stream.get(), MPP_QUERY_NO_64BIT, true},    {stream.get(), 7, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.object->ops.Query(c.object, c.code, 0) == 0, c.zero)
@@ -175,9 +175,8 @@ TEST_F(HostStorage, SmallReadsAnywhereFindTheirBytes) {
     struct Read {
         uint32_t at, count;
     };
-    const Read reads[] = {{0, 2048},     {70000, 2048}, {10, 100},     {70100, 4000}, {32700, 200},
-                          {65530, 12},   {5, 1},        {99990, 10},   {97952, 2048}, {99999, 1},
-                          {40000, 40000}, {33000, 7},   {0, 100000}};
+    const Read reads[] = {{0, 2048},   {70000, 2048}, {10, 100},  {70100, 4000},  {32700, 200}, {65530, 12}, {5, 1},
+                          {99990, 10}, {97952, 2048}, {99999, 1}, {40000, 40000}, {33000, 7},   {0, 100000}};
     for (const Read& r : reads) {
         SCOPED_TRACE(std::to_string(r.at) + "+" + std::to_string(r.count));
         ASSERT_EQ(stream->ops.Seek(stream.get(), MPP_SEEK_SET, r.at), 0);
@@ -221,8 +220,7 @@ TEST_F(HostStorage, SeeksFromStartAndEnd) {
     // From the end the offset steps back as a signed value.
     ASSERT_EQ(ops.Seek(s.get(), MPP_SEEK_END, static_cast<uint32_t>(-3)), 0);
     ASSERT_EQ(ops.Read(s.get(), buffer, 4, &count), 0);
-    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + count),
-              std::vector<uint8_t>(kLarge.end() - 3, kLarge.end()));
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + count), std::vector<uint8_t>(kLarge.end() - 3, kLarge.end()));
 
     // Whence values other than "end" count from the start.
     ASSERT_EQ(ops.Seek(s.get(), 1, 10), 0);
@@ -295,8 +293,8 @@ TEST_F(HostStorage, RangesShowTheirSliceOfTheParent) {
         uint64_t begin, end;
         bool opens;
     } cases[] = {
-        {0, size, true},       {4000, 4200, true},     {20, 20, true},  {size, size, true},
-        {21, 20, false},       {0, size + 1, false},   {size + 1, size + 1, false},
+        {0, size, true},      {4000, 4200, true},          {20, 20, true}, {size, size, true}, {21, 20, false},
+        {0, size + 1, false}, {size + 1, size + 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + std::to_string(c.begin) + ", " + std::to_string(c.end) + ")");
@@ -306,9 +304,8 @@ TEST_F(HostStorage, RangesShowTheirSliceOfTheParent) {
         uint64_t position = 0;
         range->ops.Tell64(range.get(), &position);
         EXPECT_EQ(position, 0u) << "positions are relative to begin";
-        EXPECT_EQ(ReadRest(range.get(), 77),
-                  std::vector<uint8_t>(kLarge.begin() + static_cast<long>(c.begin),
-                                       kLarge.begin() + static_cast<long>(c.end)));
+        EXPECT_EQ(ReadRest(range.get(), 77), std::vector<uint8_t>(kLarge.begin() + static_cast<long>(c.begin),
+                                                                  kLarge.begin() + static_cast<long>(c.end)));
         range->ops.Seek64(range.get(), MPP_SEEK_END, 0);
         range->ops.Tell64(range.get(), &position);
         EXPECT_EQ(position, c.end - c.begin);
@@ -363,9 +360,8 @@ TEST_F(HostStorage, ParentsMayCloseBeforeTheirChildren) {
 }
 
 TEST_F(HostStorage, ListsChildNames) {
-    EXPECT_THAT(mpp::host::ChildNames(root_.get()),
-                UnorderedElementsAre("\x05SummaryInformation", "Small", "Large", "Nothing", "caf\xc3\xa9",
-                                     "   114", "Empty"));
+    EXPECT_THAT(mpp::host::ChildNames(root_.get()), UnorderedElementsAre("\x05SummaryInformation", "Small", "Large",
+                                                                         "Nothing", "caf\xc3\xa9", "   114", "Empty"));
     ObjectPtr stream = Stream("Small");
     EXPECT_TRUE(mpp::host::ChildNames(stream.get()).empty());
 }
@@ -404,10 +400,14 @@ std::vector<OpenCase> OpenCases() {
         {"missing file", {}, false, true, OpenError::kUnreadable, "No such file or directory"},
         {"directory", {}, true, false, OpenError::kUnreadable, "Is a directory"},
         {"empty file", {}, false, false, OpenError::kNotCompound, "not an OLE2 compound document"},
-        {"text file", {text.begin(), text.end()}, false, false, OpenError::kNotCompound,
+        {"text file",
+         {text.begin(), text.end()},
+         false,
+         false,
+         OpenError::kNotCompound,
          "not an OLE2 compound document"},
-        {"bad signature", Damaged(0, {0xD0, 0xCF, 0x11, 0xE0, 0, 0, 0, 0}), false, false,
-         OpenError::kNotCompound, "not an OLE2 compound document"},
+        {"bad signature", Damaged(0, {0xD0, 0xCF, 0x11, 0xE0, 0, 0, 0, 0}), false, false, OpenError::kNotCompound,
+         "not an OLE2 compound document"},
         // Past a whole signature the file is a compound document, damaged or cut short.
         {"sector shift 40", Damaged(30, {40, 0}), false, false, OpenError::kDamaged,
          "the file is damaged: its compound-document directory cannot be read"},

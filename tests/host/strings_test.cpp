@@ -56,27 +56,47 @@ TEST(HostStrings, WideLength) {
 }
 
 TEST(HostLeadByte, RangeBoundariesPerCharacterSet) {
-    constexpr uint32_t kShiftJis = 0x13A40000, kGbk = 0x13A80000, kKorean = 0x13B50000,
-                       kBig5 = 0x13B60000;
+    constexpr uint32_t kShiftJis = 0x13A40000, kGbk = 0x13A80000, kKorean = 0x13B50000, kBig5 = 0x13B60000;
     struct Case {
         uint32_t charset;
         uint32_t byte;
         bool lead;
     } cases[] = {
-        {kShiftJis, 0x80, false}, {kShiftJis, 0x81, true},  {kShiftJis, 0x9F, true},
-        {kShiftJis, 0xA0, false}, {kShiftJis, 0xDF, false}, {kShiftJis, 0xE0, true},
-        {kShiftJis, 0xFC, true},  {kShiftJis, 0xFD, false},
-        {kGbk, 0x80, false},      {kGbk, 0x81, true},       {kGbk, 0xFE, true},
+        {kShiftJis, 0x80, false},
+        {kShiftJis, 0x81, true},
+        {kShiftJis, 0x9F, true},
+        {kShiftJis, 0xA0, false},
+        {kShiftJis, 0xDF, false},
+        {kShiftJis, 0xE0, true},
+        {kShiftJis, 0xFC, true},
+        {kShiftJis, 0xFD, false},
+        {kGbk, 0x80, false},
+        {kGbk, 0x81, true},
+        {kGbk, 0xFE, true},
         {kGbk, 0xFF, false},
-        {kKorean, 0xA0, false},   {kKorean, 0xA1, true},    {kKorean, 0xAC, true},
-        {kKorean, 0xAD, false},   {kKorean, 0xAF, false},   {kKorean, 0xB0, true},
-        {kKorean, 0xC8, true},    {kKorean, 0xC9, false},   {kKorean, 0xCA, true},
-        {kKorean, 0xFD, true},    {kKorean, 0xFE, false},
-        {kBig5, 0xA0, false},     {kBig5, 0xA1, true},      {kBig5, 0xC6, true},
-        {kBig5, 0xC7, false},     {kBig5, 0xC8, false},     {kBig5, 0xC9, true},
-        {kBig5, 0xF9, true},      {kBig5, 0xFA, false},
+        {kKorean, 0xA0, false},
+        {kKorean, 0xA1, true},
+        {kKorean, 0xAC, true},
+        {kKorean, 0xAD, false},
+        {kKorean, 0xAF, false},
+        {kKorean, 0xB0, true},
+        {kKorean, 0xC8, true},
+        {kKorean, 0xC9, false},
+        {kKorean, 0xCA, true},
+        {kKorean, 0xFD, true},
+        {kKorean, 0xFE, false},
+        {kBig5, 0xA0, false},
+        {kBig5, 0xA1, true},
+        {kBig5, 0xC6, true},
+        {kBig5, 0xC7, false},
+        {kBig5, 0xC8, false},
+        {kBig5, 0xC9, true},
+        {kBig5, 0xF9, true},
+        {kBig5, 0xFA, false},
         // Single-byte and Unicode character sets have no lead bytes; nor does a value past 0xFF.
-        {MPP_CHARSET_UTF16, 0x81, false}, {0, 0x81, false}, {kGbk, 0x181, false},
+        {MPP_CHARSET_UTF16, 0x81, false},
+        {0, 0x81, false},
+        {kGbk, 0x181, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UTIsLeadByte(c.charset, c.byte) != 0, c.lead)
@@ -144,8 +164,15 @@ TEST_F(HostOption, EnvironmentSuppliesTheDefault) {
         const char* text;
         std::optional<uint32_t> kb;
     } cases[] = {
-        {"128", 128}, {"1", 1}, {"65535", 65535}, {"0", std::nullopt}, {"65536", std::nullopt},
-        {"12x", std::nullopt}, {"-4", std::nullopt}, {"", std::nullopt}, {" 8", std::nullopt},
+        {"128", 128},
+        {"1", 1},
+        {"65535", 65535},
+        {"0", std::nullopt},
+        {"65536", std::nullopt},
+        {"12x", std::nullopt},
+        {"-4", std::nullopt},
+        {"", std::nullopt},
+        {" 8", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("MPP_READER_BUFFER_KB=\"") + c.text + "\"");

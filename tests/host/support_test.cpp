@@ -128,8 +128,8 @@ TEST_F(SupportFilters, OnlyRtfRangesGetOne) {
 }
 
 TEST_F(SupportFilters, WritesTheTextAsOneRunThroughTheSavedRoutines) {
-    EXPECT_EQ(Converted("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Calibri;}}\\f0 Caf\\'e9\\par second\\par}\r\n"
-                        + std::string(1, '\0')),
+    EXPECT_EQ(Converted("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Calibri;}}\\f0 Caf\\'e9\\par second\\par}\r\n" +
+                        std::string(1, '\0')),
               (std::vector<std::string>{"129 Run \"Caf\\u00e9\\u000asecond\" cs=0x14b00000"}));
     // An empty note writes nothing at all.
     EXPECT_TRUE(Converted("{\\rtf1{\\fonttbl{\\f0 Calibri;}}\\par}").empty());

@@ -96,8 +96,7 @@ TEST_F(HostStorageWrap, ChoosesWhat64BitSupportLooksLike) {
     } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offer " << c.offer_64bit << " allow " << c.query24_allows_64);
-        ObjectPtr root =
-            WrappedRoot({.offer_64bit = c.offer_64bit, .query24_allows_64 = c.query24_allows_64});
+        ObjectPtr root = WrappedRoot({.offer_64bit = c.offer_64bit, .query24_allows_64 = c.query24_allows_64});
         ObjectPtr a = OpenNamed(root.get(), MPP_OPEN_STREAM, "A");
         ObjectPtr range = OpenRange(a.get(), 0, 4);
         for (StorageObject* object : {a.get(), range.get()}) {

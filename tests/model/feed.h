@@ -18,13 +18,13 @@ namespace mpp::testing {
 struct Kind {
     uint32_t first = 0, second = 0, third = 0;
 };
-inline constexpr Kind kTextKind{0, 0, 0x10000};           // text, flags and u32 numbers
+inline constexpr Kind kTextKind{0, 0, 0x10000};  // text, flags and u32 numbers
 inline constexpr Kind kDateKind{0x60689, 0xA14100, 0x10001};
-inline constexpr Kind kFloatKind{2, 8, 0x10002};            // durations and work with their unit
-inline constexpr Kind kDoubleKind{0x10002, 24, 0x10004};    // costs
-inline constexpr Kind kSignedKind{0x20000, 24, 0x10001};    // percentages
+inline constexpr Kind kFloatKind{2, 8, 0x10002};          // durations and work with their unit
+inline constexpr Kind kDoubleKind{0x10002, 24, 0x10004};  // costs
+inline constexpr Kind kSignedKind{0x20000, 24, 0x10001};  // percentages
 inline constexpr Kind kNotesKind{0, 0, 0x10014};
-inline constexpr Kind kSummaryKind{0, 0, 0x1000B};          // the document summary's slots
+inline constexpr Kind kSummaryKind{0, 0, 0x1000B};  // the document summary's slots
 
 struct ColumnSpec {
     std::u16string name;

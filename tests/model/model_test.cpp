@@ -13,7 +13,9 @@
 
 namespace mpp::host {
 void PrintTo(const Cell& cell, std::ostream* os) {
-    *os << (cell.kind == Cell::Kind::kEmpty ? "empty" : cell.kind == Cell::Kind::kNumber ? "number " : "text ")
+    *os << (cell.kind == Cell::Kind::kEmpty    ? "empty"
+            : cell.kind == Cell::Kind::kNumber ? "number "
+                                               : "text ")
         << '"' << cell.text << '"' << (cell.shown.empty() ? "" : " shown \"" + cell.shown + '"');
 }
 }  // namespace mpp::host
@@ -48,7 +50,7 @@ TEST(Model, SectionsKeyedByTheirAnnouncedNamesInDeliveryOrder) {
         std::u16string name;
         const char* key;
     } sections[] = {
-        {u"Document Summary", "summary"}, {u"Tasks", "tasks"},   {u"Resources", "resources"},
+        {u"Document Summary", "summary"}, {u"Tasks", "tasks"},        {u"Resources", "resources"},
         {u"Assignments", "assignments"},  {u"Calendars", "section4"},
     };
     for (const auto& s : sections) {
@@ -109,8 +111,8 @@ TEST(Model, TypedValuesByTheirFieldKind) {
     f.feed.EndRecord();
 
     const std::vector<Cell> expected = {
-        Number("4000000000"), Number("-3"), Number("0.1"), Number("0.1"), Text("8 hrs"), Text("50%"),
-        Text("2014-11-11"),   Text("1983-12-31"), kEmpty, kEmpty, Text("call Bob"), kEmpty,
+        Number("4000000000"), Number("-3"),       Number("0.1"), Number("0.1"), Text("8 hrs"),    Text("50%"),
+        Text("2014-11-11"),   Text("1983-12-31"), kEmpty,        kEmpty,        Text("call Bob"), kEmpty,
     };
     EXPECT_EQ(Cells(f.document), expected);
     const Record& r = f.document.tables[0].records[0];
@@ -138,10 +140,17 @@ TEST(Model, TextInEveryCharacterSet) {
         std::vector<uint32_t> units;
         std::string expected;
     } cases[] = {
-        {"UTF-16 with a surrogate pair", MPP_CHARSET_UTF16, {'a', 0xE9, 0x4E2D, 0xD83D, 0xDE00}, "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"UTF-16 with a surrogate pair",
+         MPP_CHARSET_UTF16,
+         {'a', 0xE9, 0x4E2D, 0xD83D, 0xDE00},
+         "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
         {"cp1252 bytes", kCp1252, {'a', 0xE9, 0x80}, "a\xC3\xA9\xE2\x82\xAC"},
         {"cp1252 with a unit no byte can be", kCp1252, {0xE9, 0x4E2D}, "\xC3\xA9\xE4\xB8\xAD"},
-        {"cp1252 byte that is no character", kCp1252, {'a', 0x81, 'b'}, "a\xEF\xBF\xBD" "b"},
+        {"cp1252 byte that is no character",
+         kCp1252,
+         {'a', 0x81, 'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
         {"cp1250 bytes", 0x14E20100, {0x8A, 0xE8}, "\xC5\xA0\xC4\x8D"},
         {"cp1255, whose converter composes", 0x14E70100, {'a', 0xF9}, "a\xD7\xA9"},
         {"cp932 single and double bytes", kCp932, {'A', 0xB1, 0x93FA, 0x967B}, "A\xEF\xBD\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
@@ -171,13 +180,13 @@ TEST(Model, RunsHandOversHostStringsAndSetChangesKeepTheirOrder) {
     f.feed.Section(u"Tasks", {{u"Type", kTextKind}});
     f.feed.Charset(kCp1252);
     f.feed.Begin();
-    f.feed.Char(0xE9);                                  // cp1252 é
-    f.feed.Run({0x93FA, '-'}, kCp932);                  // 日-
-    f.feed.HostString(79859);                           // Fixed Units
-    f.feed.HandOver({0x4E2D}, MPP_CHARSET_UTF16);       // 中
+    f.feed.Char(0xE9);                             // cp1252 é
+    f.feed.Run({0x93FA, '-'}, kCp932);             // 日-
+    f.feed.HostString(79859);                      // Fixed Units
+    f.feed.HandOver({0x4E2D}, MPP_CHARSET_UTF16);  // 中
     f.feed.Charset(MPP_CHARSET_UTF16);
-    f.feed.Char(0x20AC);                                // € as UTF-16
-    f.feed.HostString(1);                               // unknown: nothing
+    f.feed.Char(0x20AC);   // € as UTF-16
+    f.feed.HostString(1);  // unknown: nothing
     f.feed.End();
     f.feed.EndRecord();
     EXPECT_EQ(Cells(f.document), std::vector<Cell>{Text("\xC3\xA9\xE6\x97\xA5-Fixed Units\xE4\xB8\xAD\xE2\x82\xAC")});
@@ -390,7 +399,11 @@ TEST(Model, ShownFormsAndBlankTexts) {
              f.Chars(u"\u00a31,234.50");
              f.End();
          },
-         Cell(Cell::Kind::kNumber, "1234.5", "\xC2\xA3" "1,234.50"), "\xC2\xA3" "1,234.50"},
+         Cell(Cell::Kind::kNumber, "1234.5",
+              "\xC2\xA3"
+              "1,234.50"),
+         "\xC2\xA3"
+         "1,234.50"},
         {"a duration",
          [](Feed& f) {
              f.Value(std::array<double, 1>{0.25}.data());
@@ -486,8 +499,8 @@ TEST(Render, JulianDaysAsCivilDates) {
         int64_t julian_day;
         const char* date;
     } cases[] = {
-        {2445700, "1983-12-31"}, {2445700 + 11273, "2014-11-11"}, {2451604, "2000-02-29"},
-        {2451605, "2000-03-01"}, {2440588, "1970-01-01"},         {2299161, "1582-10-15"},
+        {2445700, "1983-12-31"},         {2445700 + 11273, "2014-11-11"}, {2451604, "2000-02-29"},
+        {2451605, "2000-03-01"},         {2440588, "1970-01-01"},         {2299161, "1582-10-15"},
         {2445700 + 65534, "2163-06-04"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatJulianDay(c.julian_day), c.date) << c.julian_day;

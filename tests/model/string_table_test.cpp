@@ -40,8 +40,8 @@ void ExpectNamedAndUnique(const char* section, const uint8_t (&columns)[N][4]) {
         const std::string name = mpp::host::HostStringUtf8(id);
         EXPECT_FALSE(name.empty()) << section << " column " << c << ": string " << id << " has no text";
         auto [it, inserted] = first_column.emplace(name, c);
-        EXPECT_TRUE(inserted || name.empty()) << section << " columns " << it->second << " and " << c
-                                              << " are both \"" << name << "\"";
+        EXPECT_TRUE(inserted || name.empty())
+            << section << " columns " << it->second << " and " << c << " are both \"" << name << "\"";
     }
 }
 

@@ -180,7 +180,7 @@ TEST_F(DamagedFiles, AStreamThatCannotBeReadWholeIsReportedAsDamage) {
     const size_t mini_fat = (U32At(whole, 0x3C) + 1) * sector;  // the first MiniFAT sector
     struct Case {
         const char* what;
-        size_t at;       // the table entry changed
+        size_t at;  // the table entry changed
         uint32_t value;
         int exit_code;
     };
@@ -195,8 +195,8 @@ TEST_F(DamagedFiles, AStreamThatCannotBeReadWholeIsReportedAsDamage) {
         if (c.at != 0) PutU32(bytes, c.at, c.value);
         fs::create_directories(dir_);
         const fs::path path = dir_ / "project.mpp";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         Ran ran;
         const json doc = Cat(path, &ran);
         EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
@@ -242,10 +242,10 @@ TEST_F(DamagedFiles, DamagedVariableDataIsReportedAndKeepsEveryTaskRow) {
     const Case cases[] = {
         {"an entry pointing past Var2Data", "generated/task-text/task-text-project2010-mpp14.mpp",
          Damage::kOffsetPastEnd, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
-        {"an item running past Var2Data", "generated/task-text/task-text-project2007-mpp12.mpp",
-         Damage::kSizePastEnd, "TBkndTask/Var2Data\" holds an item that runs past its end"},
-        {"an entry of no record", "generated/task-text/task-text-project2019-mpp14.mpp",
-         Damage::kEntryOfNoRecord, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
+        {"an item running past Var2Data", "generated/task-text/task-text-project2007-mpp12.mpp", Damage::kSizePastEnd,
+         "TBkndTask/Var2Data\" holds an item that runs past its end"},
+        {"an entry of no record", "generated/task-text/task-text-project2019-mpp14.mpp", Damage::kEntryOfNoRecord,
+         "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
         {"an entry of no record, FileId 1224", "generated/task-text/task-text-project2000-mpp9.mpp",
          Damage::kEntryOfNoRecord, "TBkndTask/VarMeta\" holds an entry that names no record or no item"},
         {"the record's unique ID, FileId 1233", "generated/task-text/task-text-project2019-mpp14.mpp",

@@ -19,12 +19,30 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheEntryPointsAndData) {
         names.insert(name.substr(0, name.find('@')));
     }
     const std::set<std::string> expected = {
-        "VwGetRtns",      "VwStreamOpen",       "VwStreamSection",      "VwStreamRead",
-        "VwStreamTell",   "VwStreamSeek",       "VwGetInfo",            "VwGetData",
-        "VwSetData",      "VwLocalUp",          "VwLocalDown",          "VwAllocProc",
-        "VwFreeProc",     "VwSetUser",          "VwSetSoRtn",           "VwStreamClose",
-        "VwStreamReadRecord", "VwDoSpecial",    "VwGetSectionDataFunc", "VwSetSectionDataFunc",
-        "SODummy",        "MppInit",            "MppOverlayId",         "version",
+        "VwGetRtns",
+        "VwStreamOpen",
+        "VwStreamSection",
+        "VwStreamRead",
+        "VwStreamTell",
+        "VwStreamSeek",
+        "VwGetInfo",
+        "VwGetData",
+        "VwSetData",
+        "VwLocalUp",
+        "VwLocalDown",
+        "VwAllocProc",
+        "VwFreeProc",
+        "VwSetUser",
+        "VwSetSoRtn",
+        "VwStreamClose",
+        "VwStreamReadRecord",
+        "VwDoSpecial",
+        "VwGetSectionDataFunc",
+        "VwSetSectionDataFunc",
+        "SODummy",
+        "MppInit",
+        "MppOverlayId",
+        "version",
     };
     EXPECT_EQ(names, expected);
 }

@@ -25,7 +25,10 @@ TEST(HtmlEscape, MarkupAndBadBytesBecomeText) {
         {"&lt;", "&amp;lt;"},
         {"tab\tline\r\nend", "tab\tline\r\nend"},
         {"nul\x01\x7f", "nul\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"Pr\xC3\xBC" "fung \xE6\xA8\xA1", "Pr\xC3\xBC" "fung \xE6\xA8\xA1"},
+        {"Pr\xC3\xBC"
+         "fung \xE6\xA8\xA1",
+         "Pr\xC3\xBC"
+         "fung \xE6\xA8\xA1"},
         {"bad \xFF\xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(html::Escape(c.in), c.out) << c.in;
@@ -63,8 +66,8 @@ TEST(HtmlDates, DayNumbersAndBack) {
         double days;
         std::string iso;
     } cases[] = {
-        {1970, 1, 1, 0, "1970-01-01"},      {1969, 12, 31, -1, "1969-12-31"}, {2000, 2, 29, 11016, "2000-02-29"},
-        {2000, 3, 1, 11017, "2000-03-01"},  {2100, 3, 1, 47541, "2100-03-01"},
+        {1970, 1, 1, 0, "1970-01-01"},     {1969, 12, 31, -1, "1969-12-31"},  {2000, 2, 29, 11016, "2000-02-29"},
+        {2000, 3, 1, 11017, "2000-03-01"}, {2100, 3, 1, 47541, "2100-03-01"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Day(c.year, c.month, c.day), c.days) << c.iso;
@@ -230,10 +233,10 @@ TEST(HtmlPage, FileTextsNeverBecomeMarkup) {
     EXPECT_EQ(Count(page, "<style"), 1u);
     EXPECT_EQ(Count(page, "<title>"), 1u + 2u);  // the page's, and the chart's two name tips
     for (const char* tag : {"<img", "<iframe", "<svg onload", "<b>"}) EXPECT_EQ(Count(page, tag), 0u) << tag;
-    for (const char* escaped : {"&lt;script&gt;alert(&#39;task&#39;)&lt;/script&gt;",
-                                "&lt;/title&gt;&lt;script&gt;alert(&#39;title&#39;)&lt;/script&gt;",
-                                "&lt;img src=x onerror=alert(1)&gt;", "&quot;&gt;&lt;svg onload=alert(2)&gt;",
-                                "&lt;iframe src=&quot;http", "&lt;b&gt;plan&lt;/b&gt;.mpp"})
+    for (const char* escaped :
+         {"&lt;script&gt;alert(&#39;task&#39;)&lt;/script&gt;",
+          "&lt;/title&gt;&lt;script&gt;alert(&#39;title&#39;)&lt;/script&gt;", "&lt;img src=x onerror=alert(1)&gt;",
+          "&quot;&gt;&lt;svg onload=alert(2)&gt;", "&lt;iframe src=&quot;http", "&lt;b&gt;plan&lt;/b&gt;.mpp"})
         EXPECT_NE(page.find(escaped), std::string::npos) << escaped;
     // The link of a Predecessors text with markup after its ID is still drawn, from row 0.
     EXPECT_NE(page.find("data-from=\"0\" data-to=\"1\" data-type=\"FS\""), std::string::npos);

@@ -65,7 +65,8 @@ TEST_F(PeakMemory, StreamingFormatsStayFlatInTheRows) {
         const std::string path = (dir_ / ("p" + std::to_string(tasks) + ".mpp")).string();
         mpp::fixtures::ProjectSize size;
         size.tasks = tasks;
-        ASSERT_TRUE(mpp::fixtures::WriteCompoundFile(mpp::fixtures::LargeProject(mpp::fixtures::PlanProject(size)), path));
+        ASSERT_TRUE(
+            mpp::fixtures::WriteCompoundFile(mpp::fixtures::LargeProject(mpp::fixtures::PlanProject(size)), path));
         const long none = PeakKib({"--format", "none", path});
         ASSERT_GT(none, 0) << "none of " << tasks << " tasks";
         for (size_t f = 0; f < std::size(formats); ++f) {

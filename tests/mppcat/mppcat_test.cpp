@@ -191,8 +191,7 @@ TEST_F(Mppcat, SampleHoldsASmallProject) {
                                         "Hand over the keys"}));
     EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Outline Number")),
               (std::vector<std::string>{"0", "1", "1.1", "1.2", "2"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Predecessors")),
-              (std::vector<std::string>{"", "", "", "2", ""}));
+    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Predecessors")), (std::vector<std::string>{"", "", "", "2", ""}));
     EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Start")),
               (std::vector<std::string>{"2026-01-05", "2026-01-05", "2026-01-05", "2026-01-08", "2026-01-15"}));
     EXPECT_EQ(Trimmed(SectionColumn(doc, "resources", "Resource Name")),
@@ -223,30 +222,38 @@ TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
         {"text", Write("notes.mpp", "This is not a project.\n"), {}, 3, "not a Microsoft Project file"},
         {"no project storage", WriteProject("other.mpp", "Workbook"), {}, 3, "no project storage"},
         {"protected", WriteProject("locked.mpp", "   114", 1), {}, 4, "password-protected"},
-        {"2007 file read as 2000", WriteProject("p2007.mpp", "   112"), {"--file-id", "1224"}, 5,
-         "does not match"},
+        {"2007 file read as 2000", WriteProject("p2007.mpp", "   112"), {"--file-id", "1224"}, 5, "does not match"},
         // Names that would split the line or garble the terminal are escaped, losslessly.
-        {"line break in the name", WriteProject("two\nlines.mpp", "Workbook"), {}, 3, "no project storage",
+        {"line break in the name",
+         WriteProject("two\nlines.mpp", "Workbook"),
+         {},
+         3,
+         "no project storage",
          (dir_ / "two\\nlines.mpp").string()},
-        {"tab and backslash", (dir_ / "a\tb\\c.mpp").string(), {}, 2, "No such file", (dir_ / "a\\tb\\\\c.mpp").string()},
+        {"tab and backslash",
+         (dir_ / "a\tb\\c.mpp").string(),
+         {},
+         2,
+         "No such file",
+         (dir_ / "a\\tb\\\\c.mpp").string()},
         {"not UTF-8", (dir_ / "caf\xE9.mpp").string(), {}, 2, "No such file", (dir_ / "caf\\xE9.mpp").string()},
         {"UTF-8 stays", (dir_ / "caf\xC3\xA9.mpp").string(), {}, 2, "No such file"},
     };
     // The terminal view, and none, which reads without writing: the same codes and causes.
     for (const Case& c : cases)
-    for (const bool none : {false, true}) {
-        SCOPED_TRACE(std::string(c.what) + (none ? ", --format none" : ""));
-        // Bounded, so that a read that blocks fails the case instead of hanging the test.
-        std::vector<std::string> args = {"/usr/bin/timeout", "20", MPPCAT_PATH};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        if (none) args.insert(args.end(), {"--format", "none"});
-        args.push_back(c.path);
-        Ran r = RunProgram(args);
-        EXPECT_EQ(r.exit_code, c.exit_code);
-        EXPECT_EQ(r.err.find("mppcat: " + (c.shown.empty() ? c.path : c.shown) + ": "), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+        for (const bool none : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (none ? ", --format none" : ""));
+            // Bounded, so that a read that blocks fails the case instead of hanging the test.
+            std::vector<std::string> args = {"/usr/bin/timeout", "20", MPPCAT_PATH};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            if (none) args.insert(args.end(), {"--format", "none"});
+            args.push_back(c.path);
+            Ran r = RunProgram(args);
+            EXPECT_EQ(r.exit_code, c.exit_code);
+            EXPECT_EQ(r.err.find("mppcat: " + (c.shown.empty() ? c.path : c.shown) + ": "), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     Ran none = Cat({"--format", "none", MPP_SAMPLE_PATH});
     EXPECT_EQ(none.exit_code, 0) << none.err;
     EXPECT_EQ(none.out + none.err, "");
@@ -263,11 +270,14 @@ TEST_F(Mppcat, EveryFileIsTriedAndTheHighestCodeWins) {
 }
 
 TEST_F(Mppcat, UsageErrors) {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{}, {"--no-such-option", MPP_SAMPLE_PATH}, {"--file-id", "77", MPP_SAMPLE_PATH},
-          {"--tasks", "-1", MPP_SAMPLE_PATH}, {"--format", "sqlite", MPP_SAMPLE_PATH},
-          {"--pause-every", "-1", MPP_SAMPLE_PATH}, {"--pause-every", "0", MPP_SAMPLE_PATH},
-          {"--pause-every", "1x", MPP_SAMPLE_PATH}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{},
+                                          {"--no-such-option", MPP_SAMPLE_PATH},
+                                          {"--file-id", "77", MPP_SAMPLE_PATH},
+                                          {"--tasks", "-1", MPP_SAMPLE_PATH},
+                                          {"--format", "sqlite", MPP_SAMPLE_PATH},
+                                          {"--pause-every", "-1", MPP_SAMPLE_PATH},
+                                          {"--pause-every", "0", MPP_SAMPLE_PATH},
+                                          {"--pause-every", "1x", MPP_SAMPLE_PATH}}) {
         Ran r = Cat(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
         // One line on stderr that says it is mppcat's, nothing on stdout.
@@ -284,7 +294,8 @@ TEST_F(Mppcat, HelpAndVersionOnStdout) {
     Ran help = Cat({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* text : {"--format", "--tasks", "--append", "Examples:", "mppcat --format sqlite --out", "Exit codes"})
+    for (const char* text :
+         {"--format", "--tasks", "--append", "Examples:", "mppcat --format sqlite --out", "Exit codes"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 
@@ -339,14 +350,14 @@ TEST_F(Mppcat, FileIdOverride) {
         {"the 2010 sample as 2007", MPP_SAMPLE_PATH, "1226", 5, "(1228), with no \"   112\" storage"},
         {"no saving application, no tasks", WriteProject("bare114.mpp", "   114"), "1233", 0,
          "Microsoft Project 2013 (1233), opened"},
-        {"a 2019 file as 2010", (corpus / "generated/task-text/task-text-project2019-mpp14.mpp").string(), "1228",
-         5, "it is Microsoft Project 2013 (1233), by its saving application"},
-        {"a 2010 file as 2013", (corpus / "generated/task-text/task-text-project2010-mpp14.mpp").string(), "1233",
-         5, "it is Microsoft Project 2010 (1228), by its saving application"},
-        {"Project 98 format as 1225", (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string(),
-         "1225", 0, "Microsoft Project 2002 (1225), opened"},
-        {"the older root storage of a file that holds two", (corpus / "misc/mpp9resource-from14.mpp").string(),
-         "1224", 0, "Microsoft Project 2000 (1224), opened"},
+        {"a 2019 file as 2010", (corpus / "generated/task-text/task-text-project2019-mpp14.mpp").string(), "1228", 5,
+         "it is Microsoft Project 2013 (1233), by its saving application"},
+        {"a 2010 file as 2013", (corpus / "generated/task-text/task-text-project2010-mpp14.mpp").string(), "1233", 5,
+         "it is Microsoft Project 2010 (1228), by its saving application"},
+        {"Project 98 format as 1225", (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string(), "1225",
+         0, "Microsoft Project 2002 (1225), opened"},
+        {"the older root storage of a file that holds two", (corpus / "misc/mpp9resource-from14.mpp").string(), "1224",
+         0, "Microsoft Project 2000 (1224), opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,14 +384,14 @@ TEST_F(Mppcat, JsonOfTheSample) {
 
 TEST_F(Mppcat, OutputOptionsThatDoNotGoTogether) {
     const std::vector<std::string> cases[] = {
-        {"--out", dir_.string()},                                         // --out without a format
-        {"--format", "csv"},                                              // CSV needs a place per section
+        {"--out", dir_.string()},  // --out without a format
+        {"--format", "csv"},       // CSV needs a place per section
         {"--format", "csv", "--section", "tasks", "--section", "summary"},
         {"--trace", "--format", "json"},
         {"--format", "xml"},
         {"--section", "calendars"},
         {"--pause-every", "0"},
-        {"--format", "none", "--out", dir_.string()},                     // none writes nothing
+        {"--format", "none", "--out", dir_.string()},  // none writes nothing
     };
     for (std::vector<std::string> args : cases) {
         args.push_back(MPP_SAMPLE_PATH);
@@ -652,8 +663,8 @@ TEST_F(Mppcat, StandardInputGivesTheSameBytesAsAPath) {
     Ran batch = RunProgram({"/bin/sh", "-c", "f=$0; exec \"$@\" - < \"$f\"", MPP_SAMPLE_PATH, MPPCAT_PATH, "--jobs",
                             "2", "--format", "text", "--out", out.string()});
     EXPECT_EQ(batch.exit_code, 0) << batch.err;
-    EXPECT_EQ(Tree(out), (std::map<std::string, std::string>{
-                             {"stdin.txt", Cat({"--format", "text", MPP_SAMPLE_PATH}).out}}));
+    EXPECT_EQ(Tree(out),
+              (std::map<std::string, std::string>{{"stdin.txt", Cat({"--format", "text", MPP_SAMPLE_PATH}).out}}));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ std::optional<std::string> TitleOf(std::string stem) {
     const size_t project = stem.rfind("-project"), mpp = stem.rfind("-mpp");
     auto digits = [&](size_t from, size_t to) {
         return from < to && std::all_of(stem.data() + from, stem.data() + to,
-                                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     };
     if (project == std::string::npos || project == 0 || mpp == std::string::npos || mpp < project ||
         !digits(project + 8, mpp) || !digits(mpp + 4, stem.size()))
@@ -100,9 +100,8 @@ TEST(MppcatProperties, EveryPropertyOfTheProjectPropertiesFiles) {
     const struct {
         const char* name;
         int code;
-    } own_names[] = {{"Subject", 5},   {"Author", 4},  {"Keywords", 2}, {"Comments", 1},
-                     {"Template", 234}, {"Category", 16}, {"Format", 63},   {"Manager", 60},
-                     {"Company", 61}};
+    } own_names[] = {{"Subject", 5},   {"Author", 4},  {"Keywords", 2}, {"Comments", 1}, {"Template", 234},
+                     {"Category", 16}, {"Format", 63}, {"Manager", 60}, {"Company", 61}};
     std::set<int> file_ids;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
@@ -145,7 +144,9 @@ TEST(MppcatProperties, EveryPropertyOfTheProjectPropertiesFiles) {
         EXPECT_EQ(value("% Complete"), "0%");
         EXPECT_EQ(value("% Work Complete"), "0%");
         EXPECT_EQ(value("Work"), "0 hrs");
-        EXPECT_EQ(value("Cost"), "\xC2\xA3" "0.00");
+        EXPECT_EQ(value("Cost"),
+                  "\xC2\xA3"
+                  "0.00");
         // Project 2010 and later say "Scheduled Start" where the older ones say "Start"; the
         // project starts and finishes on the day it was made.
         const bool scheduled = p.count("Scheduled Start") != 0;
@@ -269,7 +270,8 @@ TEST_F(MppcatItems, NotesFormatOption) {
         for (const json& item : doc["items"]) out.push_back(item["text"]);
         return out;
     };
-    const std::vector<std::string> plain = texts({}), text = texts({"--notes", "text"}), rtf = texts({"--notes", "rtf"});
+    const std::vector<std::string> plain = texts({}), text = texts({"--notes", "text"}),
+                                   rtf = texts({"--notes", "rtf"});
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(plain, text);
     ASSERT_EQ(rtf.size(), plain.size());

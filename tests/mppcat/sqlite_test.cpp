@@ -74,8 +74,9 @@ mppfilter::Section MakeSection(size_t index, std::string key, std::vector<std::s
 // A plan of two tasks and two resources, the first resource on both tasks; the task table holds a
 // column whose name is SQL of its own.
 struct Plan {
-    mppfilter::Section tasks = MakeSection(1, "tasks", {"ID", "Unique ID", "Name", "Duration", "Start", "Milestone",
-                                                        "% Complete", "x\"); DROP TABLE files; --"});
+    mppfilter::Section tasks = MakeSection(
+        1, "tasks",
+        {"ID", "Unique ID", "Name", "Duration", "Start", "Milestone", "% Complete", "x\"); DROP TABLE files; --"});
     mppfilter::Section resources = MakeSection(2, "resources", {"ID", "Unique ID", "Resource Name", "Standard Rate"});
     mppfilter::Section assignments = MakeSection(3, "assignments", {"ID", "Resource ID", "Unique ID", "Work"});
     std::vector<mppfilter::Row> task_rows = {
@@ -146,21 +147,23 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
     // Numbers stay numbers, durations are hours with the shown text beside them, a date is ISO
     // text and "NA" stays the text it is; a shown text that adds nothing to its value gets no
     // companion.
-    EXPECT_EQ(Query(db(), "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
-                          " pct_complete_text FROM tasks ORDER BY row"),
-              (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11", int64_t{0},
-                     int64_t{50}, "50%"},
-                    {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", "NA", int64_t{1}, int64_t{0},
-                     "0%"}}));
+    EXPECT_EQ(
+        Query(db(),
+              "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
+              " pct_complete_text FROM tasks ORDER BY row"),
+        (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11", int64_t{0}, int64_t{50},
+               "50%"},
+              {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", "NA", int64_t{1}, int64_t{0}, "0%"}}));
     EXPECT_EQ(Query(db(), "SELECT standard_rate, standard_rate_text FROM resources ORDER BY row"),
               (Rows{{40.0, "$40.00/hr"}, {0.0, "$0.00/hr"}}));
-    EXPECT_TRUE(Query(db(), "SELECT name FROM pragma_table_info('tasks') WHERE name IN ('id_text', 'name_text')")
-                    .empty());
+    EXPECT_TRUE(
+        Query(db(), "SELECT name FROM pragma_table_info('tasks') WHERE name IN ('id_text', 'name_text')").empty());
     // The column whose name is SQL is a column like any other, its name kept.
     EXPECT_EQ(Query(db(), "SELECT column_name, type FROM columns WHERE table_name = 'tasks' AND field LIKE 'x%'"),
               (Rows{{"x_drop_table_files", "text"}}));
-    EXPECT_EQ(Query(db(), "SELECT field, type FROM columns WHERE table_name = 'tasks' AND column_name IN"
-                          " ('duration', 'duration_text', 'start', 'milestone') ORDER BY column_name"),
+    EXPECT_EQ(Query(db(),
+                    "SELECT field, type FROM columns WHERE table_name = 'tasks' AND column_name IN"
+                    " ('duration', 'duration_text', 'start', 'milestone') ORDER BY column_name"),
               (Rows{{"Duration", "hours"}, {"Duration text", "shown text"}, {"Milestone", "flag"}, {"Start", "date"}}));
 }
 
@@ -193,9 +196,12 @@ TEST_F(SqliteWriter, FileCutShortKeepsWhatWasReadAndAppendAddsFiles) {
     plan_.resources.columns.push_back({"Group"});
     plan_.resource_rows[0].cells.push_back(Text("Crew"));
     ASSERT_EQ(Write(true, "second.mpp"), "");
-    EXPECT_EQ(Query(db(), "SELECT f.path, r.resource_name, r.\"group\" FROM resources r JOIN files f USING (file)"
-                          " ORDER BY f.file, r.row"),
-              (Rows{{"first.mpp", "Ann", {}}, {"first.mpp", "Bob", {}}, {"second.mpp", "Ann", "Crew"},
+    EXPECT_EQ(Query(db(),
+                    "SELECT f.path, r.resource_name, r.\"group\" FROM resources r JOIN files f USING (file)"
+                    " ORDER BY f.file, r.row"),
+              (Rows{{"first.mpp", "Ann", {}},
+                    {"first.mpp", "Bob", {}},
+                    {"second.mpp", "Ann", "Crew"},
                     {"second.mpp", "Bob", {}}}));
     EXPECT_EQ(Query(db(), kHoursPerResource).size(), 4u);
     // Without append the database starts again.
@@ -212,9 +218,14 @@ TEST_F(SqliteWriter, LinkInThePlaceOfTheDatabaseIsRefused) {
 
 TEST(SqlName, ColumnNamesReduced) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Unique ID", "unique_id"},       {"% Work Complete", "pct_work_complete"}, {"E-Mail Address", "e_mail_address"},
-        {"Cost1", "cost1"},               {"1st", "f1st"},                          {"", "field"},
-        {"\xC3\x84nderung", "nderung"},   {"Flag Bit 0x80000", "flag_bit_0x80000"},
+        {"Unique ID", "unique_id"},
+        {"% Work Complete", "pct_work_complete"},
+        {"E-Mail Address", "e_mail_address"},
+        {"Cost1", "cost1"},
+        {"1st", "f1st"},
+        {"", "field"},
+        {"\xC3\x84nderung", "nderung"},
+        {"Flag Bit 0x80000", "flag_bit_0x80000"},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(mppcat::SqlName(name), expected) << name;
 }
@@ -224,8 +235,8 @@ TEST(SqlName, ColumnNamesReduced) {
 class SqliteCorpus : public TempDirectory {};
 
 TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
-    const fs::path file =
-        fs::path(MPP_CORPUS_DIR) / "generated/assignment-assignments/assignment-assignments-project2010-mpp14.mpp";
+    const fs::path file = fs::path(MPP_CORPUS_DIR) /
+                          "generated/assignment-assignments/assignment-assignments-project2010-mpp14.mpp";
     if (!fs::exists(file)) GTEST_SKIP() << "corpus file absent: " << file;
     fs::create_directories(dir_);
     const fs::path db = dir_ / "corpus.db";
@@ -238,8 +249,8 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
     for (const json& section : doc["sections"]) {
         const std::string table = section["key"];
         std::map<std::string, std::string> column_of;
-        for (const Rows::value_type& r : Query(db, "SELECT field, column_name FROM columns WHERE table_name = '" +
-                                                       table + "'"))
+        for (const Rows::value_type& r :
+             Query(db, "SELECT field, column_name FROM columns WHERE table_name = '" + table + "'"))
             column_of[std::get<std::string>(r[0])] = std::get<std::string>(r[1]);
         for (size_t c = 0; c < section["columns"].size(); ++c) {
             const std::string field = section["columns"][c];
@@ -248,8 +259,8 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
             const std::string column = column_of[field];
             const std::string companion = column_of.count(field + " text") ? column_of[field + " text"] : "NULL";
             const Rows values = Query(db, "SELECT \"" + column + "\", " +
-                                              (companion == "NULL" ? companion : "\"" + companion + "\"") +
-                                              " FROM \"" + table + "\" ORDER BY row");
+                                              (companion == "NULL" ? companion : "\"" + companion + "\"") + " FROM \"" +
+                                              table + "\" ORDER BY row");
             ASSERT_EQ(values.size(), section["rows"].size());
             for (size_t r = 0; r < values.size(); ++r) {
                 const json& cell = section["rows"][r][c];
@@ -260,7 +271,7 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
                     EXPECT_EQ(*text, cell.get<std::string>()) << "row " << r;
                 } else if (cell.is_number()) {
                     const double stored = std::holds_alternative<int64_t>(value) ? double(std::get<int64_t>(value))
-                                                                                : std::get<double>(value);
+                                                                                 : std::get<double>(value);
                     EXPECT_DOUBLE_EQ(stored, cell.get<double>()) << "row " << r;
                 } else if (cell == "") {
                     EXPECT_TRUE(std::holds_alternative<std::monostate>(value) || value == Value{std::string()})

@@ -37,8 +37,13 @@ TEST(TextWriter, ValuesOneALineAndOnlyWrittenTexts) {
     const mppfilter::Section tasks =
         MakeSection("tasks", {"ID", "Name", "Duration", "Notes", "Text1", "Text12", "Textual", "Constraint Type"});
     writer->OnSectionBegin(tasks);
-    writer->OnRecord(tasks, {{{CellType::kInteger, "1", true, int64_t{1}}, Text("    Design"), Text("5 days"),
-                              Text("First line\r\nsecond\tline\n"), Text("t1"), Text("t12"), Text("no"),
+    writer->OnRecord(tasks, {{{CellType::kInteger, "1", true, int64_t{1}},
+                              Text("    Design"),
+                              Text("5 days"),
+                              Text("First line\r\nsecond\tline\n"),
+                              Text("t1"),
+                              Text("t12"),
+                              Text("no"),
                               Text("As Soon As Possible")}});
     // Bytes that are not UTF-8 become U+FFFD; a short record has no more fields.
     writer->OnRecord(tasks, {{Text("2"), Text("Bu\xFFild")}});
@@ -48,8 +53,7 @@ TEST(TextWriter, ValuesOneALineAndOnlyWrittenTexts) {
     writer->OnRecord(assignments, {{Text("Design"), Text("Ann"), Text("on site")}});
     writer->OnSectionEnd(assignments);
     writer->OnEnd(true, true);
-    EXPECT_EQ(out.str(),
-              "Plan\nPage &P\nDesign\nFirst line second line\nt1\nt12\nBu\xEF\xBF\xBDild\non site\n");
+    EXPECT_EQ(out.str(), "Plan\nPage &P\nDesign\nFirst line second line\nt1\nt12\nBu\xEF\xBF\xBDild\non site\n");
     EXPECT_EQ(writer->error(), "");
 }
 

@@ -62,7 +62,10 @@ void DeliverPlan(Feed& feed) {
     feed.TextField(u"");
     feed.EndRecord();
     feed.EndSection();
-    feed.Section(u"Tasks", {{u"ID", kTextKind}, {u"Name", kTextKind}, {u"Duration", kFloatKind}, {u"Start", kDateKind},
+    feed.Section(u"Tasks", {{u"ID", kTextKind},
+                            {u"Name", kTextKind},
+                            {u"Duration", kFloatKind},
+                            {u"Start", kDateKind},
                             {u"Cost", kDoubleKind}});
     feed.ValueField(uint32_t{1});
     feed.TextField(u"Design\nphase");
@@ -133,7 +136,9 @@ void DeliverPlanWithProperties(Feed& feed, mpp::host::ModelSink& model) {
     feed.PropertyEnd(0x50205);
     feed.PropertyBegin(0x101E0208, 520);
     feed.PropertyName(0x101E0208, 520, Units("Keys"), kCp1252);
-    feed.Run(Units("A\x0E" "B"), kCp1252);
+    feed.Run(Units("A\x0E"
+                   "B"),
+             kCp1252);
     feed.PropertyEnd(0x101E0208);
 
     feed.Section(u"Document Summary", {{u"Title", kSummaryKind}}, 0);
@@ -213,8 +218,7 @@ TEST(JsonWriter, DocumentShape) {
           {{"key", "tasks"},
            {"name", "Tasks"},
            {"columns", {"ID", "Name", "Duration", "Start", "Cost"}},
-           {"rows",
-            {{1, "Design\nphase", "5 days", "2014-11-11", 1234.5}, {2, "    Build", "0.5 hrs", "NA", ""}}}},
+           {"rows", {{1, "Design\nphase", "5 days", "2014-11-11", 1234.5}, {2, "    Build", "0.5 hrs", "NA", ""}}}},
           {{"key", "resources"},
            {"name", "Resources"},
            {"columns", {"Resource Name", "Standard Rate"}},
@@ -303,7 +307,8 @@ TEST(JsonlWriter, ObjectPerRecordWithUniqueKeys) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], json::parse(R"({"section":"summary","row":0,"fields":{"Title":"Plan, \"final\"","Author":""}})"));
+    EXPECT_EQ(lines[0],
+              json::parse(R"({"section":"summary","row":0,"fields":{"Title":"Plan, \"final\"","Author":""}})"));
     EXPECT_EQ(lines[2], json::parse(R"({"section":"tasks","row":1,"fields":
         {"ID":2,"Name":"    Build","Duration":"0.5 hrs","Start":"NA","Cost":""}})"));
     EXPECT_EQ(lines[3]["section"], "resources");
@@ -340,7 +345,9 @@ TEST(Writers, MoneyDurationsAndBlankTextsByWriter) {
         {"json", mppcat::MakeJsonWriter, R"([1234.5,"2 days?",""])"},
         {"jsonl", mppcat::MakeJsonlWriter,
          R"({"section":"tasks","row":0,"fields":{"Cost":1234.5,"Duration":"2 days?","Notes":""}})"},
-        {"csv", mppcat::MakeCsvWriter, "\"\xC2\xA3" "1,234.50\",2 days?,\r"},
+        {"csv", mppcat::MakeCsvWriter,
+         "\"\xC2\xA3"
+         "1,234.50\",2 days?,\r"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
@@ -365,8 +372,8 @@ TEST_F(CsvWriter, FilePerSectionNamedByItsKey) {
 
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_ / "out")) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"summary.csv", "tasks.csv", "resources.csv", "tasks-2.csv",
-                                            "properties.csv"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"summary.csv", "tasks.csv", "resources.csv", "tasks-2.csv", "properties.csv"}));
     EXPECT_EQ(Read(dir_ / "out" / "summary.csv"), "Title,Author\r\n\"Plan, \"\"final\"\"\",\r\n");
     EXPECT_EQ(Read(dir_ / "out" / "tasks.csv"),
               "ID,Name,Duration,Start,Cost\r\n"
@@ -525,10 +532,12 @@ TEST(SummaryWriter, StartsWithTitleAuthorAndCompany) {
     });
     EXPECT_EQ(out,
               "plan.mpp: Microsoft Project 2010 (1228), opened\n"
-              "  Title    Plan B " + std::string(64, 'x') + "\xE2\x80\xA6\n"
-              "  Company  Acme\n"
-              "\n"
-              "  Document Summary  1 row\n");
+              "  Title    Plan B " +
+                  std::string(64, 'x') +
+                  "\xE2\x80\xA6\n"
+                  "  Company  Acme\n"
+                  "\n"
+                  "  Document Summary  1 row\n");
 }
 
 TEST(SummaryWriter, SectionCountsAndTheFirstTasks) {
@@ -572,7 +581,8 @@ TEST(Writers, OnStdoutAReadingCutShortIsWhatWasReadAndItsMark) {
          }},
         {"summary", SummaryOn,
          [](std::string s) {
-             return s + "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
+             return s +
+                    "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
          }},
         {"html", On<mppcat::MakeHtmlWriter>,
          [](std::string s) {

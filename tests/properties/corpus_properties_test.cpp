@@ -86,7 +86,7 @@ protected:
 
 TEST_F(PropertiesCorpus, ProjectPropertiesFilesNameEachPropertyAfterItself) {
     const std::map<uint32_t, std::string> own_names = {
-        {5, "Subject"}, {4, "Author"},   {2, "Keywords"}, {1, "Comments"},
+        {5, "Subject"},    {4, "Author"},    {2, "Keywords"}, {1, "Comments"},
         {234, "Template"}, {16, "Category"}, {60, "Manager"}, {61, "Company"},
     };
     const auto files = CorpusFiles(fs::path(MPP_CORPUS_DIR) / "generated" / "project-properties");

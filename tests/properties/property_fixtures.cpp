@@ -21,7 +21,8 @@ constexpr uint32_t kLayoutGroup = 0xA0100000;
 
 std::vector<uint8_t> SectionBytes(const std::vector<Property>& properties) {
     Bytes section;
-    section.u32(0)  // size, known at the end
+    section
+        .u32(0)  // size, known at the end
         .u32(static_cast<uint32_t>(properties.size()));
     size_t value_offset = 8 + 8 * properties.size();
     for (const Property& p : properties) {
@@ -35,7 +36,8 @@ std::vector<uint8_t> SectionBytes(const std::vector<Property>& properties) {
 
 std::vector<uint8_t> PropertySet(const std::vector<Section>& sections) {
     Bytes stream;
-    stream.u16(0xFFFE)    // byte order
+    stream
+        .u16(0xFFFE)      // byte order
         .u16(0)           // format
         .u32(kOsVersion)  // OS version
         .zeros(16)        // CLSID
@@ -102,7 +104,11 @@ std::vector<uint8_t> ProjectWithProperties(const std::optional<std::vector<uint8
                                            const std::optional<std::vector<uint8_t>>& document_summary) {
     std::vector<Node> top;
     if (summary_information) top.push_back(Stream("\x05SummaryInformation", *summary_information));
-    if (document_summary) top.push_back(Stream("\x05" "DocumentSummaryInformation", *document_summary));
+    if (document_summary)
+        top.push_back(
+            Stream("\x05"
+                   "DocumentSummaryInformation",
+                   *document_summary));
     top.push_back(Storage("   114", {Stream("Props", {0, 0, 0, 0})}));
     return WriteCompound(Root(top));
 }

@@ -67,22 +67,22 @@ struct Delivered {
     uint32_t tag = 0;
     uint32_t code = 0;
     std::string name;
-    std::string text;             // UTF-8 of the characters delivered
+    std::string text;                     // UTF-8 of the characters delivered
     std::vector<uint32_t> text_charsets;  // of each run or hand-over
     std::vector<uint32_t> charsets;       // SO_CHARSET inside the group
-    uint32_t mask = 0;            // SO_TYPED_PREFIX
-    std::optional<double> number; // SO_TYPED_VALUE type 4
-    std::optional<uint32_t> integer;  // SO_TYPED_VALUE type 1
+    uint32_t mask = 0;                    // SO_TYPED_PREFIX
+    std::optional<double> number;         // SO_TYPED_VALUE type 4
+    std::optional<uint32_t> integer;      // SO_TYPED_VALUE type 1
     std::optional<uint32_t> host_string;
-    uint32_t date_origin = 0;     // SO_ATTRIBUTE 84 inside the group
+    uint32_t date_origin = 0;  // SO_ATTRIBUTE 84 inside the group
 };
 
 class PropertyCollector : public host::OutputSink {
 public:
     std::vector<Delivered> properties;
-    std::vector<uint32_t> layouts;          // masks of the layout groups, in order
+    std::vector<uint32_t> layouts;  // masks of the layout groups, in order
     std::vector<uint32_t> document_charsets;
-    std::vector<uint32_t> all_charsets;     // every SO_CHARSET and SO_DOC_CHARSET, wherever sent
+    std::vector<uint32_t> all_charsets;  // every SO_CHARSET and SO_DOC_CHARSET, wherever sent
     uint32_t fatal = 0;
 
     // The first property with the code, or null.

@@ -30,7 +30,9 @@ constexpr uint32_t kRealMask = 0xCFFFFFFF;
 // Host codes.
 constexpr uint32_t kTitle = 6, kSubject = 5, kCompany = 61, kCategory = 16;
 
-Blob Summary(const std::vector<Property>& properties) { return PropertySet({{kSummaryInformationFmtid, SectionBytes(properties)}}); }
+Blob Summary(const std::vector<Property>& properties) {
+    return PropertySet({{kSummaryInformationFmtid, SectionBytes(properties)}});
+}
 Blob DocumentSummary(const std::vector<Property>& properties) {
     return PropertySet({{kDocumentSummaryInformationFmtid, SectionBytes(properties)}});
 }
@@ -60,11 +62,21 @@ std::unique_ptr<Reading> Read(const std::optional<Blob>& si, const std::optional
 }
 
 const Lines kDateLayout1252 = {
-    "90 Charset 0x14e40100", "99 Attribute 84 2305814 0 0", "49 GroupBegin 0xa0100000 0xefffffff null",
-    "2 Special 0x124",       "2 Special 0x130",             "2 Special 0x122",
-    "2 Special 0x130",       "2 Special 0x127",             "129 Run \" \" cs=0x14e40100",
-    "2 Special 0x132",       "2 Special 0x129",             "2 Special 0x131",
-    "2 Special 0x12b",       "2 Special 0x131",             "2 Special 0x12d",
+    "90 Charset 0x14e40100",
+    "99 Attribute 84 2305814 0 0",
+    "49 GroupBegin 0xa0100000 0xefffffff null",
+    "2 Special 0x124",
+    "2 Special 0x130",
+    "2 Special 0x122",
+    "2 Special 0x130",
+    "2 Special 0x127",
+    "129 Run \" \" cs=0x14e40100",
+    "2 Special 0x132",
+    "2 Special 0x129",
+    "2 Special 0x131",
+    "2 Special 0x12b",
+    "2 Special 0x131",
+    "2 Special 0x12d",
     "50 GroupEnd 0xa0100000 0xefffffff",
 };
 
@@ -109,7 +121,9 @@ TEST(PropertiesSummaryInformation, UnicodeCodePagesDecodeEightBitStringsAsUtf8) 
         EXPECT_EQ(title->charsets, std::vector<uint32_t>{kUtf16}) << "UTF-8 text announces UTF-16 once";
         const Delivered* subject = r->got.Find(kSubject);
         ASSERT_NE(subject, nullptr);
-        EXPECT_EQ(subject->text, "S\xC3\xBC" "d");
+        EXPECT_EQ(subject->text,
+                  "S\xC3\xBC"
+                  "d");
         EXPECT_EQ(subject->charsets, std::vector<uint32_t>{kUtf16}) << "no character set to restore";
         // The next property set starts from its own code page, and the marker never reaches the host.
         EXPECT_EQ(r->got.Find(kCompany)->charsets, std::vector<uint32_t>{kCs1252});
@@ -151,10 +165,17 @@ TEST(PropertiesSummaryInformation, ValuesByType) {
         {"16-bit string restores the character set", LpwstrProperty(kPidTitle, u"Plan"),
          Expect{.tag = 6, .text = "Plan", .charsets = {kUtf16, kCs1252}}},
         {"string vector: an empty element adds no separator", StringVectorProperty(kPidKeywords, {"A", "", "B"}),
-         Expect{.tag = 0x101E0002, .text = "A\x0e" "B", .charsets = {kCs1252}}},
+         Expect{.tag = 0x101E0002,
+                .text = "A\x0e"
+                        "B",
+                .charsets = {kCs1252}}},
         {"string vector: an element's bytes after its NUL are passed over",
-         RawProperty(kPidKeywords, kVtVectorLpstr, Bytes().u32(2).raw(Lpstr(std::string("A\0x\0", 4))).raw(Lpstr(std::string("B\0", 2)))),
-         Expect{.tag = 0x101E0002, .text = "A\x0e" "B", .charsets = {kCs1252}}},
+         RawProperty(kPidKeywords, kVtVectorLpstr,
+                     Bytes().u32(2).raw(Lpstr(std::string("A\0x\0", 4))).raw(Lpstr(std::string("B\0", 2)))),
+         Expect{.tag = 0x101E0002,
+                .text = "A\x0e"
+                        "B",
+                .charsets = {kCs1252}}},
         {"empty string", RawProperty(kPidTitle, kVtLpstr, Bytes().u32(0)), Expect{.tag = 6}},
         {"a type without a form has an empty group", RawProperty(kPidTitle, 65, Bytes().u32(4).u32(7)),
          Expect{.tag = 0x410006}},
@@ -184,16 +205,16 @@ TEST(PropertiesSummaryInformation, ValuesByType) {
 }
 
 TEST(PropertiesSummaryInformation, LayoutsAreSentOncePerDocument) {
-    auto r = Read(Summary({CodePageProperty(1252), LpstrProperty(kPidTitle, "T"), I4Property(14, 1), RealProperty(15, 2),
-                           RealProperty(16, 3), FiletimeProperty(kPidEditTime, 600000000)}),
+    auto r = Read(Summary({CodePageProperty(1252), LpstrProperty(kPidTitle, "T"), I4Property(14, 1),
+                           RealProperty(15, 2), RealProperty(16, 3), FiletimeProperty(kPidEditTime, 600000000)}),
                   DocumentSummary({CodePageProperty(1252), I4Property(4, 5), RealProperty(5, 6)}), true);
     ASSERT_TRUE(r->completed);
     const Lines& lines = r->h.trace().lines();
     auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
     for (const char* mask : {"0xefffffff", "0xdfffffff", "0xcfffffff", "0xbfffffff", "0xafffffff"})
         EXPECT_EQ(count(std::string("49 GroupBegin 0xa0100000 ") + mask + " null"), 1) << mask;
-    auto first_property = std::find_if(lines.begin(), lines.end(),
-                                       [](const std::string& l) { return l.rfind("49 GroupBegin 0xa0010004", 0) == 0; });
+    auto first_property = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("49 GroupBegin 0xa0010004", 0) == 0; });
     auto date_layout = std::find(lines.begin(), lines.end(), "49 GroupBegin 0xa0100000 0xefffffff null");
     EXPECT_LT(date_layout, first_property);
     EXPECT_EQ(count("61 TypedPrefix 0xcfffffff"), 3);
@@ -202,8 +223,9 @@ TEST(PropertiesSummaryInformation, LayoutsAreSentOncePerDocument) {
 TEST(PropertiesSummaryInformation, OtherSectionsAndFormatsAreRead) {
     // A second section of another format is passed over; the summary-information format stored
     // with its first three groups byte-swapped is still read.
-    Blob si = PropertySet({{"D5CDD502-2E9C-101B-9397-08002B2CF9AE", SectionBytes({LpstrProperty(kPidTitle, "Wrong")})},
-                           {"E0859FF2-F94F-6810-AB91-08002B27B3D9", SectionBytes({LpstrProperty(kPidTitle, "Right")})}});
+    Blob si =
+        PropertySet({{"D5CDD502-2E9C-101B-9397-08002B2CF9AE", SectionBytes({LpstrProperty(kPidTitle, "Wrong")})},
+                     {"E0859FF2-F94F-6810-AB91-08002B27B3D9", SectionBytes({LpstrProperty(kPidTitle, "Right")})}});
     auto r = Read(si, std::nullopt);
     ASSERT_EQ(r->got.properties.size(), 1u);
     EXPECT_EQ(r->got.properties[0].text, "Right");
@@ -215,12 +237,13 @@ TEST(PropertiesDocumentSummary, HeadingPairsAndDocumentPartsFillTheSlots) {
     const std::string long_label = "Twenty-five bytes label";  // 23 characters, 24 with the NUL…
     const std::string label25 = long_label + "!";              // …and 25 with this one
     ASSERT_EQ(label25.size() + 1, 25u);
-    auto r = Read(Summary({LpstrProperty(kPidTitle, "T")}),
-                  DocumentSummary({CodePageProperty(1252), LpstrProperty(kPidCategory, "Cat"),
-                                   HeadingPairsProperty({"Start", "Finish", label25, "Work", "Cost", "% Complete",
-                                                         "% Work Complete"}),
-                                   StringVectorProperty(kPidDocParts, {"Fri 28/11/14", "Fri 28/11/14", "0 days?", "0 hrs",
-                                                                       "0.00", "0%", "A value over twenty bytes"})}));
+    auto r =
+        Read(Summary({LpstrProperty(kPidTitle, "T")}),
+             DocumentSummary(
+                 {CodePageProperty(1252), LpstrProperty(kPidCategory, "Cat"),
+                  HeadingPairsProperty({"Start", "Finish", label25, "Work", "Cost", "% Complete", "% Work Complete"}),
+                  StringVectorProperty(kPidDocParts, {"Fri 28/11/14", "Fri 28/11/14", "0 days?", "0 hrs", "0.00", "0%",
+                                                      "A value over twenty bytes"})}));
     ASSERT_TRUE(r->completed);
     const mpp::SummarySlot* slots = r->h.ps()->doc.summary;
     EXPECT_STREQ(slots[0].label, "Start");
@@ -247,8 +270,9 @@ TEST(PropertiesDocumentSummary, SlotsPastTheVectorsElementsStayEmpty) {
 
 // A user-defined section's entries: code page, dictionary, then the named properties.
 std::vector<Property> UserSection(uint16_t code_page, bool sixteen_bit_names, std::vector<DictionaryName> names) {
-    return {CodePageProperty(code_page), DictionaryProperty(names, sixteen_bit_names), I4Property(2, 1000),
-            LpstrProperty(3, "Text"), RealProperty(4, 1.5), FiletimeProperty(5, 125911584000000000ull)};
+    return {CodePageProperty(code_page), DictionaryProperty(names, sixteen_bit_names),
+            I4Property(2, 1000),         LpstrProperty(3, "Text"),
+            RealProperty(4, 1.5),        FiletimeProperty(5, 125911584000000000ull)};
 }
 
 TEST(PropertiesDocumentSummary, UserDefinedPropertiesAreNamedByTheDictionary) {
@@ -262,11 +286,15 @@ TEST(PropertiesDocumentSummary, UserDefinedPropertiesAreNamedByTheDictionary) {
     const Case cases[] = {
         {"8-bit names", 1252, false, "CustomNumber", kCs1252},
         {"16-bit names, padded after odd lengths", 1200, true, "CustomNumber1", kUtf16},
-        {"UTF-8 names", 65001, false, "Gr\xC3\xB6\xC3\x9F" "e", kUtf16},
+        {"UTF-8 names", 65001, false,
+         "Gr\xC3\xB6\xC3\x9F"
+         "e",
+         kUtf16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<DictionaryName> names = {{2, c.number_name}, {3, "CustomString"}, {5, "CustomDate"}, {9, "Nowhere"}};
+        std::vector<DictionaryName> names = {
+            {2, c.number_name}, {3, "CustomString"}, {5, "CustomDate"}, {9, "Nowhere"}};
         Blob dsi = PropertySet({{kDocumentSummaryInformationFmtid, SectionBytes({CodePageProperty(1252)})},
                                 {kUserDefinedFmtid, SectionBytes(UserSection(c.code_page, c.sixteen_bit, names))}});
         auto r = Read(Summary({}), dsi);
@@ -302,7 +330,8 @@ TEST(PropertiesDocumentSummary, UserDefinedSectionWithoutDictionaryDeliversNothi
 // A user-defined section read before any other property still defines the date layout before
 // its first date.
 TEST(PropertiesDocumentSummary, UserDefinedDateWithoutEarlierPropertiesHasItsLayout) {
-    auto r = Read(Summary({}), PropertySet({{kUserDefinedFmtid, SectionBytes(UserSection(1252, false, {{5, "When"}}))}}));
+    auto r =
+        Read(Summary({}), PropertySet({{kUserDefinedFmtid, SectionBytes(UserSection(1252, false, {{5, "When"}}))}}));
     ASSERT_EQ(r->got.properties.size(), 1u);
     EXPECT_EQ(r->got.layouts, std::vector<uint32_t>{kDateMask});
     EXPECT_EQ(r->got.properties[0].number, 145731.0);
@@ -314,8 +343,8 @@ TEST(PropertiesDocumentSummary, UserDefinedDateWithoutEarlierPropertiesHasItsLay
 struct Damage {
     const char* what;
     Blob si, dsi;
-    bool completes;           // false: ends the document as damaged data
-    size_t delivered;         // properties delivered before the read ended
+    bool completes;    // false: ends the document as damaged data
+    size_t delivered;  // properties delivered before the read ended
 };
 
 Blob WithU32(Blob bytes, size_t offset, uint32_t v) {
@@ -334,13 +363,15 @@ size_t ValueAt(size_t section_offset, const std::vector<Property>& properties, s
 }
 
 std::vector<Damage> DamageCases() {
-    const std::vector<Property> summary = {CodePageProperty(1252), LpstrProperty(kPidTitle, "T"), LpstrProperty(kPidSubject, "S")};
+    const std::vector<Property> summary = {CodePageProperty(1252), LpstrProperty(kPidTitle, "T"),
+                                           LpstrProperty(kPidSubject, "S")};
     const Blob si = Summary(summary);
     const Blob dsi = DocumentSummary({CodePageProperty(1252), LpstrProperty(kPidCompany, "Co")});
     const size_t section = FirstSectionAt(1);
     const std::vector<Property> user = UserSection(1252, false, {{2, "N"}, {3, "S"}});
-    const Blob user_then_summary = PropertySet({{kUserDefinedFmtid, SectionBytes(user)},
-                                                {kDocumentSummaryInformationFmtid, SectionBytes({LpstrProperty(kPidCompany, "Co")})}});
+    const Blob user_then_summary =
+        PropertySet({{kUserDefinedFmtid, SectionBytes(user)},
+                     {kDocumentSummaryInformationFmtid, SectionBytes({LpstrProperty(kPidCompany, "Co")})}});
     const size_t user_section = FirstSectionAt(2);
     const size_t dictionary = ValueAt(user_section, user, 1);
     return {
@@ -352,13 +383,18 @@ std::vector<Damage> DamageCases() {
         {"SummaryInformation: value offset past the end", WithU32(si, section + 8 + 8 + 4, 0x7FFFFFF0), dsi, true, 3},
         {"a string of more than 65,535 bytes", WithU32(si, ValueAt(section, summary, 1) + 4, 70000), dsi, false, 1},
         {"DocumentSummaryInformation: section count beyond the stream", si, WithU32(dsi, 24, 2), true, 2},
-        {"DocumentSummaryInformation: property count that wraps in 32 bits", si, WithU32(dsi, section + 4, 0xFFFFFFFF), true, 2},
+        {"DocumentSummaryInformation: property count that wraps in 32 bits", si, WithU32(dsi, section + 4, 0xFFFFFFFF),
+         true, 2},
         {"DocumentSummaryInformation: section offset near 4 GB", si, WithU32(dsi, 44, 0xFFFFFFF0), true, 2},
-        {"a user-defined section with too many entries ends the stream", si, WithU32(user_then_summary, user_section + 4, 0x01000000), true, 2},
-        {"a user-defined section larger than the stream ends the stream", si, WithU32(user_then_summary, user_section, 0x100000), true, 2},
-        {"a dictionary count beyond the stream names nothing", si, WithU32(user_then_summary, dictionary, 0x7FFFFFFF), true, 3},
+        {"a user-defined section with too many entries ends the stream", si,
+         WithU32(user_then_summary, user_section + 4, 0x01000000), true, 2},
+        {"a user-defined section larger than the stream ends the stream", si,
+         WithU32(user_then_summary, user_section, 0x100000), true, 2},
+        {"a dictionary count beyond the stream names nothing", si, WithU32(user_then_summary, dictionary, 0x7FFFFFFF),
+         true, 3},
         {"a dictionary count larger than its names", si, WithU32(user_then_summary, dictionary, 40), true, 5},
-        {"a name length beyond the stream ends the dictionary", si, WithU32(user_then_summary, dictionary + 8, 0xFFFFFFF0), true, 4},
+        {"a name length beyond the stream ends the dictionary", si,
+         WithU32(user_then_summary, dictionary + 8, 0xFFFFFFF0), true, 4},
     };
 }
 
@@ -388,7 +424,9 @@ TEST(PropertiesDamage, OverlongTextsAndVectors) {
     auto many = Read(WithU32(Summary(keywords), ValueAt(FirstSectionAt(1), keywords, 1) + 4, 0xFFFFFFFF), std::nullopt);
     ASSERT_TRUE(many->completed);
     ASSERT_EQ(many->got.properties.size(), 1u);
-    EXPECT_EQ(many->got.properties[0].text.substr(0, 3), "A\x0e" "B");
+    EXPECT_EQ(many->got.properties[0].text.substr(0, 3),
+              "A\x0e"
+              "B");
 
     // A heading-pair label whose byte count runs past the end of the stream.
     const std::vector<Property> pairs = {HeadingPairsProperty({"Start"})};
@@ -403,8 +441,9 @@ TEST(PropertiesDamage, OverlongTextsAndVectors) {
 // memory, and no handle outlives the release of the tables.
 TEST(PropertiesDamage, EveryAllocationMayFail) {
     Blob si = Summary({CodePageProperty(65001), LpstrProperty(kPidTitle, "T\xC3\xA9")});
-    Blob dsi = PropertySet({{kDocumentSummaryInformationFmtid, SectionBytes({CodePageProperty(1252), LpstrProperty(kPidCompany, "Co")})},
-                            {kUserDefinedFmtid, SectionBytes(UserSection(65001, false, {{2, "N\xC3\xA9"}, {3, "S"}}))}});
+    Blob dsi = PropertySet(
+        {{kDocumentSummaryInformationFmtid, SectionBytes({CodePageProperty(1252), LpstrProperty(kPidCompany, "Co")})},
+         {kUserDefinedFmtid, SectionBytes(UserSection(65001, false, {{2, "N\xC3\xA9"}, {3, "S"}}))}});
     auto intact = Read(si, dsi);
     ASSERT_TRUE(intact->completed);
     const size_t all = intact->got.properties.size();

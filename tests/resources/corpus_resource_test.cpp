@@ -126,8 +126,12 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
             auto differ = [&](const std::string& column, const std::string& ours, const std::string& theirs) {
                 all.push_back({file, column, "UID " + uid, ours, theirs});
             };
-            for (auto [column, element] : {std::pair{"ID", "ID"}, {"Resource Name", "Name"}, {"Initials", "Initials"},
-                                           {"Group", "Group"}, {"Code", "Code"}, {"E-Mail Address", "EmailAddress"},
+            for (auto [column, element] : {std::pair{"ID", "ID"},
+                                           {"Resource Name", "Name"},
+                                           {"Initials", "Initials"},
+                                           {"Group", "Group"},
+                                           {"Code", "Code"},
+                                           {"E-Mail Address", "EmailAddress"},
                                            {"Notes", "Notes"}}) {
                 if (!t.HasColumn(column)) continue;
                 std::string ours = t.Cell(*row, column);
@@ -138,8 +142,10 @@ TEST(ResourceCorpus, MatchesTheXmlExport) {
             if (RowType(t, *row) != XmlType(*r)) differ("(type)", RowType(t, *row), XmlType(*r));
             // A work resource's work, in hours as Microsoft Project shows them.
             if (XmlType(*r) == "Work") {
-                for (auto [column, element] : {std::pair{"Work", "Work"}, {"Actual Work", "ActualWork"},
-                                               {"Remaining Work", "RemainingWork"}, {"Regular Work", "RegularWork"}}) {
+                for (auto [column, element] : {std::pair{"Work", "Work"},
+                                               {"Actual Work", "ActualWork"},
+                                               {"Remaining Work", "RemainingWork"},
+                                               {"Regular Work", "RegularWork"}}) {
                     const std::optional<double> theirs = XmlMinutes(r->Get(element));
                     if (!theirs || !t.HasColumn(column)) continue;
                     const std::string ours = t.Cell(*row, column);

@@ -94,8 +94,8 @@ TEST(FixedMetaResources, TheBudgetBitOfEachVersion) {
         uint8_t kind_flags;
         bool budget;
     };
-    const Case cases[] = {{1233, 0x40, true}, {1233, 0x20, false}, {1228, 0x20, true}, {1228, 0x40, false},
-                          {1226, 0x20, true}};
+    const Case cases[] = {
+        {1233, 0x40, true}, {1233, 0x20, false}, {1228, 0x20, true}, {1228, 0x40, false}, {1226, 0x20, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.file_id) + " kind flags " + std::to_string(c.kind_flags));
         FmProject p;
@@ -420,7 +420,7 @@ TEST(FixedMetaResources, BaseCalendarName) {
         std::vector<std::pair<uint32_t, uint8_t>> calendars = {{2, 0}, {3, 0}, {4, 0}, {77, 0}, {2, 1}};
         for (auto [calendar, non_work] : calendars) {
             const auto next = static_cast<uint32_t>(p.resources.size() + 1);
-        FmResource r = Resource(next, next);
+            FmResource r = Resource(next, next);
             r.calendar_id = calendar;
             r.non_work = non_work;
             p.resources.push_back(r);
@@ -529,7 +529,10 @@ TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
         const char* can_level;
     };
     const Case cases[] = {
-        {1228, 0x1000, 0, "Yes"}, {1228, 0, 0x10, "No"}, {1233, 0x1000, 0, "No"}, {1233, 0x1000, 0x10, "Yes"},
+        {1228, 0x1000, 0, "Yes"},
+        {1228, 0, 0x10, "No"},
+        {1233, 0x1000, 0, "No"},
+        {1233, 0x1000, 0x10, "Yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file_id << " flags2 " << c.flags2 << " flags3 " << c.flags3);

@@ -172,9 +172,10 @@ TEST(FixFixResources, NotesAreConvertedFromTheirChain) {
             mpp::host::SetNotesFormat(mpp::host::NotesFormat::kPlainText);
             TableView t = Resources(read);
             const std::string as_stored = stored.substr(0, stored.find('\0'));
-            EXPECT_EQ(Column(t, "Notes"),
-                      (std::vector<std::string>{
-                          format == mpp::host::NotesFormat::kRtf ? as_stored : "Resource note over several blocks", ""}));
+            EXPECT_EQ(
+                Column(t, "Notes"),
+                (std::vector<std::string>{
+                    format == mpp::host::NotesFormat::kRtf ? as_stored : "Resource note over several blocks", ""}));
             EXPECT_EQ(t.Cell(0, "Text1"), "custom text 1");
         }
     }

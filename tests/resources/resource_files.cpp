@@ -42,43 +42,72 @@ constexpr uint32_t kResourceSlotSize = 37;
 std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool baselines) {
     Bytes b;
     if (file_id == 1233) {
-        b.u32(r.id).u32(r.unique_id)       // ID first in this version
-            .f64(r.units).f64(r.standard_rate).f64(r.overtime_rate)
-            .f64(0)                        // actual cost
-            .f64(r.cost).f64(r.work).f64(r.actual_work)
-            .f64(0)                        // overtime work
+        b.u32(r.id)
+            .u32(r.unique_id)  // ID first in this version
+            .f64(r.units)
+            .f64(r.standard_rate)
+            .f64(r.overtime_rate)
+            .f64(0)  // actual cost
+            .f64(r.cost)
+            .f64(r.work)
+            .f64(r.actual_work)
+            .f64(0)  // overtime work
             .f64(r.cost_per_use)
-            .u8(r.accrual).u8(0)
-            .f64(0)                        // remaining cost
+            .u8(r.accrual)
+            .u8(0)
+            .f64(0)  // remaining cost
             .f64(r.remaining_work)
             .f64(r.peak)
-            .f64(0).f64(0).f64(0).f64(0).f64(0)  // regular work … actual overtime cost
+            .f64(0)
+            .f64(0)
+            .f64(0)
+            .f64(0)
+            .f64(0)  // regular work … actual overtime cost
             .f64(r.remaining_overtime_cost)
-            .at(154).u32(r.calendar_id)
-            .u16(0).u16(r.date1).u16(0).u16(r.date2)
+            .at(154)
+            .u32(r.calendar_id)
+            .u16(0)
+            .u16(r.date1)
+            .u16(0)
+            .u16(r.date2)
             .u32(0)
-            .at(170).u8(r.non_work).u8(0);
+            .at(170)
+            .u8(r.non_work)
+            .u8(0);
         b.at(172);
         return b;
     }
-    b.u32(r.unique_id).u32(r.id)
+    b.u32(r.unique_id)
+        .u32(r.id)
         .u32(r.kind_word)
-        .u8(r.accrual).u8(0).u8(r.non_work).u8(0)
+        .u8(r.accrual)
+        .u8(0)
+        .u8(r.non_work)
+        .u8(0)
         .u32(r.calendar_id)
-        .u16(0).u16(r.date1).u16(0).u16(r.date2)
-        .f64(r.standard_rate).f64(r.overtime_rate).f64(r.units)
-        .f64(r.work).f64(r.actual_work);
+        .u16(0)
+        .u16(r.date1)
+        .u16(0)
+        .u16(r.date2)
+        .f64(r.standard_rate)
+        .f64(r.overtime_rate)
+        .f64(r.units)
+        .f64(r.work)
+        .f64(r.actual_work);
     if (baselines) b.f64(r.baseline_work);
     b.f64(r.overtime_work)
         .f64(r.cost_per_use)
         .f64(r.remaining_work)
         .f64(r.regular_work)
-        .f64(0).f64(0)                     // actual and remaining overtime work
+        .f64(0)
+        .f64(0)  // actual and remaining overtime work
         .f64(r.peak)
-        .f64(0)                            // actual cost
+        .f64(0)  // actual cost
         .f64(r.cost);
     if (baselines) b.f64(r.baseline_cost);
-    b.f64(0).f64(0).f64(0)                 // remaining, overtime and actual overtime cost
+    b.f64(0)
+        .f64(0)
+        .f64(0)  // remaining, overtime and actual overtime cost
         .f64(r.remaining_overtime_cost);
     b.at(baselines ? 188 : 172);
     return b;
@@ -104,7 +133,7 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
             .u32(static_cast<uint32_t>(data.size()))  // record offset in "FixedData"
             .u32(r.flags2)
             .u16(r.flags3)
-            .u32(0)                                   // word 14
+            .u32(0)  // word 14
             .pad_to(kResourceSlotSize);
         std::vector<uint8_t> slot_bytes = slot;
         for (auto [at, value] : r.slot_bytes) slot_bytes.at(at) = value;
@@ -123,7 +152,8 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
             .u32(0)
             .u32(static_cast<uint32_t>(fixed2_data.size()))  // GUID offset
             .u8(r.kind_flags)
-            .pad_to(at + 35).u8(r.booking_flags)
+            .pad_to(at + 35)
+            .u8(r.booking_flags)
             .pad_to(at + fixed2_slot);
         if (r.guid.empty())
             fixed2_data.zeros(16);
@@ -132,8 +162,7 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
     }
     if (old_form) {
         var_meta.pad_to(8).u32(static_cast<uint32_t>(entries.size())).pad_to(24);
-        for (const Entry& e : entries)
-            var_meta.u16(static_cast<uint16_t>(e.unique_id)).u16(e.type).u32(e.offset);
+        for (const Entry& e : entries) var_meta.u16(static_cast<uint16_t>(e.unique_id)).u16(e.type).u32(e.offset);
     } else {
         var_meta.pad_to(8).u32(static_cast<uint32_t>(entries.size())).pad_to(24);
         for (const Entry& e : entries) var_meta.u32(e.unique_id).u32(e.offset).u16(e.type).u16(0);
@@ -260,7 +289,12 @@ std::vector<Node> AssignmentStorage(const FmProject& p) {
         const size_t slot = meta.size();
         meta.u32(1).u32(static_cast<uint32_t>(data.size())).pad_to(slot + 34);
         const size_t record = data.size();
-        data.u32(a.unique_id).u32(1).u32(a.resource_uid).pad_to(record + 28).f64(a.actual_work).f64(a.work)
+        data.u32(a.unique_id)
+            .u32(1)
+            .u32(a.resource_uid)
+            .pad_to(record + 28)
+            .f64(a.actual_work)
+            .f64(a.work)
             .pad_to(record + 110);
     }
     return {Stream("FixedMeta", meta), Stream("FixedData", data)};
@@ -292,20 +326,33 @@ std::vector<uint8_t> FixFixFile(const FfProject& project) {
             list_ref = chains.Add(list);
         }
         const size_t at = records.size();
-        records.u32(r.unique_id).u32(r.id).u32(r.flags2).u32(r.flags_word)
-            .u16(0).u16(0)
-            .u16(3)                    // accrual code: prorated
-            .u16(0)                    // option code
+        records.u32(r.unique_id)
+            .u32(r.id)
+            .u32(r.flags2)
+            .u32(r.flags_word)
+            .u16(0)
+            .u16(0)
+            .u16(3)  // accrual code: prorated
+            .u16(0)  // option code
             .u32(r.calendar_id)
-            .u16(0).u16(0xFFFF).u16(0).u16(0xFFFF)  // dates 1 and 2: none
-            .f64(10).f64(15)           // rates
+            .u16(0)
+            .u16(0xFFFF)
+            .u16(0)
+            .u16(0xFFFF)  // dates 1 and 2: none
+            .f64(10)
+            .f64(15)  // rates
             .u32(r.units)
-            .u32(r.work).u16(0)
-            .u32(r.actual_work).u16(0)
-            .pad_to(at + 110).u32(r.peak)
-            .pad_to(at + 156).u32(name_ref)
-            .u32(0xFFFFFFFFu)          // text 1: none
-            .pad_to(at + 192).u32(list_ref);
+            .u32(r.work)
+            .u16(0)
+            .u32(r.actual_work)
+            .u16(0)
+            .pad_to(at + 110)
+            .u32(r.peak)
+            .pad_to(at + 156)
+            .u32(name_ref)
+            .u32(0xFFFFFFFFu)  // text 1: none
+            .pad_to(at + 192)
+            .u32(list_ref);
         records.at(at + 196);
     }
 

@@ -37,7 +37,7 @@ struct FmResource {
     uint16_t flags3 = 0;
     // Bytes of the "FixedMeta" slot set over the rest (slot offset, value): the custom flags.
     std::vector<std::pair<uint32_t, uint8_t>> slot_bytes;
-    uint8_t kind_word = 0x02;       // FixedData offset 8 (FileId 1224 tells cost resources by it)
+    uint8_t kind_word = 0x02;  // FixedData offset 8 (FileId 1224 tells cost resources by it)
     uint8_t accrual = 3;
     uint8_t non_work = 0;
     uint32_t calendar_id = 0;
@@ -56,7 +56,7 @@ struct FmResource {
 struct FmCalendar {
     uint32_t key;
     uint32_t base_key;
-    std::u16string name;  // "" = no name entry
+    std::u16string name;    // "" = no name entry
     std::string guid = "";  // its second fixed part (not FileId 1224); "" = 16 zero bytes
 };
 

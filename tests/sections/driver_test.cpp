@@ -59,9 +59,10 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         Harness h;
         ASSERT_EQ(OpenProject(h, Shape(c.file_id)), 0);
         std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(mpp::testing::Sections(calls),
-                  (std::vector<Announced>{{"Document Summary", 7}, {"Tasks", c.tasks}, {"Resources", c.resources},
-                                          {"Assignments", c.assignments}}));
+        EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7},
+                                                                         {"Tasks", c.tasks},
+                                                                         {"Resources", c.resources},
+                                                                         {"Assignments", c.assignments}}));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "5 Break 2 document");
@@ -152,13 +153,16 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
     };
     const Records one = Records::kOne, none = Records::kNone, absent = Records::kAbsent;
     const Case cases[] = {
-        {"no usable task slot: no tasks, no assignments", Shape(1226, none, one, one), V{"Document Summary", "Resources"}},
-        {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one), V{"Document Summary", "Resources"}},
+        {"no usable task slot: no tasks, no assignments", Shape(1226, none, one, one),
+         V{"Document Summary", "Resources"}},
+        {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one),
+         V{"Document Summary", "Resources"}},
         {"no task storage: the assignments stay", Shape(1228, absent, one, one),
          V{"Document Summary", "Resources", "Assignments"}},
         {"no usable resource slot: the assignments stay", Shape(1226, one, none, one),
          V{"Document Summary", "Tasks", "Assignments"}},
-        {"no resource storage (FixedMeta)", Shape(1228, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
+        {"no resource storage (FixedMeta)", Shape(1228, one, absent, one),
+         V{"Document Summary", "Tasks", "Assignments"}},
         {"no usable assignment slot", Shape(1233, one, one, none), V{"Document Summary", "Tasks", "Resources"}},
         {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks", "Assignments"}},
         {"FixFix resource stream of 785 bytes", fixfix(1225, 785),
@@ -271,28 +275,30 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.file_id) + " " + name);
-        Harness h;
-        ProjectShape shape = Shape(c.file_id, Records::kSummaryOnly);
-        shape.summary_name = own_name;
-        ASSERT_EQ(OpenProject(h, shape), 0);
-        const std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), c.sections);
-        EXPECT_EQ(h.session().fatal_code, 0u);
-        EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.file_id == 1228 ? 206u : c.file_id == 1233 ? 202u : 264u);
-        const auto records = RecordsOf(calls, "Tasks");
-        ASSERT_EQ(records.size(), 1u);
-        ASSERT_EQ(records[0].size(), c.fields);
-        EXPECT_EQ(records[0][kUniqueId], std::vector<std::string>{"9 Value u32 0"});
-        EXPECT_EQ(records[0][kId], std::vector<std::string>{"9 Value u32 0"});
-        std::string written;  // characters one by one, or a run of them
-        for (const std::string& line : records[0][0]) {
-            if (line.rfind("1 Char '", 0) == 0) written += line[8];
-            if (line.rfind("129 Run \"", 0) == 0) written += line.substr(9, line.find('"', 9) - 9);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.file_id) + " " + name);
+            Harness h;
+            ProjectShape shape = Shape(c.file_id, Records::kSummaryOnly);
+            shape.summary_name = own_name;
+            ASSERT_EQ(OpenProject(h, shape), 0);
+            const std::vector<Call> calls = Drive(h);
+            EXPECT_EQ(Names(calls), c.sections);
+            EXPECT_EQ(h.session().fatal_code, 0u);
+            EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.file_id == 1228   ? 206u
+                                                                        : c.file_id == 1233 ? 202u
+                                                                                            : 264u);
+            const auto records = RecordsOf(calls, "Tasks");
+            ASSERT_EQ(records.size(), 1u);
+            ASSERT_EQ(records[0].size(), c.fields);
+            EXPECT_EQ(records[0][kUniqueId], std::vector<std::string>{"9 Value u32 0"});
+            EXPECT_EQ(records[0][kId], std::vector<std::string>{"9 Value u32 0"});
+            std::string written;  // characters one by one, or a run of them
+            for (const std::string& line : records[0][0]) {
+                if (line.rfind("1 Char '", 0) == 0) written += line[8];
+                if (line.rfind("129 Run \"", 0) == 0) written += line.substr(9, line.find('"', 9) - 9);
+            }
+            EXPECT_EQ(written, name) << ::testing::PrintToString(records[0][0]);
         }
-        EXPECT_EQ(written, name) << ::testing::PrintToString(records[0][0]);
-    }
 }
 
 // The view directory's entry count comes from the file: a count far beyond the stream's entries
@@ -302,8 +308,12 @@ TEST(SectionsDriver, ViewDirectoryIsWalkedOnlyAsFarAsItsStream) {
         SCOPED_TRACE(file_id);
         ProjectShape shape = Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent);
         shape.view_var_meta = mpp::fixtures::Bytes()
-                                  .u32(0).u32(0).u32(0xFFFFFFFFu)  // header: the entry count
-                                  .u32(0).u32(0).u32(0)
+                                  .u32(0)
+                                  .u32(0)
+                                  .u32(0xFFFFFFFFu)  // header: the entry count
+                                  .u32(0)
+                                  .u32(0)
+                                  .u32(0)
                                   .zeros(36);  // a few entries of no type that holds items
         mpp::host::CallCounts counts;
         mpp::host::WrapOptions wrap;
@@ -330,8 +340,14 @@ TEST(SectionsDriver, SummaryFieldNamesJoinLeadBytes) {
     };
     const Case cases[] = {
         {"plain", kShiftJis, "Title", "Title"},
-        {"a lead byte and its trail byte", kShiftJis, "\x82\xA0" "A", "\\u82a0A"},
-        {"no lead bytes in the character set", 0, "\x82\xA0" "A", "\\u0082\\u00a0A"},
+        {"a lead byte and its trail byte", kShiftJis,
+         "\x82\xA0"
+         "A",
+         "\\u82a0A"},
+        {"no lead bytes in the character set", 0,
+         "\x82\xA0"
+         "A",
+         "\\u0082\\u00a0A"},
         {"a lead byte in the last of the 20 bytes", kShiftJis, std::string(19, 'a') + "\x82",
          std::string(19, 'a') + "\\u0082"},
         {"a lead byte before the end of the text", kShiftJis, "a\x82", "a\\u0082"},
@@ -339,7 +355,8 @@ TEST(SectionsDriver, SummaryFieldNamesJoinLeadBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+        ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)),
+                  0);
         ASSERT_LE(c.label.size(), sizeof h.ps()->doc.summary[0].label);
         h.ps()->doc.charset = c.charset;
         std::memcpy(h.ps()->doc.summary[0].label, c.label.data(), c.label.size());

@@ -21,13 +21,14 @@ constexpr uint32_t kMaskedSlot = 2;
 // followed by slot_tail further bytes.
 std::vector<uint8_t> FixedMeta(uint32_t first_slot, uint32_t slot_size, bool usable) {
     Bytes b;
-    b.pad_to(8).u32(5)  // header: the slot count, as the task reader looks at it
+    b.pad_to(8)
+        .u32(5)  // header: the slot count, as the task reader looks at it
         .pad_to(first_slot)
         .u32(usable ? kUsableSlot : kMaskedSlot)  // slot flags
-        .u32(0)                                    // record offset in "FixedData"
-        .u32(0)                                    // flags2
-        .u16(0)                                    // flags3
-        .u32(0)                                    // word14
+        .u32(0)                                   // record offset in "FixedData"
+        .u32(0)                                   // flags2
+        .u16(0)                                   // flags3
+        .u32(0)                                   // word14
         .pad_to(first_slot + slot_size)
         .u32(0);  // the assignments' extra word lies in the next slot
     return b;
@@ -56,7 +57,9 @@ constexpr FixedMetaKind kAssignments = {"TBkndAssn", 16, 34, false};
 // for the summary task's record (its first word 0), which reaches to the bound (the header's
 // fourth word, the size of "FixedData"); a name item of unique ID 0 in the variable data.
 void AddSummaryOnlyTasks(uint16_t file_id, const std::u16string& name, std::vector<Node>* project) {
-    const uint32_t record_size = file_id == MPP_FILEID_PROJECT2013 ? 202 : file_id == MPP_FILEID_PROJECT2010 ? 206 : 264;
+    const uint32_t record_size = file_id == MPP_FILEID_PROJECT2013   ? 202
+                                 : file_id == MPP_FILEID_PROJECT2010 ? 206
+                                                                     : 264;
     constexpr uint32_t kSummaryAt = 48;
     const uint32_t data_size = kSummaryAt + record_size;
     Bytes meta;
@@ -82,10 +85,10 @@ void AddSummaryOnlyTasks(uint16_t file_id, const std::u16string& name, std::vect
         var_meta.u16(0).u16(0x0B00).u32(4);  // unique ID 0: its name
     else
         var_meta.u32(0).u32(4).u16(kNameItem).u16(0);
-    project->push_back(Storage("TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data),
-                                             Stream("VarMeta", var_meta), Stream("Var2Data", var2),
-                                             Stream("Fixed2Meta", Bytes().pad_to(8).u32(1).u32(0)),
-                                             Stream("Fixed2Data", Bytes().zeros(4))}));
+    project->push_back(Storage(
+        "TBkndTask",
+        {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta), Stream("Var2Data", var2),
+         Stream("Fixed2Meta", Bytes().pad_to(8).u32(1).u32(0)), Stream("Fixed2Data", Bytes().zeros(4))}));
 }
 
 void AddFixedMeta(const FixedMetaKind& kind, Records records, uint32_t third_word, std::vector<Node>* project) {
@@ -109,11 +112,15 @@ void AddFixedMeta(const FixedMetaKind& kind, Records records, uint32_t third_wor
 std::vector<uint8_t> FixFixTasks(bool indexed) {
     constexpr uint32_t kFirst = 1264, kSize = 316;
     Bytes b;
-    b.pad_to(1236).u16(7).pad_to(kFirst)
-        .u32(1)   // unique ID
-        .u32(1)   // ID
-        .pad_to(kFirst + 272).u32(0)  // must be 0 for the record to count
-        .pad_to(kFirst + kSize - 30).u8(indexed ? 0 : 1)  // status byte
+    b.pad_to(1236)
+        .u16(7)
+        .pad_to(kFirst)
+        .u32(1)  // unique ID
+        .u32(1)  // ID
+        .pad_to(kFirst + 272)
+        .u32(0)  // must be 0 for the record to count
+        .pad_to(kFirst + kSize - 30)
+        .u8(indexed ? 0 : 1)  // status byte
         .pad_to(kFirst + kSize);
     return b;
 }
@@ -130,11 +137,13 @@ std::vector<uint8_t> FixFixResources(uint32_t size) {
 
 std::vector<uint8_t> FixFixAssignments(uint32_t resource_uid) {
     Bytes b;
-    b.u32(1)                              // key
-        .pad_to(16).u32(1)                // the task's unique ID
+    b.u32(1)  // key
+        .pad_to(16)
+        .u32(1)  // the task's unique ID
         .u32(resource_uid)
-        .pad_to(200).u32(0xFFFFFFFFu)     // no variable data (and not an empty slot)
-        .u32(0xFFFFFFFFu)                 // the next record's key ends the list
+        .pad_to(200)
+        .u32(0xFFFFFFFFu)  // no variable data (and not an empty slot)
+        .u32(0xFFFFFFFFu)  // the next record's key ends the list
         .pad_to(408);
     return b;
 }
@@ -146,8 +155,8 @@ void AddFixFix(const ProjectShape& shape, std::vector<Node>* project) {
                                                  Stream("FixDeferFix   0", no_chains)}));
     if (shape.resources != Records::kAbsent)
         project->push_back(Storage("TBkndRsc", {Stream("FixFix   0", shape.fixfix_resources.empty()
-                                                                      ? FixFixResources(shape.fixfix_resource_bytes)
-                                                                      : shape.fixfix_resources),
+                                                                         ? FixFixResources(shape.fixfix_resource_bytes)
+                                                                         : shape.fixfix_resources),
                                                 Stream("FixDeferFix   0", no_chains)}));
     if (shape.assignments != Records::kAbsent)
         project->push_back(Storage("TBkndAssn", {Stream("FixFix   0", FixFixAssignments(shape.assignment_resource_uid)),
@@ -209,8 +218,8 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
         // The second root storage: "   2" and the root storage's version suffix.
         std::string second = RootStorageName(shape.file_id);
         second[3] = '2';
-        top.push_back(Storage(second, {Storage("CV_iew", {Stream("VarMeta", shape.view_var_meta),
-                                                          Stream("Var2Data", Bytes().u32(0))})}));
+        top.push_back(Storage(
+            second, {Storage("CV_iew", {Stream("VarMeta", shape.view_var_meta), Stream("Var2Data", Bytes().u32(0))})}));
     }
     return fixtures::WriteCompound(fixtures::Root(top));
 }
@@ -220,10 +229,10 @@ std::vector<uint8_t> CalendarRecords(const std::vector<CalendarRecord>& records)
     b.pad_to(108);
     for (const CalendarRecord& r : records) {
         size_t start = b.size();
-        b.u32(r.key)            // the calendar's key
-            .u32(r.base_key)    // its base calendar's key
+        b.u32(r.key)          // the calendar's key
+            .u32(r.base_key)  // its base calendar's key
             .zeros(12)
-            .u32(r.name_ref)    // ChainRef of its name
+            .u32(r.name_ref)  // ChainRef of its name
             .zeros(8)
             .u32(r.working_times_ref);
         b.at(start + 36);
@@ -247,7 +256,8 @@ std::vector<Call> Drive(Harness& h, const ReadCall& read) {
                 VwStreamRead(0, h.ps());
         });
         const std::vector<std::string>& lines = h.trace().lines();
-        calls.push_back({is_read, std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(before), lines.end())});
+        calls.push_back(
+            {is_read, std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(before), lines.end())});
         return ok;
     };
     for (int s = 0; s < kMaxSectionCalls && !session.document_ended; ++s) {

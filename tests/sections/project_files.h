@@ -17,11 +17,11 @@ namespace mpp::testing {
 
 // What a kind's storage holds.
 enum class Records {
-    kAbsent,   // no sub-storage
-    kOne,      // the layout's streams with one record
-    kNone,     // FixedMeta: the streams, but the only slot is masked off (no usable slot)
-    kNoVarMeta,  // FixedMeta: one record, but no "VarMeta"
-    kSummaryOnly // FixedMeta tasks: the project summary task and no other task
+    kAbsent,      // no sub-storage
+    kOne,         // the layout's streams with one record
+    kNone,        // FixedMeta: the streams, but the only slot is masked off (no usable slot)
+    kNoVarMeta,   // FixedMeta: one record, but no "VarMeta"
+    kSummaryOnly  // FixedMeta tasks: the project summary task and no other task
 };
 
 struct ProjectShape {

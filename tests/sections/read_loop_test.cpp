@@ -39,17 +39,18 @@ TEST(SectionsReadLoop, SummaryRecordHasSevenFieldsWhateverTheAnswer) {
     for (int32_t answer : {0, 1}) {
         SCOPED_TRACE(answer);
         Harness h;
-        ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+        ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)),
+                  0);
         h.trace().set_record_answer(answer);
         h.ps()->doc.charset = kShiftJis;
         std::memcpy(h.ps()->doc.summary[0].value, "Plan", 4);
         std::memcpy(h.ps()->doc.summary[2].value, "\x82\xA0!", 3);  // one double-byte character
-        std::memset(h.ps()->doc.summary[6].value, 'x', 20);          // all 20 bytes, no NUL
+        std::memset(h.ps()->doc.summary[6].value, 'x', 20);         // all 20 bytes, no NUL
         std::vector<Call> calls = Drive(h);
         ASSERT_GE(calls.size(), 2u);
-        Lines expected = {"103 FieldBegin", "1 Char 'P'", "1 Char 'l'", "1 Char 'a'", "1 Char 'n'", "2 Special 0xd",
-                          "103 FieldBegin", "2 Special 0xd",
-                          "103 FieldBegin", "1 Char 0x82a0", "1 Char '!'", "2 Special 0xd"};
+        Lines expected = {"103 FieldBegin", "1 Char 'P'",    "1 Char 'l'",     "1 Char 'a'",
+                          "1 Char 'n'",     "2 Special 0xd", "103 FieldBegin", "2 Special 0xd",
+                          "103 FieldBegin", "1 Char 0x82a0", "1 Char '!'",     "2 Special 0xd"};
         for (int empty = 3; empty < 6; ++empty) expected.insert(expected.end(), {"103 FieldBegin", "2 Special 0xd"});
         expected.push_back("103 FieldBegin");
         expected.insert(expected.end(), 20, "1 Char 'x'");
@@ -145,7 +146,7 @@ TEST(SectionsReadLoop, SavingAndRestoringTheStateChangesNothing) {
 // record indexes link theirs; the walks keep their place in the ResumeData cursors.
 struct Script {
     std::vector<mpp::IndexNode> tasks;
-    std::vector<mpp::IndexNode> resources;  // FixedMeta
+    std::vector<mpp::IndexNode> resources;            // FixedMeta
     std::map<uint32_t, uint32_t> fixfix_resource_at;  // FixFix: ID -> record position
     std::vector<uint32_t> assignments;                // keys, ascending
     size_t fixfix_assignments_read = 0;
@@ -265,10 +266,14 @@ std::string Brief(const Lines& lines) {
     std::ostringstream out;
     for (const std::string& line : lines) {
         std::string token;
-        if (line.rfind("97 HostString ", 0) == 0) token = line.substr(14);
-        else if (line == "5 Break 5 record") token = "r";
-        else if (line == "5 Break 3 section") token = "s";
-        else if (line == "5 Break 2 document") token = "d";
+        if (line.rfind("97 HostString ", 0) == 0)
+            token = line.substr(14);
+        else if (line == "5 Break 5 record")
+            token = "r";
+        else if (line == "5 Break 3 section")
+            token = "s";
+        else if (line == "5 Break 2 document")
+            token = "d";
         if (token.empty()) continue;
         if (out.tellp() > 0) out << ' ';
         out << token;
@@ -279,9 +284,14 @@ std::string Brief(const Lines& lines) {
 // TBkndRsc "FixFix   0" with the records of IDs 1 and 2 and the end marker after them.
 std::vector<uint8_t> TwoFixFixResources() {
     mpp::fixtures::Bytes b;
-    b.pad_to(784).u32(11).u32(1)    // unique ID, ID
-        .pad_to(980).u32(12).u32(2)
-        .pad_to(1176).u32(0xFFFFFFFFu)  // no record follows
+    b.pad_to(784)
+        .u32(11)
+        .u32(1)  // unique ID, ID
+        .pad_to(980)
+        .u32(12)
+        .u32(2)
+        .pad_to(1176)
+        .u32(0xFFFFFFFFu)  // no record follows
         .pad_to(1372);
     return b;
 }
@@ -323,26 +333,71 @@ TEST(SectionsReadLoop, PausesResumeAfterTheLastRecordDelivered) {
 
     const Case cases[] = {
         // The FixFix look-ahead ends the section with the last task's call.
-        {"FixFix tasks", Shape(1223, one, absent, absent), {1, 2, 3}, {}, {},
-         {"r s", "1 r", "2 r", "3 r s", "d"}, {"r s", "1 r 2 r 3 r s", "d"}},
-        {"FixFix tasks end at the first missing ID", Shape(1225, one, absent, absent), {1, 2, 4}, {}, {},
-         {"r s", "1 r", "2 r s", "d"}, {"r s", "1 r 2 r s", "d"}},
-        {"FixedMeta tasks with a blank row", Shape(1228, one, absent, absent), {1, 2, 4}, {}, {},
-         {"r s", "1 r", "2 r", "3 r", "4 r", "s", "d"}, {"r s", "1 r 2 r 3 r 4 r s", "d"}},
+        {"FixFix tasks",
+         Shape(1223, one, absent, absent),
+         {1, 2, 3},
+         {},
+         {},
+         {"r s", "1 r", "2 r", "3 r s", "d"},
+         {"r s", "1 r 2 r 3 r s", "d"}},
+        {"FixFix tasks end at the first missing ID",
+         Shape(1225, one, absent, absent),
+         {1, 2, 4},
+         {},
+         {},
+         {"r s", "1 r", "2 r s", "d"},
+         {"r s", "1 r 2 r s", "d"}},
+        {"FixedMeta tasks with a blank row",
+         Shape(1228, one, absent, absent),
+         {1, 2, 4},
+         {},
+         {},
+         {"r s", "1 r", "2 r", "3 r", "4 r", "s", "d"},
+         {"r s", "1 r 2 r 3 r 4 r s", "d"}},
         // Resources of a document without assignments end it with their section.
-        {"FixedMeta resources", Shape(1226, none, one, one), {}, {1, 2, 3}, {},
-         {"r s", "1 r", "2 r", "3 r s d"}, {"r s", "1 r 2 r 3 r s d"}},
-        {"FixedMeta resources after a gap row", Shape(1226, none, one, one), {}, {2, 3}, {},
-         {"r s", "1 r", "2 r", "3 r s d"}, {"r s", "1 r 2 r 3 r s d"}},
-        {"FixedMeta resources around a gap row", Shape(1233, none, one, one), {}, {1, 3}, {},
-         {"r s", "1 r", "2 r", "3 r s d"}, {"r s", "1 r 2 r 3 r s d"}},
-        {"FixFix resources up to the end marker", fixfix_resources, {}, {}, {},
-         {"r s", "1 r", "2 r s d"}, {"r s", "1 r 2 r s d"}},
+        {"FixedMeta resources",
+         Shape(1226, none, one, one),
+         {},
+         {1, 2, 3},
+         {},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
+        {"FixedMeta resources after a gap row",
+         Shape(1226, none, one, one),
+         {},
+         {2, 3},
+         {},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
+        {"FixedMeta resources around a gap row",
+         Shape(1233, none, one, one),
+         {},
+         {1, 3},
+         {},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
+        {"FixFix resources up to the end marker",
+         fixfix_resources,
+         {},
+         {},
+         {},
+         {"r s", "1 r", "2 r s d"},
+         {"r s", "1 r 2 r s d"}},
         // One assignment per call whatever the answer; the call after the last ends it all.
-        {"FixedMeta assignments", Shape(1228, absent, absent, one), {}, {}, {5, 9},
-         {"r s", "5 r", "9 r", "s d"}, {"r s", "5 r", "9 r", "s d"}},
-        {"FixFix assignments", Shape(1225, absent, absent, one), {}, {}, {5, 9},
-         {"r s", "5 r", "9 r", "s d"}, {"r s", "5 r", "9 r", "s d"}},
+        {"FixedMeta assignments",
+         Shape(1228, absent, absent, one),
+         {},
+         {},
+         {5, 9},
+         {"r s", "5 r", "9 r", "s d"},
+         {"r s", "5 r", "9 r", "s d"}},
+        {"FixFix assignments",
+         Shape(1225, absent, absent, one),
+         {},
+         {},
+         {5, 9},
+         {"r s", "5 r", "9 r", "s d"},
+         {"r s", "5 r", "9 r", "s d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

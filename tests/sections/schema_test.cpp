@@ -51,11 +51,9 @@ TEST(SectionsSchema, KindCodesByLayout) {
     };
     const Case cases[] = {
         // Money is a double in both layouts: currency units with their hundredths.
-        {0, true, {0x10002, 24, 0x10004}},   {0, false, {0x10002, 24, 0x10004}},
-        {10, false, {0x10002, 24, 0x10004}}, {2, false, {2, 184, 0x10001}},
-        {6, true, {0x20000, 24, 0x10001}},   {6, false, {0x20000, 168, 0x10001}},
-        {9, true, {0, 200, 0x10000}},        {9, false, {0, 200, 0x10001}},
-        {1, false, {0x60689, 0xA14100, 0x10001}},
+        {0, true, {0x10002, 24, 0x10004}}, {0, false, {0x10002, 24, 0x10004}}, {10, false, {0x10002, 24, 0x10004}},
+        {2, false, {2, 184, 0x10001}},     {6, true, {0x20000, 24, 0x10001}},  {6, false, {0x20000, 168, 0x10001}},
+        {9, true, {0, 200, 0x10000}},      {9, false, {0, 200, 0x10001}},      {1, false, {0x60689, 0xA14100, 0x10001}},
         {15, true, {0, 0, 0x10014}},
     };
     for (const Case& c : cases) {
@@ -74,9 +72,8 @@ TEST(SectionsSchema, ColumnNamesComeFromTheSectionsOwnTable) {
         uint32_t id;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, 0, 79536},        {mpp::kRecordTask, 57, 79749},
-        {mpp::kRecordTask, 380, 79832},      {mpp::kRecordResource, 10, 79546},
-        {mpp::kRecordResource, 238, 80026},  {mpp::kRecordAssignment, 0, 79547},
+        {mpp::kRecordTask, 0, 79536},         {mpp::kRecordTask, 57, 79749},      {mpp::kRecordTask, 380, 79832},
+        {mpp::kRecordResource, 10, 79546},    {mpp::kRecordResource, 238, 80026}, {mpp::kRecordAssignment, 0, 79547},
         {mpp::kRecordAssignment, 265, 80065}, {mpp::kRecordResource, 239, 0},
     };
     for (const Case& c : cases) {

@@ -86,7 +86,8 @@ TEST(StorageCorpus, IndexesOfEveryFileAreStrictlyAscendingAndQuick) {
             ExpectStrictlyAscending(kind, ps);
             records[kind] += mpp::testing::IndexKeys(kind, ps).size();
             for (const IndexNode* n = FirstIndexNode(kind, ps); n != nullptr; n = n->next)
-                EXPECT_LT(n->entry->first_var_meta, std::max<uint32_t>(1, mpp::StateOf<mpp::StorageState>(ps).var_meta_size[kind]));
+                EXPECT_LT(n->entry->first_var_meta,
+                          std::max<uint32_t>(1, mpp::StateOf<mpp::StorageState>(ps).var_meta_size[kind]));
         }
     }
     std::printf("indexed %zu FixedMeta and %zu FixFix files: %zu tasks, %zu resources, %zu assignments\n", fixed_meta,

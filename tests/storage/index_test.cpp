@@ -148,9 +148,9 @@ TEST_F(StorageFixedMetaIndex, TheOrderOfTheLeadingWordsByFileIdAndKind) {
         uint32_t key, id, unique_id;  // from the leading words 7, 8
     };
     const Case cases[] = {
-        {1224, kRecordTask, 8, 8, 7},        {1226, kRecordResource, 8, 8, 7}, {1228, kRecordTask, 8, 8, 7},
-        {1233, kRecordTask, 7, 7, 8},        {1233, kRecordResource, 7, 7, 8},
-        {1228, kRecordAssignment, 7, 8, 7},  {1233, kRecordAssignment, 7, 8, 7},
+        {1224, kRecordTask, 8, 8, 7},       {1226, kRecordResource, 8, 8, 7}, {1228, kRecordTask, 8, 8, 7},
+        {1233, kRecordTask, 7, 7, 8},       {1233, kRecordResource, 7, 7, 8}, {1228, kRecordAssignment, 7, 8, 7},
+        {1233, kRecordAssignment, 7, 8, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.file_id) + " " + KindStorage(c.kind));
@@ -186,7 +186,8 @@ TEST_F(StorageFixedMetaIndex, EntriesCarryTheSlotFields) {
 TEST_F(StorageFixedMetaIndex, RecordsWithoutUsableIds) {
     // Unique ID 0 is released and does not hold its ID against a later slot; a slot pointing past
     // "FixedData" has no record to take IDs from.
-    EXPECT_TRUE(Build(1228, kRecordTask, {{1, 0, 3}, {1, 33, 3}, {1, 44, 4, 0, 0, 0, mpp::testing::kOutsideFixedData}}));
+    EXPECT_TRUE(
+        Build(1228, kRecordTask, {{1, 0, 3}, {1, 33, 3}, {1, 44, 4, 0, 0, 0, mpp::testing::kOutsideFixedData}}));
     EXPECT_EQ(IndexKeys(kRecordTask, h_.ps()), Keys{3});
     EXPECT_EQ(Entry(kRecordTask, 3).unique_id, 33u);
     h_.Close();
@@ -238,11 +239,11 @@ TEST(StorageFixFixTaskIndex, RecordSizeByTheLayoutWordAndTheRecordTests) {
         SCOPED_TRACE(c.name);
         Harness h;
         auto stream = FixFixTaskStream(c.layout_word, c.first, c.size,
-                                       {{10, 2, 0, 0},      // indexed
-                                        {11, 1, 0, 0xFF},   // indexed: status 0xFF
-                                        {12, 3, 0, 5},      // other status: not a task
-                                        {13, 4, 9, 0},      // zero word not 0: not a task
-                                        {14, 2, 0, 0},      // duplicate ID 2: released
+                                       {{10, 2, 0, 0},     // indexed
+                                        {11, 1, 0, 0xFF},  // indexed: status 0xFF
+                                        {12, 3, 0, 5},     // other status: not a task
+                                        {13, 4, 9, 0},     // zero word not 0: not a task
+                                        {14, 2, 0, 0},     // duplicate ID 2: released
                                         {15, 5, 0, 0}});
         ASSERT_EQ(h.Open(ProjectFile(1223, {Storage("TBkndTask", {Stream("FixFix   0", stream)})}), 1223), 0);
         ASSERT_TRUE(h.Guard([&] { BuildTaskFixFixIndex(h.ps()); }));

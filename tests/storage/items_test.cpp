@@ -107,15 +107,15 @@ TEST_F(StorageItems, TaskItemsFillTheirFields) {
         .U32(106, Ref(Chain(2, Utf16(u"text 1"))))
         .U32(203, Ref(Chain(3, Utf16(u"text 30"))))
         .U32(247, Ref(Chain(4, Utf16(u"a note"))))
-        .U16At2(116, 100)                                 // custom start 1
-        .U16At2(135, 200)                                 // custom finish 10
-        .U16At2(183, 300)                                 // custom date 10
-        .U32(165, 9000)                                   // custom duration 10, amount
-        .Item(166, Bytes().u16(7).u16(0xEEEE))            // custom duration 10, unit at offset 0
-        .Item(137, Bytes().f64(1.5))                      // custom number 1
-        .Item(213, Bytes().f64(-2.0))                     // custom number 20
-        .U32(172, Ref(Chain(5, Utf16(u"123456789"))))     // item count: 9 units / 4
-        .Item(246, {5, 6});                               // custom cost 10
+        .U16At2(116, 100)                              // custom start 1
+        .U16At2(135, 200)                              // custom finish 10
+        .U16At2(183, 300)                              // custom date 10
+        .U32(165, 9000)                                // custom duration 10, amount
+        .Item(166, Bytes().u16(7).u16(0xEEEE))         // custom duration 10, unit at offset 0
+        .Item(137, Bytes().f64(1.5))                   // custom number 1
+        .Item(213, Bytes().f64(-2.0))                  // custom number 20
+        .U32(172, Ref(Chain(5, Utf16(u"123456789"))))  // item count: 9 units / 4
+        .Item(246, {5, 6});                            // custom cost 10
     Apply(kRecordTask, list);
     EXPECT_EQ(Text(task().subproject_file), u"sub.mpp");
     EXPECT_EQ(Text(task().wbs), u"1.2");
@@ -137,13 +137,13 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
     ItemList list;
     list.U32(62, Ref(Chain(0, Utf16(u"three"))))
         .U32(93, Ref(Chain(1, Utf16(u"custom 30"))))
-        .U16At2(94, 11)                                     // custom start 1
-        .U16At2(113, 12)                                    // custom finish 10
-        .U16At2(166, 13)                                    // custom date 10
-        .U32(134, 600)                                      // custom duration 1
-        .U32(153, 5)                                        // custom duration 10, unit
-        .U32(155, Ref(Chain(2, Utf16(u"0123456789abc"))))   // entry count: 13 units / 6
-        .Item(114, Bytes().f64(4.25));                      // custom number 1
+        .U16At2(94, 11)                                    // custom start 1
+        .U16At2(113, 12)                                   // custom finish 10
+        .U16At2(166, 13)                                   // custom date 10
+        .U32(134, 600)                                     // custom duration 1
+        .U32(153, 5)                                       // custom duration 10, unit
+        .U32(155, Ref(Chain(2, Utf16(u"0123456789abc"))))  // entry count: 13 units / 6
+        .Item(114, Bytes().f64(4.25));                     // custom number 1
     Apply(kRecordResource, list);
     EXPECT_EQ(Text(resource().code), u"three");
     EXPECT_EQ(Text(resource().custom_text[29]), u"custom 30");
@@ -209,7 +209,8 @@ TEST_F(StorageItems, WorkContourIsTheWordAtBytes24To27OfItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t at = c.text.empty() ? kStreamSize + 100 : Chain(0, c.text);
-        Apply(kRecordAssignment, ItemList().U32(71, Ref(at)), [](ProcState* ps) { mpp::StateOf<mpp::AssignmentRecord>(ps).work_contour = 77; });
+        Apply(kRecordAssignment, ItemList().U32(71, Ref(at)),
+              [](ProcState* ps) { mpp::StateOf<mpp::AssignmentRecord>(ps).work_contour = 77; });
         EXPECT_EQ(assignment().work_contour, c.expected);
         h_.Close();
     }
@@ -265,8 +266,11 @@ TEST_F(StorageItems, Hyperlinks) {
          {u"go", u"a.htm", u"b"}},
         {"an odd n copies n / 2 units", Hyperlink({{5, 0, u"abc"}}), {u"ab", std::nullopt, std::nullopt}},
         {"an entry past the structure's bytes ends the split",
-         Hyperlink({{4, 0, u"go"}, {1000, 1, u"cut"}, {2, 2, u"b"}}), {u"go", std::nullopt, std::nullopt}},
-        {"a T past the bytes stops at their end", Hyperlink({{4, 0, u"go"}}, 5000), {u"go", std::nullopt, std::nullopt}},
+         Hyperlink({{4, 0, u"go"}, {1000, 1, u"cut"}, {2, 2, u"b"}}),
+         {u"go", std::nullopt, std::nullopt}},
+        {"a T past the bytes stops at their end",
+         Hyperlink({{4, 0, u"go"}}, 5000),
+         {u"go", std::nullopt, std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +292,8 @@ TEST_F(StorageItems, ListsWhoseLengthsDoNotAddUp) {
     const Case cases[] = {
         {"an unknown type in the middle", ItemList().U32(147, 5).Item(100, {1, 2, 3, 4, 5, 6, 7}).U32(149, 8)},
         {"a payload too short for its form is passed over", ItemList().U32(147, 5).Item(151, {1, 2}).U32(149, 8)},
-        {"a header whose payload runs past the list ends the walk", ItemList().U32(147, 5).U32(149, 8).Header(151, 100)},
+        {"a header whose payload runs past the list ends the walk",
+         ItemList().U32(147, 5).U32(149, 8).Header(151, 100)},
         {"a header cut short ends the walk", ItemList().U32(147, 5).U32(149, 8).Raw({4, 0, 0, 0})},
     };
     for (const Case& c : cases) {

@@ -62,11 +62,11 @@ std::vector<Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord
         const SlotRecord& s = slots[i];
         const uint32_t offset = s.record_offset == 0xFFFFFFFF ? static_cast<uint32_t>(16 * i) : s.record_offset;
         meta.at(shape.first_slot + i * shape.slot_size)
-            .u32(s.flags)        // slot flags
-            .u32(offset)         // record offset in "FixedData"
-            .u32(s.flags2)       // flags word 2
-            .u16(s.flags3)       // flags word 3
-            .u32(s.word14)       // word 14
+            .u32(s.flags)   // slot flags
+            .u32(offset)    // record offset in "FixedData"
+            .u32(s.flags2)  // flags word 2
+            .u16(s.flags3)  // flags word 3
+            .u32(s.word14)  // word 14
             .zeros(shape.slot_size - 18);
         if (offset >= kOutsideFixedData) continue;
         if (data.size() < offset + 16) data.zeros(offset + 16 - data.size());

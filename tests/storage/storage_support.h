@@ -28,8 +28,8 @@ public:
     // Writes a chain over the blocks at the given offsets: the u32 length (payload.size() unless
     // length is given) and the payload, 32 data bytes per block, each block linked to the next and
     // the last to last_link. Data beyond the blocks is dropped.
-    DeferStream& Chain(const std::vector<uint32_t>& blocks, const std::vector<uint8_t>& payload,
-                       uint32_t last_link = 0, int64_t length = -1);
+    DeferStream& Chain(const std::vector<uint32_t>& blocks, const std::vector<uint8_t>& payload, uint32_t last_link = 0,
+                       int64_t length = -1);
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -45,7 +45,7 @@ class ItemList {
 public:
     ItemList& Item(uint32_t type, const std::vector<uint8_t>& payload);
     ItemList& U16At2(uint32_t type, uint16_t v);  // a High-word item: 4 bytes, v at offset 2
-    ItemList& U32(uint32_t type, uint32_t v);      // a 4-byte item: Long, Low word, chain references
+    ItemList& U32(uint32_t type, uint32_t v);     // a 4-byte item: Long, Low word, chain references
     // An item header whose length is stated but whose payload is not there.
     ItemList& Header(uint32_t type, uint32_t stated_length);
     // Bytes after the last item that do not make a header.

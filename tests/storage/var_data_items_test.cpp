@@ -71,8 +71,8 @@ constexpr VarItemRule kProbeRules[] = {
     VarSingle<&P::outline, kOutlineValue>(13),
     VarSingle<&P::flags, kFlagWordA>(14),
     VarSingle<&P::text, kText>(15, 0, VarFill::kWhenEmpty),
-    VarSingle<&P::date, kDay>(16),                     // a day form over a DayTime: its day
-    VarSeries<&P::days, kDay>(20, 24, 2, 1),           // 20, 22, 24: days 1-3
+    VarSingle<&P::date, kDay>(16),            // a day form over a DayTime: its day
+    VarSeries<&P::days, kDay>(20, 24, 2, 1),  // 20, 22, 24: days 1-3
     VarSingle<&P::number, kEight>(30, 0, VarFill::kWhenEmpty),
 };
 static_assert(TypesAreClaimedOnce(kProbeRules));
@@ -90,7 +90,9 @@ std::string Dbl(const void* eight) {
     std::memcpy(&d, eight, sizeof d);
     return std::to_string(d);
 }
-std::string Link(const HyperlinkTexts& h) { return Units(h.text) + " " + Units(h.address) + " " + Units(h.sub_address); }
+std::string Link(const HyperlinkTexts& h) {
+    return Units(h.text) + " " + Units(h.address) + " " + Units(h.sub_address);
+}
 
 // A hyperlink structure of the three texts (each with its 0 unit; an empty one has no entry), its
 // size first; address_claims, when given, is the address entry's stated length.
@@ -138,9 +140,9 @@ protected:
         h_.Close();
         auto streams = FixedMetaStreams(kind, {{1, 7, 1}});
         streams.push_back(Stream("Var2Data", var2_data));
-        ASSERT_EQ(h_.Open(ProjectFile(MPP_FILEID_PROJECT2010, {Storage(KindStorage(kind), streams)}),
-                          MPP_FILEID_PROJECT2010),
-                  0);
+        ASSERT_EQ(
+            h_.Open(ProjectFile(MPP_FILEID_PROJECT2010, {Storage(KindStorage(kind), streams)}), MPP_FILEID_PROJECT2010),
+            0);
     }
     // Applies the items at offsets by the probe's table, types[i] for the item at offsets[i].
     void ApplyToProbe(const std::vector<uint32_t>& types, const std::vector<uint32_t>& offsets) {
@@ -174,48 +176,101 @@ struct FormCase {
 TEST_F(VarDataItems, EachFormDecodesItsItem) {
     const FormCase cases[] = {
         {"a text, with its 0 unit", 1, {Bytes().utf16(u"abc")}, [](const P& p) { return Units(p.text); }, "abc|"},
-        {"a text stops after its first 0 unit", 1, {Bytes().utf16(u"ab").utf16(u"cd")},
-         [](const P& p) { return Units(p.text); }, "ab|"},
+        {"a text stops after its first 0 unit",
+         1,
+         {Bytes().utf16(u"ab").utf16(u"cd")},
+         [](const P& p) { return Units(p.text); },
+         "ab|"},
         {"eight bytes into a double", 2, {Bytes().f64(2.5)}, [](const P& p) { return Dbl(&p.number); }, "2.500000"},
-        {"eight bytes into a value cell, its zero word untouched", 3, {Bytes().f64(-4)},
-         [](const P& p) { return Dbl(p.cell.value) + " " + Num(p.cell.zero); }, "-4.000000 0"},
-        {"a long and its copy", 4, {Bytes().u32(52800)},
-         [](const P& p) { return Num(p.amount) + " " + Num(p.amount_copy); }, "52800 52800"},
+        {"eight bytes into a value cell, its zero word untouched",
+         3,
+         {Bytes().f64(-4)},
+         [](const P& p) { return Dbl(p.cell.value) + " " + Num(p.cell.zero); },
+         "-4.000000 0"},
+        {"a long and its copy",
+         4,
+         {Bytes().u32(52800)},
+         [](const P& p) { return Num(p.amount) + " " + Num(p.amount_copy); },
+         "52800 52800"},
         {"a word", 5, {Bytes().u16(39).u16(0xFFFF)}, [](const P& p) { return Num(p.word); }, "39"},
         {"a byte", 6, {{2, 9}}, [](const P& p) { return Num(p.byte); }, "2"},
-        {"a day: the second word of the pair, and its copy", 7, {Bytes().u16(480).u16(9000)},
-         [](const P& p) { return Num(p.day) + " " + Num(p.day_copy); }, "9000 9000"},
-        {"a time and day, and the day's copy", 8, {Bytes().u16(480).u16(9001)},
-         [](const P& p) { return Num(p.date.time) + " " + Num(p.date.day) + " " + Num(p.date_copy); }, "480 9001 9001"},
-        {"a day into a time and day fills only the day", 16, {Bytes().u16(480).u16(9002)},
-         [](const P& p) { return Num(p.date.time) + " " + Num(p.date.day); }, "0 9002"},
-        {"a duration with its unit", 9, {Bytes().u32(1200).u16(5)},
-         [](const P& p) { return Num(p.duration) + " " + Num(p.unit); }, "1200 5"},
-        {"a duration without a unit leaves the unit", 9, {Bytes().u32(1200)},
-         [](const P& p) { return Num(p.duration) + " " + Num(p.unit); }, "1200 0"},
-        {"a note's range is the item's data", 10, {Bytes().ascii("{\\rtf1 x}", false)},
-         [](const P& p) { return Num(p.begin) + " " + Num(p.end); }, "8 17"},
-        {"a note item of no data is no note", 10, {{}}, [](const P& p) { return Num(p.begin) + " " + Num(p.end); },
+        {"a day: the second word of the pair, and its copy",
+         7,
+         {Bytes().u16(480).u16(9000)},
+         [](const P& p) { return Num(p.day) + " " + Num(p.day_copy); },
+         "9000 9000"},
+        {"a time and day, and the day's copy",
+         8,
+         {Bytes().u16(480).u16(9001)},
+         [](const P& p) { return Num(p.date.time) + " " + Num(p.date.day) + " " + Num(p.date_copy); },
+         "480 9001 9001"},
+        {"a day into a time and day fills only the day",
+         16,
+         {Bytes().u16(480).u16(9002)},
+         [](const P& p) { return Num(p.date.time) + " " + Num(p.date.day); },
+         "0 9002"},
+        {"a duration with its unit",
+         9,
+         {Bytes().u32(1200).u16(5)},
+         [](const P& p) { return Num(p.duration) + " " + Num(p.unit); },
+         "1200 5"},
+        {"a duration without a unit leaves the unit",
+         9,
+         {Bytes().u32(1200)},
+         [](const P& p) { return Num(p.duration) + " " + Num(p.unit); },
+         "1200 0"},
+        {"a note's range is the item's data",
+         10,
+         {Bytes().ascii("{\\rtf1 x}", false)},
+         [](const P& p) { return Num(p.begin) + " " + Num(p.end); },
+         "8 17"},
+        {"a note item of no data is no note",
+         10,
+         {{}},
+         [](const P& p) { return Num(p.begin) + " " + Num(p.end); },
          "0 0"},
         {"a count of 12-byte entries", 11, {Bytes().zeros(40)}, [](const P& p) { return Num(p.count); }, "3"},
-        {"a hyperlink", 12, {LinkData(u"Home", u"a.htm", u"b")}, [](const P& p) { return Link(p.link); },
+        {"a hyperlink",
+         12,
+         {LinkData(u"Home", u"a.htm", u"b")},
+         [](const P& p) { return Link(p.link); },
          "Home| a.htm| b|"},
-        {"a hyperlink without a display text", 12, {LinkData(u"", u"a.htm", u"")},
-         [](const P& p) { return Link(p.link); }, "(none) a.htm| (none)"},
-        {"a hyperlink's size ends it before the item does", 12,
-         {Bytes(LinkData(u"x", u"y", u"")).put_u32_at(0, 12 + 12 + 4)}, [](const P& p) { return Link(p.link); },
+        {"a hyperlink without a display text",
+         12,
+         {LinkData(u"", u"a.htm", u"")},
+         [](const P& p) { return Link(p.link); },
+         "(none) a.htm| (none)"},
+        {"a hyperlink's size ends it before the item does",
+         12,
+         {Bytes(LinkData(u"x", u"y", u"")).put_u32_at(0, 12 + 12 + 4)},
+         [](const P& p) { return Link(p.link); },
          "x| (none) (none)"},
-        {"an outline value of Project 2010", 13, {Bytes().u16(0x0701).u32(11)}, [](const P& p) { return Num(p.outline); },
+        {"an outline value of Project 2010",
+         13,
+         {Bytes().u16(0x0701).u32(11)},
+         [](const P& p) { return Num(p.outline); },
          "11"},
-        {"an outline value of Project 2013", 13, {Bytes().u16(0x0401).u32(12)}, [](const P& p) { return Num(p.outline); },
+        {"an outline value of Project 2013",
+         13,
+         {Bytes().u16(0x0401).u32(12)},
+         [](const P& p) { return Num(p.outline); },
          "12"},
-        {"an outline code of another tag", 13, {Bytes().u16(0x0601).u32(13)}, [](const P& p) { return Num(p.outline); },
+        {"an outline code of another tag",
+         13,
+         {Bytes().u16(0x0601).u32(13)},
+         [](const P& p) { return Num(p.outline); },
          "0"},
         {"flag word A reads nothing", 14, {{}}, [](const P& p) { return Num(p.flags); }, "524288"},
-        {"a series fills from its base, step apart", 24, {Bytes().u16(0).u16(7)},
-         [](const P& p) { return Num(p.days[1]) + " " + Num(p.days[3]); }, "65535 7"},
-        {"a type between the steps of a series names no field", 21, {Bytes().u16(0).u16(7)},
-         [](const P& p) { return Num(p.days[1]) + " " + Num(p.days[2]); }, "65535 65535"},
+        {"a series fills from its base, step apart",
+         24,
+         {Bytes().u16(0).u16(7)},
+         [](const P& p) { return Num(p.days[1]) + " " + Num(p.days[3]); },
+         "65535 7"},
+        {"a type between the steps of a series names no field",
+         21,
+         {Bytes().u16(0).u16(7)},
+         [](const P& p) { return Num(p.days[1]) + " " + Num(p.days[2]); },
+         "65535 65535"},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,17 +287,32 @@ TEST_F(VarDataItems, ItemsOutsideTheirBoundsAreNotApplied) {
         {"eight bytes from a 4-byte item", 2, {Bytes().u32(1)}, [](const P& p) { return Dbl(&p.number); }, "0.000000"},
         {"a day from a 2-byte item", 7, {Bytes().u16(9)}, [](const P& p) { return Num(p.day); }, "65535"},
         {"an outline value without its ID", 13, {Bytes().u16(0x0701)}, [](const P& p) { return Num(p.outline); }, "0"},
-        {"a text said to run past the stream", 1, {Bytes().utf16(u"cut"), 0x7FFFFFFF},
-         [](const P& p) { return Units(p.text); }, "(none)"},
-        {"a long said to run past the stream", 4, {Bytes().u32(5), 0x7FFFFFFF}, [](const P& p) { return Num(p.amount); },
+        {"a text said to run past the stream",
+         1,
+         {Bytes().utf16(u"cut"), 0x7FFFFFFF},
+         [](const P& p) { return Units(p.text); },
+         "(none)"},
+        {"a long said to run past the stream",
+         4,
+         {Bytes().u32(5), 0x7FFFFFFF},
+         [](const P& p) { return Num(p.amount); },
          "0"},
-        {"a note said to run past the stream", 10, {Bytes().zeros(8), 0x7FFFFFFF},
-         [](const P& p) { return Num(p.begin) + " " + Num(p.end); }, "0 0"},
-        {"a hyperlink said to run past the stream", 12, {LinkData(u"x", u"y", u""), 0x7FFFFFFF},
-         [](const P& p) { return Link(p.link); }, "(none) (none) (none)"},
+        {"a note said to run past the stream",
+         10,
+         {Bytes().zeros(8), 0x7FFFFFFF},
+         [](const P& p) { return Num(p.begin) + " " + Num(p.end); },
+         "0 0"},
+        {"a hyperlink said to run past the stream",
+         12,
+         {LinkData(u"x", u"y", u""), 0x7FFFFFFF},
+         [](const P& p) { return Link(p.link); },
+         "(none) (none) (none)"},
         // The address claims 400 bytes: the bytes after the item (the long text) would cover them.
-        {"a hyperlink text that claims more than its item holds", 12, {LinkData(u"x", u"addr", u"sub", 400)},
-         [](const P& p) { return Link(p.link); }, "x| (none) (none)"},
+        {"a hyperlink text that claims more than its item holds",
+         12,
+         {LinkData(u"x", u"addr", u"sub", 400)},
+         [](const P& p) { return Link(p.link); },
+         "x| (none) (none)"},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +337,10 @@ TEST_F(VarDataItems, FillWhileEmptyRules) {
         std::string text, number;
     };
     const Case cases[] = {
-        {"after the overwriting rule", {1, 15}, {{Bytes().utf16(u"first")}, {Bytes().utf16(u"second")}}, "first|",
+        {"after the overwriting rule",
+         {1, 15},
+         {{Bytes().utf16(u"first")}, {Bytes().utf16(u"second")}},
+         "first|",
          "0.000000"},
         {"before it", {15, 1}, {{Bytes().utf16(u"second")}, {Bytes().utf16(u"first")}}, "first|", "0.000000"},
         {"alone", {15}, {{Bytes().utf16(u"second")}}, "second|", "0.000000"},
@@ -305,7 +378,8 @@ TEST_F(VarDataItems, TheKindsAgreeOnOutlineValuesAndHyperlinks) {
         const HyperlinkTexts* (*link)(ProcState*);
     };
     const Kind kinds[] = {
-        {"tasks", kRecordTask, &kTaskVarItems, 417, 215, [](ProcState* ps) -> void* { return &mpp::StateOf<mpp::TaskRecord>(ps); },
+        {"tasks", kRecordTask, &kTaskVarItems, 417, 215,
+         [](ProcState* ps) -> void* { return &mpp::StateOf<mpp::TaskRecord>(ps); },
          [](ProcState* ps) -> const uint32_t* { return &mpp::StateOf<mpp::TaskRecord>(ps).outline_code_value[0]; },
          [](ProcState* ps) -> const HyperlinkTexts* { return &mpp::StateOf<mpp::TaskRecord>(ps).hyperlink; }},
         {"resources", kRecordResource, &kResourceVarItems, 279, 136,
@@ -328,7 +402,9 @@ TEST_F(VarDataItems, TheKindsAgreeOnOutlineValuesAndHyperlinks) {
         {"value tag 0x0401", false, {Bytes().u16(0x0401).u32(22)}, "22"},
         {"another tag", false, {Bytes().u16(0x0702).u32(23)}, "0"},
         {"a hyperlink", true, {LinkData(u"Shown", u"http://x", u"part")}, "Shown| http://x| part|"},
-        {"a hyperlink whose address claims more than the item", true, {LinkData(u"Shown", u"http://x", u"part", 300)},
+        {"a hyperlink whose address claims more than the item",
+         true,
+         {LinkData(u"Shown", u"http://x", u"part", 300)},
          "Shown| (none) (none)"},
     };
     for (const Kind& k : kinds) {

@@ -117,11 +117,21 @@ TEST_F(StorageVarMeta, TheOldFormReadsTheFirstRunOfTheLowHalfOfTheUniqueId) {
     // counted, the fifth left over.
     Bytes var_meta;
     var_meta.zeros(24)
-        .u16(7).u16(0x0B00).u32(100)
-        .u16(7).u16(0x0A00).u32(150)
-        .u16(8).u16(0x0C00).u32(200)
-        .u16(7).u16(0x7F00).u32(300)
-        .u16(9).u16(0x0B00).u32(400)
+        .u16(7)
+        .u16(0x0B00)
+        .u32(100)
+        .u16(7)
+        .u16(0x0A00)
+        .u32(150)
+        .u16(8)
+        .u16(0x0C00)
+        .u32(200)
+        .u16(7)
+        .u16(0x7F00)
+        .u32(300)
+        .u16(9)
+        .u16(0x0B00)
+        .u32(400)
         .put_u32_at(8, 4);
     Open(1224, var_meta);
     const Seen seven = {{24, 100, 0x0B00}, {32, 150, 0x0A00}};

@@ -39,16 +39,16 @@ std::vector<uint8_t> FixFixLinks(const std::vector<FixFixLink>& links, bool end_
     Bytes b;
     for (const FixFixLink& l : links) {
         const size_t at = b.size();
-        b.u32(0)                      // 0: not the end marker
-            .u32(0)                   // 4: not used
-            .u32(0)                   // 8: not used
-            .u32(l.predecessor)       // 12
-            .u32(l.successor)         // 16
-            .u16(l.type)              // 20
-            .u16(l.lag_unit)          // 22
-            .i32(l.lag)               // 24
-            .u32(l.hidden ? 2 : 0)    // 28: 2 hides the link
-            .u32(0);                  // 32: not used
+        b.u32(0)                    // 0: not the end marker
+            .u32(0)                 // 4: not used
+            .u32(0)                 // 8: not used
+            .u32(l.predecessor)     // 12
+            .u32(l.successor)       // 16
+            .u16(l.type)            // 20
+            .u16(l.lag_unit)        // 22
+            .i32(l.lag)             // 24
+            .u32(l.hidden ? 2 : 0)  // 28: 2 hides the link
+            .u32(0);                // 32: not used
         b.at(at + 36);
     }
     if (end_marker) b.u32(0xFFFFFFFF).zeros(32);
@@ -65,8 +65,8 @@ struct IndexedLink {
 // TBkndCons "FixedMeta" (a header stating `stated` slots, then one 10-byte slot per link) and
 // "FixedData" (a 20-byte record per link, in reverse order so that offsets matter; FileId 1233
 // keeps the lag before its unit).
-std::vector<Node> IndexedLinks(const std::vector<IndexedLink>& links, int64_t stated = -1,
-                               uint32_t extra_offset = 0, uint16_t file_id = 1228) {
+std::vector<Node> IndexedLinks(const std::vector<IndexedLink>& links, int64_t stated = -1, uint32_t extra_offset = 0,
+                               uint16_t file_id = 1228) {
     Bytes meta, data;
     meta.u32(0).u32(0).u32(stated < 0 ? static_cast<uint32_t>(links.size()) : static_cast<uint32_t>(stated)).u32(0);
     const size_t n = links.size();
@@ -132,8 +132,7 @@ Links FixFix(const std::vector<FixFixLink>& links, bool end_marker = true) {
 }
 
 // Every layout keeps a link's type, lag unit and lag; FileId 1233 in another order.
-Links OneLinkIn(uint16_t file_id, uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t unit,
-                int32_t lag) {
+Links OneLinkIn(uint16_t file_id, uint32_t predecessor, uint32_t successor, uint16_t type, uint16_t unit, int32_t lag) {
     if (file_id == 1223) return FixFix({{predecessor, successor, type, unit, lag}});
     return Links(file_id, IndexedLinks({{predecessor, successor, type, unit, lag}}, -1, 0, file_id));
 }
@@ -147,18 +146,10 @@ TEST(TaskLinks, TypesAndSignedLagsInEveryLayout) {
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
         for (const Case& c : {
                  Case{1, 7, 0, ""},  // finish-to-start without lag: the bare ID
-                 Case{0, 7, 0, "FF"},
-                 Case{2, 7, 0, "SF"},
-                 Case{3, 5, 0, "SS"},
-                 Case{1, 7, 4800, "FS+1 day"},
-                 Case{1, 7, -9600, "FS-2 days"},
-                 Case{3, 7, 9600, "SS+2 days"},
-                 Case{0, 5, -600, "FF-1 hr"},
-                 Case{2, 9, 48000, "SF+2 wks"},
-                 Case{1, 8, 43200, "FS+3 edays"},
-                 Case{1, 19, 50, "FS+50%"},
-                 Case{3, 19, -25, "SS-25%"},
-                 Case{1, 19, INT32_MIN, "FS-2147483648%"},
+                 Case{0, 7, 0, "FF"}, Case{2, 7, 0, "SF"}, Case{3, 5, 0, "SS"}, Case{1, 7, 4800, "FS+1 day"},
+                 Case{1, 7, -9600, "FS-2 days"}, Case{3, 7, 9600, "SS+2 days"}, Case{0, 5, -600, "FF-1 hr"},
+                 Case{2, 9, 48000, "SF+2 wks"}, Case{1, 8, 43200, "FS+3 edays"}, Case{1, 19, 50, "FS+50%"},
+                 Case{3, 19, -25, "SS-25%"}, Case{1, 19, INT32_MIN, "FS-2147483648%"},
                  Case{4, 5, 600, "+1 hr"},  // a type outside the four writes nothing
              }) {
             Links links = OneLinkIn(file_id, 5, 7, c.type, c.unit, c.lag);
@@ -177,9 +168,10 @@ TEST(TaskLinks, ColumnsShowTheOtherTasksIdNotItsUniqueId) {
     // the document: its link is not written, and takes no separator.
     const std::vector<Task> tasks = {{1, 30}, {2, 10}, {3, 20}};
     for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
-        Links links = file_id == 1223
-                          ? Links(1223, {Stream("FixFix   0", FixFixLinks({{10, 20}, {40, 20}, {30, 20, 3}}))}, true, tasks)
-                          : Links(1228, IndexedLinks({{10, 20}, {40, 20}, {30, 20, 3}}), true, tasks);
+        Links links =
+            file_id == 1223
+                ? Links(1223, {Stream("FixFix   0", FixFixLinks({{10, 20}, {40, 20}, {30, 20, 3}}))}, true, tasks)
+                : Links(1228, IndexedLinks({{10, 20}, {40, 20}, {30, 20, 3}}), true, tasks);
         EXPECT_EQ(links.Predecessors(20), "|2,1SS") << file_id;
         EXPECT_EQ(links.Successors(10), "|3") << file_id;
         EXPECT_EQ(links.Successors(30), "|3SS") << file_id;

@@ -287,7 +287,7 @@ TaskSection ReadMisc(Harness& h, const std::string& name, uint16_t* file_id = nu
     return f.section;
 }
 
-#define SKIP_WITHOUT(name)                                                                   \
+#define SKIP_WITHOUT(name) \
     if (!fs::exists(fs::path(MPP_CORPUS_DIR) / "misc" / (name))) GTEST_SKIP() << "no " << (name)
 
 // A Project 2013 file with a null task's placeholder (slot flags 0x4, a 16-byte record, unique ID

@@ -121,13 +121,13 @@ TEST(TaskFixFixRecord, AmountsAndDerivedValues) {
     FixFixProject p;
     FixFixTask t{.id = 1, .unique_id = 1, .name = u"A"};
     t.record = {
-        {68, U32Bytes(4800)},                        // duration
-        {74, U32Bytes(1200)},                        // actual duration
-        {168, fixtures::Bytes().u32(6000).u16(0)},   // work
-        {180, fixtures::Bytes().u32(1500).u16(0)},   // actual work
-        {192, fixtures::Bytes().u32(100).u16(0)},    // actual overtime work
-        {198, fixtures::Bytes().u32(200).u16(0)},    // remaining overtime work
-        {222, fixtures::Bytes().u32(5).u16(1)},      // cost, past 32 bits
+        {68, U32Bytes(4800)},                       // duration
+        {74, U32Bytes(1200)},                       // actual duration
+        {168, fixtures::Bytes().u32(6000).u16(0)},  // work
+        {180, fixtures::Bytes().u32(1500).u16(0)},  // actual work
+        {192, fixtures::Bytes().u32(100).u16(0)},   // actual overtime work
+        {198, fixtures::Bytes().u32(200).u16(0)},   // remaining overtime work
+        {222, fixtures::Bytes().u32(5).u16(1)},     // cost, past 32 bits
     };
     p.tasks.push_back(t);
     FixFixTask zero{.id = 2, .unique_id = 2, .name = u"B", .record = {{74, U32Bytes(600)}}};  // no duration
@@ -181,8 +181,17 @@ TEST(TaskFixFixRecord, TheTotalSlackOfTheLongRecordsIsWorkedOut) {
         p.tasks.push_back(t);
         if (c.calendars)
             p.calendar_records = fixtures::Bytes()
-                                     .u32(1).u32(0xFFFFFFFF).zeros(12).u32(0).zeros(8).u32(c.working_times_ref)
-                                     .u32(2).u32(1).zeros(12).u32(0).zeros(12);
+                                     .u32(1)
+                                     .u32(0xFFFFFFFF)
+                                     .zeros(12)
+                                     .u32(0)
+                                     .zeros(8)
+                                     .u32(c.working_times_ref)
+                                     .u32(2)
+                                     .u32(1)
+                                     .zeros(12)
+                                     .u32(0)
+                                     .zeros(12);
         Harness h;
         const TaskSection s = Read(h, p);
         ASSERT_EQ(s.tasks.size(), 1u);
@@ -394,9 +403,9 @@ TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
         {190, 1, 4, 0, 0, 0},
         {198, 1, 4, 2, 0, 5},
     };
-    const std::vector<Patch> fields = {{42, U32Bytes(4800)},   {64, fixtures::Bytes().u16(0).u16(11000)},
-                                       {150, F64Bytes(5.0)},   {166, F64Bytes(1.0)},
-                                       {174, F64Bytes(4.0)},   {190, F64Bytes(2.0)},
+    const std::vector<Patch> fields = {{42, U32Bytes(4800)}, {64, fixtures::Bytes().u16(0).u16(11000)},
+                                       {150, F64Bytes(5.0)}, {166, F64Bytes(1.0)},
+                                       {174, F64Bytes(4.0)}, {190, F64Bytes(2.0)},
                                        {198, F64Bytes(3.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
@@ -476,14 +485,24 @@ struct SlotFlagCase {
 
 // Each bit of a FileId's table sets its one field and nothing else.
 void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
-    const std::vector<uint8_t TaskRecord::*> fields = {
-        &TaskRecord::task_flag_f58, &TaskRecord::effort_driven, &TaskRecord::hide_bar, &TaskRecord::level_assignments, &TaskRecord::leveling_can_split,
-        &TaskRecord::marked, &TaskRecord::milestone, &TaskRecord::rollup, &TaskRecord::task_flag_f73, &TaskRecord::overallocated,
-        &TaskRecord::summary, &TaskRecord::estimated, &TaskRecord::blank_row};
+    const std::vector<uint8_t TaskRecord::*> fields = {&TaskRecord::task_flag_f58,
+                                                       &TaskRecord::effort_driven,
+                                                       &TaskRecord::hide_bar,
+                                                       &TaskRecord::level_assignments,
+                                                       &TaskRecord::leveling_can_split,
+                                                       &TaskRecord::marked,
+                                                       &TaskRecord::milestone,
+                                                       &TaskRecord::rollup,
+                                                       &TaskRecord::task_flag_f73,
+                                                       &TaskRecord::overallocated,
+                                                       &TaskRecord::summary,
+                                                       &TaskRecord::estimated,
+                                                       &TaskRecord::blank_row};
     Harness h;
     ProcState* ps = h.ps();
     for (const SlotFlagCase& c : cases) {
-        std::memset(static_cast<void*>(&mpp::StateOf<mpp::TaskRecord>(ps)), 0, sizeof mpp::StateOf<mpp::TaskRecord>(ps));
+        std::memset(static_cast<void*>(&mpp::StateOf<mpp::TaskRecord>(ps)), 0,
+                    sizeof mpp::StateOf<mpp::TaskRecord>(ps));
         const uint32_t words[3] = {c.word == kFlags2 ? c.bit : 0, c.word == kFlags3 ? c.bit : 0,
                                    c.word == kWord14 ? c.bit : 0};
         ApplySlotFlags(file_id, words[0], words[1], words[2], ps);
@@ -495,28 +514,40 @@ void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
 
 TEST(TaskSlotFlags, The1233Table) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2013, {
-        {kFlags2, 0x4000, &TaskRecord::task_flag_f58, 1},   {kFlags2, 0x20000, &TaskRecord::milestone, 1},
-        {kFlags3, 0x2, &TaskRecord::marked, 1},      {kFlags3, 0x4, &TaskRecord::rollup, 1},
-        {kFlags3, 0x8, &TaskRecord::summary, 1},  {kFlags3, 0x80, &TaskRecord::hide_bar, 1},
-        {kFlags3, 0x800, &TaskRecord::effort_driven, 8},    {kWord14, 0x8000, &TaskRecord::task_flag_f73, 1},
-        {kWord14, 0x20000, &TaskRecord::leveling_can_split, 1},  {kWord14, 0x40000, &TaskRecord::level_assignments, 1},
-        // bits of the earlier table mean nothing here
-        {kFlags2, 0x4, nullptr, 0},               {kFlags2, 0x400, nullptr, 0},
-        {kFlags3, 0x2000, nullptr, 0},
-    });
+                                                {kFlags2, 0x4000, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x20000, &TaskRecord::milestone, 1},
+                                                {kFlags3, 0x2, &TaskRecord::marked, 1},
+                                                {kFlags3, 0x4, &TaskRecord::rollup, 1},
+                                                {kFlags3, 0x8, &TaskRecord::summary, 1},
+                                                {kFlags3, 0x80, &TaskRecord::hide_bar, 1},
+                                                {kFlags3, 0x800, &TaskRecord::effort_driven, 8},
+                                                {kWord14, 0x8000, &TaskRecord::task_flag_f73, 1},
+                                                {kWord14, 0x20000, &TaskRecord::leveling_can_split, 1},
+                                                {kWord14, 0x40000, &TaskRecord::level_assignments, 1},
+                                                // bits of the earlier table mean nothing here
+                                                {kFlags2, 0x4, nullptr, 0},
+                                                {kFlags2, 0x400, nullptr, 0},
+                                                {kFlags3, 0x2000, nullptr, 0},
+                                            });
 }
 
 TEST(TaskSlotFlags, TheTableOfEarlierVersions) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2010, {
-        {kFlags2, 0x4, &TaskRecord::blank_row, 1}, {kFlags2, 0x20, &TaskRecord::milestone, 1},
-        {kFlags2, 0x40, &TaskRecord::task_flag_f58, 1},      {kFlags2, 0x400, &TaskRecord::summary, 1},
-        {kFlags2, 0x4000, &TaskRecord::marked, 1},    {kFlags2, 0x80000, &TaskRecord::rollup, 1},
-        {kFlags2, 0x800000, &TaskRecord::hide_bar, 1},  {kFlags2, 0x10000000, &TaskRecord::effort_driven, 8},
-        {kFlags3, 0x20, &TaskRecord::overallocated, 1},     {kFlags3, 0x40, &TaskRecord::task_flag_f73, 1},
-        {kFlags3, 0x200, &TaskRecord::leveling_can_split, 1},     {kFlags3, 0x400, &TaskRecord::level_assignments, 1},
-        {kFlags3, 0x2000, &TaskRecord::estimated, 1},
-        {kWord14, 0x8000, nullptr, 0},
-    });
+                                                {kFlags2, 0x4, &TaskRecord::blank_row, 1},
+                                                {kFlags2, 0x20, &TaskRecord::milestone, 1},
+                                                {kFlags2, 0x40, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x400, &TaskRecord::summary, 1},
+                                                {kFlags2, 0x4000, &TaskRecord::marked, 1},
+                                                {kFlags2, 0x80000, &TaskRecord::rollup, 1},
+                                                {kFlags2, 0x800000, &TaskRecord::hide_bar, 1},
+                                                {kFlags2, 0x10000000, &TaskRecord::effort_driven, 8},
+                                                {kFlags3, 0x20, &TaskRecord::overallocated, 1},
+                                                {kFlags3, 0x40, &TaskRecord::task_flag_f73, 1},
+                                                {kFlags3, 0x200, &TaskRecord::leveling_can_split, 1},
+                                                {kFlags3, 0x400, &TaskRecord::level_assignments, 1},
+                                                {kFlags3, 0x2000, &TaskRecord::estimated, 1},
+                                                {kWord14, 0x8000, nullptr, 0},
+                                            });
 }
 
 // Custom flags live in different slot bytes per version; the extra word at 37 is 0 in 1228 and

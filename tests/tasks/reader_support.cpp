@@ -73,7 +73,7 @@ std::string IndexedRoot(uint16_t file_id) {
 }
 
 constexpr uint32_t kStubSize = 16;
-constexpr uint32_t kStubs = 3;        // the placeholder slots before the summary task's
+constexpr uint32_t kStubs = 3;  // the placeholder slots before the summary task's
 constexpr uint32_t kSummarySlot = 3;
 constexpr uint32_t kSlotSize = 47;
 
@@ -109,8 +109,7 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
         Put(r, 48, U16Bytes(t.level));
         r[project.record_size - 30] = 0xFF;  // status byte of a task record
         if (!t.name.empty()) Put(r, name_at, U32Bytes(chains.Add(Utf16Bytes(t.name))));
-        if (t.item_type != 0)
-            Put(r, items_at, U32Bytes(chains.Add(Bytes().u32(2).u32(t.item_type).u16(t.item_value))));
+        if (t.item_type != 0) Put(r, items_at, U32Bytes(chains.Add(Bytes().u32(2).u32(t.item_type).u16(t.item_value))));
         for (const Patch& p : t.record) Put(r, p);
         r.resize(project.record_size);
         records.insert(records.end(), r.begin(), r.end());

@@ -55,17 +55,17 @@ struct IndexedTask {
     uint32_t flags2 = 0;
     uint16_t flags3 = 0;
     uint32_t word14 = 0;
-    std::vector<Patch> slot = {};    // over the 47-byte slot
-    std::vector<Patch> record = {};  // over the zero-filled record
-    bool placeholder = false;    // a 16-byte stub: unique ID then ID whatever the FileId, flags 4
-    std::u16string name = {};        // the "VarMeta" name item (type 14)
+    std::vector<Patch> slot = {};          // over the 47-byte slot
+    std::vector<Patch> record = {};        // over the zero-filled record
+    bool placeholder = false;              // a 16-byte stub: unique ID then ID whatever the FileId, flags 4
+    std::u16string name = {};              // the "VarMeta" name item (type 14)
     std::vector<Patch> fixed2_slot = {};   // over the task's "Fixed2Meta" slot (X at 8, Y at 9)
     std::vector<Patch> fixed2_entry = {};  // over its 64-byte "Fixed2Data" entry, after the GUID
 };
 
 struct IndexedProject {
     uint16_t file_id = MPP_FILEID_PROJECT2010;
-    uint32_t record_size = 206;  // of the summary task's and every task's record
+    uint32_t record_size = 206;           // of the summary task's and every task's record
     std::vector<IndexedTask> tasks = {};  // in slot order, from the first task slot (204) on
     std::vector<Patch> summary_record = {};
     // The "FixedData" stream ends this many bytes into the last record (0: the record is whole);
@@ -89,8 +89,8 @@ struct ReadTask {
 struct TaskSection {
     std::vector<ReadTask> tasks;  // the rows the read loop delivered, in order (not the summary row)
     size_t read_calls = 0;
-    size_t record_breaks = 0;     // record breaks sent while the task section was read
-    bool ended = false;           // the task section's break was sent
+    size_t record_breaks = 0;  // record breaks sent while the task section was read
+    bool ended = false;        // the task section's break was sent
     bool fatal = false;
 };
 

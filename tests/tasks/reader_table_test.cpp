@@ -128,7 +128,7 @@ TEST(TaskOutlineNumber, EdgesOfTheCounters) {
     EXPECT_EQ(Advance(ps, 1), "1");
     EXPECT_EQ(Advance(ps, 3), "1.1.1");  // deeper by two: both new levels start at 1
     EXPECT_EQ(Advance(ps, 3), "1.1.2");
-    EXPECT_EQ(Advance(ps, 0), "");       // the summary task: every counter starts again
+    EXPECT_EQ(Advance(ps, 0), "");  // the summary task: every counter starts again
     EXPECT_EQ(ps->resume.head.outline_depth, 0u);
     EXPECT_EQ(Advance(ps, 2), "1.1");
     ps->resume.head.outline_counters[1] = 0;  // a counter of 0 gives no digits
@@ -151,13 +151,13 @@ TEST(TaskDates, ResetMarksEveryDayMissing) {
     t.start.time = 480;
     t.duration = 7;
     ResetTaskDates(ps);
-    for (const DayTime* d : {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish,
-                             &t.actual_start, &t.actual_finish, &t.baseline_start, &t.baseline_finish,
-                             &t.constraint_date, &t.stop, &t.resume, &t.created})
+    for (const DayTime* d :
+         {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish, &t.actual_start,
+          &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date, &t.stop, &t.resume, &t.created})
         EXPECT_EQ(d->day, kNoDay);
-    for (uint16_t day : {t.deadline, t.extra_date_a, t.extra_date_b, t.baseline_deliverable_start,
-                         t.baseline_deliverable_finish, t.baseline_estimated_start, t.baseline_estimated_finish,
-                         t.scheduled_start, t.scheduled_finish})
+    for (uint16_t day :
+         {t.deadline, t.extra_date_a, t.extra_date_b, t.baseline_deliverable_start, t.baseline_deliverable_finish,
+          t.baseline_estimated_start, t.baseline_estimated_finish, t.scheduled_start, t.scheduled_finish})
         EXPECT_EQ(day, kNoDay);
     for (const uint16_t* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start,
                                    t.baseline_n_finish, t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,

@@ -77,7 +77,10 @@ const WalkCase kWalks[] = {
     {"a FixFix index starting at 2 has no rows", MPP_FILEID_PROJECT98, {2, 3}, {}},
     // A damaged ID beyond what the task "FixedMeta" can number is delivered at once.
     {"an ID far beyond the slots", MPP_FILEID_PROJECT2010, {1, 2, 4000000}, {"1", "2", "4000000"}},
-    {"an ID within twice the slots", MPP_FILEID_PROJECT2007, {1, 2, 9}, {"1", "2", "blank 3", "blank 4", "blank 5", "blank 6", "blank 7", "blank 8", "9"}},
+    {"an ID within twice the slots",
+     MPP_FILEID_PROJECT2007,
+     {1, 2, 9},
+     {"1", "2", "blank 3", "blank 4", "blank 5", "blank 6", "blank 7", "blank 8", "9"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TaskWalk, ::testing::Combine(::testing::ValuesIn(kWalks), ::testing::Bool()),

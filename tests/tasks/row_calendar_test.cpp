@@ -23,17 +23,20 @@ constexpr uint32_t kCalendarColumn = 337;
 struct Entry {
     uint32_t unique_id;
     uint16_t type;
-    std::u16string text;   // the item's text in "Var2Data"
-    uint32_t offset = 0;   // 0: where the text is put; otherwise this offset
+    std::u16string text;  // the item's text in "Var2Data"
+    uint32_t offset = 0;  // 0: where the text is put; otherwise this offset
 };
 
 // TBkndCal with "FixedMeta" and "FixedData" (not read for names) and, unless told otherwise,
 // "VarMeta" (stating `stated` entries, -1: as many as there are) and "Var2Data".
 std::vector<uint8_t> CalendarFile(const std::vector<Entry>& entries, int64_t stated = -1, bool records = true) {
     Bytes var_meta, var2data;
-    var_meta.u32(0).u32(0)                                                            // 0: not used
+    var_meta.u32(0)
+        .u32(0)                                                                                   // 0: not used
         .u32(stated < 0 ? static_cast<uint32_t>(entries.size()) : static_cast<uint32_t>(stated))  // 8
-        .u32(0).u32(0).u32(0);                                                        // 12: not used
+        .u32(0)
+        .u32(0)
+        .u32(0);      // 12: not used
     var2data.u32(0);  // nothing at offset 0
     for (const Entry& e : entries) {
         const uint32_t at = e.offset != 0 ? e.offset : static_cast<uint32_t>(var2data.size());

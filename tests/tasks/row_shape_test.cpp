@@ -158,8 +158,8 @@ TEST(TaskRowShape, ASummaryTaskNameIsBold) {
             if (line.rfind("2 Special", 0) == 0) break;
             if (line.rfind("141 ", 0) == 0 || line.rfind("1 Char", 0) == 0) name_calls.push_back(line);
         }
-        std::vector<std::string> expected = {"1 Char 'P'", "1 Char 'h'", "1 Char 'a'", "1 Char 's'", "1 Char 'e'",
-                                             "141 TextAttribute 8 2 0 0"};
+        std::vector<std::string> expected = {"1 Char 'P'", "1 Char 'h'", "1 Char 'a'",
+                                             "1 Char 's'", "1 Char 'e'", "141 TextAttribute 8 2 0 0"};
         if (summary) expected.insert(expected.begin(), "141 TextAttribute 8 2 1 0");
         EXPECT_EQ(name_calls, expected) << "summary " << int{summary};
         EXPECT_EQ(rows.cells()[74], summary ? "Yes" : "No");

@@ -54,8 +54,7 @@ TEST(TaskRowValues, DurationsAndWork) {
     ExpectCells({
         {"no duration", 1228, [](TaskRecord& t) { t.duration_unit = 7; }, 1, "0 days"},
         {"fractional hours", 1228, [](TaskRecord& t) { t.duration = 900, t.duration_unit = 5; }, 1, "1.5 hrs"},
-        {"days of the working day", 1228, [](TaskRecord& t) { t.duration = 7200, t.duration_unit = 7; }, 1,
-         "1.5 days"},
+        {"days of the working day", 1228, [](TaskRecord& t) { t.duration = 7200, t.duration_unit = 7; }, 1, "1.5 days"},
         {"minutes", 1228, [](TaskRecord& t) { t.duration = 25, t.duration_unit = 3; }, 1, "2.5 mins"},
         {"estimated", 1228, [](TaskRecord& t) { t.duration = 4800, t.duration_unit = 39, t.estimated = 1; }, 1,
          "1 day?"},
@@ -66,8 +65,8 @@ TEST(TaskRowValues, DurationsAndWork) {
         {"baseline duration in its own unit", 1226,
          [](TaskRecord& t) { t.baseline_duration = 300, t.duration_unit = 7, t.baseline_duration_unit = 5; }, 18,
          "0.5 hrs"},
-        {"custom duration 10", 1228,
-         [](TaskRecord& t) { t.custom_duration[9] = 900, t.custom_duration_unit[9] = 5; }, 108, "1.5 hrs"},
+        {"custom duration 10", 1228, [](TaskRecord& t) { t.custom_duration[9] = 900, t.custom_duration_unit[9] = 5; },
+         108, "1.5 hrs"},
         {"baseline 3 duration", 1228,
          [](TaskRecord& t) { t.baseline_n_duration[2] = 900, t.baseline_n_duration_unit[2] = 5; }, 212, "1.5 hrs"},
         {"baseline copies in the baseline's unit", 1228,
@@ -93,19 +92,17 @@ TEST(TaskRowValues, WorkInHours) {
         {"actual work", 1228, [](TaskRecord& t) { t.actual_work = Double(1'200'000); }, 30, "20 hrs"},
         {"remaining work", 1233, [](TaskRecord& t) { t.remaining_work = Double(3'600'000); }, 31, "60 hrs"},
         {"actual overtime work", 1228, [](TaskRecord& t) { t.actual_overtime_work = Double(60'000); }, 33, "1 hrs"},
-        {"a negative work variance", 1228, [](TaskRecord& t) { t.work_variance = Double(-3'060'000); }, 36,
-         "-51 hrs"},
+        {"a negative work variance", 1228, [](TaskRecord& t) { t.work_variance = Double(-3'060'000); }, 36, "-51 hrs"},
         {"baseline 1 work", 1228, [](TaskRecord& t) { t.baseline_n_work[0] = 30'000; }, 240, "0.5 hrs"},
         {"baseline 10 work", 1226, [](TaskRecord& t) { t.baseline_n_work[9] = 3'660'000; }, 249, "61 hrs"},
         {"regular work is work minus overtime in the FixedMeta layout", 1228,
          [](TaskRecord& t) { t.work = Double(960'000), t.overtime_work = Double(60'000); }, 35, "15 hrs"},
         {"FixFix work, low four bytes", 1223, [](TaskRecord& t) { t.work = Low32(4'800'000); }, 5, "80 hrs"},
         {"FixFix half an hour rounds up", 1223, [](TaskRecord& t) { t.work = Low32(90'000); }, 5, "2 hrs"},
-        {"FixFix just under half an hour rounds down", 1225, [](TaskRecord& t) { t.work = Low32(89'999); }, 5,
-         "1 hrs"},
+        {"FixFix just under half an hour rounds down", 1225, [](TaskRecord& t) { t.work = Low32(89'999); }, 5, "1 hrs"},
         {"FixFix work is unsigned", 1223, [](TaskRecord& t) { t.work = Low32(0xFFFFFFFF); }, 5, "71583 hrs"},
-        {"FixFix remaining overtime work", 1223, [](TaskRecord& t) { t.remaining_overtime_work = Low32(120'000); },
-         34, "2 hrs"},
+        {"FixFix remaining overtime work", 1223, [](TaskRecord& t) { t.remaining_overtime_work = Low32(120'000); }, 34,
+         "2 hrs"},
         {"regular work as stored in the FixFix layout", 1223,
          [](TaskRecord& t) { t.work = Low32(960'000), t.regular_work = Low32(600'000); }, 35, "10 hrs"},
     });
@@ -171,7 +168,11 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
         {"custom date 5", 1228, [](TaskRecord&) {}, 93, "NA"},
         {"baseline deliverable start", 1228, [](TaskRecord&) {}, 251, "NA"},
         {"finish day copy", 1228, [](TaskRecord&) {}, 377, ""},
-        {"start", 1228, [](TaskRecord& t) { t.start = {11272, 4800}; }, 2, "2014-11-10"},
+        {"start", 1228,
+         [](TaskRecord& t) {
+             t.start = {11272, 4800};
+         },
+         2, "2014-11-10"},
         {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
         {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
         {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
@@ -190,15 +191,21 @@ TEST(TaskRowValues, Variances) {
         {"a variance is not estimated", 1228,
          [](TaskRecord& t) { t.duration = 9600, t.baseline_duration = 4800, t.duration_unit = 39; }, 21, "1 day"},
         {"start variance: a day later", 1228,
-         [](TaskRecord& t) { t.start = {11273, 4800}, t.baseline_start = {11272, 4800}; }, 14, "8 hrs"},
-        {"finish variance without a baseline", 1228, [](TaskRecord& t) { t.finish = {11273, 4800}; }, 17, "0 hrs"},
+         [](TaskRecord& t) {
+             t.start = {11273, 4800}, t.baseline_start = {11272, 4800};
+         },
+         14, "8 hrs"},
+        {"finish variance without a baseline", 1228,
+         [](TaskRecord& t) {
+             t.finish = {11273, 4800};
+         },
+         17, "0 hrs"},
     });
 }
 
 TEST(TaskRowValues, TotalSlack) {
     ExpectCells({
-        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800, t.finish_slack = 9'600; }, 27,
-         "8 hrs"},
+        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800, t.finish_slack = 9'600; }, 27, "8 hrs"},
         {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 9'600; }, 27, "16 hrs"},
         {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800; }, 27, "0 hrs"},
         // Slack is signed: -8 hours is smaller than 16 (written as the host reads the u32).
@@ -291,8 +298,7 @@ TEST(TaskRowValues, NumbersAsHeld) {
         // units.
         {"cost", 1228, [](TaskRecord& t) { t.cost = Double(1225); }, 6, "12.25"},
         {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "12.34"},
-        {"a negative FixFix cost variance", 1223, [](TaskRecord& t) { t.cost_variance = Low32(0xFFFFFF9C); }, 45,
-         "-1"},
+        {"a negative FixFix cost variance", 1223, [](TaskRecord& t) { t.cost_variance = Low32(0xFFFFFF9C); }, 45, "-1"},
         {"custom number 20", 1228, [](TaskRecord& t) { t.custom_number[19] = Double(-3.5); }, 158, "-3.5"},
         {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79,
          "99"},

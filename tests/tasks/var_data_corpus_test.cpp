@@ -42,7 +42,8 @@ struct Row {
 
 std::u16string Copy(const HandleBuffer& b) {
     std::u16string s;
-    for (uint32_t i = 0; b.handle != 0 && i < b.count && b.units[i] != 0; ++i) s.push_back(static_cast<char16_t>(b.units[i]));
+    for (uint32_t i = 0; b.handle != 0 && i < b.count && b.units[i] != 0; ++i)
+        s.push_back(static_cast<char16_t>(b.units[i]));
     return s;
 }
 
@@ -96,7 +97,8 @@ std::string Utf8(const std::u16string& s) {
 
 std::string GuidText(const GuidSlot& g) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", g.part1, g.part2, g.part3, g.part4, g.part5, g.part6);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", g.part1, g.part2, g.part3, g.part4, g.part5,
+                  g.part6);
     return text;
 }
 
@@ -115,7 +117,8 @@ std::map<std::string, std::map<std::string, std::string>> CustomDurationFormats(
         const size_t from = xml.find(open, at);
         if (from == std::string::npos || from >= end) return std::string();
         const size_t to = xml.find(close, from);
-        return to == std::string::npos || to > end ? std::string() : xml.substr(from + open.size(), to - from - open.size());
+        return to == std::string::npos || to > end ? std::string()
+                                                   : xml.substr(from + open.size(), to - from - open.size());
     };
     std::map<std::string, std::map<std::string, std::string>> out;
     for (size_t at = xml.find("<Task>"); at != std::string::npos; at = xml.find("<Task>", at + 1)) {
@@ -159,7 +162,8 @@ const Known* Explain(const Difference& d) {
         return p;
     }();
     for (size_t i = 0; i < patterns.size(); ++i)
-        if (std::regex_search(d.file, patterns[i].first) && std::regex_match(d.column, patterns[i].second)) return &kKnown[i];
+        if (std::regex_search(d.file, patterns[i].first) && std::regex_match(d.column, patterns[i].second))
+            return &kKnown[i];
     return nullptr;
 }
 
@@ -200,7 +204,9 @@ void CompareCustom(const std::string& name, const std::string& value, const Row&
             c->Check(name + " unit", std::to_string(t.custom_duration_unit[k]) == format,
                      key + std::to_string(t.custom_duration_unit[k]) + " vs " + format);
     } else {
-        const uint16_t day = family == "Date" ? t.custom_date[k] : family == "Start" ? t.custom_start[k] : t.custom_finish[k];
+        const uint16_t day = family == "Date"    ? t.custom_date[k]
+                             : family == "Start" ? t.custom_start[k]
+                                                 : t.custom_finish[k];
         c->Check(name, day == XmlDay(value), key + std::to_string(day) + " vs " + value);
     }
 }
@@ -233,8 +239,8 @@ void CompareBaseline(const std::string& name, const std::string& value, const Ta
 }
 
 bool IsFixedMeta(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2000 || file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 ||
-           file_id == MPP_FILEID_PROJECT2013;
+    return file_id == MPP_FILEID_PROJECT2000 || file_id == MPP_FILEID_PROJECT2007 ||
+           file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
 }
 
 TEST(TaskVarDataCorpus, CustomFieldsAndBaselinesMatchTheXmlExports) {
@@ -315,8 +321,10 @@ TEST(TaskVarDataCorpus, CustomFieldsAndBaselinesMatchTheXmlExports) {
     std::map<const Known*, std::map<std::string, size_t>> known;
     std::map<std::pair<std::string, std::string>, std::vector<const Difference*>> unexplained_groups;
     for (const Difference& d : all) {
-        if (const Known* k = Explain(d)) ++known[k][d.file];
-        else unexplained_groups[{d.file, d.column}].push_back(&d);
+        if (const Known* k = Explain(d))
+            ++known[k][d.file];
+        else
+            unexplained_groups[{d.file, d.column}].push_back(&d);
     }
     for (const auto& [k, per_file] : known) {
         size_t values = 0;
@@ -329,8 +337,8 @@ TEST(TaskVarDataCorpus, CustomFieldsAndBaselinesMatchTheXmlExports) {
     }
     size_t unexplained = 0;
     for (const Difference& d : all) unexplained += Explain(d) == nullptr;
-    std::printf("  %zu files, %zu values compared, %zu differences, %zu unexplained\n", compared_files, checks, all.size(),
-                unexplained);
+    std::printf("  %zu files, %zu values compared, %zu differences, %zu unexplained\n", compared_files, checks,
+                all.size(), unexplained);
     EXPECT_EQ(unexplained, 0u);
 }
 
@@ -372,7 +380,8 @@ TEST(TaskVarDataCorpus, CalendarGuidsMatchTheXmlExports) {
         ASSERT_EQ(h.Open(bytes, file_id), 0);
         for (const auto& [unique_id, guid] : calendars) {
             ASSERT_TRUE(h.Guard([&, id = unique_id] { ReadCalendarGuid(FindCalendarIndex(id, h.ps()), h.ps()); }));
-            EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(h.ps()).guids[kGuidCalendar]), guid) << "calendar " << unique_id;
+            EXPECT_EQ(GuidText(mpp::StateOf<mpp::ValueState>(h.ps()).guids[kGuidCalendar]), guid)
+                << "calendar " << unique_id;
             mpp::StateOf<mpp::ValueState>(h.ps()).guids[kGuidCalendar] = GuidSlot{};
             ++compared[file_id];
         }

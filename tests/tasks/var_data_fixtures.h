@@ -70,7 +70,11 @@ public:
         Bytes b;
         // Header: not used, not used, the entry count, not used, then the "Var2Data" size (as
         // the files have it: with a 0 before it, the header would read as an entry of unique ID 0).
-        b.u32(0xFADFADBA).u32(0).u32(static_cast<uint32_t>(counted_.size() / size)).u32(0).u32(0)
+        b.u32(0xFADFADBA)
+            .u32(0)
+            .u32(static_cast<uint32_t>(counted_.size() / size))
+            .u32(0)
+            .u32(0)
             .u32(static_cast<uint32_t>(data_.size()));
         b.raw(counted_).raw(stale_);
         return b;

@@ -64,7 +64,8 @@ TEST(TaskVarItems, EveryTypeOfTheNewFormFillsItsField) {
          "52800 52800"},
         {43, DateData(5400, 11049),
          [](const T& t) {
-             return Num(t.baseline_start.day) + " " + Num(t.baseline_start.time) + " " + Num(t.baseline_estimated_start);
+             return Num(t.baseline_start.day) + " " + Num(t.baseline_start.time) + " " +
+                    Num(t.baseline_estimated_start);
          },
          "11049 5400 11049"},
         {44, DateData(6000, 11018),
@@ -122,14 +123,15 @@ TEST(TaskVarItems, EveryTypeOfTheNewFormFillsItsField) {
 TEST(TaskVarItems, BaselineFormulasAtTheirEdges) {
     using T = TaskRecord;
     const std::vector<ItemCase> cases = {
-        {482, DateData(0, 100), [](const T& t) { return Num(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); },
-         "100 100"},
-        {526, DateData(0, 105), [](const T& t) { return Num(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); },
-         "105 105"},
-        {544, DateData(0, 106), [](const T& t) { return Num(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); },
-         "106 106"},
+        {482, DateData(0, 100),
+         [](const T& t) { return Num(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); }, "100 100"},
+        {526, DateData(0, 105),
+         [](const T& t) { return Num(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); }, "105 105"},
+        {544, DateData(0, 106),
+         [](const T& t) { return Num(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); }, "106 106"},
         {588, DateData(0, 110), [](const T& t) { return Num(t.baseline_n_start[9]); }, "110"},
-        {527, DateData(0, 205), [](const T& t) { return Num(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
+        {527, DateData(0, 205),
+         [](const T& t) { return Num(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
          "205 205"},
         {545, DateData(0, 206), [](const T& t) { return Num(t.baseline_n_finish[5]); }, "206"},
         {589, DateData(0, 210), [](const T& t) { return Num(t.baseline_n_estimated_finish[9]); }, "210"},
@@ -138,9 +140,11 @@ TEST(TaskVarItems, BaselineFormulasAtTheirEdges) {
         {590, F64(1000), [](const T& t) { return Dbl(&t.baseline_n_cost[9]); }, "1000"},
         {529, F64(5), [](const T& t) { return Dbl(&t.baseline_n_work[4]); }, "5"},
         {547, F64(6), [](const T& t) { return Dbl(&t.baseline_n_work[5]); }, "6"},
-        {531, U32(55), [](const T& t) { return Num(t.baseline_n_duration[4]) + " " + Num(t.baseline_n_estimated_duration[4]); },
+        {531, U32(55),
+         [](const T& t) { return Num(t.baseline_n_duration[4]) + " " + Num(t.baseline_n_estimated_duration[4]); },
          "55 55"},
-        {549, U32(66), [](const T& t) { return Num(t.baseline_n_duration[5]) + " " + Num(t.baseline_n_estimated_duration[5]); },
+        {549, U32(66),
+         [](const T& t) { return Num(t.baseline_n_duration[5]) + " " + Num(t.baseline_n_estimated_duration[5]); },
          "66 66"},
         {560, U32(77), [](const T& t) { return Num(t.baseline_n_duration[6]); }, "77"},  // 549 + 11: baseline 7
         {593, U32(1010), [](const T& t) { return Num(t.baseline_n_duration[9]); }, "1010"},
@@ -203,10 +207,11 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
 // past "Var2Data", leave their fields as they were.
 TEST(TaskVarItems, ItemsTooShortForTheirFormAreNotRead) {
     TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2010);
-    shape.var_data.Item(7, 87, U32(1))            // a number of 4 bytes
-        .Item(7, 265, U16(9))                     // a date without its day
-        .Item(7, 103, U16(600))                   // a duration of 2 bytes
-        .Entry(7, 14, 0xFFFFF0);                  // a name outside the stream
+    shape.var_data
+        .Item(7, 87, U32(1))                                                   // a number of 4 bytes
+        .Item(7, 265, U16(9))                                                  // a date without its day
+        .Item(7, 103, U16(600))                                                // a duration of 2 bytes
+        .Entry(7, 14, 0xFFFFF0);                                               // a name outside the stream
     const uint32_t past = shape.var_data.Raw(Bytes().u32(400).utf16(u"cut"));  // says 400 bytes
     shape.var_data.Entry(7, 16, past);
     TaskDocument doc;
@@ -257,8 +262,8 @@ TEST(TaskVarItems, HyperlinksOfBothForms) {
         {"no sub-address", MPP_FILEID_PROJECT2013, 215, Hyperlink(u"x", u"a.htm", u""), "x|", "a.htm|", "(none)"},
         {"old form", MPP_FILEID_PROJECT2000, 0x8500, Hyperlink(u"x", u"y", u"z"), "x|", "y|", "z|"},
         // The second part says it is longer than the item: it and the third are not read.
-        {"a part past the item", MPP_FILEID_PROJECT2010, 215,
-         Bytes(Hyperlink(u"x", u"", u"")).put_u32_at(12 + 16, 400), "x|", "(none)", "(none)"},
+        {"a part past the item", MPP_FILEID_PROJECT2010, 215, Bytes(Hyperlink(u"x", u"", u"")).put_u32_at(12 + 16, 400),
+         "x|", "(none)", "(none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,10 +283,11 @@ TEST(TaskVarItems, OutlineCodeValuesOnlyFromValueTags) {
     // u16 tag, u32 value ID, then 20 bytes that are not read.
     auto item = [](uint16_t tag, uint32_t value_id) { return Bytes().u16(tag).u32(value_id).zeros(20); };
     TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2010);
-    shape.var_data.Item(7, 417, item(0x0701, 11))   // code 1
-        .Item(7, 419, item(0x0401, 12))             // code 2, as Project 2013 writes it
-        .Item(7, 421, item(0x0601, 13))             // code 3: not a value tag
-        .Item(7, 435, item(0x0701, 20));            // code 10
+    shape.var_data
+        .Item(7, 417, item(0x0701, 11))   // code 1
+        .Item(7, 419, item(0x0401, 12))   // code 2, as Project 2013 writes it
+        .Item(7, 421, item(0x0601, 13))   // code 3: not a value tag
+        .Item(7, 435, item(0x0701, 20));  // code 10
     TaskDocument doc;
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(7));
@@ -291,7 +297,7 @@ TEST(TaskVarItems, OutlineCodeValuesOnlyFromValueTags) {
 
 TEST(TaskVarItems, TheNotesRangeIsTheItemsData) {
     TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2010);
-    shape.var_data.Text(7, 14, u"a");            // at 4, 8 bytes with its size word
+    shape.var_data.Text(7, 14, u"a");               // at 4, 8 bytes with its size word
     shape.var_data.Item(7, 15, Bytes().zeros(50));  // at 12: data from 16 to 66
     TaskDocument doc;
     doc.Open(shape);
@@ -315,9 +321,10 @@ TEST(TaskVarEntries, StaleEntriesPastTheCountReachNoTask) {
         const bool old_form = file_id == MPP_FILEID_PROJECT2000;
         const uint16_t name = old_form ? 0x0B00 : 14, wbs = old_form ? 0x0A00 : 16;
         TaskFileShape shape = ThreeTasks(file_id);
-        shape.var_data.Text(0, name, u"project").Text(8, name, u"eight")
-            .Stale(8, wbs, TextData(u"stale wbs"))   // right after 8's run
-            .Stale(7, name, TextData(u"deleted"))    // 7 has nothing counted
+        shape.var_data.Text(0, name, u"project")
+            .Text(8, name, u"eight")
+            .Stale(8, wbs, TextData(u"stale wbs"))  // right after 8's run
+            .Stale(7, name, TextData(u"deleted"))   // 7 has nothing counted
             .Stale(0, wbs, TextData(u"stale"));
         TaskDocument doc;
         doc.Open(shape);
@@ -364,7 +371,9 @@ TEST(TaskVarEntries, OnlyTheTasksOwnRunIsRead) {
 TEST(TaskVarEntries, TheOldFormMatchesTheLowHalfOfTheUniqueIdInItsFirstRun) {
     TaskFileShape shape = ThreeTasks(MPP_FILEID_PROJECT2000);
     shape.slots = {TaskSlot(shape.file_id, 0x10007, 1), TaskSlot(shape.file_id, 8, 2)};
-    shape.var_data.Text(7, 0x0B00, u"seven").Text(7, 0x0A00, u"1.7").Text(8, 0x0B00, u"eight")
+    shape.var_data.Text(7, 0x0B00, u"seven")
+        .Text(7, 0x0A00, u"1.7")
+        .Text(8, 0x0B00, u"eight")
         .Text(7, 0x0C00, u"later run");
     TaskDocument doc;
     doc.Open(shape);

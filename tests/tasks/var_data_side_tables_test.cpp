@@ -30,20 +30,25 @@ std::vector<fixtures::Node> Fixed2(uint32_t count, uint32_t slot_size, const std
     meta.u32(0xFADFADBA).u32(4).u32(count).u32(64 * count);
     for (uint32_t i = 0; i < count; ++i) {
         meta.u32(0).u32(64 * i);
-        if (slot_size >= 10) meta.u8(x).u8(y).zeros(slot_size - 10);
-        else meta.zeros(slot_size - 8);  // calendar slots: no flags
+        if (slot_size >= 10)
+            meta.u8(x).u8(y).zeros(slot_size - 10);
+        else
+            meta.zeros(slot_size - 8);  // calendar slots: no flags
     }
     Bytes data;
     for (uint32_t i = 0; i < count; ++i) {
-        if (i < guids.size()) data.guid(guids[i]).zeros(48);
-        else data.zeros(64);
+        if (i < guids.size())
+            data.guid(guids[i]).zeros(48);
+        else
+            data.zeros(64);
     }
     return {Stream("Fixed2Meta", meta), Stream("Fixed2Data", data)};
 }
 
 std::string GuidText(const GuidSlot& g) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", g.part1, g.part2, g.part3, g.part4, g.part5, g.part6);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%08X%04X", g.part1, g.part2, g.part3, g.part4, g.part5,
+                  g.part6);
     return text;
 }
 
@@ -89,10 +94,18 @@ TEST(TaskFixed2, WhatIsNotThereIsNotRead) {
     const Case cases[] = {
         {"no Fixed2Data", MPP_FILEID_PROJECT2010, {two[0]}, 1, none, 0},
         {"a slot past the stream", MPP_FILEID_PROJECT2010, two, 2, none, 0},
-        {"a GUID past Fixed2Data", MPP_FILEID_PROJECT2010,
-         {two[0], Stream("Fixed2Data", Bytes().guid(kGuidA).zeros(48))}, 1, none, 1},
-        {"the first slot of the same file", MPP_FILEID_PROJECT2010,
-         {two[0], Stream("Fixed2Data", Bytes().guid(kGuidA).zeros(48))}, 0, kGuidA, 1},
+        {"a GUID past Fixed2Data",
+         MPP_FILEID_PROJECT2010,
+         {two[0], Stream("Fixed2Data", Bytes().guid(kGuidA).zeros(48))},
+         1,
+         none,
+         1},
+        {"the first slot of the same file",
+         MPP_FILEID_PROJECT2010,
+         {two[0], Stream("Fixed2Data", Bytes().guid(kGuidA).zeros(48))},
+         0,
+         kGuidA,
+         1},
         {"FileId 1224 has none", MPP_FILEID_PROJECT2000, two, 1, none, 0},
     };
     for (const Case& c : cases) {
@@ -299,17 +312,18 @@ std::vector<uint8_t> SubprojectsBody(const std::vector<std::pair<uint32_t, std::
         names_at += 18 + 28 + 10 + 2 * static_cast<uint32_t>(entries[i].second.size() + 1);
     }
     for (uint32_t i = 0; i < n; ++i)
-        b.u32(types_at + 4 * i - 16)     // H: the type byte at R + 16 + H
-            .u32(ids_at + 4 * i)         // U: the unique ID at R + U
-            .u32(name_offsets[i])        // V: S = R + V + 18
+        b.u32(types_at + 4 * i - 16)  // H: the type byte at R + 16 + H
+            .u32(ids_at + 4 * i)      // U: the unique ID at R + U
+            .u32(name_offsets[i])     // V: S = R + V + 18
             .u32(0);
     for (uint32_t i = 0; i < n; ++i) b.u32(i == 1 ? 8 : 1);
     for (const auto& e : entries) b.u32(e.first);
     for (const auto& e : entries) {
-        b.zeros(18).u32(0)                                               // S: the u32 there is 0
-            .zeros(24)                                                   // T = S + 0 + 28
-            .u32(static_cast<uint32_t>(2 * (e.second.size() + 1) + 6))   // M
-            .zeros(6)                                                    // the text at T + 10
+        b.zeros(18)
+            .u32(0)                                                     // S: the u32 there is 0
+            .zeros(24)                                                  // T = S + 0 + 28
+            .u32(static_cast<uint32_t>(2 * (e.second.size() + 1) + 6))  // M
+            .zeros(6)                                                   // the text at T + 10
             .utf16(e.second);
     }
     return b;
@@ -329,8 +343,8 @@ TEST(TaskSubprojects, TheFileNameOfASubprojectTask) {
         TaskFileShape shape = OneTask(file_id);
         const std::vector<uint8_t> other = Bytes().u32(1).u32(2).u32(3);
         shape.storages = {Stream("Props", Props({{0x11111111, other},
-                                                  {0x024000A2, SubprojectsBody({{2, u"C:\\A.mpp"}, {3, u"B.mpp"}})},
-                                                  {0x22222222, other}}))};
+                                                 {0x024000A2, SubprojectsBody({{2, u"C:\\A.mpp"}, {3, u"B.mpp"}})},
+                                                 {0x22222222, other}}))};
         TaskDocument doc;
         doc.Open(shape);
         for (const auto& [unique_id, name] :

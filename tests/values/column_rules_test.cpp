@@ -35,11 +35,11 @@ void FixedMetaOnly(const Row&, uint32_t, ProcState* ps) { Put('M', ps); }
 void Marked(const Row&, uint32_t, ProcState* ps) { Put('x', ps); }
 
 constexpr ColumnRule<Row> kRules[] = {
-    {0, 0, kBoth, 0, 0, &Digit},          // element 0
-    {1, 3, kBoth, 2, 0, &Digit},          // elements 2, 3, 4
-    {4, 4, kFixFix, 0, 0, &FixFixOnly},   // one column, a rule per layout
+    {0, 0, kBoth, 0, 0, &Digit},         // element 0
+    {1, 3, kBoth, 2, 0, &Digit},         // elements 2, 3, 4
+    {4, 4, kFixFix, 0, 0, &FixFixOnly},  // one column, a rule per layout
     {4, 4, kFixedMeta, 0, 0, &FixedMetaOnly},
-    {5, 5, kBoth, 0, 1, &Marked},         // empty where condition 1 holds
+    {5, 5, kBoth, 0, 1, &Marked},  // empty where condition 1 holds
 };
 constexpr auto kTable = mpp::MakeColumnRules<6>(kRules);
 

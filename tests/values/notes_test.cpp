@@ -33,7 +33,9 @@ using mpp::testing::Harness;
 using Lines = std::vector<std::string>;
 
 std::vector<uint8_t> Of(const std::string& s) { return {s.begin(), s.end()}; }
-std::string Rtf(const std::string& text) { return "{\\rtf1\\ansi\\ansicpg1252 " + text + "\\par}" + std::string(1, '\0'); }
+std::string Rtf(const std::string& text) {
+    return "{\\rtf1\\ansi\\ansicpg1252 " + text + "\\par}" + std::string(1, '\0');
+}
 // The same as short as RTF gets, for items of 20 bytes.
 std::string ShortRtf(const std::string& text) { return "{\\rtf1 " + text + "}" + std::string(1, '\0'); }
 
@@ -77,7 +79,8 @@ std::vector<uint8_t> Document(const Contents& c) {
         Storage("   114", {Storage("TBkndTask", {Stream("Var2Data", NoteVar2Data(c.task_note))}),
                            Storage("TBkndRsc", {Stream("Var2Data", NoteVar2Data(c.resource_note))}),
                            Storage("TBkndAssn", assignments)}),
-        Storage("   214", {Storage("CV_iew", {Stream("VarMeta", c.view_var_meta), Stream("Var2Data", c.view_var2data)})}),
+        Storage("   214",
+                {Storage("CV_iew", {Stream("VarMeta", c.view_var_meta), Stream("Var2Data", c.view_var2data)})}),
     }));
 }
 
@@ -89,11 +92,17 @@ struct NotesOfRecord {
 
 NotesOfRecord NotesOf(RecordKind kind, ProcState* ps) {
     switch (kind) {
-        case mpp::kRecordTask: return {&mpp::StateOf<mpp::TaskRecord>(ps).notes_begin, &mpp::StateOf<mpp::TaskRecord>(ps).notes_end, &mpp::StateOf<mpp::TaskRecord>(ps).notes_text};
+        case mpp::kRecordTask:
+            return {&mpp::StateOf<mpp::TaskRecord>(ps).notes_begin, &mpp::StateOf<mpp::TaskRecord>(ps).notes_end,
+                    &mpp::StateOf<mpp::TaskRecord>(ps).notes_text};
         case mpp::kRecordResource:
-            return {&mpp::StateOf<mpp::ResourceRecord>(ps).notes_begin, &mpp::StateOf<mpp::ResourceRecord>(ps).notes_end, &mpp::StateOf<mpp::ResourceRecord>(ps).notes_text};
+            return {&mpp::StateOf<mpp::ResourceRecord>(ps).notes_begin,
+                    &mpp::StateOf<mpp::ResourceRecord>(ps).notes_end,
+                    &mpp::StateOf<mpp::ResourceRecord>(ps).notes_text};
         default:
-            return {&mpp::StateOf<mpp::AssignmentRecord>(ps).notes_begin, &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_end, &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_text};
+            return {&mpp::StateOf<mpp::AssignmentRecord>(ps).notes_begin,
+                    &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_end,
+                    &mpp::StateOf<mpp::AssignmentRecord>(ps).notes_text};
     }
 }
 
@@ -173,10 +182,12 @@ TEST_F(Notes, ANoteInTheTextBufferIsConvertedAsOneRange) {
     };
     const std::string odd = ShortRtf("odd") + "x";  // odd length: the last unit's second byte is 0
     const Case cases[] = {
-        {Rtf("a note long enough for several chain blocks"), mpp::host::NotesFormat::kPlainText,
+        {Rtf("a note long enough for several chain blocks"),
+         mpp::host::NotesFormat::kPlainText,
          {"9 Value null", "129 Run \"a note long enough for several chain blocks\" cs=0x14b00000", kUtf16}},
         {odd, mpp::host::NotesFormat::kPlainText, {"9 Value null", "129 Run \"odd\" cs=0x14b00000", kUtf16}},
-        {ShortRtf("as stored"), mpp::host::NotesFormat::kRtf,
+        {ShortRtf("as stored"),
+         mpp::host::NotesFormat::kRtf,
          {"9 Value null", R"(129 Run "{\\rtf1 as stored}" cs=0x14b00000)", kUtf16}},  // the trace doubles a backslash
         {"plain text, no RTF", mpp::host::NotesFormat::kPlainText, {"9 Value null", kUtf16}},
     };
@@ -211,7 +222,8 @@ TEST_F(Notes, EachKindsNoteIsConvertedFromItsOwnStream) {
         OutputRoutineTable before = ps()->routines;
         EXPECT_EQ(PutNotes(k.kind, kNoteBegin, kNoteBegin + static_cast<uint32_t>(k.note.size())),
                   (Lines{"9 Value null", "129 Run \"" + std::string(k.text) + "\" cs=0x14b00000", kUtf16}));
-        EXPECT_EQ(std::memcmp(&before, &ps()->routines, sizeof before), 0) << "the routine table is the same after a run";
+        EXPECT_EQ(std::memcmp(&before, &ps()->routines, sizeof before), 0)
+            << "the routine table is the same after a run";
         EXPECT_EQ(*notes.begin, 0u);
         EXPECT_EQ(*notes.end, 0u);
         EXPECT_EQ(notes.text->handle, 0u);
@@ -302,9 +314,7 @@ TEST_F(Notes, ACutShortRunIsReleasedWithTheDocument) {
 
 constexpr uint32_t kEntryAt = 12;  // X: the entry's offset in "CV_iew" "Var2Data"
 
-std::vector<uint8_t> ViewVar2Data(const std::vector<uint8_t>& entry) {
-    return Bytes().zeros(kEntryAt).raw(entry);
-}
+std::vector<uint8_t> ViewVar2Data(const std::vector<uint8_t>& entry) { return Bytes().zeros(kEntryAt).raw(entry); }
 
 const std::vector<std::string> kThreeItems = {Rtf("Header &P"), Rtf("Footer"), ShortRtf("Legend")};
 const std::vector<uint32_t> kThreeLengths = {100, 0, 0, 50, 0, 0, 0, 0, 20};
@@ -337,17 +347,21 @@ TEST_F(Notes, AViewEntryDeliversItsItemsInOrderWithGrowingIds) {
     std::vector<std::vector<uint8_t>> bytes;
     mpp::host::SetConvertedBytesHandler([&](HostValue, const std::vector<uint8_t>& b) { bytes.push_back(b); });
 
-    EXPECT_EQ(Written([&] { mpp::DeliverViewItems(kEntryAt, ps()); }),
-              Joined({Item(0, 1, 0x30000001, "Header &P"), Item(1, 2, 0x30000003, "Footer"),
-                      Item(2, 3, 0x30000006, "Legend"), {kUtf16}}));
+    EXPECT_EQ(Written([&] { mpp::DeliverViewItems(kEntryAt, ps()); }), Joined({Item(0, 1, 0x30000001, "Header &P"),
+                                                                               Item(1, 2, 0x30000003, "Footer"),
+                                                                               Item(2, 3, 0x30000006, "Legend"),
+                                                                               {kUtf16}}));
     // Kind 0 at X + 40 (100 bytes), kind 1 at X + 140 (50 bytes), kind 2 at X + 190 (20 bytes).
-    auto slice = [&](std::ptrdiff_t at, std::ptrdiff_t n) { return std::vector<uint8_t>(entry.begin() + at, entry.begin() + at + n); };
+    auto slice = [&](std::ptrdiff_t at, std::ptrdiff_t n) {
+        return std::vector<uint8_t>(entry.begin() + at, entry.begin() + at + n);
+    };
     EXPECT_EQ(bytes, (std::vector<std::vector<uint8_t>>{slice(40, 100), slice(140, 50), slice(190, 20)}));
 
     // The counter and the ID keep growing over the document.
-    EXPECT_EQ(Written([&] { mpp::DeliverViewItems(kEntryAt, ps()); }),
-              Joined({Item(0, 4, 0x3000000A, "Header &P"), Item(1, 5, 0x3000000F, "Footer"),
-                      Item(2, 6, 0x30000015, "Legend"), {kUtf16}}));
+    EXPECT_EQ(Written([&] { mpp::DeliverViewItems(kEntryAt, ps()); }), Joined({Item(0, 4, 0x3000000A, "Header &P"),
+                                                                               Item(1, 5, 0x3000000F, "Footer"),
+                                                                               Item(2, 6, 0x30000015, "Legend"),
+                                                                               {kUtf16}}));
     EXPECT_EQ(ps()->resume.head.view_item_counter, 6u);
 }
 
@@ -385,9 +399,20 @@ TEST_F(Notes, TheViewDirectoryHandsOverEntriesOfTheItemType) {
     // Six header words (the third the entry count), then 12-byte entries: u32, offset, u16 type,
     // u16. Only type 20 holds embedded items.
     c.view_var_meta = Bytes()
-                          .u32(0).u32(0).u32(2).u32(0).u32(0).u32(0)
-                          .u32(0).u32(0).u16(21).u16(0)         // another type at offset 0
-                          .u32(0).u32(kEntryAt).u16(20).u16(0);  // the entry
+                          .u32(0)
+                          .u32(0)
+                          .u32(2)
+                          .u32(0)
+                          .u32(0)
+                          .u32(0)
+                          .u32(0)
+                          .u32(0)
+                          .u16(21)
+                          .u16(0)  // another type at offset 0
+                          .u32(0)
+                          .u32(kEntryAt)
+                          .u16(20)
+                          .u16(0);  // the entry
     Open(c);
     EXPECT_EQ(Written([&] { mpp::ScanViewItems(ps()); }), Joined({Item(2, 1, 0x30000001, "Legend"), {kUtf16}}));
 }

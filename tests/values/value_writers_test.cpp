@@ -55,11 +55,10 @@ TEST(ValueWriters, Duration) {
         uint16_t unit;
         std::string text;
     };
-    for (const Case& c : {Case{true, 0, 5, "<0> hrs"}, Case{false, 900, 6, "<1.5> ehrs"},
-                          Case{true, 14400, 7, "<1> days"}, Case{false, 28800, 8, "<2> edays"},
-                          Case{true, 100800, 10, "<1> wks"}, Case{false, 100800, 10, "<1> ewks"},
-                          Case{true, 25, 9, "<2.5> mins"}, Case{false, 25, 9, "<2.5> emins"},
-                          Case{true, 600, 39, "<60> mins"}})
+    for (const Case& c :
+         {Case{true, 0, 5, "<0> hrs"}, Case{false, 900, 6, "<1.5> ehrs"}, Case{true, 14400, 7, "<1> days"},
+          Case{false, 28800, 8, "<2> edays"}, Case{true, 100800, 10, "<1> wks"}, Case{false, 100800, 10, "<1> ewks"},
+          Case{true, 25, 9, "<2.5> mins"}, Case{false, 25, 9, "<2.5> emins"}, Case{true, 600, 39, "<60> mins"}})
         EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutDuration(c.plain, c.amount, c.unit, ps); }), c.text)
             << c.amount << " unit " << c.unit;
 }
@@ -83,9 +82,9 @@ TEST(ValueWriters, HoursVariance) {
         std::string text;
     };
     const Case cases[] = {
-        {100, 600, 100, 600, "<0> hrs"},       // identical
-        {100, 600, 0xFFFF, 0, "<0> hrs"},      // second date missing
-        {0, 600, 100, 0, "<0> hrs"},           // first day 0
+        {100, 600, 100, 600, "<0> hrs"},   // identical
+        {100, 600, 0xFFFF, 0, "<0> hrs"},  // second date missing
+        {0, 600, 100, 0, "<0> hrs"},       // first day 0
         {0xFFFF, 0, 100, 0, "<0> hrs"},
         {100, 0, 0, 0, "<0> hrs"},
         // Day 100 is 2 mod 7, day 99 is 1 mod 7 (+8 for the second date): 800 - (792 + 8) = 0.
@@ -109,7 +108,10 @@ TEST(ValueWriters, HoursVariance) {
 }
 
 TEST(ValueWriters, LinkTypeAndLag) {
-    EXPECT_EQ(Written([](ProcState* ps) { for (uint16_t t = 0; t < 6; ++t) mpp::PutLinkType(t, ps); }), "FFFSSFSS");
+    EXPECT_EQ(Written([](ProcState* ps) {
+                  for (uint16_t t = 0; t < 6; ++t) mpp::PutLinkType(t, ps);
+              }),
+              "FFFSSFSS");
     struct Case {
         uint32_t amount;
         uint16_t unit;
@@ -118,18 +120,33 @@ TEST(ValueWriters, LinkTypeAndLag) {
     // Lags in tenths of a minute, each in its own unit: working days of 8 hours, weeks of 40,
     // months of 20 days; elapsed days of 24 hours, weeks of 7 days, months of 30 days.
     for (const Case& c : {
-             Case{10, 3, "1 min"},        Case{25, 3, "2.5 mins"},     Case{600, 4, "60 emins"},
-             Case{600, 5, "1 hr"},        Case{4800, 5, "8 hrs"},      Case{900, 6, "1.5 ehrs"},
-             Case{4800, 7, "1 day"},      Case{9600, 7, "2 days"},     Case{1600, 7, "0.33 days"},
-             Case{0, 7, "0 days"},        Case{14400, 8, "1 eday"},    Case{43200, 8, "3 edays"},
-             Case{24000, 9, "1 wk"},      Case{36000, 9, "1.5 wks"},   Case{100800, 10, "1 ewk"},
-             Case{96000, 11, "1 mon"},    Case{192000, 11, "2 mons"},  Case{864000, 12, "2 emons"},
-             Case{50, 19, "50%"},         Case{1, 19, "1%"},           Case{50, 20, "50e%"},
-             Case{4800, 39, "1 day"},     // the estimated form of days
-             Case{1200, 0, "2 hrs"},      // a code of no unit: the amount is still time
+             Case{10, 3, "1 min"},
+             Case{25, 3, "2.5 mins"},
+             Case{600, 4, "60 emins"},
+             Case{600, 5, "1 hr"},
+             Case{4800, 5, "8 hrs"},
+             Case{900, 6, "1.5 ehrs"},
+             Case{4800, 7, "1 day"},
+             Case{9600, 7, "2 days"},
+             Case{1600, 7, "0.33 days"},
+             Case{0, 7, "0 days"},
+             Case{14400, 8, "1 eday"},
+             Case{43200, 8, "3 edays"},
+             Case{24000, 9, "1 wk"},
+             Case{36000, 9, "1.5 wks"},
+             Case{100800, 10, "1 ewk"},
+             Case{96000, 11, "1 mon"},
+             Case{192000, 11, "2 mons"},
+             Case{864000, 12, "2 emons"},
+             Case{50, 19, "50%"},
+             Case{1, 19, "1%"},
+             Case{50, 20, "50e%"},
+             Case{4800, 39, "1 day"},  // the estimated form of days
+             Case{1200, 0, "2 hrs"},   // a code of no unit: the amount is still time
              Case{4294967295u, 5, "7158278.83 hrs"},
          })
-        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutLag(c.amount, c.unit, ps); }), c.text) << c.amount << " " << c.unit;
+        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutLag(c.amount, c.unit, ps); }), c.text)
+            << c.amount << " " << c.unit;
 }
 
 TEST(ValueWriters, GuidIsWrittenOnceThenZero) {
@@ -143,13 +160,18 @@ TEST(ValueWriters, GuidIsWrittenOnceThenZero) {
         mpp::PutText(" ", ps);
         mpp::PutGuid(2, ps);  // never filled
     });
-    EXPECT_EQ(got, "12345678-9ABC-DEF0-0123-456789ABCDEF 00000000-0000-0000-0000-000000000000 "
-                   "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(got,
+              "12345678-9ABC-DEF0-0123-456789ABCDEF 00000000-0000-0000-0000-000000000000 "
+              "00000000-0000-0000-0000-000000000000");
 }
 
 TEST(ValueWriters, SharedForms) {
     EXPECT_EQ(Written([](ProcState* ps) { mpp::PutDate(0xFFFF, ps); }), "|NA");
-    EXPECT_EQ(Written([](ProcState* ps) { mpp::PutYesNo(true, ps); mpp::PutYesNo(false, ps); }), "|Yes|No");
+    EXPECT_EQ(Written([](ProcState* ps) {
+                  mpp::PutYesNo(true, ps);
+                  mpp::PutYesNo(false, ps);
+              }),
+              "|Yes|No");
     EXPECT_EQ(Written([](ProcState* ps) { mpp::PutText("", ps); }), "");
 }
 

@@ -49,7 +49,8 @@ public:
     void OnEnd(bool opened, bool complete) override {
         FlushRows();  // before another file is opened
         if (opened && destination()->to_directory()) {
-            if (std::ostream* out = destination()->Open("properties", ".csv")) *out << "code,name,value\r\n" << properties_;
+            if (std::ostream* out = destination()->Open("properties", ".csv"))
+                *out << "code,name,value\r\n" << properties_;
         }
         SectionFileWriter::OnEnd(opened, complete);
     }

@@ -30,7 +30,9 @@ std::string Escape(std::string_view s) {
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&#39;"; break;
-            case '\t': case '\n': case '\r': out.push_back(static_cast<char>(c)); break;
+            case '\t':
+            case '\n':
+            case '\r': out.push_back(static_cast<char>(c)); break;
             default:
                 if (c < 0x20 || c == 0x7F)
                     out += "\xEF\xBF\xBD";
@@ -157,8 +159,10 @@ int64_t NextUnit(Unit unit, int64_t d, int years) {
     switch (unit) {
         case Unit::kDay: return d + 1;
         case Unit::kWeek: return d + 7;
-        case Unit::kMonth: return c.month == 12 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 1, 1);
-        case Unit::kQuarter: return c.month >= 10 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 3, 1);
+        case Unit::kMonth:
+            return c.month == 12 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 1, 1);
+        case Unit::kQuarter:
+            return c.month >= 10 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 3, 1);
         case Unit::kYear: return DaysFromCivil(c.year + years, 1, 1);
     }
     return d + 1;
@@ -190,8 +194,7 @@ TimeScale ChooseScale(double first, double last) {
             break;
         }
     int years = 1;
-    if (unit == Unit::kYear)
-        years = std::max(1, static_cast<int>(std::ceil(span / 365.2425 / kMaxYearTicks)));
+    if (unit == Unit::kYear) years = std::max(1, static_cast<int>(std::ceil(span / 365.2425 / kMaxYearTicks)));
     TimeScale scale;
     int64_t d = UnitStart(unit, from, years);
     scale.origin = static_cast<double>(d);
@@ -205,18 +208,18 @@ TimeScale ChooseScale(double first, double last) {
 namespace {
 
 // The chart's geometry, in SVG user units (CSS pixels at full size).
-constexpr double kNamesWidth = 320;   // the names' column
-constexpr double kTimeWidth = 900;    // the time line
+constexpr double kNamesWidth = 320;  // the names' column
+constexpr double kTimeWidth = 900;   // the time line
 constexpr double kRightMargin = 20;
 constexpr double kHeaderHeight = 36;  // the scale's labels
 constexpr double kRowHeight = 22;
-constexpr double kIndent = 12;        // per outline level
-constexpr double kCharWidth = 6.6;    // an average character of the names' font
+constexpr double kIndent = 12;      // per outline level
+constexpr double kCharWidth = 6.6;  // an average character of the names' font
 constexpr double kBarInset = 5, kBarHeight = 12;
 constexpr double kSummaryInset = 6, kSummaryHeight = 6;
 constexpr double kProgressHeight = 4;  // the done part's strip inside a bar
 constexpr double kDiamond = 7;
-constexpr double kStub = 6;           // a link's first and last leg
+constexpr double kStub = 6;  // a link's first and last leg
 
 std::string Num(double v) {
     char buf[32];
@@ -265,9 +268,9 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
     const double height = kHeaderHeight + kRowHeight * static_cast<double>(tasks.size()) + 4;
 
     std::string s = "<svg class=\"gantt\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" width=\"" +
-                     Num(width) + "\" height=\"" + Num(height) +
-                     "\" role=\"img\" aria-label=\"Gantt chart\" data-origin=\"" + IsoDate(scale.origin) +
-                     "\" data-end=\"" + IsoDate(scale.end) + "\">\n";
+                    Num(width) + "\" height=\"" + Num(height) +
+                    "\" role=\"img\" aria-label=\"Gantt chart\" data-origin=\"" + IsoDate(scale.origin) +
+                    "\" data-end=\"" + IsoDate(scale.end) + "\">\n";
     for (size_t i = 0; i < tasks.size(); i += 2)
         s += "<rect class=\"stripe\" x=\"0\" y=\"" + Num(kHeaderHeight + kRowHeight * static_cast<double>(i)) +
              "\" width=\"" + Num(width) + "\" height=\"" + Num(kRowHeight) + "\"/>\n";
@@ -301,9 +304,9 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
         const std::string row = std::to_string(i);
         if (from && t.milestone) {
             const double x = x_of(*to), y = top + kRowHeight / 2;
-            s += "<polygon class=\"milestone\" data-task=\"" + row + "\" points=\"" + Num(x) + "," +
-                 Num(y - kDiamond) + " " + Num(x + kDiamond) + "," + Num(y) + " " + Num(x) + "," + Num(y + kDiamond) +
-                 " " + Num(x - kDiamond) + "," + Num(y) + "\"/>";
+            s += "<polygon class=\"milestone\" data-task=\"" + row + "\" points=\"" + Num(x) + "," + Num(y - kDiamond) +
+                 " " + Num(x + kDiamond) + "," + Num(y) + " " + Num(x) + "," + Num(y + kDiamond) + " " +
+                 Num(x - kDiamond) + "," + Num(y) + "\"/>";
             span[i] = {{x, x}};
         } else if (from) {
             const double x1 = x_of(*from), x2 = std::max(x_of(*to), x1);
@@ -315,7 +318,8 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
             if (!t.summary && t.complete > 0)
                 s += "<rect class=\"progress\" data-progress=\"" + row + "\" x=\"" + Num(x1) + "\" y=\"" +
                      Num(top + inset + (h - kProgressHeight) / 2) + "\" width=\"" +
-                     Num((x2 - x1) * std::min(t.complete, 100.0) / 100) + "\" height=\"" + Num(kProgressHeight) + "\"/>";
+                     Num((x2 - x1) * std::min(t.complete, 100.0) / 100) + "\" height=\"" + Num(kProgressHeight) +
+                     "\"/>";
             if (t.summary) {
                 // The summary bracket's ends point down at the tasks inside.
                 const double y = top + inset + h;
@@ -355,9 +359,9 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
             d += " H" + Num(x2);
             const double back = to_start ? -5 : 5;
             s += "<path class=\"link\" data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(to) +
-                 "\" data-type=\"" + p.type + "\" d=\"" + d + "\"/><polygon class=\"arrow\" points=\"" + Num(x2) +
-                 "," + Num(y2) + " " + Num(x2 + back) + "," + Num(y2 - 4) + " " + Num(x2 + back) + "," +
-                 Num(y2 + 4) + "\"/>\n";
+                 "\" data-type=\"" + p.type + "\" d=\"" + d + "\"/><polygon class=\"arrow\" points=\"" + Num(x2) + "," +
+                 Num(y2) + " " + Num(x2 + back) + "," + Num(y2 - 4) + " " + Num(x2 + back) + "," + Num(y2 + 4) +
+                 "\"/>\n";
         }
     }
     return s + "</g>\n</svg>\n";
@@ -387,7 +391,7 @@ table.tasks button.toggle { border: 0; background: none; padding: 0 4px 0 0; mar
 table.tasks tr.collapsed button.toggle { transform: rotate(-90deg); }
 table.tasks tr:not(.summary) td.name { padding-left: calc(6px + 1.1em); }
 )CSS"
-R"CSS(table.tasks tr[data-level="1"] td.name { text-indent: 1.2em; }
+                                    R"CSS(table.tasks tr[data-level="1"] td.name { text-indent: 1.2em; }
 table.tasks tr[data-level="2"] td.name { text-indent: 2.4em; }
 table.tasks tr[data-level="3"] td.name { text-indent: 3.6em; }
 table.tasks tr[data-level="4"] td.name { text-indent: 4.8em; }
@@ -515,8 +519,7 @@ std::string Sha256Base64(std::string_view bytes) {
     for (size_t block = 0; block < data.size(); block += 64) {
         std::array<uint32_t, 64> w{};
         for (size_t i = 0; i < 16; ++i)
-            for (size_t k = 0; k < 4; ++k)
-                w[i] = (w[i] << 8) | static_cast<unsigned char>(data[block + i * 4 + k]);
+            for (size_t k = 0; k < 4; ++k) w[i] = (w[i] << 8) | static_cast<unsigned char>(data[block + i * 4 + k]);
         for (size_t i = 16; i < 64; ++i) {
             const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
             const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);

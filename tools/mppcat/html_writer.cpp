@@ -33,12 +33,13 @@ struct TaskRow {
 };
 
 // The columns each table shows, those the file has, in this order.
-constexpr std::array kTaskColumns = {"ID", "Name", "Duration", "Start", "Finish", "Predecessors",
-                                     "Resource Names", "% Complete"};
-constexpr std::array kResourceColumns = {"ID", "Resource Name", "Name", "Type", "Initials", "Group", "Max Units",
-                                         "Standard Rate", "Overtime Rate", "Cost Per Use", "Work", "Cost"};
-constexpr std::array kAssignmentColumns = {"ID", "Name", "Resource Name", "Assignment Units", "Work",
-                                           "Start", "Finish", "Cost"};
+constexpr std::array kTaskColumns = {"ID",     "Name",         "Duration",       "Start",
+                                     "Finish", "Predecessors", "Resource Names", "% Complete"};
+constexpr std::array kResourceColumns = {"ID",    "Resource Name", "Name",          "Type",          "Initials",
+                                         "Group", "Max Units",     "Standard Rate", "Overtime Rate", "Cost Per Use",
+                                         "Work",  "Cost"};
+constexpr std::array kAssignmentColumns = {"ID",   "Name",  "Resource Name", "Assignment Units",
+                                           "Work", "Start", "Finish",        "Cost"};
 
 // A table as shown: the chosen columns' names, their positions in the section, and the rows.
 struct ShownTable {
@@ -86,8 +87,8 @@ public:
     }
 
     void OnSectionBegin(const mppfilter::Section& section) override {
-        current_ = section.key == "tasks" ? &tasks_table_
-                   : section.key == "resources" ? &resources_
+        current_ = section.key == "tasks"         ? &tasks_table_
+                   : section.key == "resources"   ? &resources_
                    : section.key == "assignments" ? &assignments_
                                                   : nullptr;
         if (current_ == &tasks_table_) tasks_table_.Choose(section, kTaskColumns);
@@ -125,7 +126,8 @@ public:
         if (task.finish && !task.milestone && *task.finish == std::floor(*task.finish)) *task.finish += 1;
         task.predecessors = text("Predecessors");
         if (const mppfilter::Cell* complete = CellOf(section, row, "% Complete")) {
-            if (complete->type == mppfilter::CellType::kInteger) task.complete = static_cast<double>(complete->integer());
+            if (complete->type == mppfilter::CellType::kInteger)
+                task.complete = static_cast<double>(complete->integer());
             if (complete->type == mppfilter::CellType::kReal) task.complete = complete->real();
         }
         task.shown = tasks_table_.Pick(row);
@@ -190,7 +192,8 @@ std::string HtmlWriter::TaskTable() const {
         for (size_t i = 0; i < task.shown.size(); ++i) {
             if (tasks_table_.headers[i] == "Name") {
                 s += "<td class=\"name\">";
-                if (task.summary) s += "<button type=\"button\" class=\"toggle\" aria-expanded=\"true\">&#9662;</button>";
+                if (task.summary)
+                    s += "<button type=\"button\" class=\"toggle\" aria-expanded=\"true\">&#9662;</button>";
                 s += html::Escape(task.shown[i]) + "</td>";
             } else {
                 s += "<td>" + html::Escape(task.shown[i]) + "</td>";
@@ -233,17 +236,17 @@ std::string HtmlWriter::Page() const {
                   : "<p class=\"incomplete\" role=\"alert\"><strong>Incomplete:</strong> the reading of this file "
                     "stopped part way (the file is damaged or memory ran out), and this page shows only what was "
                     "read before it.</p>\n";
-    body += "<header><h1>" + html::Escape(title) + "</h1><p class=\"file\">" + html::Escape(info_.path) +
-                       " &middot; " + html::Escape(info_.format_name) + " (" + std::to_string(info_.file_id) +
-                       ")</p></header>\n";
+    body += "<header><h1>" + html::Escape(title) + "</h1><p class=\"file\">" + html::Escape(info_.path) + " &middot; " +
+            html::Escape(info_.format_name) + " (" + std::to_string(info_.file_id) + ")</p></header>\n";
     body += "<section id=\"properties\"><h2>Properties</h2><table class=\"props\"><tbody>\n";
     for (const auto& [name, value] : properties_)
         body += "<tr><th>" + html::Escape(name) + "</th><td>" + html::Escape(value) + "</td></tr>\n";
     body += "</tbody></table></section>\n";
-    body += "<section id=\"tasks\"><h2>Tasks</h2><p class=\"controls\">"
-            "<button type=\"button\" data-all=\"collapse\">Collapse all</button> "
-            "<button type=\"button\" data-all=\"expand\">Expand all</button></p>\n" +
-            TaskTable() + "</section>\n";
+    body +=
+        "<section id=\"tasks\"><h2>Tasks</h2><p class=\"controls\">"
+        "<button type=\"button\" data-all=\"collapse\">Collapse all</button> "
+        "<button type=\"button\" data-all=\"expand\">Expand all</button></p>\n" +
+        TaskTable() + "</section>\n";
     body += "<section id=\"gantt\"><h2>Gantt chart</h2>\n" + Chart() + "</section>\n";
     body += "<section id=\"resources\"><h2>Resources</h2>\n" + PlainTable("resources", resources_) + "</section>\n";
     body += "<section id=\"assignments\"><h2>Assignments</h2>\n" + PlainTable("assignments", assignments_) +

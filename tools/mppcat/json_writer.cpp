@@ -78,8 +78,8 @@ public:
         if (!opened && !started_) return;
         if (!Start()) return;
         // A reading that stopped part way says so in the document's last member.
-        *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]" : "\n]") << (complete ? "" : ",\"complete\":false")
-              << "}\n";
+        *out_ << "\n],\"items\":[" << items_ << (items_.empty() ? "]" : "\n]")
+              << (complete ? "" : ",\"complete\":false") << "}\n";
         destination_->Close();
     }
 
@@ -107,7 +107,7 @@ private:
     bool started_ = false;
     bool first_section_ = true;
     bool first_row_ = true;
-    RowBlock rows_;  // on their way to out_
+    RowBlock rows_;                   // on their way to out_
     std::string properties_, items_;  // the array members, as written
 };
 
@@ -200,8 +200,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Writer> MakeJsonWriter(Destination* destination) { return std::make_unique<JsonWriter>(destination); }
-std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination) {
-    return std::make_unique<JsonlWriter>(destination);
-}
+std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination) { return std::make_unique<JsonlWriter>(destination); }
 
 }  // namespace mppcat

@@ -40,10 +40,11 @@ struct Options {
     uint64_t pause_every = 0;
     bool save_resume = false;
     std::string notes = "text";  // "text" or "rtf"
-    std::string items_dir;        // --extract-items; empty: none
-    size_t task_rows = 10;        // the terminal view's task rows
+    std::string items_dir;       // --extract-items; empty: none
+    size_t task_rows = 10;       // the terminal view's task rows
     bool append = false;
-    unsigned jobs = 0;            // batch conversion: files read at once; 0: not given          // sqlite: add to the database instead of replacing it
+    unsigned jobs =
+        0;  // batch conversion: files read at once; 0: not given          // sqlite: add to the database instead of replacing it
 };
 
 // The message as one line that shows every byte: a control character or a byte that is not
@@ -357,9 +358,9 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
     const size_t total = inputs.size();
     std::vector<int> codes(total, mppcat::kExitOk);
     std::vector<std::string> causes(total);
-    std::vector<std::string> write_errors(total);  // sqlite: the database's, told after the reading's
+    std::vector<std::string> write_errors(total);                    // sqlite: the database's, told after the reading's
     std::vector<std::optional<mppfilter::Project>> projects(total);  // sqlite: read, not yet written
-    std::vector<bool> read_whole(total, false);                        // sqlite: the project is all of its file
+    std::vector<bool> read_whole(total, false);                      // sqlite: the project is all of its file
     std::vector<bool> finished(total, false);
     std::mutex mutex;
     std::condition_variable changed;
@@ -404,11 +405,10 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
                 code = mppcat::kExitOutput;
             } else {
                 mppcat::Destination destination =
-                    extension.empty()
-                        ? mppcat::Destination::Directory(out / input.relative)
-                        : mppcat::Destination::File(out / (input.relative.string() + extension));
-                const std::filesystem::path items =
-                    options.items_dir.empty() ? std::filesystem::path() : options.items_dir / input.relative;
+                    extension.empty() ? mppcat::Destination::Directory(out / input.relative)
+                                      : mppcat::Destination::File(out / (input.relative.string() + extension));
+                const std::filesystem::path items = options.items_dir.empty() ? std::filesystem::path()
+                                                                              : options.items_dir / input.relative;
                 if (!items.empty() && !NoLinkBelow(options.items_dir, input.relative, &cause)) {
                     cause = input.path + ": " + cause;
                     code = mppcat::kExitOutput;
@@ -428,7 +428,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
         }
         changed.notify_all();
     };
-    const unsigned jobs = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(std::max<size_t>(total, 1))));
+    const unsigned jobs =
+        std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(std::max<size_t>(total, 1))));
     std::vector<std::thread> workers;
     for (unsigned j = 0; j < jobs; ++j)
         workers.emplace_back([&] {
@@ -471,8 +472,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
             if (!cause.empty()) Fail(cause);
         exit_code = std::max(exit_code, codes[i]);
     }
-    std::cerr << "mppcat: " << total - failed << " of " << total << (total == 1 ? " file" : " files")
-              << " converted, " << failed << " failed\n";
+    std::cerr << "mppcat: " << total - failed << " of " << total << (total == 1 ? " file" : " files") << " converted, "
+              << failed << " failed\n";
     return exit_code;
 }
 

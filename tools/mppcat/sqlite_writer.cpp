@@ -212,9 +212,11 @@ public:
 
     void OnProperty(const mppfilter::Property& property) override {
         if (!Active()) return;
-        if (!properties_) properties_ = Statement(db_,
-                "INSERT INTO properties (file, position, code, name, user_defined, value, text)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?)", &error_);
+        if (!properties_)
+            properties_ = Statement(db_,
+                                    "INSERT INTO properties (file, position, code, name, user_defined, value, text)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                    &error_);
         if (!properties_) return;
         sqlite3_stmt* stmt = properties_.get();
         sqlite3_reset(stmt);
@@ -297,7 +299,8 @@ public:
         if (!Active() || table_.empty()) return;
         insert_ = Statement();
         // The columns table tells each column's type once a value showed it.
-        Statement update(db_, "UPDATE columns SET type = ? WHERE table_name = ? AND column_name = ?"
+        Statement update(db_,
+                         "UPDATE columns SET type = ? WHERE table_name = ? AND column_name = ?"
                          " AND (type IS NULL OR type = 'text')",
                          &error_);
         for (size_t i = 0; update && i < fields_.size() && Ok(); ++i) {
@@ -319,7 +322,8 @@ public:
         // What a reading that stopped part way delivered is kept, and the file is listed in the
         // table "incomplete" (made when the first such file comes).
         if (opened && !complete && Ok() &&
-            !(database_->Exec("CREATE TABLE IF NOT EXISTS incomplete (file INTEGER PRIMARY KEY REFERENCES files(file))") &&
+            !(database_->Exec(
+                  "CREATE TABLE IF NOT EXISTS incomplete (file INTEGER PRIMARY KEY REFERENCES files(file))") &&
               database_->Exec("INSERT INTO incomplete (file) VALUES (" + std::to_string(file_) + ")")))
             Failed(database_->error());
         if (opened && Ok()) {
@@ -333,10 +337,10 @@ public:
 
 private:
     struct Field {
-        std::string field;    // the original name
-        std::string column;   // the SQL column
-        int parameter = 0;    // its parameter in the insert statement, from 1
-        int companion = -1;   // the companion column's parameter; -1: none yet
+        std::string field;   // the original name
+        std::string column;  // the SQL column
+        int parameter = 0;   // its parameter in the insert statement, from 1
+        int companion = -1;  // the companion column's parameter; -1: none yet
         std::string companion_column;
     };
 
@@ -473,8 +477,8 @@ private:
                 field.companion = ++parameter;
             }
         }
-        insert_ = Statement(db_, "INSERT INTO " + Quoted(table_) + " (" + columns + ") VALUES (" + values + ")",
-                            &error_);
+        insert_ =
+            Statement(db_, "INSERT INTO " + Quoted(table_) + " (" + columns + ") VALUES (" + values + ")", &error_);
         return static_cast<bool>(insert_);
     }
 
@@ -498,8 +502,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database) {
-    return std::make_unique<SqliteWriter>(database);
-}
+std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database) { return std::make_unique<SqliteWriter>(database); }
 
 }  // namespace mppcat

@@ -113,7 +113,8 @@ private:
         }
         auto print = [&](const std::vector<std::string>& cells) {
             std::string line = " ";
-            for (size_t c = 0; c < cells.size(); ++c) line += " " + Pad(cells[c], c + 1 < cells.size() ? widths[c] + 1 : 0);
+            for (size_t c = 0; c < cells.size(); ++c)
+                line += " " + Pad(cells[c], c + 1 < cells.size() ? widths[c] + 1 : 0);
             while (!line.empty() && line.back() == ' ') line.pop_back();
             out << line << "\n";
         };

@@ -15,24 +15,35 @@ namespace {
 // The fields that hold what people wrote, by column name; with the numbered ones "Text1" …
 // "Text30" and "Outline Code1" … "Outline Code10".
 constexpr std::string_view kTextFields[] = {
-    "Name",      "Resource Name", "Notes",          "Contact",      "Hyperlink", "Hyperlink Address",
-    "Hyperlink SubAddress", "Subproject File", "Initials", "Group", "Code", "E-Mail Address",
-    "Windows User Account", "Phonetics",
+    "Name",
+    "Resource Name",
+    "Notes",
+    "Contact",
+    "Hyperlink",
+    "Hyperlink Address",
+    "Hyperlink SubAddress",
+    "Subproject File",
+    "Initials",
+    "Group",
+    "Code",
+    "E-Mail Address",
+    "Windows User Account",
+    "Phonetics",
 };
 constexpr std::string_view kNumberedTextFields[] = {"Text", "Outline Code"};
 // An assignment's task and resource names repeat those of its task and resource.
 constexpr std::string_view kRepeatedInAssignments[] = {"Name", "Resource Name"};
 
 bool IsTextField(const std::string& section, std::string_view column) {
-    if (section == "assignments" &&
-        std::find(std::begin(kRepeatedInAssignments), std::end(kRepeatedInAssignments), column) !=
-            std::end(kRepeatedInAssignments))
+    if (section == "assignments" && std::find(std::begin(kRepeatedInAssignments), std::end(kRepeatedInAssignments),
+                                              column) != std::end(kRepeatedInAssignments))
         return false;
     if (std::find(std::begin(kTextFields), std::end(kTextFields), column) != std::end(kTextFields)) return true;
     for (std::string_view prefix : kNumberedTextFields) {
         if (column.size() <= prefix.size() || column.substr(0, prefix.size()) != prefix) continue;
         const std::string_view number = column.substr(prefix.size());
-        if (std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (std::all_of(number.begin(), number.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             return true;
     }
     return false;

@@ -89,7 +89,8 @@ void ItemExtractor::OnItem(const mppfilter::Item& item) {
     }
     const int write_errno = errno;
     if (::close(fd) != 0 || done != item.bytes.size()) {
-        error_ = "cannot write " + path.string() + ": " + std::strerror(done != item.bytes.size() ? write_errno : errno);
+        error_ = "cannot write " + path.string() + ": " +
+                 std::strerror(done != item.bytes.size() ? write_errno : errno);
         return;
     }
     ++written_;

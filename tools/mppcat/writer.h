@@ -125,8 +125,7 @@ private:
 // items are no section: they always pass.
 class SectionFilter : public mppfilter::Visitor {
 public:
-    SectionFilter(std::vector<std::string> keys, mppfilter::Visitor* next)
-        : keys_(std::move(keys)), next_(next) {}
+    SectionFilter(std::vector<std::string> keys, mppfilter::Visitor* next) : keys_(std::move(keys)), next_(next) {}
     void OnSectionBegin(const mppfilter::Section& section) override;
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
     void OnSectionEnd(const mppfilter::Section& section) override;
@@ -147,8 +146,7 @@ private:
 // the name. error() tells the first file that could not be written.
 class ItemExtractor : public mppfilter::Visitor {
 public:
-    ItemExtractor(std::filesystem::path dir, mppfilter::Visitor* next)
-        : dir_(std::move(dir)), next_(next) {}
+    ItemExtractor(std::filesystem::path dir, mppfilter::Visitor* next) : dir_(std::move(dir)), next_(next) {}
     void OnSectionBegin(const mppfilter::Section& section) override { next_->OnSectionBegin(section); }
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
         next_->OnRecord(section, row);

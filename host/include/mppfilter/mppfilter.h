@@ -36,7 +36,7 @@ enum class ErrorCategory : int {
     kVersionMismatch = 5,  // the file's version does not match the FileId asked for
     kDamaged = 6,          // damaged data stopped the reading part way
     kOutOfMemory = 7,
-    kNoFilter = 8,         // the filter library could not be loaded
+    kNoFilter = 8,  // the filter library could not be loaded
 };
 
 // The category's name: "unreadable", "not a project", "password", "version mismatch",
@@ -84,10 +84,10 @@ struct DateTime {
 
 // A duration, work or delay: the amount as Microsoft Project shows it and the same in hours.
 struct Duration {
-    double amount = 0;     // 8 in "8 hrs?", 2 in "2 edays"
-    std::string unit;      // the unit as shown: "hrs", "Mins", "days", "edays" …
-    double hours = 0;      // amount in hours: a day is 8 hours, a week 40 and a month 160 of
-                           // working time; elapsed units ("e…") count 24 hours a day
+    double amount = 0;       // 8 in "8 hrs?", 2 in "2 edays"
+    std::string unit;        // the unit as shown: "hrs", "Mins", "days", "edays" …
+    double hours = 0;        // amount in hours: a day is 8 hours, a week 40 and a month 160 of
+                             // working time; elapsed units ("e…") count 24 hours a day
     bool estimated = false;  // shown with "?"
     bool elapsed = false;    // an elapsed unit
     bool operator==(const Duration&) const = default;
@@ -106,8 +106,8 @@ enum class CellType { kEmpty, kInteger, kReal, kText, kDateTime, kDuration, kFla
 //   kFlag      bool        "Yes" or "No"
 struct Cell {
     CellType type = CellType::kEmpty;
-    std::string text;            // UTF-8
-    bool bare_number = false;    // text is a plain number literal ("12", "0.5"), nothing around it
+    std::string text;          // UTF-8
+    bool bare_number = false;  // text is a plain number literal ("12", "0.5"), nothing around it
     std::variant<std::monostate, int64_t, double, DateTime, Duration, bool> value;
     // Money: its number as a literal ("1234.5" of "£1,234.50"), which a writer of typed numbers
     // writes in place of the text; "" for every other cell.
@@ -133,8 +133,8 @@ using PropertyValue =
     std::variant<std::monostate, std::string, int32_t, double, bool, DateTime, Minutes, std::vector<std::string>>;
 
 struct Property {
-    uint32_t code = 0;          // 6 title, 4 author, 61 company …; 500 and up: user-defined
-    std::string name;           // "Title", or a user-defined property's own name
+    uint32_t code = 0;  // 6 title, 4 author, 61 company …; 500 and up: user-defined
+    std::string name;   // "Title", or a user-defined property's own name
     bool user_defined = false;
     PropertyValue value;
     // The value as text: "" for nothing, numbers in decimal, booleans "Yes"/"No", moments as
@@ -149,9 +149,9 @@ struct Column {
 };
 
 struct Section {
-    size_t index = 0;         // 0 for the document's first section
-    std::string key;          // "summary", "tasks", "resources", "assignments"; "section<index>" otherwise
-    std::string name;         // as the file's application names it: "Tasks"
+    size_t index = 0;  // 0 for the document's first section
+    std::string key;   // "summary", "tasks", "resources", "assignments"; "section<index>" otherwise
+    std::string name;  // as the file's application names it: "Tasks"
     std::vector<Column> columns;
     // The position of the column of this name, or -1.
     int ColumnIndex(std::string_view column) const;
@@ -248,9 +248,9 @@ struct Options {
     NotesFormat notes = NotesFormat::kText;  // notes as plain text or as the RTF they are stored as
     uint16_t file_id = 0;                    // read as this FileId (1223 … 1233); 0: identify it
     // Checking and tuning, for tools and tests:
-    uint64_t pause_every = 0;        // have the filter return after every nth record, and resume it
-    bool save_and_restore = false;   // save the filter's resume data after each call, restore it before the next
-    uint32_t buffer_kb = 0;          // the stream reader's buffer (process-wide while reading); 0: default
+    uint64_t pause_every = 0;       // have the filter return after every nth record, and resume it
+    bool save_and_restore = false;  // save the filter's resume data after each call, restore it before the next
+    uint32_t buffer_kb = 0;         // the stream reader's buffer (process-wide while reading); 0: default
     // Receives every call the filter makes, one line each, after the file was read.
     std::function<void(const std::string& line)> trace;
 };
