@@ -90,7 +90,8 @@ def corpus(args, floor, mppcat):
                     for p, command in commands.items():
                         samples[p].append(timed(command(path), out, False))
             except RuntimeError as e:
-                skipped.append((path, str(e).splitlines()[0][-120:]))
+                why = str(e).splitlines()[0]
+                skipped.append((path, why if len(why) <= 160 else "…" + why[-159:]))
                 continue
             floor_s = statistics.median(s[0] for s in samples["floor"])
             json_s = statistics.median(s[0] for s in samples["json"])
