@@ -162,7 +162,7 @@ int32_t GsfClose(StorageObject* object) {
 }
 
 // How much a small read of a stream takes in at once.
-constexpr uint64_t kReadAhead = 32 * 1024;
+constexpr uint64_t kReadAhead = uint64_t{32} * 1024;
 
 // The block that holds the n bytes at the position, or null.
 const GsfObject::Block* InAhead(GsfObject* self, uint64_t n) {

@@ -135,8 +135,8 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
             // The rule builders give every form that fills a second field one (checked at compile
             // time), which the analyzer cannot see through the rule's function pointer.
             if (size >= kDurationWithUnit)
-                *static_cast<uint16_t*>(second) =
-                    static_cast<uint16_t>(ReadU16(r));  // NOLINT(clang-analyzer-core.NullDereference)
+                // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
+                *static_cast<uint16_t*>(second) = static_cast<uint16_t>(ReadU16(r));
             break;
         case VarForm::kRange:
             // The notes writer reads the range.
