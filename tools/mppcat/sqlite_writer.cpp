@@ -6,11 +6,14 @@
 // part way leaves nothing of itself behind. Every value goes in through a bound parameter;
 // table and column names are made here from the section keys and column names, reduced to
 // [a-z0-9_] and quoted.
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
+#include <type_traits>
 
 #include "writer.h"
 
@@ -19,6 +22,65 @@ namespace mppcat {
 // ---- SqliteDatabase ----------------------------------------------------------------------------
 
 namespace {
+
+// libsqlite3 is loaded when the first database is opened, not with the program: loading and
+// relocating it cost every mppcat run about 0.15 ms, and only the sqlite format uses it.
+struct SqliteCalls {
+    decltype(&::sqlite3_bind_double) bind_double = nullptr;
+    decltype(&::sqlite3_bind_int) bind_int = nullptr;
+    decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
+    decltype(&::sqlite3_bind_null) bind_null = nullptr;
+    decltype(&::sqlite3_bind_text) bind_text = nullptr;
+    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
+    decltype(&::sqlite3_close) close = nullptr;
+    decltype(&::sqlite3_column_text) column_text = nullptr;
+    decltype(&::sqlite3_errmsg) errmsg = nullptr;
+    decltype(&::sqlite3_exec) exec = nullptr;
+    decltype(&::sqlite3_finalize) finalize = nullptr;
+    decltype(&::sqlite3_free) free = nullptr;
+    decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
+    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&::sqlite3_prepare_v2) prepare_v2 = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_step) step = nullptr;
+    std::string error;  // why the library or one of its entry points could not be found; "" if loaded
+};
+
+const SqliteCalls& Sqlite() {
+    static const SqliteCalls loaded = [] {
+        SqliteCalls calls;
+        void* library = dlopen(MPPCAT_SQLITE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            calls.error = why != nullptr ? why : "cannot load " MPPCAT_SQLITE_LIBRARY;
+            return calls;
+        }
+        const auto Load = [&](auto* entry, const char* name) {
+            *entry = reinterpret_cast<std::remove_pointer_t<decltype(entry)>>(dlsym(library, name));
+            if (*entry == nullptr && calls.error.empty())
+                calls.error = std::string(MPPCAT_SQLITE_LIBRARY ": no ") + name;
+        };
+        Load(&calls.bind_double, "sqlite3_bind_double");
+        Load(&calls.bind_int, "sqlite3_bind_int");
+        Load(&calls.bind_int64, "sqlite3_bind_int64");
+        Load(&calls.bind_null, "sqlite3_bind_null");
+        Load(&calls.bind_text, "sqlite3_bind_text");
+        Load(&calls.clear_bindings, "sqlite3_clear_bindings");
+        Load(&calls.close, "sqlite3_close");
+        Load(&calls.column_text, "sqlite3_column_text");
+        Load(&calls.errmsg, "sqlite3_errmsg");
+        Load(&calls.exec, "sqlite3_exec");
+        Load(&calls.finalize, "sqlite3_finalize");
+        Load(&calls.free, "sqlite3_free");
+        Load(&calls.last_insert_rowid, "sqlite3_last_insert_rowid");
+        Load(&calls.open_v2, "sqlite3_open_v2");
+        Load(&calls.prepare_v2, "sqlite3_prepare_v2");
+        Load(&calls.reset, "sqlite3_reset");
+        Load(&calls.step, "sqlite3_step");
+        return calls;
+    }();
+    return loaded;
+}
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS files (file INTEGER PRIMARY KEY, path TEXT NOT NULL, file_id INTEGER,"
@@ -41,8 +103,8 @@ class Statement {
 public:
     Statement() = default;
     Statement(sqlite3* db, const std::string& sql, std::string* error) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
-            *error = sqlite3_errmsg(db);
+        if (Sqlite().prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            *error = Sqlite().errmsg(db);
             stmt_ = nullptr;
         }
     }
@@ -51,7 +113,7 @@ public:
         std::swap(stmt_, other.stmt_);
         return *this;
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() { Sqlite().finalize(stmt_); }
     sqlite3_stmt* get() const { return stmt_; }
     explicit operator bool() const { return stmt_ != nullptr; }
 
@@ -64,7 +126,7 @@ std::string Quoted(const std::string& identifier) { return "\"" + identifier + "
 }  // namespace
 
 SqliteDatabase::~SqliteDatabase() {
-    if (db_ != nullptr) sqlite3_close(db_);
+    if (db_ != nullptr) Sqlite().close(db_);
 }
 
 bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
@@ -84,9 +146,13 @@ bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
             }
         }
     }
+    if (!Sqlite().error.empty()) {
+        error_ = "cannot open " + path.string() + ": " + Sqlite().error;
+        return false;
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+    if (Sqlite().open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
         return false;
     }
     return Exec(kSchema);
@@ -94,9 +160,9 @@ bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
 
 bool SqliteDatabase::Exec(const std::string& sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error_ = message != nullptr ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
+    if (Sqlite().exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error_ = message != nullptr ? message : Sqlite().errmsg(db_);
+    Sqlite().free(message);
     return false;
 }
 
@@ -163,22 +229,22 @@ bool NeedsCompanion(const mppfilter::Cell& cell) {
 
 int BindCell(sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
     switch (cell.type) {
-        case mppfilter::CellType::kEmpty: return sqlite3_bind_null(stmt, at);
-        case mppfilter::CellType::kInteger: return sqlite3_bind_int64(stmt, at, cell.integer());
-        case mppfilter::CellType::kReal: return sqlite3_bind_double(stmt, at, cell.real());
-        case mppfilter::CellType::kDuration: return sqlite3_bind_double(stmt, at, cell.duration().hours);
-        case mppfilter::CellType::kFlag: return sqlite3_bind_int(stmt, at, cell.flag() ? 1 : 0);
+        case mppfilter::CellType::kEmpty: return Sqlite().bind_null(stmt, at);
+        case mppfilter::CellType::kInteger: return Sqlite().bind_int64(stmt, at, cell.integer());
+        case mppfilter::CellType::kReal: return Sqlite().bind_double(stmt, at, cell.real());
+        case mppfilter::CellType::kDuration: return Sqlite().bind_double(stmt, at, cell.duration().hours);
+        case mppfilter::CellType::kFlag: return Sqlite().bind_int(stmt, at, cell.flag() ? 1 : 0);
         case mppfilter::CellType::kDateTime: {
             const std::string text = cell.date_time().ToString();
-            return sqlite3_bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return Sqlite().bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
         case mppfilter::CellType::kText: break;
     }
-    return sqlite3_bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
+    return Sqlite().bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
 }
 
 int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
-    return sqlite3_bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    return Sqlite().bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 // Each section's primary key, by the field that identifies its records; a section without it
@@ -204,10 +270,10 @@ public:
         Statement insert(db_, "INSERT INTO files (path, file_id, format) VALUES (?, ?, ?)", &error_);
         if (!insert) return;
         BindText(insert.get(), 1, info.path);
-        sqlite3_bind_int(insert.get(), 2, info.file_id);
+        Sqlite().bind_int(insert.get(), 2, info.file_id);
         BindText(insert.get(), 3, info.format_name);
         if (!Step(insert.get())) return;
-        file_ = sqlite3_last_insert_rowid(db_);
+        file_ = Sqlite().last_insert_rowid(db_);
     }
 
     void OnProperty(const mppfilter::Property& property) override {
@@ -219,23 +285,23 @@ public:
                                     &error_);
         if (!properties_) return;
         sqlite3_stmt* stmt = properties_.get();
-        sqlite3_reset(stmt);
-        sqlite3_bind_int64(stmt, 1, file_);
-        sqlite3_bind_int64(stmt, 2, property_position_++);
-        sqlite3_bind_int64(stmt, 3, property.code);
+        Sqlite().reset(stmt);
+        Sqlite().bind_int64(stmt, 1, file_);
+        Sqlite().bind_int64(stmt, 2, property_position_++);
+        Sqlite().bind_int64(stmt, 3, property.code);
         BindText(stmt, 4, property.name);
-        sqlite3_bind_int(stmt, 5, property.user_defined ? 1 : 0);
+        Sqlite().bind_int(stmt, 5, property.user_defined ? 1 : 0);
         const mppfilter::PropertyValue& value = property.value;
         if (std::holds_alternative<std::monostate>(value))
-            sqlite3_bind_null(stmt, 6);
+            Sqlite().bind_null(stmt, 6);
         else if (const auto* i = std::get_if<int32_t>(&value))
-            sqlite3_bind_int64(stmt, 6, *i);
+            Sqlite().bind_int64(stmt, 6, *i);
         else if (const auto* d = std::get_if<double>(&value))
-            sqlite3_bind_double(stmt, 6, *d);
+            Sqlite().bind_double(stmt, 6, *d);
         else if (const auto* b = std::get_if<bool>(&value))
-            sqlite3_bind_int(stmt, 6, *b ? 1 : 0);
+            Sqlite().bind_int(stmt, 6, *b ? 1 : 0);
         else if (const auto* m = std::get_if<mppfilter::Minutes>(&value))
-            sqlite3_bind_double(stmt, 6, m->value);
+            Sqlite().bind_double(stmt, 6, m->value);
         else
             BindText(stmt, 6, property.text);
         BindText(stmt, 7, property.text);
@@ -247,10 +313,10 @@ public:
         Statement insert(db_, "INSERT OR REPLACE INTO items (file, id, kind, size, text) VALUES (?, ?, ?, ?, ?)",
                          &error_);
         if (!insert) return;
-        sqlite3_bind_int64(insert.get(), 1, file_);
-        sqlite3_bind_int64(insert.get(), 2, item.id);
-        sqlite3_bind_int(insert.get(), 3, item.kind);
-        sqlite3_bind_int64(insert.get(), 4, static_cast<sqlite3_int64>(item.bytes.size()));
+        Sqlite().bind_int64(insert.get(), 1, file_);
+        Sqlite().bind_int64(insert.get(), 2, item.id);
+        Sqlite().bind_int(insert.get(), 3, item.kind);
+        Sqlite().bind_int64(insert.get(), 4, static_cast<sqlite3_int64>(item.bytes.size()));
         BindText(insert.get(), 5, item.text);
         Step(insert.get());
     }
@@ -282,10 +348,10 @@ public:
         }
         if (!insert_ && !PrepareInsert()) return;
         sqlite3_stmt* stmt = insert_.get();
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        sqlite3_bind_int64(stmt, 1, file_);
-        sqlite3_bind_int64(stmt, 2, row_++);
+        Sqlite().reset(stmt);
+        Sqlite().clear_bindings(stmt);
+        Sqlite().bind_int64(stmt, 1, file_);
+        Sqlite().bind_int64(stmt, 2, row_++);
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const mppfilter::Cell& cell = row.cells[i];
             if (fields_[i].parameter == 0) continue;  // a repeated field: its first column holds it
@@ -305,7 +371,7 @@ public:
                          &error_);
         for (size_t i = 0; update && i < fields_.size() && Ok(); ++i) {
             if (field_types_[i].empty()) continue;
-            sqlite3_reset(update.get());
+            Sqlite().reset(update.get());
             BindText(update.get(), 1, field_types_[i]);
             BindText(update.get(), 2, table_);
             BindText(update.get(), 3, fields_[i].column);
@@ -350,9 +416,9 @@ private:
         if (error_.empty()) error_ = why.empty() ? "failed" : why;
     }
     bool Step(sqlite3_stmt* stmt) {
-        const int rc = sqlite3_step(stmt);
+        const int rc = Sqlite().step(stmt);
         if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-        Failed(sqlite3_errmsg(db_));
+        Failed(Sqlite().errmsg(db_));
         return false;
     }
 
@@ -366,13 +432,13 @@ private:
         if (!select) return false;
         BindText(select.get(), 1, table_);
         int rc;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const std::string field = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        while ((rc = Sqlite().step(select.get())) == SQLITE_ROW) {
+            const std::string field = reinterpret_cast<const char*>(Sqlite().column_text(select.get(), 0));
+            const std::string column = reinterpret_cast<const char*>(Sqlite().column_text(select.get(), 1));
             names_[field] = column;
             taken_.insert(column);
         }
-        if (rc != SQLITE_DONE) Failed(sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE) Failed(Sqlite().errmsg(db_));
         return Ok();
     }
 
@@ -392,7 +458,7 @@ private:
         Statement exists(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &error_);
         if (!exists) return false;
         BindText(exists.get(), 1, table_);
-        if (sqlite3_step(exists.get()) == SQLITE_ROW) return true;
+        if (Sqlite().step(exists.get()) == SQLITE_ROW) return true;
         std::string sql = "CREATE TABLE " + Quoted(table_) +
                           " (file INTEGER NOT NULL REFERENCES files(file), row INTEGER NOT NULL";
         if (key_column != "row") sql += ", " + Quoted(key_column);
@@ -450,7 +516,7 @@ private:
         BindText(insert.get(), 1, table_);
         BindText(insert.get(), 2, name);
         BindText(insert.get(), 3, field);
-        if (type != nullptr) sqlite3_bind_text(insert.get(), 4, type, -1, SQLITE_STATIC);
+        if (type != nullptr) Sqlite().bind_text(insert.get(), 4, type, -1, SQLITE_STATIC);
         if (!Step(insert.get())) return false;
         names_[field] = name;
         taken_.insert(name);
