@@ -163,6 +163,7 @@ void DeliverPlanWithProperties(Feed& feed, mpp::host::ModelSink& model) {
 
 TEST(WriterText, JsonStrings) {
     const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
         {"plain", "\"plain\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"tab\tnew\nline\r", "\"tab\\tnew\\nline\\r\""},
@@ -179,6 +180,10 @@ TEST(WriterText, JsonStrings) {
         mppcat::AppendJsonString(&s, in);
         EXPECT_EQ(s, out);
         EXPECT_TRUE(json::accept(s)) << s;
+        // Appended after what the text already holds, not over it.
+        std::string row = "[1,";
+        mppcat::AppendJsonString(&row, in);
+        EXPECT_EQ(row, "[1," + out);
     }
 }
 

@@ -141,17 +141,37 @@ size_t Utf8Length(std::string_view s, size_t i) {
     return n;
 }
 
+namespace {
+
+// Where the run of characters from `from` that stand for themselves in a JSON string ends.
+size_t PlainEnd(std::string_view s, size_t from) {
+    size_t end = from;
+    while (end < s.size()) {
+        const auto b = static_cast<unsigned char>(s[end]);
+        if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+        ++end;
+    }
+    return end;
+}
+
+}  // namespace
+
 void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid) {
     static const char kHex[] = "0123456789abcdef";
+    // Most texts are plain ASCII: they and their quotes go in with one copy.
+    if (PlainEnd(s, 0) == s.size()) {
+        const size_t at = out->size();
+        out->resize(at + s.size() + 2);
+        char* p = out->data() + at;
+        p[0] = '"';
+        if (!s.empty()) std::memcpy(p + 1, s.data(), s.size());
+        p[s.size() + 1] = '"';
+        return;
+    }
     out->push_back('"');
     for (size_t i = 0; i < s.size();) {
         // A run of characters that stand for themselves goes at once.
-        size_t plain = i;
-        while (plain < s.size()) {
-            const auto b = static_cast<unsigned char>(s[plain]);
-            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
-            ++plain;
-        }
+        const size_t plain = PlainEnd(s, i);
         if (plain != i) {
             out->append(s.substr(i, plain - i));
             i = plain;
