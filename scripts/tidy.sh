@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over the project's own sources, on the compile
-# commands of a clang build (configured into build-tidy/ when it is not there yet; configuring
-# is enough, nothing is built). Exits 1 when any check reports something.
+# commands of a clang build (configured into build-tidy/ at every run; configuring is enough,
+# nothing is built). Exits 1 when any check reports something.
 #
 #   scripts/tidy.sh                 filter/, host/, tools/, tests/, fuzz/, bench/, examples/
 #   scripts/tidy.sh REGEX…          only the sources whose path matches, e.g. host/ filter/tasks/
@@ -28,10 +28,10 @@ if [ ${#paths[@]} -eq 0 ]; then
   paths=(filter/ host/ tools/ tests/ fuzz/ bench/ examples/)
 fi
 
-if [ ! -f "$build/compile_commands.json" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DMPP_WERROR=ON >/dev/null
-fi
+# Configured every time (quick once it exists), so that the compile commands follow the build
+# files as they change.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DMPP_WERROR=ON >/dev/null
 
 # The sources of the chosen folders, as paths under the top folder.
 regex=$(printf '%s|' "${paths[@]}")
