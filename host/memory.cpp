@@ -1,13 +1,16 @@
 // Memory handles for the filter: opaque ids over C heap blocks.
 //
-// Ids are never reused within a run, so a handle that was freed stays unknown forever and a
-// filter bug that uses it shows up as a null lock instead of silently touching another block.
+// A handle names a slot of the table and the generation of the block in it: a freed slot takes
+// its next block under a new generation, so a handle that was freed stays unknown (for 2^32
+// reuses of its slot) and a filter bug that uses it shows up as a null lock instead of silently
+// touching another block. Slots are found by index, not by hashing: the filter allocates a
+// handle for most texts of every record.
 #include "host/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "mpp/host.h"
 
@@ -18,6 +21,52 @@ struct Block {
     void* data = nullptr;
     uint64_t size = 0;
     uint64_t locks = 0;
+};
+
+// The blocks by slot; a handle is its generation × 2^32 + slot index + 1, so that 0 names none.
+class BlockTable {
+public:
+    MppHandle Add(const Block& block) {
+        uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        Slot& slot = slots_[index];
+        slot.block = block;
+        slot.live = true;
+        ++live_;
+        return static_cast<MppHandle>(slot.generation) << 32 | (uint64_t{index} + 1);
+    }
+    Block* Find(MppHandle handle) {
+        const uint64_t index = (handle & 0xFFFFFFFFu) - 1;  // handle 0 wraps past every slot
+        if (index >= slots_.size()) return nullptr;
+        Slot& slot = slots_[index];
+        return slot.live && slot.generation == handle >> 32 ? &slot.block : nullptr;
+    }
+    // Forgets the block of a handle that Find knows.
+    void Remove(MppHandle handle) {
+        const auto index = static_cast<uint32_t>((handle & 0xFFFFFFFFu) - 1);
+        Slot& slot = slots_[index];
+        slot.live = false;
+        ++slot.generation;
+        --live_;
+        free_.push_back(index);
+    }
+    size_t size() const { return live_; }
+
+private:
+    struct Slot {
+        Block block;
+        uint32_t generation = 0;
+        bool live = false;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;  // the slots of freed blocks, reused last-freed first
+    size_t live_ = 0;
 };
 
 // The process's settings for finding faults in its handling of memory, from the environment:
@@ -33,8 +82,7 @@ uint64_t EnvironmentNumber(const char* name) {
 
 struct Heap {
     std::mutex mutex;
-    std::unordered_map<MppHandle, Block> blocks;
-    MppHandle next_id = 1;
+    BlockTable blocks;
     uint64_t fail_countdown = EnvironmentNumber("MPP_FAIL_ALLOCATION");
     uint64_t allocations = 0;  // every SYSNativeAlloc and SYSNativeReAlloc asked for
     uint64_t largest = 0;      // the largest size asked for
@@ -95,8 +143,8 @@ uint64_t FailedAllocationsOnThisThread() { return t_failed_allocations; }
 uint64_t HandleSize(MppHandle handle) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    auto it = heap.blocks.find(handle);
-    return it == heap.blocks.end() ? 0 : it->second.size;
+    const Block* block = heap.blocks.Find(handle);
+    return block == nullptr ? 0 : block->size;
 }
 
 }  // namespace mpp::host
@@ -113,41 +161,39 @@ MppHandle SYSNativeAlloc(uint64_t size) {
         ++mpp::host::t_failed_allocations;
         return 0;
     }
-    MppHandle id = heap.next_id++;
-    heap.blocks.emplace(id, mpp::host::Block{data, size, 0});
-    return id;
+    return heap.blocks.Add(mpp::host::Block{data, size, 0});
 }
 
 void* SYSNativeLock(MppHandle handle) {
     auto& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    auto it = heap.blocks.find(handle);
-    if (it == heap.blocks.end()) return nullptr;
-    ++it->second.locks;
-    return it->second.data;
+    mpp::host::Block* block = heap.blocks.Find(handle);
+    if (block == nullptr) return nullptr;
+    ++block->locks;
+    return block->data;
 }
 
 void SYSNativeUnlock(MppHandle handle) {
     auto& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    auto it = heap.blocks.find(handle);
-    if (it != heap.blocks.end() && it->second.locks > 0) --it->second.locks;
+    mpp::host::Block* block = heap.blocks.Find(handle);
+    if (block != nullptr && block->locks > 0) --block->locks;
 }
 
 MppHandle SYSNativeReAlloc(MppHandle handle, uint64_t size) {
     auto& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    auto it = heap.blocks.find(handle);
+    mpp::host::Block* block = heap.blocks.Find(handle);
     // A locked block may have its address held by the caller; moving it would leave that dangling.
-    if (it == heap.blocks.end() || it->second.locks > 0) return 0;
+    if (block == nullptr || block->locks > 0) return 0;
     // realloc leaves the old block as it was when it fails
-    void* data = heap.InjectFailure(size) ? nullptr : std::realloc(it->second.data, mpp::host::HeapSize(size));
+    void* data = heap.InjectFailure(size) ? nullptr : std::realloc(block->data, mpp::host::HeapSize(size));
     if (data == nullptr) {
         ++mpp::host::t_failed_allocations;
         return 0;
     }
-    it->second.data = data;
-    it->second.size = size;
+    block->data = data;
+    block->size = size;
     return handle;
 }
 
@@ -156,10 +202,10 @@ MppHandle SYSNativeReAlloc(MppHandle handle, uint64_t size) {
 void SYSNativeFree(MppHandle handle) {
     auto& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    auto it = heap.blocks.find(handle);
-    if (it == heap.blocks.end()) return;
-    std::free(it->second.data);
-    heap.blocks.erase(it);
+    mpp::host::Block* block = heap.blocks.Find(handle);
+    if (block == nullptr) return;
+    std::free(block->data);
+    heap.blocks.Remove(handle);
 }
 
 }  // extern "C"

@@ -86,12 +86,17 @@ TEST_F(HostMemory, FreedHandlesStayUnknown) {
 }
 
 TEST_F(HostMemory, NoneAndUnknownHandlesAreIgnored) {
-    for (const MppHandle h : {MppHandle{0}, MppHandle{0xFFFFFFFFFFFFull}}) {
-        EXPECT_EQ(SYSNativeLock(h), nullptr);
-        EXPECT_EQ(SYSNativeReAlloc(h, 8), 0u);
+    const MppHandle live = SYSNativeAlloc(8);
+    // A handle near a live one's value: another generation of its slot, or the next slot.
+    for (const MppHandle h : {MppHandle{0}, MppHandle{0xFFFFFFFFFFFFull}, live + (MppHandle{1} << 32),
+                              live - (MppHandle{1} << 32), live + 1}) {
+        EXPECT_EQ(SYSNativeLock(h), nullptr) << h;
+        EXPECT_EQ(SYSNativeReAlloc(h, 16), 0u) << h;
         SYSNativeUnlock(h);
         SYSNativeFree(h);
     }
+    EXPECT_EQ(HandleSize(live), 8u) << "the live block is untouched";
+    SYSNativeFree(live);
 }
 
 TEST_F(HostMemory, FreeReleasesALockedHandle) {
