@@ -567,8 +567,9 @@ void EmitResourceRow(ProcState* ps) {
     // The work writer marks a task's estimated durations; a resource's custom durations have no
     // such mark, whatever task was read last.
     StateOf<ValueState>(ps).task_estimated = 0;
+    const ColumnOrder order = ColumnOrderOf(kRecordResource, ps);
     for (uint32_t position = 0; position < count; ++position) {
-        const uint32_t column = ColumnAt(kRecordResource, position, ps);
+        const uint32_t column = order.At(position);
         if (column >= MPP_RESOURCE_COLUMN_MAX) break;
         kResourceColumnRules.Write(column, row.kinds.fixed_meta, row, ps);
         out::EndField(ps);

@@ -302,8 +302,9 @@ void EmitTaskRow(ProcState* ps) {
         // The task record's estimated flag is what the work writer's " hrs?" follows.
         StateOf<ValueState>(ps).task_estimated = task.estimated;
         const TaskRow row{task, ps->doc.fixed_meta_layout != 0, OnProjectSummaryRow(ps)};
+        const ColumnOrder order = ColumnOrderOf(kRecordTask, ps);
         for (uint32_t position = 0; position < columns; ++position) {
-            const uint32_t c = ColumnAt(kRecordTask, position, ps);
+            const uint32_t c = order.At(position);
             if (c >= kTaskColumns) break;
             kTaskColumnRules.Write(c, row.fixed_meta, row, ps);
             out::EndField(ps);

@@ -275,11 +275,15 @@ uint32_t ColumnCount(RecordKind section, const ProcState* ps) {
     return size.columns[s] + (size.notes_appended && kAppendedNotesColumn[s] != 0 ? 1 : 0);
 }
 
-uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
+ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps) {
     const SchemaSize& size = SchemaOf(ps);
     const uint32_t s = SectionIndex(section);
-    if (!size.notes_appended || kAppendedNotesColumn[s] == 0 || position != size.columns[s]) return position;
-    return kAppendedNotesColumn[s];
+    if (!size.notes_appended || kAppendedNotesColumn[s] == 0) return {};
+    return {size.columns[s], kAppendedNotesColumn[s]};
+}
+
+uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
+    return ColumnOrderOf(section, ps).At(position);
 }
 
 FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta) {

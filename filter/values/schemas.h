@@ -28,6 +28,13 @@ uint32_t ColumnCount(RecordKind section, const ProcState* ps);
 // in the schema of Project 98 to 2002, whose last task and resource position is the notes column
 // (task column 199, resource column 211).
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps);
+// ColumnAt for every position of a section, found once for a whole row.
+struct ColumnOrder {
+    uint32_t moved_position = UINT32_MAX;  // the one position whose column is not itself
+    uint32_t moved_column = 0;
+    uint32_t At(uint32_t position) const { return position == moved_position ? moved_column : position; }
+};
+ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps);
 // Kind of column in the document's layout. A column beyond the section's largest schema has the
 // section's default kind; the caller keeps column below ColumnCount.
 FieldKind ColumnKind(RecordKind section, uint32_t column, const ProcState* ps);
