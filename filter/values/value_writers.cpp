@@ -251,33 +251,35 @@ double PowerOfTen(uint32_t n) {
 constexpr double kExactDigitsBelow = 1e15;
 constexpr uint32_t kMostExactDecimals = 15;
 
-// "%.*f" of scaled / 10^decimals, where scaled is a whole number, into digits (at least 64
-// bytes); returns the length, and in *whole the length of the part before the point (all of it
-// when there is none). Without printf where the result is exact in integers.
-size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits, size_t capacity, size_t* whole) {
+// "%.*f" of scaled / 10^decimals, where scaled is a whole number, somewhere in digits (64
+// bytes); returns where it starts, its length in *length and in *whole the length of the part
+// before the point (all of it when there is none). Without printf where the result is exact in
+// integers: then the digits are written backwards from the buffer's end.
+const char* FormatScaled(double scaled, uint32_t decimals, double scale, char (&digits)[64], size_t* length,
+                         size_t* whole) {
     if (!(scaled < kExactDigitsBelow) || decimals > kMostExactDecimals) {
-        const int n = std::snprintf(digits, capacity, "%.*f", static_cast<int>(decimals), scaled / scale);
-        const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), capacity - 1);
-        const char* point = static_cast<const char*>(std::memchr(digits, '.', length));
-        *whole = point != nullptr ? static_cast<size_t>(point - digits) : length;
-        return length;
+        const int n = std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(decimals), scaled / scale);
+        *length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof digits - 1);
+        const char* point = static_cast<const char*>(std::memchr(digits, '.', *length));
+        *whole = point != nullptr ? static_cast<size_t>(point - digits) : *length;
+        return digits;
     }
+    // At most 15 digits before the point and 15 after it.
     uint64_t rest = static_cast<uint64_t>(scaled);
-    char reversed[24];
-    size_t n = 0;
+    char* const end = digits + sizeof digits;
+    char* at = end;
     for (uint32_t i = 0; i < decimals; ++i) {
-        reversed[n++] = static_cast<char>('0' + rest % 10);
+        *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
-    if (decimals != 0) reversed[n++] = '.';
+    if (decimals != 0) *--at = '.';
     do {
-        reversed[n++] = static_cast<char>('0' + rest % 10);
+        *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
-    digits[n] = '\0';
-    *whole = decimals != 0 ? n - decimals - 1 : n;
-    return n;
+    *length = static_cast<size_t>(end - at);
+    *whole = decimals != 0 ? *length - decimals - 1 : *length;
+    return at;
 }
 
 // The digits of |value| rounded to decimals places, grouped by thousands, with trailing zeros
@@ -285,10 +287,10 @@ size_t FormatScaled(double scaled, uint32_t decimals, double scale, char* digits
 void PutAmount(double value, uint32_t decimals, bool keep_zeros, bool group, ProcState* ps) {
     // Halves away from zero, as Microsoft Project rounds.
     const double scale = PowerOfTen(decimals);
-    char digits[64];
+    char buffer[64];
+    size_t length = 0;
     size_t whole = 0;
-    const size_t length =
-        FormatScaled(std::round(std::fabs(value) * scale), decimals, scale, digits, sizeof digits, &whole);
+    const char* digits = FormatScaled(std::round(std::fabs(value) * scale), decimals, scale, buffer, &length, &whole);
     for (size_t i = 0; i < whole; ++i) {
         if (group && i != 0 && (whole - i) % 3 == 0) out::Char(ps, ',');
         out::Char(ps, static_cast<uint8_t>(digits[i]));
