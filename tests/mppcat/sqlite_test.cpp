@@ -167,6 +167,40 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
               (Rows{{"Duration", "hours"}, {"Duration text", "shown text"}, {"Milestone", "flag"}, {"Start", "date"}}));
 }
 
+// Names of a table's columns, in their order.
+Rows ColumnsOf(const fs::path& db, const std::string& table) {
+    return Query(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid");
+}
+
+Rows Names(std::initializer_list<const char*> names) {
+    Rows rows;
+    for (const char* name : names) rows.push_back({std::string(name)});
+    return rows;
+}
+
+TEST_F(SqliteWriter, ColumnsComeInTheOrderTheirFieldsAndShownTextsCame) {
+    // The key columns first, then the fields in their order, then each shown text as a record
+    // first needed it: the first record's, then one that only the second record shows.
+    plan_.tasks.columns.push_back({"Cost"});
+    plan_.task_rows[0].cells.push_back(Real(5, "5", true));
+    plan_.task_rows[1].cells.push_back(Real(3, "$3.00"));
+    plan_.resource_rows.clear();
+    ASSERT_EQ(Write(false), "");
+    EXPECT_EQ(ColumnsOf(db(), "tasks"),
+              Names({"file", "row", "unique_id", "id", "name", "duration", "start", "milestone", "pct_complete",
+                     "x_drop_table_files", "cost", "duration_text", "pct_complete_text", "cost_text"}));
+    EXPECT_EQ(Query(db(), "SELECT cost, cost_text FROM tasks ORDER BY row"), (Rows{{5.0, {}}, {3.0, "$3.00"}}));
+    // A section without records has its table all the same, and so has one that a reading
+    // stopped in before its first record.
+    EXPECT_EQ(ColumnsOf(db(), "resources"),
+              Names({"file", "row", "unique_id", "id", "resource_name", "standard_rate"}));
+    plan_.task_rows.clear();
+    ASSERT_EQ(Write(false, "cut.mpp", true), "");
+    EXPECT_EQ(ColumnsOf(db(), "tasks"), Names({"file", "row", "unique_id", "id", "name", "duration", "start",
+                                               "milestone", "pct_complete", "x_drop_table_files", "cost"}));
+    EXPECT_EQ(Query(db(), "SELECT f.path FROM incomplete JOIN files f USING (file)"), (Rows{{"cut.mpp"}}));
+}
+
 TEST_F(SqliteWriter, KeysIndexesAndTheJoin) {
     ASSERT_EQ(Write(false), "");
     const Rows keys = {{"file", int64_t{1}}, {"unique_id", int64_t{2}}};

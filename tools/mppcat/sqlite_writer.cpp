@@ -155,7 +155,10 @@ bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
         error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
         return false;
     }
-    return Exec(kSchema);
+    // The database's own tables in one transaction: one commit, not one a statement.
+    if (Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;")) return true;
+    Sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);  // none open when BEGIN failed
+    return false;
 }
 
 bool SqliteDatabase::Exec(const std::string& sql) {
@@ -198,12 +201,14 @@ std::string SqlName(std::string_view name) {
 
 namespace {
 
-// A cell's value as it goes into its column, and the name of the kind in the columns table.
+// A cell's value as it goes into its column, and the name of the kind in the columns table:
+// one of these texts, compared as pointers.
+constexpr const char* kTextType = "text";
 const char* TypeName(mppfilter::CellType type) {
     switch (type) {
         case mppfilter::CellType::kInteger: return "integer";
         case mppfilter::CellType::kReal: return "real";
-        case mppfilter::CellType::kText: return "text";
+        case mppfilter::CellType::kText: return kTextType;
         case mppfilter::CellType::kDateTime: return "date";
         case mppfilter::CellType::kDuration: return "hours";
         case mppfilter::CellType::kFlag: return "flag";
@@ -227,20 +232,21 @@ bool NeedsCompanion(const mppfilter::Cell& cell) {
     return false;
 }
 
-int BindCell(sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
+// (sql: Sqlite(), looked up once a record rather than once a cell)
+int BindCell(const SqliteCalls& sql, sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
     switch (cell.type) {
-        case mppfilter::CellType::kEmpty: return Sqlite().bind_null(stmt, at);
-        case mppfilter::CellType::kInteger: return Sqlite().bind_int64(stmt, at, cell.integer());
-        case mppfilter::CellType::kReal: return Sqlite().bind_double(stmt, at, cell.real());
-        case mppfilter::CellType::kDuration: return Sqlite().bind_double(stmt, at, cell.duration().hours);
-        case mppfilter::CellType::kFlag: return Sqlite().bind_int(stmt, at, cell.flag() ? 1 : 0);
+        case mppfilter::CellType::kEmpty: return sql.bind_null(stmt, at);
+        case mppfilter::CellType::kInteger: return sql.bind_int64(stmt, at, cell.integer());
+        case mppfilter::CellType::kReal: return sql.bind_double(stmt, at, cell.real());
+        case mppfilter::CellType::kDuration: return sql.bind_double(stmt, at, cell.duration().hours);
+        case mppfilter::CellType::kFlag: return sql.bind_int(stmt, at, cell.flag() ? 1 : 0);
         case mppfilter::CellType::kDateTime: {
             const std::string text = cell.date_time().ToString();
-            return Sqlite().bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return sql.bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
         case mppfilter::CellType::kText: break;
     }
-    return Sqlite().bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
+    return sql.bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
 }
 
 int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
@@ -323,12 +329,19 @@ public:
 
     void OnSectionBegin(const mppfilter::Section& section) override {
         if (!Active()) return;
+        if (planning_ && !MakeTable()) return;  // the last section's, had it not ended
         table_ = SqlName(section.key);
         row_ = 0;
         fields_.clear();
         field_types_.clear();
         insert_ = Statement();
-        if (!LoadNames() || !CreateTable(section)) return;
+        bool exists = false;
+        if (!LoadNames() || !TableExists(&exists)) return;
+        // A new table is made with all its columns in one statement, once the first record has
+        // shown its companions too: SQLite reads the whole schema again at every ALTER TABLE,
+        // so adding several hundred columns one by one cost far more than a small file's rows.
+        if (!exists) PlanTable(section);
+        planning_ = !exists;
         for (size_t i = 0; i < section.columns.size(); ++i)
             if (!AddField(FieldName(section.columns[i].name, i))) return;
     }
@@ -339,30 +352,37 @@ public:
         // that says more than the value gets its companion column.
         for (size_t i = fields_.size(); i < row.cells.size(); ++i)
             if (!AddField(FieldName(i < section.columns.size() ? section.columns[i].name : "", i))) return;
+        shown_.resize(row.cells.size());
         for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (NeedsCompanion(row.cells[i]) && fields_[i].companion < 0 && !AddCompanion(i)) return;
+            shown_[i] = NeedsCompanion(row.cells[i]) ? 1 : 0;
+            if (shown_[i] != 0 && fields_[i].companion < 0 && !AddCompanion(i)) return;
             // A column that holds a number or a date besides a text ("NA") is typed by those.
             if (const char* type = TypeName(row.cells[i].type);
-                type != nullptr && (field_types_[i].empty() || field_types_[i] == "text"))
+                type != nullptr && (field_types_[i] == nullptr || field_types_[i] == kTextType))
                 field_types_[i] = type;
         }
+        if (planning_ && !MakeTable()) return;
         if (!insert_ && !PrepareInsert()) return;
         sqlite3_stmt* stmt = insert_.get();
-        Sqlite().reset(stmt);
-        Sqlite().clear_bindings(stmt);
-        Sqlite().bind_int64(stmt, 1, file_);
-        Sqlite().bind_int64(stmt, 2, row_++);
+        const SqliteCalls& sql = Sqlite();
+        sql.reset(stmt);
+        sql.clear_bindings(stmt);
+        sql.bind_int64(stmt, 1, file_);
+        sql.bind_int64(stmt, 2, row_++);
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const mppfilter::Cell& cell = row.cells[i];
             if (fields_[i].parameter == 0) continue;  // a repeated field: its first column holds it
-            BindCell(stmt, fields_[i].parameter, cell);
-            if (fields_[i].companion > 0 && NeedsCompanion(cell)) BindText(stmt, fields_[i].companion, cell.text);
+            BindCell(sql, stmt, fields_[i].parameter, cell);
+            if (fields_[i].companion > 0 && shown_[i] != 0)
+                sql.bind_text(stmt, fields_[i].companion, cell.text.data(), static_cast<int>(cell.text.size()),
+                              SQLITE_STATIC);
         }
         Step(stmt);
     }
 
     void OnSectionEnd(const mppfilter::Section&) override {
         if (!Active() || table_.empty()) return;
+        if (planning_ && !MakeTable()) return;  // a section without records
         insert_ = Statement();
         // The columns table tells each column's type once a value showed it.
         Statement update(db_,
@@ -370,9 +390,9 @@ public:
                          " AND (type IS NULL OR type = 'text')",
                          &error_);
         for (size_t i = 0; update && i < fields_.size() && Ok(); ++i) {
-            if (field_types_[i].empty()) continue;
+            if (field_types_[i] == nullptr) continue;
             Sqlite().reset(update.get());
-            BindText(update.get(), 1, field_types_[i]);
+            Sqlite().bind_text(update.get(), 1, field_types_[i], -1, SQLITE_STATIC);
             BindText(update.get(), 2, table_);
             BindText(update.get(), 3, fields_[i].column);
             Step(update.get());
@@ -381,6 +401,7 @@ public:
     }
 
     void OnEnd(bool opened, bool complete) override {
+        if (Active() && planning_) MakeTable();  // a section that never ended
         properties_ = Statement();
         insert_ = Statement();
         if (!in_transaction_) return;
@@ -446,34 +467,48 @@ private:
         return name.empty() ? "Field " + std::to_string(index + 1) : name;
     }
 
-    bool CreateTable(const mppfilter::Section& section) {
-        std::string key_column = "row";
-        std::vector<std::string> indexed;
+    bool TableExists(bool* exists) {
+        Statement select(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &error_);
+        if (!select) return false;
+        BindText(select.get(), 1, table_);
+        *exists = Sqlite().step(select.get()) == SQLITE_ROW;
+        return true;
+    }
+
+    // The key columns of a new table: the section's key field, else the row, and the fields
+    // indexed with the file. They get the names their fields would get anyway.
+    void PlanTable(const mppfilter::Section& section) {
+        key_column_ = "row";
+        indexed_.clear();
+        planned_.clear();
         if (auto rule = kSectionKeys.find(section.key); rule != kSectionKeys.end()) {
-            if (section.ColumnIndex(rule->second.field) >= 0) key_column = SqlName(rule->second.field);
+            if (section.ColumnIndex(rule->second.field) >= 0) key_column_ = SqlName(rule->second.field);
             for (const char* field : rule->second.index_fields)
-                if (field != nullptr && section.ColumnIndex(field) >= 0) indexed.push_back(SqlName(field));
+                if (field != nullptr && section.ColumnIndex(field) >= 0) indexed_.push_back(SqlName(field));
         }
-        // On a new table the key columns get the names their fields would get anyway.
-        Statement exists(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &error_);
-        if (!exists) return false;
-        BindText(exists.get(), 1, table_);
-        if (Sqlite().step(exists.get()) == SQLITE_ROW) return true;
+        // The fields of the key columns map to them.
+        if (key_column_ != "row") pre_made_.insert(key_column_);
+        for (const std::string& column : indexed_) pre_made_.insert(column);
+    }
+
+    // Makes the table PlanTable planned, with the columns its fields took meanwhile (planned_),
+    // in their order after the key columns, and its indexes; later columns are added to it.
+    bool MakeTable() {
+        planning_ = false;
         std::string sql = "CREATE TABLE " + Quoted(table_) +
                           " (file INTEGER NOT NULL REFERENCES files(file), row INTEGER NOT NULL";
-        if (key_column != "row") sql += ", " + Quoted(key_column);
-        for (const std::string& column : indexed) sql += ", " + Quoted(column);
-        sql += ", PRIMARY KEY (file, " + Quoted(key_column) + "));";
-        for (const std::string& column : indexed)
+        if (key_column_ != "row") sql += ", " + Quoted(key_column_);
+        for (const std::string& column : indexed_) sql += ", " + Quoted(column);
+        for (const std::string& column : planned_) sql += ", " + Quoted(column);
+        sql += ", PRIMARY KEY (file, " + Quoted(key_column_) + "));";
+        for (const std::string& column : indexed_)
             sql += "CREATE INDEX IF NOT EXISTS " + Quoted(table_ + "_" + column) + " ON " + Quoted(table_) +
                    " (file, " + Quoted(column) + ");";
+        planned_.clear();
         if (!database_->Exec(sql)) {
             Failed(database_->error());
             return false;
         }
-        // The key columns the table was made with are the ones their fields map to.
-        if (key_column != "row") pre_made_.insert(key_column);
-        for (const std::string& column : indexed) pre_made_.insert(column);
         return true;
     }
 
@@ -483,7 +518,7 @@ private:
         field.field = name;
         if (!Column(name, &field.column)) return false;
         fields_.push_back(std::move(field));
-        field_types_.emplace_back();
+        field_types_.push_back(nullptr);
         insert_ = Statement();
         return true;
     }
@@ -505,7 +540,9 @@ private:
         const bool pre_made = pre_made_.erase(name) != 0;
         if (!pre_made) {
             for (int n = 2; taken_.count(name) != 0; ++n) name = SqlName(field) + "_" + std::to_string(n);
-            if (!database_->Exec("ALTER TABLE " + Quoted(table_) + " ADD COLUMN " + Quoted(name))) {
+            if (planning_) {
+                planned_.push_back(name);  // made with the table
+            } else if (!database_->Exec("ALTER TABLE " + Quoted(table_) + " ADD COLUMN " + Quoted(name))) {
                 Failed(database_->error());
                 return false;
             }
@@ -559,10 +596,17 @@ private:
     std::string table_;
     int64_t row_ = 0;
     std::vector<Field> fields_;
-    std::vector<std::string> field_types_;
+    std::vector<const char*> field_types_;      // by field: the TypeName its values showed; null: none yet
+    std::vector<uint8_t> shown_;                // by cell of the record: its shown text goes to its companion
     std::map<std::string, std::string> names_;  // field to column, in this table
     std::set<std::string> taken_;               // columns of this table
     std::set<std::string> pre_made_;            // key columns made with the table, not yet mapped
+    // A table not yet made (until the section's first record or its end): its key columns, and
+    // the columns its fields took so far.
+    bool planning_ = false;
+    std::string key_column_;
+    std::vector<std::string> indexed_;
+    std::vector<std::string> planned_;
     Statement insert_;
 };
 
