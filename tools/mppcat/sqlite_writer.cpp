@@ -232,21 +232,20 @@ bool NeedsCompanion(const mppfilter::Cell& cell) {
     return false;
 }
 
-// (sql: Sqlite(), looked up once a record rather than once a cell)
-int BindCell(const SqliteCalls& sql, sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
+int BindCell(sqlite3_stmt* stmt, int at, const mppfilter::Cell& cell) {
     switch (cell.type) {
-        case mppfilter::CellType::kEmpty: return sql.bind_null(stmt, at);
-        case mppfilter::CellType::kInteger: return sql.bind_int64(stmt, at, cell.integer());
-        case mppfilter::CellType::kReal: return sql.bind_double(stmt, at, cell.real());
-        case mppfilter::CellType::kDuration: return sql.bind_double(stmt, at, cell.duration().hours);
-        case mppfilter::CellType::kFlag: return sql.bind_int(stmt, at, cell.flag() ? 1 : 0);
+        case mppfilter::CellType::kEmpty: return Sqlite().bind_null(stmt, at);
+        case mppfilter::CellType::kInteger: return Sqlite().bind_int64(stmt, at, cell.integer());
+        case mppfilter::CellType::kReal: return Sqlite().bind_double(stmt, at, cell.real());
+        case mppfilter::CellType::kDuration: return Sqlite().bind_double(stmt, at, cell.duration().hours);
+        case mppfilter::CellType::kFlag: return Sqlite().bind_int(stmt, at, cell.flag() ? 1 : 0);
         case mppfilter::CellType::kDateTime: {
             const std::string text = cell.date_time().ToString();
-            return sql.bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return Sqlite().bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
         case mppfilter::CellType::kText: break;
     }
-    return sql.bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
+    return Sqlite().bind_text(stmt, at, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
 }
 
 int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
@@ -364,18 +363,15 @@ public:
         if (planning_ && !MakeTable()) return;
         if (!insert_ && !PrepareInsert()) return;
         sqlite3_stmt* stmt = insert_.get();
-        const SqliteCalls& sql = Sqlite();
-        sql.reset(stmt);
-        sql.clear_bindings(stmt);
-        sql.bind_int64(stmt, 1, file_);
-        sql.bind_int64(stmt, 2, row_++);
+        Sqlite().reset(stmt);
+        Sqlite().clear_bindings(stmt);
+        Sqlite().bind_int64(stmt, 1, file_);
+        Sqlite().bind_int64(stmt, 2, row_++);
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const mppfilter::Cell& cell = row.cells[i];
             if (fields_[i].parameter == 0) continue;  // a repeated field: its first column holds it
-            BindCell(sql, stmt, fields_[i].parameter, cell);
-            if (fields_[i].companion > 0 && shown_[i] != 0)
-                sql.bind_text(stmt, fields_[i].companion, cell.text.data(), static_cast<int>(cell.text.size()),
-                              SQLITE_STATIC);
+            BindCell(stmt, fields_[i].parameter, cell);
+            if (fields_[i].companion > 0 && shown_[i] != 0) BindText(stmt, fields_[i].companion, cell.text);
         }
         Step(stmt);
     }
