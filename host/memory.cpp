@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "mpp/host.h"
@@ -24,13 +25,15 @@ struct Block {
 };
 
 // The blocks by slot; a handle is its generation × 2^32 + slot index + 1, so that 0 names none.
+// Freed slots are chained through the slots themselves, so that freeing never allocates.
 class BlockTable {
 public:
+    // The new block's handle; throws std::bad_alloc when the table cannot grow.
     MppHandle Add(const Block& block) {
         uint32_t index;
-        if (!free_.empty()) {
-            index = free_.back();
-            free_.pop_back();
+        if (free_ != kNoSlot) {
+            index = free_;
+            free_ = slots_[index].next_free;
         } else {
             index = static_cast<uint32_t>(slots_.size());
             slots_.emplace_back();
@@ -47,25 +50,28 @@ public:
         Slot& slot = slots_[index];
         return slot.live && slot.generation == handle >> 32 ? &slot.block : nullptr;
     }
-    // Forgets the block of a handle that Find knows.
+    // Forgets the block of a handle that Find knows; its slot is the next one taken.
     void Remove(MppHandle handle) {
         const auto index = static_cast<uint32_t>((handle & 0xFFFFFFFFu) - 1);
         Slot& slot = slots_[index];
         slot.live = false;
         ++slot.generation;
+        slot.next_free = free_;
+        free_ = index;
         --live_;
-        free_.push_back(index);
     }
     size_t size() const { return live_; }
 
 private:
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     struct Slot {
         Block block;
         uint32_t generation = 0;
+        uint32_t next_free = kNoSlot;  // while not live: the slot freed before it
         bool live = false;
     };
     std::vector<Slot> slots_;
-    std::vector<uint32_t> free_;  // the slots of freed blocks, reused last-freed first
+    uint32_t free_ = kNoSlot;  // the slot freed last
     size_t live_ = 0;
 };
 
@@ -161,7 +167,13 @@ MppHandle SYSNativeAlloc(uint64_t size) {
         ++mpp::host::t_failed_allocations;
         return 0;
     }
-    return heap.blocks.Add(mpp::host::Block{data, size, 0});
+    try {
+        return heap.blocks.Add(mpp::host::Block{data, size, 0});
+    } catch (const std::bad_alloc&) {  // no room to keep the block: memory is exhausted all the same
+        std::free(data);
+        ++mpp::host::t_failed_allocations;
+        return 0;
+    }
 }
 
 void* SYSNativeLock(MppHandle handle) {
