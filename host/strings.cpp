@@ -523,6 +523,8 @@ constexpr uint32_t kReaderBufferEnvMax = 65535;
 
 std::mutex g_option_mutex;
 std::optional<uint32_t> g_reader_buffer_kb;
+// The value forms this thread's readings ask the filter for (option 113).
+thread_local uint32_t t_value_forms = 0;
 
 std::optional<uint32_t> ReaderBufferKbFromEnvironment() {
     const char* text = std::getenv(kReaderBufferEnv);
@@ -575,6 +577,9 @@ std::string HostStringUtf8(uint32_t id) {
     return utf8[static_cast<size_t>(entry - std::begin(kHostStrings))];
 }
 
+void SetValueForms(uint32_t forms) { t_value_forms = forms; }
+uint32_t ValueForms() { return t_value_forms; }
+
 void SetReaderBufferKb(std::optional<uint32_t> kb) {
     std::lock_guard lock(g_option_mutex);
     g_reader_buffer_kb = kb;
@@ -610,7 +615,19 @@ int32_t UTIsLeadByte(uint32_t charset, uint32_t byte) {
 // A buffer too small for the value is refused (with *size set to the bytes needed) rather than
 // answered with success: a caller that only checks the status would otherwise use garbage.
 int32_t UTGetGlobalOption(uint32_t id, void* buffer, uint32_t* size) {
-    if (id != MPP_OPTION_READER_BUFFER_KB || size == nullptr) return 1;
+    if (size == nullptr) return 1;
+    if (id == MPP_OPTION_VALUE_FORMS) {
+        const uint32_t forms = mpp::host::ValueForms();
+        if (forms == 0) return 1;
+        if (buffer == nullptr || *size < sizeof(uint32_t)) {
+            *size = sizeof(uint32_t);
+            return 1;
+        }
+        std::memcpy(buffer, &forms, sizeof(uint32_t));
+        *size = sizeof(uint32_t);
+        return 0;
+    }
+    if (id != MPP_OPTION_READER_BUFFER_KB) return 1;
     const std::optional<uint32_t> kb = mpp::host::ReaderBufferKb();
     if (!kb) return 1;
     if (buffer == nullptr || *size < sizeof(uint32_t)) {

@@ -21,6 +21,11 @@ std::string HostStringUtf8(uint32_t id);
 // over the environment; nullopt hands the choice back to it.
 void SetReaderBufferKb(std::optional<uint32_t> kb);
 
+// Option 113, the value forms (MPP_VALUE_FORM_*) the filter is asked for by the readings of
+// the calling thread; 0 (the default) asks for none: the filter's plain calls.
+void SetValueForms(uint32_t forms);
+uint32_t ValueForms();
+
 }  // namespace mpp::host
 
 #endif

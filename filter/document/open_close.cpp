@@ -17,6 +17,7 @@
 #include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
+#include "filter/values/value_writers.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -143,6 +144,7 @@ MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t,
     ps->doc.file_id = file_id;
     TakeFileName(file, ps);
     ps->doc.fixed_meta_layout = info.fixed_meta ? 1 : 0;
+    ReadValueForms(ps);
 
     int32_t result = OpenStorages(file, info, ps);
     if (result == MPP_OPEN_OK) {

@@ -38,7 +38,8 @@ struct ProjectFormats {
 struct ValueState {
     GuidSlot guids[4];       // by slot number; slot 2 is never filled
     uint8_t task_estimated;  // the current task's duration is estimated: work reads " hrs?"
-    uint8_t reserved[7];
+    uint8_t value_forms;     // MPP_VALUE_FORM_* the host asked for (option 113), read at open
+    uint8_t reserved[6];
     ProjectFormats formats;
 };
 

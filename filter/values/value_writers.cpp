@@ -427,6 +427,18 @@ void PutShownDuration(double amount, uint16_t format, ProcState* ps) {
     if (estimated) PutText("?", ps);
 }
 
+void ReadValueForms(ProcState* ps) {
+    uint8_t option[16] = {};
+    uint32_t size = sizeof option;
+    uint8_t forms = 0;
+    if (UTGetGlobalOption(MPP_OPTION_VALUE_FORMS, option, &size) == 0 && size >= 1)
+        forms = static_cast<uint8_t>(option[0] &
+                                     (MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS | MPP_VALUE_FORM_PLAIN_NAMES));
+    StateOf<ValueState>(ps).value_forms = forms;
+}
+
+bool WantsForm(const ProcState* ps, uint32_t form) { return (StateOf<ValueState>(ps).value_forms & form) != 0; }
+
 void PutMissing(ProcState* ps) {
     out::FieldBegin(ps);
     PutText("NA", ps);

@@ -63,6 +63,11 @@ double MoneyOfHundredths(double hundredths);
 // integer.
 double CellNumber(const ValueCell& cell, bool is_double);
 
+// The value forms the host asked for (option 113), read once when the document is opened.
+void ReadValueForms(ProcState* ps);
+// Whether the host asked for a value form (MPP_VALUE_FORM_*).
+bool WantsForm(const ProcState* ps, uint32_t form);
+
 // Shared value forms.
 void PutMissing(ProcState* ps);                             // begins the field: "NA"
 void PutDate(uint16_t day, ProcState* ps);                  // begins the field: the day as a u32, or "NA"

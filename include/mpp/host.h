@@ -39,10 +39,21 @@ uint32_t _UTwstrlen(const uint16_t* text);  // NOLINT(bugprone-reserved-identifi
 /* Non-zero when byte is the first byte of a double-byte character in the character set. */
 int32_t UTIsLeadByte(uint32_t charset, uint32_t byte);
 
-enum { MPP_OPTION_READER_BUFFER_KB = 112 };
+enum { MPP_OPTION_READER_BUFFER_KB = 112, MPP_OPTION_VALUE_FORMS = 113 };
+
+/* Option 113: the value forms the host asks for beyond the plain ones, as a mask in the first
+ * u32 (see mpp/output.h for the calls each one adds). A host that does not set the option gets
+ * the plain forms only.
+ *   MPP_VALUE_FORM_TIME_OF_DAY: a date-time's time of day follows its day number.
+ *   MPP_VALUE_FORM_MARKS: a missing value and a yes/no flag are marked as such before their
+ *     words ("NA", "Yes", "No"), so that a host can tell them from a text that reads the same.
+ *   MPP_VALUE_FORM_PLAIN_NAMES: a task's name is sent as stored, without the indentation of
+ *     its outline level (the Outline Level column gives the depth). */
+enum { MPP_VALUE_FORM_TIME_OF_DAY = 1, MPP_VALUE_FORM_MARKS = 2, MPP_VALUE_FORM_PLAIN_NAMES = 4 };
 
 /* Global option id into buffer (*size bytes available, updated to the bytes written); 0 when
- * the option is set. Option 112: the first u32 is the stream reader's buffer size in KB. */
+ * the option is set. Option 112: the first u32 is the stream reader's buffer size in KB; option
+ * 113: the first u32 is a mask of MPP_VALUE_FORM_*. */
 int32_t UTGetGlobalOption(uint32_t id, void* buffer, uint32_t* size);
 
 /* ---- The file's path ------------------------------------------------------------------------ */

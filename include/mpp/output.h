@@ -84,8 +84,23 @@ enum { MPP_SPECIAL_END_FIELD = 13 };
  */
 enum { MPP_SPECIAL_SHOWN_NUMBER = 0x200, MPP_SPECIAL_SHOWN_TEXT = 0x201 };
 
+/*
+ * SO_SPECIAL codes at the start of a field, sent only when the host asked for
+ * MPP_VALUE_FORM_MARKS (option 113, mpp/host.h): the words that follow are not a text.
+ *   MPP_SPECIAL_MISSING: the field holds no value; "NA" follows.
+ *   MPP_SPECIAL_FLAG: a yes/no flag; "Yes" or "No" follows.
+ */
+enum { MPP_SPECIAL_MISSING = 0x202, MPP_SPECIAL_FLAG = 0x203 };
+
 /* SO_ATTRIBUTE attributes. */
 enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_LAYOUT = 128 };
+
+/*
+ * SO_ATTRIBUTE (MPP_ATTR_TIME_OF_DAY, tenths of a minute since midnight, 0, 0) right after a
+ * date's SO_VALUE: the date's time of day (0 to 14,399). Sent only when the host asked for
+ * MPP_VALUE_FORM_TIME_OF_DAY (option 113, mpp/host.h), and only for a date that has one.
+ */
+enum { MPP_ATTR_TIME_OF_DAY = 85 };
 
 /* Character sets. */
 #define MPP_CHARSET_UTF16 0x14b00000u
