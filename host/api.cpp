@@ -54,8 +54,10 @@ Error::Error(ErrorCategory category, std::string file, std::string format, std::
 std::string DateTime::ToString() const {
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", year, month, day);
-    if (hour != 0 || minute != 0 || second != 0 || millisecond != 0)
-        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "T%02u:%02u:%02u", hour, minute, second);
+    if (!has_time) return buf;
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "T%02u:%02u", hour, minute);
+    if (second != 0 || millisecond != 0)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ":%02u", second);
     if (millisecond != 0) std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03u", millisecond);
     return buf;
 }
@@ -182,6 +184,7 @@ mppfilter::DateTime MakeDateTime(const DateTime& moment) {
     out.minute = ms / 60000 % 60;
     out.second = ms / 1000 % 60;
     out.millisecond = ms % 1000;
+    out.has_time = true;
     return out;
 }
 
