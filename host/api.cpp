@@ -14,6 +14,7 @@
 #include "host/support_filters.h"
 #include "host/trace.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 #include "mpp/output.h"
 
 namespace mppfilter {
@@ -173,6 +174,19 @@ NumberOf Number(const TypedValue& value) {
 
 }  // namespace
 
+mppfilter::CellType DeclaredType(uint32_t value_type) {
+    using mppfilter::CellType;
+    switch (value_type) {
+        case MPP_VALUE_TYPE_INTEGER: return CellType::kInteger;
+        case MPP_VALUE_TYPE_REAL: return CellType::kReal;
+        case MPP_VALUE_TYPE_TEXT: return CellType::kText;
+        case MPP_VALUE_TYPE_DATE: return CellType::kDateTime;
+        case MPP_VALUE_TYPE_DURATION: return CellType::kDuration;
+        case MPP_VALUE_TYPE_FLAG: return CellType::kFlag;
+        default: return CellType::kEmpty;
+    }
+}
+
 mppfilter::DateTime MakeDateTime(const DateTime& moment) {
     const CivilDay civil = CivilFromJulianDay(moment.julian_day);
     mppfilter::DateTime out;
@@ -313,7 +327,8 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns) section_.columns.push_back({column.name});
+        for (const Column& column : section.columns)
+            section_.columns.push_back({column.name, DeclaredType(column.value_type)});
         ++progress_.sections;
         progress_.section = section.key;
         visitor_->OnSectionBegin(section_);
@@ -530,6 +545,7 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     SetNotesFormat(options.notes == NotesFormat::kRtf ? mpp::host::NotesFormat::kRtf
                                                       : mpp::host::NotesFormat::kPlainText);
     if (options.buffer_kb != 0) SetReaderBufferKb(options.buffer_kb);
+    SetValueForms(options.value_forms ? MPP_VALUE_FORM_COLUMN_TYPES : 0);
     TraceSink trace(&target);  // writes each call's line, then hands it on
     OutputSink& sink = options.trace ? static_cast<OutputSink&>(trace) : target;
 

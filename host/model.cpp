@@ -154,6 +154,11 @@ void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t a, uint32
         layout_->limits.push_back({value, a, b, 0});
         return;
     }
+    if (attribute == MPP_ATTR_VALUE_TYPE) {
+        // Inside a field definition: the type of the column just named.
+        if (in_section_ && !announced_ && !section_.columns.empty()) section_.columns.back().value_type = value;
+        return;
+    }
     if (attribute != MPP_ATTR_DATE_ORIGIN) return;
     // Property dates count from their own origin (1601-01-01), announced outside the sections.
     if (in_section_ && property_ == std::nullopt)

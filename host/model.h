@@ -79,6 +79,9 @@ struct Record {
 struct Column {
     std::string name;  // UTF-8
     uint32_t first = 0, second = 0, third = 0;
+    // The type of value the column holds (MPP_VALUE_TYPE_*), as its field definition declared
+    // it (SO_ATTRIBUTE MPP_ATTR_VALUE_TYPE); 0 where it declared none.
+    uint32_t value_type = 0;
 };
 
 struct Section {

@@ -87,6 +87,7 @@ const RecordKindOps kSummaryKind = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
+    .column_type = nullptr,
 };
 
 }  // namespace mpp

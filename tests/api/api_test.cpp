@@ -240,6 +240,41 @@ TEST_F(Reading, SampleProjectWhole) {
 
 // The same file read from bytes, and streamed, gives the same tables; the stream tells the
 // sections and ends complete.
+// The columns of the record sections carry the types the filter declared; the document summary
+// declares none, and a reading without the value forms asks for none.
+TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
+    struct Case {
+        const char* section;
+        const char* column;
+        CellType type;
+    };
+    const Case cases[] = {
+        {"tasks", "Name", CellType::kText},           {"tasks", "ID", CellType::kInteger},
+        {"tasks", "Start", CellType::kDateTime},      {"tasks", "Deadline", CellType::kDateTime},
+        {"tasks", "Duration", CellType::kDuration},   {"tasks", "Cost", CellType::kReal},
+        {"tasks", "Milestone", CellType::kFlag},      {"resources", "Standard Rate", CellType::kReal},
+        {"assignments", "Work", CellType::kDuration},
+    };
+    mppfilter::Options plain;
+    plain.value_forms = false;
+    const mppfilter::Project typed = reader_.Read(MPP_SAMPLE_PATH);
+    const mppfilter::Project untyped = reader_.Read(MPP_SAMPLE_PATH, plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.column);
+        for (const mppfilter::Project* project : {&typed, &untyped}) {
+            const mppfilter::Table* table = project->Find(c.section);
+            ASSERT_NE(table, nullptr);
+            const int at = table->section.ColumnIndex(c.column);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(table->section.columns[static_cast<size_t>(at)].type,
+                      project == &typed ? c.type : CellType::kEmpty);
+        }
+    }
+    const mppfilter::Table* summary = typed.Find("summary");
+    ASSERT_NE(summary, nullptr);
+    for (const mppfilter::Column& column : summary->section.columns) EXPECT_EQ(column.type, CellType::kEmpty);
+}
+
 TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     const mppfilter::Project whole = reader_.Read(MPP_SAMPLE_PATH);
     // The name given with the bytes stands for the file's (the tasks' file-name column shows it).
@@ -459,8 +494,16 @@ TEST_F(Reading, ThreadsReadAtTheSameTime) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-// Over the real files: every file reads or fails with a category, and wherever a cell is a
-// duration its text shows the amount and the unit it was made of.
+// The cell types a column of a declared type may hold besides its own and kEmpty: a duration
+// column's work of a material resource is a quantity in the resource's unit.
+bool FitsColumn(CellType cell, CellType column) {
+    if (cell == column || cell == CellType::kEmpty) return true;
+    return column == CellType::kDuration && (cell == CellType::kReal || cell == CellType::kInteger);
+}
+
+// Over the real files: every file reads or fails with a category, wherever a cell is a
+// duration its text shows the amount and the unit it was made of, every column of the record
+// sections has its declared type and every cell fits it.
 TEST(CorpusReading, EveryFileReadsWithTypedCells) {
     const fs::path corpus = MPP_CORPUS_DIR;
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -472,7 +515,17 @@ TEST(CorpusReading, EveryFileReadsWithTypedCells) {
             const mppfilter::Project project = reader.Read(entry.path().string());
             ++read;
             for (const mppfilter::Table& table : project.tables) {
+                const std::vector<mppfilter::Column>& columns = table.section.columns;
+                if (table.section.key != "summary") {
+                    for (const mppfilter::Column& column : columns)
+                        EXPECT_NE(column.type, CellType::kEmpty) << entry.path() << " " << column.name;
+                }
                 for (const mppfilter::Row& row : table.rows) {
+                    for (size_t i = 0; i < row.cells.size() && i < columns.size(); ++i)
+                        EXPECT_TRUE(columns[i].type == CellType::kEmpty ||
+                                    FitsColumn(row.cells[i].type, columns[i].type))
+                            << entry.path() << " " << table.section.key << " " << columns[i].name << ": \""
+                            << row.cells[i].text << "\" of type " << static_cast<int>(row.cells[i].type);
                     for (const mppfilter::Cell& cell : row.cells) {
                         if (cell.type == CellType::kDuration) {
                             ++durations;
