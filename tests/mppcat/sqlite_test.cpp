@@ -307,12 +307,16 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
                     const double stored = std::holds_alternative<int64_t>(value) ? double(std::get<int64_t>(value))
                                                                                  : std::get<double>(value);
                     EXPECT_DOUBLE_EQ(stored, cell.get<double>()) << "row " << r;
+                } else if (cell.is_null()) {
+                    // A value the field does not have: NULL, and no shown text beside it.
+                    EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << "row " << r;
+                    EXPECT_TRUE(std::holds_alternative<std::monostate>(shown)) << "row " << r;
                 } else if (cell == "") {
                     EXPECT_TRUE(std::holds_alternative<std::monostate>(value) || value == Value{std::string()})
                         << "row " << r;
                 } else if (cell == "Yes" || cell == "No") {
-                    EXPECT_TRUE(value == Value{int64_t{cell == "Yes"}} || value == Value{cell.get<std::string>()})
-                        << "row " << r;
+                    // Every yes/no word of this file is a flag.
+                    EXPECT_EQ(value, Value{int64_t{cell == "Yes"}}) << "row " << r;
                 } else {
                     EXPECT_EQ(value, Value{cell.get<std::string>()}) << "row " << r;
                 }
