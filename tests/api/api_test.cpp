@@ -545,6 +545,27 @@ TEST_F(Reading, ValueFormsAreAskedForUnlessTurnedOff) {
     EXPECT_EQ(with.Find("tasks")->Get(4, "Start")->date_time().ToString(), "2026-01-15T08:00");
 }
 
+// A project of 7.5-hour days (saved in the 2000, 2007 and 2010 formats): its 10-day task is 75
+// hours, its summary the same, counted with the project's own day, not 8 hours.
+TEST_F(Reading, DurationHoursFollowTheProjectsDay) {
+    for (const char* name : {"mpp9nulltasks.mpp", "mpp12nulltasks.mpp", "mpp14nulltasks.mpp"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / name;
+        if (!fs::exists(path)) GTEST_SKIP() << "corpus file absent: " << path;
+        const mppfilter::Project project = reader_.Read(path.string());
+        const mppfilter::Table* tasks = project.Find("tasks");
+        ASSERT_NE(tasks, nullptr);
+        for (size_t row : {0u, 1u}) {
+            const mppfilter::Cell* duration = tasks->Get(row, "Duration");
+            ASSERT_NE(duration, nullptr);
+            ASSERT_EQ(duration->type, CellType::kDuration);
+            EXPECT_EQ(duration->text, "10 days");
+            EXPECT_DOUBLE_EQ(duration->duration().amount, 10);
+            EXPECT_DOUBLE_EQ(duration->duration().hours, 75);
+        }
+    }
+}
+
 // Threads share one reader, each reading its own files, with notes in different forms.
 TEST_F(Reading, ThreadsReadAtTheSameTime) {
     const mppfilter::Project expected = reader_.Read(MPP_SAMPLE_PATH);
