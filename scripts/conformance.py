@@ -1043,7 +1043,7 @@ def load_reasons(path):
         out.append({"files": re.compile(e["files"]), "table": re.compile(e.get("table", ".*")),
                     "column": re.compile(e["column"]), "key": re.compile(e.get("key", ".*")),
                     "ours": re.compile(e.get("ours", ".*"), re.S), "theirs": re.compile(e.get("theirs", ".*"), re.S),
-                    "reason": e["reason"]})
+                    "what": re.compile(e.get("what", ".*")), "reason": e["reason"]})
     return out
 
 
@@ -1051,6 +1051,7 @@ def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
                 and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
+                and (r.get("what") is None or r["what"].fullmatch(d.get("what", "value")))
                 and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]
     return None
@@ -1059,25 +1060,27 @@ def reason_for(d, reasons):
 # ---- Report ---------------------------------------------------------------------------------
 
 
-def next_entries(spec, corpus):
+def next_entries(which, corpus):
     """The parts of the corpus's next/ (files that do not read right yet) that a run reads: "all"
     (every folder of next/), "none", "@FILE" (the entries FILE lists, one a line, after # a
     comment) or entries separated by commas; an entry is a folder of next/ ("task-costs") or a
     file in one ("misc/slack9.mpp"). An entry that next/ does not hold is an error, so that a
     misspelt or moved one is not quietly read as nothing."""
     root = os.path.join(corpus, "next")
-    if spec in (None, "", "none"):
+    if which in (None, "", "none"):
         return []
-    if spec == "all":
-        return sorted(n for n in os.listdir(root) if os.path.isdir(os.path.join(root, n))) if os.path.isdir(root) else []
-    if spec.startswith("@"):
-        with open(spec[1:], encoding="utf-8") as f:
+    if which == "all":
+        if not os.path.isdir(root):
+            return []
+        return sorted(n for n in os.listdir(root) if os.path.isdir(os.path.join(root, n)))
+    if which.startswith("@"):
+        with open(which[1:], encoding="utf-8") as f:
             entries = [line.split("#", 1)[0].strip() for line in f]
     else:
-        entries = [e.strip() for e in spec.split(",")]
+        entries = [e.strip() for e in which.split(",")]
     entries = [e for e in entries if e]
     for e in entries:
-        if not os.path.exists(os.path.join(root, e)) or e.startswith(("/", "..")):
+        if os.path.isabs(e) or os.path.normpath(e).startswith("..") or not os.path.exists(os.path.join(root, e)):
             raise ValueError("%s is not in %s" % (e, root))
     return entries
 
@@ -1214,7 +1217,8 @@ def main(argv=None):
                     help="differences of these kinds (comma list: %s) are reported and counted as unexplained"
                          " but do not fail the run" % ", ".join(sorted(PENDABLE)))
     ap.add_argument("--reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"),
-                    help="the recorded reasons: file, table, column, key, ours and theirs patterns and the reason")
+                    help="the recorded reasons: file, table, column, key, ours, theirs and what (the kind of"
+                         " difference: value, unit, ...) patterns and the reason")
     ap.add_argument("--report-only", action="store_true", help="exit 0 even with unexplained differences")
     ap.add_argument("--details", metavar="FILE", help="write every difference, one JSON object a line")
     ap.add_argument("--json", metavar="FILE", help="write the totals as JSON")

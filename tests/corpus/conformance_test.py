@@ -239,6 +239,20 @@ class Reasons(unittest.TestCase):
             with self.subTest(change=change):
                 self.assertIsNone(c.reason_for(dict(base, **change), reasons))
 
+    def test_a_reason_for_one_kind_of_difference_leaves_the_others(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            json.dump([{"files": "-mpp8\\.mpp$", "column": "Duration", "what": "unit", "reason": "no estimate mark"}],
+                      f)
+        try:
+            reasons = c.load_reasons(f.name)
+        finally:
+            os.unlink(f.name)
+        d = {"file": "a-project98-mpp8.mpp", "table": "tasks", "column": "Duration", "key": "UID 1", "ours": "2 days",
+             "theirs": "PT16H0M0S in days?", "what": "unit"}
+        self.assertEqual(c.reason_for(d, reasons), "no estimate mark")
+        self.assertIsNone(c.reason_for(dict(d, ours="3 days", what="value"), reasons))
+        self.assertIsNone(c.reason_for({k: v for k, v in d.items() if k != "what"}, reasons))
+
     def test_the_exports_value_matches_as_written_or_as_shown(self):
         reasons = [{"files": re.compile(""), "table": re.compile(".*"), "column": re.compile("Work"),
                     "key": re.compile(".*"), "ours": re.compile(".*"), "theirs": re.compile("PT0H0M0S"), "reason": "r"}]
@@ -364,7 +378,8 @@ class Run(unittest.TestCase):
             for mpp in (paired, odd, incoming):
                 os.makedirs(os.path.dirname(os.path.join(d, mpp)), exist_ok=True)
                 open(os.path.join(d, mpp), "w").close()
-            shutil.copy(os.path.join(d, "generated", "cat", "cat-project2010-mspdi.xml"), os.path.join(d, "next", "cat"))
+            shutil.copy(os.path.join(d, "generated", "cat", "cat-project2010-mspdi.xml"),
+                        os.path.join(d, "next", "cat"))
             listed = os.path.join(d, "list.txt")
             with open(listed, "w", encoding="utf-8") as f:
                 f.write("# the parts that read right\nmisc/odd.mpp  # a file of a folder\n\n")
@@ -373,14 +388,14 @@ class Run(unittest.TestCase):
                      ("cat", True, ["cat"], [generated, incoming, paired]),
                      ("misc/odd.mpp,cat", False, ["misc/odd.mpp", "cat"], [generated, paired, odd]),
                      ("@" + listed, True, ["misc/odd.mpp"], [generated, incoming, odd])]
-            for spec, with_incoming, parts, files in cases:
-                with self.subTest(spec=spec):
-                    self.assertEqual(c.next_entries(spec, d), parts)
+            for which, with_incoming, parts, files in cases:
+                with self.subTest(which=which):
+                    self.assertEqual(c.next_entries(which, d), parts)
                     self.assertEqual([os.path.relpath(p, d) for p in c.corpus_files(d, with_incoming, parts)],
                                      sorted(files))
-            for spec in ("cat,missing", "../generated", "/etc"):
-                with self.subTest(spec=spec):
-                    self.assertRaises(ValueError, c.next_entries, spec, d)
+            for which in ("cat,missing", "../generated", "misc/../../generated", "/etc"):
+                with self.subTest(which=which):
+                    self.assertRaises(ValueError, c.next_entries, which, d)
             # --include-incoming compares the paired files of every part of next/ unless --next
             # says which; an entry that next/ does not hold stops the run.
             for extra, compared in ((("--include-incoming",), 2), (("--include-incoming", "--next", "none"), 1),

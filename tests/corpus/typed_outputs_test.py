@@ -324,9 +324,9 @@ def check_series(table, label, series, uids, findings, pd):
             value = value.item()  # a NumPy scalar
         faults = date_faults(value) if dated else number_faults(table, field, kind, value) if numeric else []
         faults += text_faults(table, field, value)
+        shown = value if value is None or isinstance(value, (str, int, float)) else str(value)
         for fault, detail in faults:
-            findings.add(fault, table, label, where(i, uids[i]), value if isinstance(value, (str, int, float)) or value is None
-                         else str(value), detail)
+            findings.add(fault, table, label, where(i, uids[i]), shown, detail)
 
 
 # ---- The run -------------------------------------------------------------------------------------
@@ -400,8 +400,9 @@ def report(failures, notes, files, pending, out):
     w("%-20s %9s %8s %6s\n" % ("", "cells", "columns", "files"))
     for kind in KINDS:
         fs = by_kind.get(kind, [])
-        w("%-20s %9d %8d %6d%s\n" % (kind, len(fs), len({(f["file"], f["output"], f["table"], f["column"]) for f in fs}),
-                                      len({f["file"] for f in fs}), "  (pending)" if kind in pending and fs else ""))
+        columns = {(f["file"], f["output"], f["table"], f["column"]) for f in fs}
+        w("%-20s %9d %8d %6d%s\n" % (kind, len(fs), len(columns), len({f["file"] for f in fs}),
+                                      "  (pending)" if kind in pending and fs else ""))
     for kind, text in KINDS.items():
         fs = by_kind.get(kind)
         if not fs:
@@ -428,8 +429,10 @@ def report(failures, notes, files, pending, out):
             for output in ("sqlite", "pandas"):
                 cols = sorted({(f["table"], f["column"]) for f in cs if f["output"] == output})
                 if cols:
-                    shown = ", ".join("%s: %s" % c for c in cols[:4]) + (", and %d more" % (len(cols) - 4) if len(cols) > 4 else "")
-                    parts.append("%s %d %s (%s)" % (output, len(cols), "column" if len(cols) == 1 else "columns", shown))
+                    shown = ", ".join("%s: %s" % c for c in cols[:4])
+                    shown += ", and %d more" % (len(cols) - 4) if len(cols) > 4 else ""
+                    parts.append("%s %d %s (%s)" % (output, len(cols), "column" if len(cols) == 1 else "columns",
+                                                    shown))
             w("    %s: %d %s; %s\n" % (name, len(cs), "cell" if len(cs) == 1 else "cells", "; ".join(parts)))
     if notes:
         w("\nFiles without an output (not checked)\n")
@@ -505,7 +508,8 @@ class Fields(unittest.TestCase):
         cases = [("Start", "date"), ("Finish", "date"), ("Baseline3 Finish", "date"), ("Actual Start", "date"),
                  ("Baseline Deliverable Start", "date"), ("Date7", "date"), ("Start10", "date"),
                  ("Constraint Date", "date"), ("Resource Date 1", "date"), ("Created", "date"), ("Stop", "date"),
-                 ("Deadline", "date"), ("Duration", "span"), ("Duration3", "span"), ("Baseline Estimated Duration", "span"),
+                 ("Deadline", "date"), ("Duration", "span"), ("Duration3", "span"),
+                 ("Baseline Estimated Duration", "span"),
                  ("Total Slack", "span"), ("Start Slack", "span"), ("Start Variance", "span"),
                  ("Duration Variance", "span"), ("Leveling Delay", "span"), ("Work", "amount"),
                  ("Baseline2 Work", "amount"), ("Work Variance", "amount"), ("Cost", "amount"), ("Cost7", "amount"),
@@ -540,9 +544,10 @@ class Cells(unittest.TestCase):
             ("tasks", "Duration", 7158278.0, ["huge-quantity"]), ("tasks", "Work", 7158278.0, []),
             ("tasks", "Work", amount, ["huge-quantity"]), ("tasks", "Fixed Cost", -2.9e272, ["huge-quantity"]),
             ("tasks", "Cost", amount - 1, []), ("tasks", "Number1", 1e12, []), ("tasks", "Unique ID", 4294967295, []),
-            ("tasks", "% Complete", 100, []), ("tasks", "% Complete", 0, []), ("tasks", "% Complete", 1300, ["percent-over-100"]),
-            ("assignments", "% Work Complete", 101, ["percent-over-100"]), ("tasks", "Physical % Complete", -1, ["percent-over-100"]),
-            ("resources", "Peak", 250.0, []), ("tasks", "Priority", 1000, []), ("tasks", "Priority", 4800, ["code-outside-list"]),
+            ("tasks", "% Complete", 100, []), ("tasks", "% Complete", 0, []),
+            ("tasks", "% Complete", 1300, ["percent-over-100"]), ("assignments", "% Work Complete", 101, ["percent-over-100"]),
+            ("tasks", "Physical % Complete", -1, ["percent-over-100"]), ("resources", "Peak", 250.0, []),
+            ("tasks", "Priority", 1000, []), ("tasks", "Priority", 4800, ["code-outside-list"]),
             ("tasks", "Cost", float("nan"), ["not-a-number"]), ("tasks", "Work", float("inf"), ["not-a-number"]),
             ("tasks", "Priority", "Medium", ["text-in-number"]), ("tasks", "Baseline Work", "NA", ["text-in-number"]),
             ("tasks", "Cost", True, ["text-in-number"]), ("tasks", "Cost", None, []),
