@@ -1081,8 +1081,16 @@ def next_entries(which, corpus):
     entries = [e for e in entries if e]
     for e in entries:
         if os.path.isabs(e) or os.path.normpath(e).startswith("..") or not os.path.exists(os.path.join(root, e)):
-            raise ValueError("%s is not in %s" % (e, root))
+            raise ValueError("--next: %s is not in %s" % (e, root))
     return entries
+
+
+def pending_kinds(text, known):
+    """The kinds of fault a --pending list names (separated by commas); an unknown one is an error."""
+    kinds = {k for k in text.split(",") if k}
+    if kinds - set(known):
+        raise ValueError("--pending: no such kind: %s" % ", ".join(sorted(kinds - set(known))))
+    return kinds
 
 
 def corpus_files(corpus, include_incoming, next_parts=()):
@@ -1232,16 +1240,12 @@ def main(argv=None):
     if not os.access(args.mppcat, os.X_OK):
         print("conformance: no mppcat at %s (build first, or set MPP_BUILD_DIR)" % args.mppcat, file=sys.stderr)
         return 2
-    pending = {k for k in args.pending.split(",") if k}
-    if pending - set(PENDABLE):
-        print("conformance: --pending: no such kind of difference: %s" % ", ".join(sorted(pending - set(PENDABLE))),
-              file=sys.stderr)
-        return 2
     try:
+        pending = pending_kinds(args.pending, PENDABLE)
         next_parts = next_entries(args.next if args.next is not None else "all" if args.include_incoming else "none",
                                   args.corpus)
     except (OSError, ValueError) as e:
-        print("conformance: --next: %s" % e, file=sys.stderr)
+        print("conformance: %s" % e, file=sys.stderr)
         return 2
     reasons = load_reasons(args.reasons) if os.path.exists(args.reasons) else []
     pairs = []

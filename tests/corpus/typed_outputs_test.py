@@ -456,10 +456,6 @@ def main(argv=None):
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="files checked at once")
     args = ap.parse_args(argv)
 
-    pending = {k for k in args.pending.split(",") if k}
-    if pending - set(KINDS):
-        print("typed outputs: --pending: no such kind: %s" % ", ".join(sorted(pending - set(KINDS))), file=sys.stderr)
-        return 2
     if not os.path.isdir(os.path.join(args.corpus, "generated")):
         print("typed outputs: no corpus at %s; nothing checked" % args.corpus)
         return 77
@@ -467,9 +463,10 @@ def main(argv=None):
         print("typed outputs: no mppcat at %s" % args.mppcat, file=sys.stderr)
         return 2
     try:
+        pending = conformance.pending_kinds(args.pending, KINDS)
         next_parts = conformance.next_entries(args.next, args.corpus)
     except (OSError, ValueError) as e:
-        print("typed outputs: --next: %s" % e, file=sys.stderr)
+        print("typed outputs: %s" % e, file=sys.stderr)
         return 2
     mppfilter, pd, why = import_pandas(args.python_path)
     if mppfilter is None:
