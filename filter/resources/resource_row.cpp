@@ -171,10 +171,14 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
     PutText("%", ps);
 }
 
-// The day as a u32, or "NA".
+// The day as a u32 (a date-time's time of day after it), or "NA".
 template <auto member>
 void DateForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutDate(static_cast<uint16_t>(ValueOf<member>(row.record, k)), ps);
+    const auto& date = Element<member>(row.record, k);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(date)>, DayTime>)
+        PutDateTime(date, ps);
+    else
+        PutDate(date, ps);
 }
 
 // A custom duration shown in the unit of its format.
@@ -202,6 +206,14 @@ void FixedForm(const Row&, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
     PutText(text, ps);
 }
+
+// A column the resource never has a value in ("NA"), and a flag that is never set ("No"). The
+// columns of no value are dates (Actual and Baseline Start and Finish), which a resource has
+// only through its assignments.
+void WriteMissing(const Row&, uint32_t, ProcState* ps) { PutMissing(ps); }
+void WriteNo(const Row&, uint32_t, ProcState* ps) { PutYesNo(false, ps); }
+constexpr ColumnWriter<Row> MissingForm{&WriteMissing, ColumnType::kDate};
+constexpr ColumnWriter<Row> NoForm{&WriteNo, ColumnType::kFlag};
 
 // "Yes" when the field has a bit of the mask.
 template <auto member, uint32_t mask>
@@ -290,16 +302,9 @@ template <auto member>
 constexpr Rule Outline(uint16_t first, uint16_t last) {
     return Base(first, last, {&OutlineForm<member>, kText});
 }
-// What a column of one fixed word holds: the missing word stands in the dates no resource has
-// a value in, "No" in a flag never set; any other word is text.
-constexpr ColumnType FixedType(const char* text) {
-    if (text[0] == 'N' && text[1] == 'A' && text[2] == 0) return kDate;
-    if (text[0] == 'N' && text[1] == 'o' && text[2] == 0) return kFlag;
-    return kText;
-}
 template <const char* text>
 constexpr Rule Fixed(uint16_t first, uint16_t last) {
-    return Base(first, last, {&FixedForm<text>, FixedType(text)});
+    return Base(first, last, {&FixedForm<text>, kText});
 }
 // A column with a rule of its own: the type its writer writes, from the list of them below
 // (kUntyped, which the index refuses, for a writer the list does not name).
@@ -341,13 +346,13 @@ void WriteOption(const Kinds&, ProcState* ps) {
 // Project's export names its base calendar for them as for work resources.
 void WriteBaseCalendar(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
+    if (!kinds.fixed_meta && !HasCalendarList(ps)) {
+        PutMissing(ps);
+        return;
+    }
     out::FieldBegin(ps);
     if (kinds.fixed_meta) {
         if (r.base_calendar_name.count != 0) PutHandleText(&r.base_calendar_name, ps);
-        return;
-    }
-    if (!HasCalendarList(ps)) {
-        PutText("NA", ps);
         return;
     }
     if (const CalendarInfo* calendar = FindCalendar(r.calendar_id, ps)) PutCalendarName(calendar->base_id, ps);
@@ -431,7 +436,7 @@ constexpr double kOverallocationMargin = 0.5;
 
 void WriteOverallocated(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
-    out::FieldBegin(ps);
+    BeginFlag(ps);
     const bool over = kinds.fixed_meta ? CellDouble(r.peak) - CellDouble(r.units) > kOverallocationMargin
                                        : CellU32(r.peak) > CellU32(r.units);
     PutText(over ? "Yes" : "No", ps);
@@ -500,8 +505,6 @@ using enum RuleLayout;
 using enum Empty;
 
 constexpr char kSpace[] = " ";
-constexpr char kNA[] = "NA";
-constexpr char kNo[] = "No";
 
 constexpr Rule kRules[] = {
     Text<&R::name>(0),
@@ -542,12 +545,12 @@ constexpr Rule kRules[] = {
     When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),
     Date<&R::date2>(33),
-    Fixed<kNA>(34, 37),
+    Base(34, 37, &MissingForm),
     Own<&WriteHyperlinkTarget>(38),
     HyperlinkText<&HyperlinkTexts::text>(39),
     HyperlinkText<&HyperlinkTexts::address>(40),
     HyperlinkText<&HyperlinkTexts::sub_address>(41),
-    Fixed<kNo>(42, 42),
+    Base(42, 42, &NoForm),
     Fixed<kSpace>(43, 44),
     Own<&WriteSlotFlag>(45),
     Fixed<kSpace>(46, 46),

@@ -12,9 +12,10 @@ using T = TaskRecord;
 
 // The dates that carry a time of day.
 constexpr DayTime T::*kDateTimes[] = {
-    &T::start,           &T::finish,       &T::early_start,   &T::early_finish,   &T::late_start,
-    &T::late_finish,     &T::actual_start, &T::actual_finish, &T::baseline_start, &T::baseline_finish,
-    &T::constraint_date, &T::stop,         &T::resume,        &T::created,
+    &T::start,          &T::finish,          &T::early_start,     &T::early_finish,
+    &T::late_start,     &T::late_finish,     &T::actual_start,    &T::actual_finish,
+    &T::baseline_start, &T::baseline_finish, &T::constraint_date, &T::stop,
+    &T::resume,         &T::created,         &T::scheduled_start, &T::scheduled_finish,
 };
 
 // The dates held as a day alone.
@@ -26,8 +27,6 @@ constexpr uint16_t T::*kDays[] = {
     &T::baseline_deliverable_finish,
     &T::baseline_estimated_start,
     &T::baseline_estimated_finish,
-    &T::scheduled_start,
-    &T::scheduled_finish,
 };
 
 // The series of ten days.

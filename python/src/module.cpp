@@ -299,9 +299,9 @@ struct ProjectData {
     py::list Items() const {
         py::list out;
         for (const mppfilter::Item& item : project.items)
-            out.append(py::make_tuple(
-                item.id, item.kind, py::bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size()),
-                item.text));
+            out.append(py::make_tuple(item.id, item.kind,
+                                      py::bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size()),
+                                      item.text));
         return out;
     }
 
@@ -385,6 +385,5 @@ PYBIND11_MODULE(_mppfilter, m) {
             }
             return data;
         },
-        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0,
-        "Reads a file into a ProjectData.");
+        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0, "Reads a file into a ProjectData.");
 }

@@ -40,7 +40,7 @@ def shown_amount(text):
 
 def check_value(dtype, value, cell, where):
     """A DataFrame value against the JSON cell it was made of."""
-    if cell == "":
+    if cell is None or cell == "":
         assert pd.isna(value), where
         return
     if str(dtype) == "object":
