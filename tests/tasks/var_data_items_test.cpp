@@ -220,7 +220,7 @@ TEST(TaskVarItems, ItemsTooShortForTheirFormAreNotRead) {
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(7));
     EXPECT_EQ(Dbl(&doc.task().custom_number[0]), "0");
-    EXPECT_EQ(doc.task().custom_date[0], 0);
+    EXPECT_EQ(doc.task().custom_date[0].day, 0);
     EXPECT_EQ(doc.task().custom_duration[0], 0u);
     EXPECT_EQ(Text(doc.task().name), std::nullopt);
     EXPECT_EQ(Text(doc.task().wbs), std::nullopt);
@@ -410,7 +410,7 @@ TEST(TaskVarEntries, OldFormCode1A00IsCustomStart2UnlessTheFileNamesTasksWithIt)
         doc.Open(shape);
         ASSERT_TRUE(doc.Read(7));
         EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_of_7);
-        EXPECT_EQ(doc.task().custom_start[1], c.start2_of_7);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2_of_7);
         ASSERT_TRUE(doc.Read(8));
         EXPECT_EQ(Utf8(Text(doc.task().name)), "eight|");
     }
