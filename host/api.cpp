@@ -243,7 +243,9 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns) section_.columns.push_back({column.name});
+        for (const Column& column : section.columns)
+            section_.columns.push_back(
+                {column.name, column.DeclaresDates() ? mppfilter::CellType::kDateTime : mppfilter::CellType::kEmpty});
         ++progress_.sections;
         progress_.section = section.key;
         visitor_->OnSectionBegin(section_);

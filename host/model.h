@@ -93,6 +93,8 @@ struct Record {
 struct Column {
     std::string name;  // UTF-8
     uint32_t first = 0, second = 0, third = 0;
+    // The field kind declares dates: its values are day numbers (with their time of day).
+    bool DeclaresDates() const { return first == kKindDate; }
 };
 
 struct Section {

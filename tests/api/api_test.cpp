@@ -276,6 +276,10 @@ TEST_F(Reading, SampleProjectWhole) {
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->type, CellType::kDateTime);
     EXPECT_EQ(start->date_time().ToString(), "2026-01-15T08:00");
+    // Date columns say so, the others leave it to their cells.
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Deadline"))].type,
+              CellType::kDateTime);
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kEmpty);
     const mppfilter::Cell* actual = tasks->Get(4, "Actual Start");
     ASSERT_NE(actual, nullptr);
     EXPECT_TRUE(actual->missing);

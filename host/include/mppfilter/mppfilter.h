@@ -162,6 +162,10 @@ struct Property {
 
 struct Column {
     std::string name;  // as Microsoft Project names it: "Name", "Duration", "Start" …
+    // The type the filter declares for the column's cells where it declares one: kDateTime for a
+    // date column (its cells are date-times or missing, also where every one is missing); kEmpty
+    // where only the cells tell.
+    CellType type = CellType::kEmpty;
 };
 
 struct Section {
