@@ -123,17 +123,19 @@ mppfilter::DateTime MakeDate(const Date& date) {
 
 }  // namespace
 
-mppfilter::CellType DeclaredType(uint32_t value_type) {
+mppfilter::CellType DeclaredType(const Column& column) {
     using mppfilter::CellType;
-    switch (value_type) {
+    switch (column.value_type) {
         case MPP_VALUE_TYPE_INTEGER: return CellType::kInteger;
         case MPP_VALUE_TYPE_REAL: return CellType::kReal;
         case MPP_VALUE_TYPE_TEXT: return CellType::kText;
         case MPP_VALUE_TYPE_DATE: return CellType::kDateTime;
         case MPP_VALUE_TYPE_DURATION: return CellType::kDuration;
         case MPP_VALUE_TYPE_FLAG: return CellType::kFlag;
-        default: return CellType::kEmpty;
+        default: break;
     }
+    // Without a declared type, a field kind of day numbers still declares dates.
+    return column.DeclaresDates() ? CellType::kDateTime : CellType::kEmpty;
 }
 
 mppfilter::DateTime MakeDateTime(const DateTime& moment) {
@@ -256,8 +258,7 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns)
-            section_.columns.push_back({column.name, DeclaredType(column.value_type)});
+        for (const Column& column : section.columns) section_.columns.push_back({column.name, DeclaredType(column)});
         ++progress_.sections;
         progress_.section = section.key;
         visitor_->OnSectionBegin(section_);

@@ -252,7 +252,7 @@ void ModelSink::Value(const void* value, const FieldDef*) {
         case kValueDouble: typed = Load<double>(value); break;
         default: return;  // no scalar behind the pointer
     }
-    if (column.first == kKindDate && section_.date_origin != 0) {
+    if (column.DeclaresDates() && section_.date_origin != 0) {
         const int64_t day = std::holds_alternative<uint32_t>(*typed)  ? int64_t{std::get<uint32_t>(*typed)}
                             : std::holds_alternative<int32_t>(*typed) ? int64_t{std::get<int32_t>(*typed)}
                                                                       : int64_t{-1};

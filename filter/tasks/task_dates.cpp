@@ -29,13 +29,13 @@ constexpr uint16_t T::*kDays[] = {
     &T::baseline_estimated_finish,
 };
 
+// The series of ten date-times.
+constexpr DayTime (T::*kDateTimeSeries[])[10] = {
+    &T::custom_start, &T::custom_finish, &T::custom_date, &T::baseline_n_start, &T::baseline_n_finish,
+};
+
 // The series of ten days.
 constexpr uint16_t (T::*kDaySeries[])[10] = {
-    &T::custom_start,
-    &T::custom_finish,
-    &T::custom_date,
-    &T::baseline_n_start,
-    &T::baseline_n_finish,
     &T::baseline_n_deliverable_start,
     &T::baseline_n_deliverable_finish,
     &T::baseline_n_estimated_start,
@@ -43,7 +43,7 @@ constexpr uint16_t (T::*kDaySeries[])[10] = {
 };
 
 static_assert(std::size(kDateTimes) + std::size(kDays) == 23);
-static_assert(std::size(kDaySeries) == 9);
+static_assert(std::size(kDateTimeSeries) + std::size(kDaySeries) == 9);
 
 }  // namespace
 
@@ -51,6 +51,8 @@ void ResetTaskDates(ProcState* ps) {
     TaskRecord& task = StateOf<TaskRecord>(ps);
     for (DayTime T::*date : kDateTimes) (task.*date).day = kNoDay;
     for (uint16_t T::*day : kDays) task.*day = kNoDay;
+    for (DayTime(T::*series)[10] : kDateTimeSeries)
+        for (DayTime& date : task.*series) date.day = kNoDay;
     for (uint16_t(T::*series)[10] : kDaySeries)
         for (uint16_t& day : task.*series) day = kNoDay;
 }

@@ -93,14 +93,16 @@ struct TaskRecord {
     uint16_t baseline_estimated_start;
     uint16_t baseline_estimated_finish;
 
-    // Day-only date series: custom starts (159-168), finishes (109-118) and dates (89-98);
-    // baseline N start and finish (230-239, 220-229); baseline N deliverable start and finish
-    // (262-271, 252-261); baseline N estimated start and finish (352-361, 362-371).
-    uint16_t custom_start[10];
-    uint16_t custom_finish[10];
-    uint16_t custom_date[10];
-    uint16_t baseline_n_start[10];
-    uint16_t baseline_n_finish[10];
+    // Date-time series: custom starts (159-168), finishes (109-118) and dates (89-98); baseline N
+    // start and finish (230-239, 220-229).
+    DayTime custom_start[10];
+    DayTime custom_finish[10];
+    DayTime custom_date[10];
+    DayTime baseline_n_start[10];
+    DayTime baseline_n_finish[10];
+
+    // Day-only date series: baseline N deliverable start and finish (262-271, 252-261); baseline N
+    // estimated start and finish (352-361, 362-371: copies of the baseline N days).
     uint16_t baseline_n_deliverable_start[10];
     uint16_t baseline_n_deliverable_finish[10];
     uint16_t baseline_n_estimated_start[10];

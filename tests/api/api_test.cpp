@@ -276,6 +276,10 @@ TEST_F(Reading, SampleProjectWhole) {
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->type, CellType::kDateTime);
     EXPECT_EQ(start->date_time().ToString(), "2026-01-15T08:00");
+    // Columns say what they hold: dates, texts (ColumnsCarryTheirDeclaredTypes has more).
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Deadline"))].type,
+              CellType::kDateTime);
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kText);
     const mppfilter::Cell* actual = tasks->Get(4, "Actual Start");
     ASSERT_NE(actual, nullptr);
     EXPECT_TRUE(actual->missing);
@@ -296,10 +300,9 @@ TEST_F(Reading, SampleProjectWhole) {
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
 }
 
-// The same file read from bytes, and streamed, gives the same tables; the stream tells the
-// sections and ends complete.
 // The columns of the record sections carry the types the filter declared; the document summary
-// declares none, and a reading without the value forms asks for none.
+// declares none, and a reading without the value forms asks for none: its date columns are
+// still dates by their field kind.
 TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
     struct Case {
         const char* section;
@@ -324,8 +327,9 @@ TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
             ASSERT_NE(table, nullptr);
             const int at = table->section.ColumnIndex(c.column);
             ASSERT_GE(at, 0);
+            const bool by_kind = c.type == CellType::kDateTime;
             EXPECT_EQ(table->section.columns[static_cast<size_t>(at)].type,
-                      project == &typed ? c.type : CellType::kEmpty);
+                      project == &typed || by_kind ? c.type : CellType::kEmpty);
         }
     }
     const mppfilter::Table* summary = typed.Find("summary");
@@ -333,6 +337,8 @@ TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
     for (const mppfilter::Column& column : summary->section.columns) EXPECT_EQ(column.type, CellType::kEmpty);
 }
 
+// The same file read from bytes, and streamed, gives the same tables; the stream tells the
+// sections and ends complete.
 TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     const mppfilter::Project whole = reader_.Read(MPP_SAMPLE_PATH);
     // The name given with the bytes stands for the file's (the tasks' file-name column shows it).

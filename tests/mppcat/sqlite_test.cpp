@@ -178,6 +178,18 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
               (Rows{{"Duration", "hours"}, {"Duration text", "shown text"}, {"Milestone", "flag"}, {"Start", "date"}}));
 }
 
+// A date column the filter declares as such is typed "date" in the columns table, also in a file
+// where it holds no date at all; its missing values are NULL.
+TEST_F(SqliteWriter, ADateColumnIsTypedAsDatesWithoutAnyDate) {
+    plan_.tasks.columns.push_back({"Deadline", CellType::kDateTime});
+    plan_.task_rows[0].cells.push_back(Missing());
+    plan_.task_rows[1].cells.push_back(Missing());
+    ASSERT_EQ(Write(false), "");
+    EXPECT_EQ(Query(db(), "SELECT type FROM columns WHERE table_name = 'tasks' AND field = 'Deadline'"),
+              (Rows{{"date"}}));
+    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM tasks WHERE deadline IS NULL"), (Rows{{int64_t{2}}}));
+}
+
 // Names of a table's columns, in their order.
 Rows ColumnsOf(const fs::path& db, const std::string& table) {
     return Query(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid");

@@ -56,8 +56,9 @@ inline void NoDates(TaskRecord& t) {
     for (uint16_t* d : {&t.deadline, &t.extra_date_a, &t.extra_date_b, &t.baseline_deliverable_start,
                         &t.baseline_deliverable_finish, &t.baseline_estimated_start, &t.baseline_estimated_finish})
         *d = kNoDay;
-    for (uint16_t* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish,
-                             t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
+    for (DayTime* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish})
+        for (int i = 0; i < 10; ++i) series[i].day = kNoDay;
+    for (uint16_t* series : {t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
                              t.baseline_n_estimated_start, t.baseline_n_estimated_finish})
         for (int i = 0; i < 10; ++i) series[i] = kNoDay;
 }

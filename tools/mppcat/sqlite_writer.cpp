@@ -344,8 +344,11 @@ public:
         // so adding several hundred columns one by one cost far more than a small file's rows.
         if (!exists) PlanTable(section);
         planning_ = !exists;
-        for (size_t i = 0; i < section.columns.size(); ++i)
+        for (size_t i = 0; i < section.columns.size(); ++i) {
             if (!AddField(FieldName(section.columns[i].name, i))) return;
+            // A date column is typed as dates also where every cell of it is missing.
+            field_types_.back() = TypeName(section.columns[i].type);
+        }
     }
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
