@@ -82,7 +82,7 @@ void AppendDate(std::string* out, const Date& date) {
     const auto tenths = static_cast<uint32_t>(date.tenths);
     const uint32_t hour = tenths / 600, minute = tenths / 10 % 60, second = tenths % 10 * 6;
     const auto digit = [](uint32_t n) { return static_cast<char>('0' + n % 10); };
-    const char time[9] = {'T', digit(hour / 10), digit(hour), ':', digit(minute / 10), digit(minute),
+    const char time[9] = {'T', digit(hour / 10),   digit(hour),  ':', digit(minute / 10), digit(minute),
                           ':', digit(second / 10), digit(second)};
     out->append(time, second != 0 ? 9 : 6);
 }

@@ -26,10 +26,9 @@ using T = TaskRecord;
 using enum FieldForm;
 
 constexpr FixedField<T> kLeading[] = {
-    At<&T::early_finish, kTimeDay>(8),
-    At<&T::late_start, kTimeDay>(12),
-    At<&T::stop, kTimeDay>(16),     At<&T::free_slack, kU32>(24),    At<&T::start_slack, kU32>(28),
-    At<&T::finish_slack, kU32>(32), At<&T::outline_level, kU16>(40),
+    At<&T::early_finish, kTimeDay>(8), At<&T::late_start, kTimeDay>(12), At<&T::stop, kTimeDay>(16),
+    At<&T::free_slack, kU32>(24),      At<&T::start_slack, kU32>(28),    At<&T::finish_slack, kU32>(32),
+    At<&T::outline_level, kU16>(40),
 };
 static_assert(AscendingOffsets(kLeading));
 

@@ -12,10 +12,10 @@ using T = TaskRecord;
 
 // The dates that carry a time of day.
 constexpr DayTime T::*kDateTimes[] = {
-    &T::start,           &T::finish,       &T::early_start,   &T::early_finish,   &T::late_start,
-    &T::late_finish,     &T::actual_start, &T::actual_finish, &T::baseline_start, &T::baseline_finish,
-    &T::constraint_date, &T::stop,         &T::resume,        &T::created,        &T::scheduled_start,
-    &T::scheduled_finish,
+    &T::start,          &T::finish,          &T::early_start,     &T::early_finish,
+    &T::late_start,     &T::late_finish,     &T::actual_start,    &T::actual_finish,
+    &T::baseline_start, &T::baseline_finish, &T::constraint_date, &T::stop,
+    &T::resume,         &T::created,         &T::scheduled_start, &T::scheduled_finish,
 };
 
 // The dates held as a day alone.

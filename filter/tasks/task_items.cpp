@@ -18,8 +18,8 @@ constexpr ItemRule kTaskItems[] = {
     Single<&T::wbs, kText>(104),
     Single<&T::contact, kText>(105),
     Series<&T::custom_text, kText>(106, 115),                 // custom texts 1-10
-    Series<&T::custom_start, kTimeDay>(116, 134, 2),         // custom starts 1-10 (even types)
-    Series<&T::custom_finish, kTimeDay>(117, 135, 2),        // custom finishes 1-10 (odd types)
+    Series<&T::custom_start, kTimeDay>(116, 134, 2),          // custom starts 1-10 (even types)
+    Series<&T::custom_finish, kTimeDay>(117, 135, 2),         // custom finishes 1-10 (odd types)
     Series<&T::custom_number, kEight>(137, 146),              // custom numbers 1-10
     Series<&T::custom_duration, kLong>(147, 165, 2),          // amounts (odd types)
     Series<&T::custom_duration_unit, kLowWord>(148, 166, 2),  // unit codes (even types)

@@ -125,9 +125,9 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
         const char* unit;
         bool estimated, elapsed;
     } cases[] = {
-        {8.0f, " hrs?", 8, "hrs", true, false},     {90.0, " Mins", 1.5, "Mins", false, false},
-        {2.0, " edays", 48, "edays", false, true},  {30.0, " emins?", 0.5, "emins", true, true},
-        {1.0, " ewk", 168, "ewk", false, true},     {1.0, " emons", 720, "emons", false, true},
+        {8.0f, " hrs?", 8, "hrs", true, false},    {90.0, " Mins", 1.5, "Mins", false, false},
+        {2.0, " edays", 48, "edays", false, true}, {30.0, " emins?", 0.5, "emins", true, true},
+        {1.0, " ewk", 168, "ewk", false, true},    {1.0, " emons", 720, "emons", false, true},
         {uint32_t{3}, "h", 3, "h", false, false},
     };
     for (const Case& c : cases) {

@@ -260,8 +260,8 @@ TEST(HtmlPage, ShapesAtTheirHourAndMissingDatesAsNA) {
                               DateTime(2026, 1, 7, 17, 0), Missing(), Flag(false), Text("")}});
     writer->OnRecord(tasks, {{Integer(2), Text("Done"), Integer(2), DateTime(2026, 1, 8, 17, 0),
                               DateTime(2026, 1, 8, 17, 0), Missing(), Flag(true), Text("1")}});
-    writer->OnRecord(tasks, {{Integer(3), Text("Later"), Integer(1), Missing(), Missing(), Missing(), Flag(false),
-                              Text("")}});
+    writer->OnRecord(tasks,
+                     {{Integer(3), Text("Later"), Integer(1), Missing(), Missing(), Missing(), Flag(false), Text("")}});
     writer->OnSectionEnd(tasks);
     writer->OnEnd(true, true);
     const std::string page = out.str();

@@ -154,17 +154,17 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
     // Numbers stay numbers, durations are hours with the shown text beside them, a date is ISO
     // text with its time, a value the field does not have NULL, a flag 0 or 1; a shown text that
     // adds nothing to its value gets no companion.
-    EXPECT_EQ(
-        Query(db(),
-              "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
-              " pct_complete_text FROM tasks ORDER BY row"),
-        (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11T08:00", int64_t{0},
-               int64_t{50}, "50%"},
-              {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", {}, int64_t{1}, int64_t{0}, "0%"}}));
+    EXPECT_EQ(Query(db(),
+                    "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
+                    " pct_complete_text FROM tasks ORDER BY row"),
+              (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11T08:00", int64_t{0},
+                     int64_t{50}, "50%"},
+                    {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", {}, int64_t{1}, int64_t{0}, "0%"}}));
     EXPECT_EQ(Query(db(), "SELECT MAX(start), COUNT(*) FROM tasks WHERE start IS NULL OR start >= '2014'"),
               (Rows{{"2014-11-11T08:00", int64_t{2}}}));
-    EXPECT_TRUE(Query(db(), "SELECT name FROM pragma_table_info('tasks') WHERE name IN ('start_text', 'milestone_text')")
-                    .empty());
+    EXPECT_TRUE(
+        Query(db(), "SELECT name FROM pragma_table_info('tasks') WHERE name IN ('start_text', 'milestone_text')")
+            .empty());
     EXPECT_EQ(Query(db(), "SELECT standard_rate, standard_rate_text FROM resources ORDER BY row"),
               (Rows{{40.0, "$40.00/hr"}, {0.0, "$0.00/hr"}}));
     EXPECT_TRUE(

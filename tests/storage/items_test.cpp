@@ -181,12 +181,12 @@ TEST_F(StorageItems, AssignmentItemsFillTheirFields) {
     ItemList list;
     list.U32(79, Ref(Chain(0, Utf16(u"a1"))))
         .Item(109, Bytes().u16(780).u16(21))  // custom date set 3 (starts), 1: time, day
-        .U16At2(128, 22)                 // custom date set 2 (finishes), 10
-        .U16At2(181, 23)                 // custom date set 1 (dates), 10
-        .U32(158, 1200)                  // custom duration 10
-        .U32(159, 3)                     // custom duration unit 1
-        .Item(148, Bytes().f64(8.0))     // custom number 20
-        .Item(185, {0x10, 0x20, 0x30});  // custom cost 1
+        .U16At2(128, 22)                      // custom date set 2 (finishes), 10
+        .U16At2(181, 23)                      // custom date set 1 (dates), 10
+        .U32(158, 1200)                       // custom duration 10
+        .U32(159, 3)                          // custom duration unit 1
+        .Item(148, Bytes().f64(8.0))          // custom number 20
+        .Item(185, {0x10, 0x20, 0x30});       // custom cost 1
     Apply(kRecordAssignment, list);
     EXPECT_EQ(Text(assignment().custom_text[0]), u"a1");
     EXPECT_EQ(assignment().custom_start[0].day, 21);

@@ -159,7 +159,8 @@ TEST(TaskDates, ResetMarksEveryDayMissing) {
     for (uint16_t day : {t.deadline, t.extra_date_a, t.extra_date_b, t.baseline_deliverable_start,
                          t.baseline_deliverable_finish, t.baseline_estimated_start, t.baseline_estimated_finish})
         EXPECT_EQ(day, kNoDay);
-    for (const DayTime* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish})
+    for (const DayTime* series :
+         {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish})
         for (int i = 0; i < 10; ++i) EXPECT_EQ(series[i].day, kNoDay);
     for (const uint16_t* series : {t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
                                    t.baseline_n_estimated_start, t.baseline_n_estimated_finish})

@@ -49,10 +49,9 @@ inline HandleBuffer HostText(ProcState* ps, std::u16string_view text) {
 
 // Every day of the task record marked "no date", as the read loop leaves it before a task.
 inline void NoDates(TaskRecord& t) {
-    for (DayTime* d :
-         {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish, &t.actual_start,
-          &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date, &t.stop, &t.resume, &t.created,
-          &t.scheduled_start, &t.scheduled_finish})
+    for (DayTime* d : {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish,
+                       &t.actual_start, &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date,
+                       &t.stop, &t.resume, &t.created, &t.scheduled_start, &t.scheduled_finish})
         d->day = kNoDay;
     for (uint16_t* d : {&t.deadline, &t.extra_date_a, &t.extra_date_b, &t.baseline_deliverable_start,
                         &t.baseline_deliverable_finish, &t.baseline_estimated_start, &t.baseline_estimated_finish})

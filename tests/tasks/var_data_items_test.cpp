@@ -126,11 +126,14 @@ TEST(TaskVarItems, BaselineFormulasAtTheirEdges) {
     using T = TaskRecord;
     const std::vector<ItemCase> cases = {
         {482, DateData(0, 100),
-         [](const T& t) { return At(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); }, "100@0 100"},
+         [](const T& t) { return At(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); },
+         "100@0 100"},
         {526, DateData(0, 105),
-         [](const T& t) { return At(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); }, "105@0 105"},
+         [](const T& t) { return At(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); },
+         "105@0 105"},
         {544, DateData(0, 106),
-         [](const T& t) { return At(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); }, "106@0 106"},
+         [](const T& t) { return At(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); },
+         "106@0 106"},
         {588, DateData(0, 110), [](const T& t) { return At(t.baseline_n_start[9]); }, "110@0"},
         {527, DateData(0, 205),
          [](const T& t) { return At(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },

@@ -204,17 +204,39 @@ TEST(ValueWriters, ValueFormsOnlyWhenAsked) {
         Lines lines;
     };
     const Case cases[] = {
-        {"a date-time, plain", [](ProcState* ps) { mpp::PutDateTime({11272, 4800}, ps); }, 0, day},
-        {"a date-time with its time", [](ProcState* ps) { mpp::PutDateTime({11272, 4800}, ps); }, kTime, at_eight},
-        {"a date-time at midnight", [](ProcState* ps) { mpp::PutDateTime({11272, 0}, ps); }, kTime,
+        {"a date-time, plain",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 4800}, ps);
+         },
+         0, day},
+        {"a date-time with its time",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 4800}, ps);
+         },
+         kTime, at_eight},
+        {"a date-time at midnight",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 0}, ps);
+         },
+         kTime,
          {"9 Value <raw>", "99 Attribute 85 0 0 0"}},
-        {"a time past the day's end is not sent", [](ProcState* ps) { mpp::PutDateTime({11272, 14400}, ps); },
+        {"a time past the day's end is not sent",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 14400}, ps);
+         },
          kAll, day},
         {"a day alone has no time", [](ProcState* ps) { mpp::PutDate(11272, ps); }, kAll, day},
-        {"no date, plain", [](ProcState* ps) { mpp::PutDateTime({0xFFFF, 4800}, ps); }, kTime, na},
-        {"no date, marked", [](ProcState* ps) { mpp::PutDateTime({0xFFFF, 4800}, ps); }, kAll, marked_na},
-        {"a blank missing word, marked", [](ProcState* ps) { mpp::PutDate(0xFFFF, " ", ps); }, kMarks,
-         marked_blank},
+        {"no date, plain",
+         [](ProcState* ps) {
+             mpp::PutDateTime({0xFFFF, 4800}, ps);
+         },
+         kTime, na},
+        {"no date, marked",
+         [](ProcState* ps) {
+             mpp::PutDateTime({0xFFFF, 4800}, ps);
+         },
+         kAll, marked_na},
+        {"a blank missing word, marked", [](ProcState* ps) { mpp::PutDate(0xFFFF, " ", ps); }, kMarks, marked_blank},
         {"a blank missing word, plain", [](ProcState* ps) { mpp::PutDate(0xFFFF, " ", ps); }, kTime, blank},
         {"missing, marked", [](ProcState* ps) { mpp::PutMissing(ps); }, kMarks, marked_na},
         {"a flag, plain", [](ProcState* ps) { mpp::PutYesNo(false, ps); }, kTime, no},
