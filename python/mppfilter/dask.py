@@ -60,7 +60,7 @@ def read_file(path):
 
 def _schema(part):
     """The columns of each frame of one file's reading: (name, dtype, whether it holds no value)."""
-    return {key: [(c, str(t), bool(frame[c].isna().all())) for c, t in frame.dtypes.items()]
+    return {key: [(c, str(t), bool(empty)) for (c, t), empty in zip(frame.dtypes.items(), frame.isna().all())]
             for key, frame in part.items()}
 
 
