@@ -141,7 +141,9 @@ void ReleaseStorageBuffers(ProcState* ps);
 // ---- Variable data of the FixedMeta layout ---------------------------------------------------
 
 // The kind's "VarMeta" and "Var2Data" sizes, taken once and cached; 0 when the stream is absent.
+// The same for "FixedMeta", whose slots the readers go back to.
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps);
+uint32_t FixedMetaSize(RecordKind kind, ProcState* ps);
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps);
 
 // Tells the host that kind's stream ("VarMeta" or "Var2Data") holds damaged variable data (what:

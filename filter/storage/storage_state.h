@@ -35,6 +35,7 @@ struct StorageState {
     MppHandle fresh_node;
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
+    uint32_t fixed_meta_size[3];  // cached "FixedMeta" sizes by kind, 0: not taken
     uint8_t var_data_damaged[3];  // by kind: an item or entry of its variable data was damaged
     // The end of the "VarMeta" entries the header counts, by kind, once taken: the walk of every
     // record needs it, and reading it again each time would move the reader away from the

@@ -125,6 +125,10 @@ uint32_t VarMetaSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var_meta_size[kind], KindReader(kind, kStreamVarMeta, ps));
 }
 
+uint32_t FixedMetaSize(RecordKind kind, ProcState* ps) {
+    return CachedSize(&StateOf<StorageState>(ps).fixed_meta_size[kind], KindReader(kind, kStreamFixedMeta, ps));
+}
+
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
 }
