@@ -1042,8 +1042,19 @@ def reason_for(d, reasons):
 # ---- Report ---------------------------------------------------------------------------------
 
 
+# The categories of the corpus's next/ that read right, compared with incoming/: their files stay
+# where they are (the corpus is not ours to move). tests/corpus/tables.cpp lists the same.
+NEXT_CATEGORIES = ("assignment-flags", "resource-numbers", "task-costs")
+
+
+def next_roots(corpus):
+    return [os.path.join(corpus, "next", c) for c in NEXT_CATEGORIES]
+
+
 def corpus_files(corpus, include_incoming):
-    roots = [os.path.join(corpus, "generated")] + ([os.path.join(corpus, "incoming")] if include_incoming else [])
+    roots = [os.path.join(corpus, "generated")]
+    if include_incoming:
+        roots += [os.path.join(corpus, "incoming")] + next_roots(corpus)
     out = []
     for root in roots:
         for dirpath, _, names in os.walk(root):
@@ -1151,7 +1162,8 @@ def main(argv=None):
     ap.add_argument("--mppcat", default=os.path.join(top, "build", "bin", "mppcat"), help="the mppcat to run")
     ap.add_argument("--corpus", default=os.environ.get("MPP_CORPUS_DIR", os.path.join(top, "..", "shared", "corpus")),
                     help="the corpus folder, with generated/ (default ../shared/corpus, or $MPP_CORPUS_DIR)")
-    ap.add_argument("--include-incoming", action="store_true", help="also the files of the corpus's incoming/")
+    ap.add_argument("--include-incoming", action="store_true",
+                    help="also the files of the corpus's incoming/ and of the next/ categories that read right")
     ap.add_argument("--reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"),
                     help="the recorded reasons: file, table, column, key, ours and theirs patterns and the reason")
     ap.add_argument("--report-only", action="store_true", help="exit 0 even with unexplained differences")

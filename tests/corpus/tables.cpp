@@ -13,7 +13,9 @@ namespace mpp::testing {
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    for (const char* folder : {"generated", "incoming"}) {
+    // The categories of next/ that read right (scripts/conformance.py lists the same).
+    for (const char* folder :
+         {"generated", "incoming", "next/assignment-flags", "next/resource-numbers", "next/task-costs"}) {
         const fs::path dir = fs::path(corpus_dir) / folder;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) continue;
@@ -118,7 +120,14 @@ bool SameCustomValue(const std::string& family, const std::string& cell, const s
         auto b = XmlMinutes(xml);
         return a && b && std::fabs(*a - *b) < 0.5;
     }
-    return SameNumber(cell, xml);  // Number, Cost
+    if (family == "Cost") {
+        // The XML writes a cost in hundredths of the currency unit ("100" for 1.00).
+        char* end = nullptr;
+        const double hundredths = std::strtod(xml.c_str(), &end);
+        if (xml.empty() || *end != '\0') return false;
+        return SameNumber(cell, std::to_string(hundredths / 100));
+    }
+    return SameNumber(cell, xml);  // Number
 }
 
 namespace {

@@ -109,25 +109,6 @@ std::string TaskName(const std::string& cell) {
 
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
-// How a custom field's XML value compares with its cell, by the field's family.
-bool SameCustom(const std::string& family, const std::string& ours, const std::string& xml) {
-    if (family == "Text" || family == "Outline Code") return ours == xml;
-    if (family == "Flag") return ours == YesNo(xml);
-    if (family == "Start" || family == "Finish" || family == "Date") return ours == XmlDate(xml);
-    if (family == "Duration") {
-        auto a = CellMinutes(ours);
-        auto b = XmlMinutes(xml);
-        return a && b && std::fabs(*a - *b) < 0.5;
-    }
-    return SameNumber(ours, xml);  // Number, Cost
-}
-
-std::string Family(const std::string& custom_name) {
-    static const std::regex kName(R"(([A-Za-z ]+?)(\d+))");
-    std::smatch m;
-    return std::regex_match(custom_name, m, kName) ? m[1].str() : custom_name;
-}
-
 // "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml".
 std::string SavingYear(const std::string& name) {
     std::smatch m;
@@ -148,14 +129,13 @@ protected:
 TEST_F(TaskTable, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_tasks = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
-        if (e.path().extension() != ".mpp") continue;
-        std::string xml = PairedMspdi(e.path().string());
+    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+        std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        std::string file = e.path().filename().string();
-        ReadFile read = ReadTables(*filter_, e.path().string());
+        std::string file = fs::path(path).filename().string();
+        ReadFile read = ReadTables(*filter_, path);
         ASSERT_EQ(read.run.open_result, 0) << file;
         EXPECT_EQ(read.run.fatal_code, 0u) << file;
         TableView tasks(read.document.Find("tasks"));
@@ -292,7 +272,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                     continue;
                 }
                 std::string ours = tasks.Cell(*row, name);
-                if (SameCustom(Family(name), ours, value)) continue;
+                if (SameCustomValue(CustomFamily(name), ours, value)) continue;
                 differ(name, ours, value);
             }
         }
