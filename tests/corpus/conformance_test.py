@@ -198,6 +198,20 @@ class Pairing(unittest.TestCase):
                     self.assertEqual(os.path.basename(got) if got else None, xml)
 
 
+class CorpusFiles(unittest.TestCase):
+    def test_incoming_brings_the_next_categories_that_read_right_and_no_others(self):
+        with tempfile.TemporaryDirectory() as d:
+            names = ["generated/a/a-project2010-mpp14.mpp", "incoming/b/b-project2010-mpp14.mpp",
+                     "next/task-costs/task-costs-project2003-mpp9.mpp", "next/misc/odd.mpp",
+                     "next/project-valuelists/project-valuelists-project2010-mpp14.mpp"]
+            for n in names:
+                os.makedirs(os.path.dirname(os.path.join(d, n)), exist_ok=True)
+                open(os.path.join(d, n), "wb").close()
+            found = {k: [os.path.relpath(p, d) for p in c.corpus_files(d, k)] for k in (False, True)}
+        self.assertEqual(found[False], names[:1])
+        self.assertEqual(found[True], names[:3])
+
+
 class Reasons(unittest.TestCase):
     def test_a_reason_applies_only_where_all_its_patterns_match(self):
         with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
