@@ -167,7 +167,6 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseRecordForm(ps);
     ReleaseAssignedWork(ps);
     StateOf<ResourceState>(ps).sizes = ResourceStreamSizes{};
-    StateOf<ResourceState>(ps).old_codes = OldFormCodes{};
 }
 
 }  // namespace mpp

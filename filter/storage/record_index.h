@@ -178,6 +178,12 @@ void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, V
 // True when an entry the header counts carries type (FileId 1224: the type code).
 bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps);
 
+// FileId 1224: what the document adds to every code of kind's directory. Some saves number all
+// their codes higher than the files Microsoft Project usually writes: shift when the directory
+// has no marker (a code every such document carries) but has marker + shift, else 0. Taken once
+// per kind and document.
+uint32_t OldCodeShift(RecordKind kind, uint16_t marker, uint16_t shift, ProcState* ps);
+
 // Frees the tables of first entries of the old form (closing a document).
 void ReleaseVarMetaStarts(ProcState* ps);
 

@@ -43,6 +43,9 @@ struct StorageState {
     uint32_t var_meta_counted_end[3];
     uint8_t var_meta_counted[3];       // 1: its end is taken
     OldVarMetaStarts old_var_meta[3];  // by kind
+    // FileId 1224: what the document adds to every code of the kind's directory, once taken.
+    uint16_t old_code_shift[3];
+    uint8_t old_code_shift_known[3];
 };
 
 template <>

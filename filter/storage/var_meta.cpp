@@ -193,6 +193,16 @@ bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps) {
     return false;
 }
 
+uint32_t OldCodeShift(RecordKind kind, uint16_t marker, uint16_t shift, ProcState* ps) {
+    StorageState& st = StateOf<StorageState>(ps);
+    if (st.old_code_shift_known[kind] == 0) {
+        st.old_code_shift_known[kind] = 1;
+        const bool shifted = !VarMetaHasType(kind, marker, ps) && VarMetaHasType(kind, marker + shift, ps);
+        st.old_code_shift[kind] = shifted ? shift : 0;
+    }
+    return st.old_code_shift[kind];
+}
+
 void ReleaseVarMetaStarts(ProcState* ps) {
     for (OldVarMetaStarts& starts : StateOf<StorageState>(ps).old_var_meta) {
         FreeHandle(&starts.handle);
