@@ -3,7 +3,8 @@ varies in mppcat's table of the same file: a field the filter does not read (a c
 value, or no column) fails here in whichever table and format it is, even where the exports hold
 no value the conformance report could compare a wrong one with.
 
-Run by ctest with MPPCAT (the mppcat to run) and MPP_CORPUS_DIR; skipped without them."""
+Reads generated/, incoming/ and the parts of next/ that next_in_tests.txt lists. Run by ctest with
+MPPCAT (the mppcat to run) and MPP_CORPUS_DIR; skipped without them."""
 
 import concurrent.futures
 import json
@@ -64,7 +65,10 @@ class CustomFieldsVary(unittest.TestCase):
         mppcat, corpus = os.environ.get("MPPCAT"), os.environ.get("MPP_CORPUS_DIR")
         if not mppcat or not corpus or not os.path.isdir(os.path.join(corpus, "generated")):
             self.skipTest("no mppcat or no corpus (MPPCAT, MPP_CORPUS_DIR)")
-        pairs = [(p, c.paired_export(p)) for p in c.corpus_files(corpus, include_incoming=True)]
+        next_list = os.environ.get("MPP_NEXT_IN_TESTS", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                      "next_in_tests.txt"))
+        next_parts = c.next_entries("@" + next_list, corpus)
+        pairs = [(p, c.paired_export(p)) for p in c.corpus_files(corpus, True, next_parts)]
         pairs = [(p, x) for p, x in pairs if x]
         names = c.corpus_field_names(x for _, x in pairs)
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 
@@ -10,12 +11,24 @@
 
 namespace mpp::testing {
 
+std::vector<std::string> NextInTests() {
+    std::vector<std::string> parts;
+    std::ifstream in(MPP_NEXT_IN_TESTS);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        parts.push_back(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+    }
+    return parts;
+}
+
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    // The categories of next/ that read right (scripts/conformance.py lists the same).
-    for (const char* folder :
-         {"generated", "incoming", "next/assignment-flags", "next/resource-numbers", "next/task-costs"}) {
+    std::vector<std::string> folders = {"generated", "incoming"};
+    for (const std::string& part : NextInTests()) folders.push_back("next/" + part);
+    for (const std::string& folder : folders) {
         const fs::path dir = fs::path(corpus_dir) / folder;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) continue;

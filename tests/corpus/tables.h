@@ -20,8 +20,11 @@ struct ReadFile {
     uint16_t file_id = 0;
 };
 
+// The parts of the corpus's next/ that the tests read (tests/corpus/next_in_tests.txt, one a line).
+std::vector<std::string> NextInTests();
+
 // The corpus files that have Microsoft Project's export beside them: the .mpp files under
-// generated/, incoming/ and the next/ categories that read right of corpus_dir, in name order
+// generated/, incoming/ and the parts of next/ that the tests read, of corpus_dir, in name order
 // (none when the folders are absent).
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir);
 
