@@ -22,7 +22,7 @@ constexpr uint32_t kMaskedSlot = 2;
 std::vector<uint8_t> FixedMeta(uint32_t first_slot, uint32_t slot_size, bool usable) {
     Bytes b;
     b.pad_to(8)
-        .u32(5)  // header: the slot count, as the task reader looks at it
+        .u32((first_slot - 16) / slot_size + 1)  // header: the slot count, from 16 on
         .pad_to(first_slot)
         .u32(usable ? kUsableSlot : kMaskedSlot)  // slot flags
         .u32(0)                                   // record offset in "FixedData"

@@ -55,8 +55,10 @@ ItemList& ItemList::Raw(const std::vector<uint8_t>& bytes) {
 
 std::vector<Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots) {
     const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    // The header's third word counts the slots from 16 on, those before the kind's first one too.
+    const auto counted = static_cast<uint32_t>((shape.first_slot - 16) / shape.slot_size + slots.size());
     Bytes meta;
-    meta.zeros(shape.first_slot);
+    meta.pad_to(8).u32(counted).pad_to(shape.first_slot);
     Bytes data;
     for (size_t i = 0; i < slots.size(); ++i) {
         const SlotRecord& s = slots[i];
