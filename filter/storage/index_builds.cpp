@@ -253,16 +253,20 @@ uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps) {
         if (offset < end) starts[count++] = {offset, (flags & shape.placeholder_mask) != 0};
     }
     std::sort(starts, starts + count, [](const Start& a, const Start& b) { return a.offset < b.offset; });
-    uint32_t shortest = 0;
+    uint32_t shortest = 0, last = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (starts[i].placeholder) continue;
         uint32_t next = i + 1;
         while (next < count && starts[next].offset == starts[i].offset) ++next;
-        const uint32_t span = (next < count ? starts[next].offset : end) - starts[i].offset;
+        if (next == count) {
+            last = end - starts[i].offset;
+            continue;
+        }
+        const uint32_t span = starts[next].offset - starts[i].offset;
         if (shortest == 0 || span < shortest) shortest = span;
     }
     FreeHandle(&StateOf<StorageState>(ps).scratch_table);
-    return shortest;
+    return shortest != 0 ? shortest : last;
 }
 
 void AttachVarMeta(RecordKind kind, ProcState* ps) {

@@ -119,11 +119,12 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 
 // The size of kind's "FixedData" records, measured: the shortest distance from the start of a
-// record that is no placeholder to the start of the next record, the last one's to end (the end
-// of the records). Every slot of "FixedMeta" points at the start of a record, the slots of
-// deleted records and the slots past the counted ones too, while the records between the
-// counted slots' may lie far apart (a project whose tasks were deleted and added again). 0 when
-// no slot points at a record below end.
+// record that is no placeholder to the start of the next record; for a kind of one record, the
+// distance from it to end (the end of the records; a stream cut short inside its last record
+// does not make the others shorter). Every slot of "FixedMeta" points at the start of a record,
+// the slots of deleted records and the slots past the counted ones too, while the records of the
+// counted slots may lie far apart (a project whose tasks were deleted and added again). 0 when no
+// slot points at a record below end.
 uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps);
 
 // Builds a FixedMeta index once per document, with its variable-data directory when the kind's

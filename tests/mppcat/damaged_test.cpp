@@ -87,9 +87,10 @@ protected:
     }
 };
 
-// One record's ID in "FixedData" set far beyond what the file can number: the walk delivers
-// the record at that ID at once (no blank row for every ID below it), and every other row is
-// the undamaged file's own.
+// One record's ID in "FixedData" set far beyond what the file can number: the host hears of the
+// damage, and the rows do not run away. A resource comes at that ID at once (no blank row for
+// every ID below it); a task takes its place among the rows 1 to n by that ID, the last. Every
+// other row is the undamaged file's own.
 TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
     struct Case {
         const char* file;
@@ -148,9 +149,23 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
         const json* after = Section(damaged, c.section);
         ASSERT_NE(after, nullptr);
         const auto& got = (*after)["rows"];
-        // Its old ID is a blank row now, and the record itself comes last.
         std::string ids;
         for (const json& row : got) ids += row[id_col].dump() + " ";
+        if (std::string(c.section) == "tasks") {
+            // The rows after it move up one, and the record comes last, as row n.
+            ASSERT_EQ(got.size(), rows.size()) << "IDs " << ids << "; damaged at " << id_at;
+            for (size_t i = 0; i + 1 < rows.size(); ++i) {
+                const json& expected = rows[i < victim ? i : i + 1];
+                EXPECT_EQ(got[i][uid_col], expected[uid_col]) << "row " << i;
+                EXPECT_EQ(got[i][id_col], i < victim ? expected[id_col].get<uint32_t>()
+                                                     : expected[id_col].get<uint32_t>() - 1)
+                    << "row " << i;
+            }
+            EXPECT_EQ(got.back()[id_col], rows.back()[id_col]);
+            EXPECT_EQ(got.back()[uid_col], uid);
+            continue;
+        }
+        // Its old ID is a blank row now, and the record itself comes last.
         ASSERT_EQ(got.size(), rows.size() + 1) << "IDs " << ids << "; damaged at " << id_at;
         // The rows before the damage are the undamaged file's own; the later ones keep their IDs
         // (values numbered by position, such as outline numbers, may follow the blank row).

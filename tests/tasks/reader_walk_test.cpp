@@ -1,6 +1,6 @@
-// The walk over the task records: which rows each layout delivers for the IDs it holds (blank
-// rows for missing IDs in the FixedMeta layout, the end at the first gap in the FixFix layout),
-// with and without a pause after every row, and the placeholders of deleted tasks.
+// The walk over the task records: which rows each layout delivers for the IDs it holds (the rows
+// 1 to n in the FixedMeta layout, the end at the first gap in the FixFix layout), with and
+// without a pause after every row, and the placeholders of null tasks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
+#include "host/storage.h"
 #include "tests/tasks/reader_support.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct WalkCase {
     uint16_t file_id;
     std::vector<uint32_t> ids;
     std::vector<std::string> rows;
+    bool damaged = false;  // the host hears that the task "FixedData" is damaged
 };
 
 class TaskWalk : public ::testing::TestWithParam<std::tuple<WalkCase, bool>> {};
@@ -58,6 +60,8 @@ TEST_P(TaskWalk, DeliversTheRowsOfItsLayout) {
     ASSERT_FALSE(s.fatal);
     EXPECT_TRUE(s.ended);
     EXPECT_EQ(Rows(s), c.rows);
+    const host::StreamDamage damage = host::DocumentDamageOf(h.file());
+    EXPECT_EQ(damage.stream, c.damaged ? "   114/TBkndTask/FixedData" : "");
     // A pausing host gets one row per call; the FixFix layout's look-ahead ends the section in the
     // call of its last row, the FixedMeta layout finds the end in a call of its own.
     if (pause) {
@@ -69,18 +73,17 @@ TEST_P(TaskWalk, DeliversTheRowsOfItsLayout) {
     EXPECT_EQ(s.record_breaks, c.rows.size() + 1);
 }
 
+// The FixedMeta layout numbers its rows 1 to n: an ID no record has is a deleted record's, no row
+// (a null task has a record of its own, below).
 const WalkCase kWalks[] = {
-    {"a missing ID is a blank row", MPP_FILEID_PROJECT2007, {1, 2, 4}, {"1", "2", "blank 3", "4"}},
+    {"a missing ID is no row", MPP_FILEID_PROJECT2007, {1, 2, 4}, {"1", "2", "3"}},
     {"the same IDs end at the gap", MPP_FILEID_PROJECT98, {1, 2, 4}, {"1", "2"}},
-    {"an index starting at 3", MPP_FILEID_PROJECT2010, {3}, {"blank 1", "blank 2", "3"}},
-    {"slots out of ID order", MPP_FILEID_PROJECT2013, {2, 1, 5}, {"1", "2", "blank 3", "blank 4", "5"}},
+    {"an index starting at 3", MPP_FILEID_PROJECT2010, {3}, {"1"}},
+    {"slots out of ID order", MPP_FILEID_PROJECT2013, {2, 1, 5}, {"1", "2", "3"}},
     {"a FixFix index starting at 2 has no rows", MPP_FILEID_PROJECT98, {2, 3}, {}},
-    // A damaged ID beyond what the task "FixedMeta" can number is delivered at once.
-    {"an ID far beyond the slots", MPP_FILEID_PROJECT2010, {1, 2, 4000000}, {"1", "2", "4000000"}},
-    {"an ID within twice the slots",
-     MPP_FILEID_PROJECT2007,
-     {1, 2, 9},
-     {"1", "2", "blank 3", "blank 4", "blank 5", "blank 6", "blank 7", "blank 8", "9"}},
+    // A damaged ID beyond what the task "FixedMeta" can number takes its place by it, the last.
+    {"an ID far beyond the slots", MPP_FILEID_PROJECT2010, {1, 4000000, 2}, {"1", "2", "3"}, true},
+    {"an ID within twice the slots", MPP_FILEID_PROJECT2007, {1, 9, 2}, {"1", "2", "3"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TaskWalk, ::testing::Combine(::testing::ValuesIn(kWalks), ::testing::Bool()),
