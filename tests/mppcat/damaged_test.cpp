@@ -370,4 +370,45 @@ TEST_F(DamagedFiles, AProject98AssignmentOfNoTaskIsReportedAsDamage) {
     EXPECT_EQ((*Section(damaged, "tasks"))["rows"].size(), (*Section(whole, "tasks"))["rows"].size());
 }
 
+// An assignment record of the FixedMeta layout whose task's unique ID is damaged: deleting a
+// task deletes its assignments (their slots masked, or past the counted ones), so an assignment
+// that is read and names no task is damage, reported on the assignment records' stream; its row
+// is left out, and every other row is the undamaged file's own.
+TEST_F(DamagedFiles, AnAssignmentOfNoTaskIsReportedAsDamageInTheFixedMetaLayout) {
+    const char* const files[] = {
+        "generated/task-links/task-links-project2003-mpp9.mpp",
+        "generated/task-links/task-links-project2007-mpp12.mpp",
+        "generated/task-links/task-links-project2010-mpp14.mpp",
+        "generated/task-links/task-links-project2019-mpp14.mpp",
+    };
+    constexpr size_t kFirstSlot = 16, kSlotSize = 34, kTaskUidAt = 4;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        Node root;
+        json whole;
+        std::string why;
+        if (!ReadWhole(file, &root, &whole, &why)) GTEST_SKIP() << why;
+        Node* meta = FindStream(root, "TBkndAssn", "FixedMeta");
+        Node* data = FindStream(root, "TBkndAssn", "FixedData");
+        ASSERT_TRUE(meta != nullptr && data != nullptr);
+        // The first slot's record: its unique ID, then its task's.
+        ASSERT_GE(meta->bytes.size(), kFirstSlot + kSlotSize);
+        const size_t record = U32At(meta->bytes, kFirstSlot + 4);
+        ASSERT_LE(record + 12, data->bytes.size());
+        PutU32(data->bytes, record + kTaskUidAt, 0x00FFFFF0);
+        Ran ran;
+        const json damaged = Cat(Write("damaged", root), &ran);
+        ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        EXPECT_EQ(ran.exit_code, 6) << ran.err;
+        EXPECT_NE(ran.err.find("TBkndAssn/FixedData\" holds an assignment of a task or resource the file does not hold"),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ((*Section(damaged, "tasks"))["rows"], (*Section(whole, "tasks"))["rows"]);
+        const auto& before = (*Section(whole, "assignments"))["rows"];
+        const auto& after = (*Section(damaged, "assignments"))["rows"];
+        ASSERT_EQ(after.size() + 1, before.size());
+        for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i + 1]) << "row " << i;
+    }
+}
+
 }  // namespace
