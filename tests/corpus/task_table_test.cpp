@@ -417,9 +417,18 @@ TEST_F(TaskTable, DeletedRecordsAreNoRows) {
         // project's 48 hours of work (its summary information).
         {"misc/assignment__assignment-deletion__sf248.mpp", {"1:86:Task1", "2:41:Task2"}, 3, 2},
         // Every other resource's assignment deleted: the resources stay.
-        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp9-project2003.mpp", {"1:1:Task 1"}, 10, 5},
-        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp12-project2007.mpp", {"1:1:Task 1"}, 10, 5},
-        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp14-project2010.mpp", {"1:1:Task 1"}, 10, 5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp9-project2003.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp12-project2007.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp14-project2010.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -157,8 +157,8 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
             for (size_t i = 0; i + 1 < rows.size(); ++i) {
                 const json& expected = rows[i < victim ? i : i + 1];
                 EXPECT_EQ(got[i][uid_col], expected[uid_col]) << "row " << i;
-                EXPECT_EQ(got[i][id_col], i < victim ? expected[id_col].get<uint32_t>()
-                                                     : expected[id_col].get<uint32_t>() - 1)
+                EXPECT_EQ(got[i][id_col],
+                          i < victim ? expected[id_col].get<uint32_t>() : expected[id_col].get<uint32_t>() - 1)
                     << "row " << i;
             }
             EXPECT_EQ(got.back()[id_col], rows.back()[id_col]);
@@ -400,8 +400,9 @@ TEST_F(DamagedFiles, AnAssignmentOfNoTaskIsReportedAsDamageInTheFixedMetaLayout)
         const json damaged = Cat(Write("damaged", root), &ran);
         ASSERT_FALSE(damaged.is_discarded()) << ran.err;
         EXPECT_EQ(ran.exit_code, 6) << ran.err;
-        EXPECT_NE(ran.err.find("TBkndAssn/FixedData\" holds an assignment of a task or resource the file does not hold"),
-                  std::string::npos)
+        EXPECT_NE(
+            ran.err.find("TBkndAssn/FixedData\" holds an assignment of a task or resource the file does not hold"),
+            std::string::npos)
             << ran.err;
         EXPECT_EQ((*Section(damaged, "tasks"))["rows"], (*Section(whole, "tasks"))["rows"]);
         const auto& before = (*Section(whole, "assignments"))["rows"];

@@ -68,7 +68,12 @@ void AddSummaryOnlyTasks(uint16_t file_id, const std::u16string& name, std::vect
     for (uint32_t slot = 0; slot < 4; ++slot) {
         const uint32_t record = slot * 16;
         // Slot flags: 4 for the stubs, a record's for the summary task.
-        meta.u32(slot == 3 ? 0x20000 : 4).u32(record).u32(slot == 3 ? 0x743 : 4).u16(0).u32(0).pad_to(16 + 47 * (slot + 1));
+        meta.u32(slot == 3 ? 0x20000 : 4)
+            .u32(record)
+            .u32(slot == 3 ? 0x743 : 4)
+            .u16(0)
+            .u32(0)
+            .pad_to(16 + 47 * (slot + 1));
         if (slot < 3) data.u32(0xFFFF0000u + slot).zeros(12);
     }
     data.zeros(record_size);  // the summary record: IDs 0, 0

@@ -173,7 +173,9 @@ TEST_F(StorageFixedMetaIndex, TaskRowsAreNumberedOneToN) {
         {"IDs 1 to n stay, whatever the slot order",
          {{kTask, 10, 2}, {kTask, 11, 1}, {kNull, 12, 3}},
          {"1:11", "2:10", "3:12"}},
-        {"a gap left by a deleted record closes", {{kTask, 10, 1}, {kTask, 11, 2}, {kTask, 12, 4}}, {"1:10", "2:11", "3:12"}},
+        {"a gap left by a deleted record closes",
+         {{kTask, 10, 1}, {kTask, 11, 2}, {kTask, 12, 4}},
+         {"1:10", "2:11", "3:12"}},
         {"IDs kept from before rows were deleted, and a null task's own",
          {{kTask, 2, 2}, {kTask, 4, 4}, {kTask, 6, 6}, {kNull, 8, 4}, {kTask, 9, 9}},
          {"1:2", "2:4", "3:6", "4:8", "5:9"}},
@@ -184,8 +186,12 @@ TEST_F(StorageFixedMetaIndex, TaskRowsAreNumberedOneToN) {
         {"a null task's ID beyond the rows is numbered with the others",
          {{kTask, 30, 1}, {kNull, 31, 9}, {kTask, 32, 5}},
          {"1:30", "2:32", "3:31"}},
-        {"equal IDs of task records follow the slots", {{kTask, 40, 3}, {kTask, 41, 3}, {kTask, 42, 1}}, {"1:42", "2:40", "3:41"}},
-        {"a unique ID twice is one row, the first slot's", {{kTask, 50, 1}, {kTask, 51, 2}, {kTask, 50, 3}}, {"1:50", "2:51"}},
+        {"equal IDs of task records follow the slots",
+         {{kTask, 40, 3}, {kTask, 41, 3}, {kTask, 42, 1}},
+         {"1:42", "2:40", "3:41"}},
+        {"a unique ID twice is one row, the first slot's",
+         {{kTask, 50, 1}, {kTask, 51, 2}, {kTask, 50, 3}},
+         {"1:50", "2:51"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

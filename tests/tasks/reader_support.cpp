@@ -162,7 +162,8 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
     // "FixedMeta": the header and one slot per record.
     const uint32_t counted = project.counted_tasks == IndexedProject::kEveryTask
                                  ? slots
-                                 : kSummarySlot + 1 + std::min(project.counted_tasks, static_cast<uint32_t>(project.tasks.size()));
+                                 : kSummarySlot + 1 +
+                                       std::min(project.counted_tasks, static_cast<uint32_t>(project.tasks.size()));
     std::vector<uint8_t> meta = Bytes().u32(0).u32(0).u32(counted).u32(static_cast<uint32_t>(data.size()));
     meta.resize(16 + slots * kSlotSize, 0);
     auto slot = [&](uint32_t n, uint32_t flags, uint32_t offset, uint32_t flags2, uint16_t flags3, uint32_t word14) {

@@ -149,7 +149,7 @@ TEST(TaskWalkDeletions, ADeletedRecordIsNoRowANullTaskIsOne) {
         bool ids_from_before;
     };
     const Case cases[] = {
-        {MPP_FILEID_PROJECT2000, false}, {MPP_FILEID_PROJECT2007, true}, {MPP_FILEID_PROJECT2010, true},
+        {MPP_FILEID_PROJECT2000, false}, {MPP_FILEID_PROJECT2007, true},  {MPP_FILEID_PROJECT2010, true},
         {MPP_FILEID_PROJECT2010, false}, {MPP_FILEID_PROJECT2013, false},
     };
     for (const Case& c : cases) {
