@@ -17,7 +17,7 @@ std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& reco
                                    const std::vector<std::vector<uint16_t>>& slot_bits) {
     constexpr size_t kHeader = 16, kSlot = 34;
     Bytes meta;
-    meta.zeros(kHeader);
+    meta.pad_to(8).u32(static_cast<uint32_t>(records.size())).pad_to(kHeader);  // header: the slot count
     Bytes data;
     for (const std::vector<uint8_t>& record : records) {
         meta.u32(1)                                   // slot flags
