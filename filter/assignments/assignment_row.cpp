@@ -159,20 +159,14 @@ void Number(const Row& row, uint32_t k, ProcState* ps) {
     PutNumber(&ElementOf<member, first>(row, k), ps);
 }
 
-// Money as stored: hundredths of the currency unit, or (the custom costs) currency units.
-void PutStoredMoney(const Row& row, const ValueCell& cell, bool hundredths, ProcState* ps) {
-    const double amount = CellNumber(cell, row.fixed_meta);
-    PutMoney(hundredths ? MoneyOfHundredths(amount) : amount, ps);
+// Money stored in hundredths of the currency unit (the custom costs too), sent in currency units.
+void PutStoredMoney(const Row& row, const ValueCell& cell, ProcState* ps) {
+    PutMoney(MoneyOfHundredths(CellNumber(cell, row.fixed_meta)), ps);
 }
 
 template <auto member, uint32_t first = 0>
 void Money(const Row& row, uint32_t k, ProcState* ps) {
-    PutStoredMoney(row, ElementOf<member, first>(row, k), true, ps);
-}
-
-template <auto member>
-void MoneyUnits(const Row& row, uint32_t k, ProcState* ps) {
-    PutStoredMoney(row, ElementOf<member, 0>(row, k), false, ps);
+    PutStoredMoney(row, ElementOf<member, first>(row, k), ps);
 }
 
 template <auto member, uint32_t first = 0>
@@ -202,7 +196,7 @@ bool ShowsBudget(const Row& row, bool matching_kind, bool baseline) {
 template <auto member, bool baseline = true>
 void BudgetCost(const Row& row, uint32_t k, ProcState* ps) {
     if (ShowsBudget(row, IsBudgetCost(row), baseline))
-        PutStoredMoney(row, ElementOf<member, 0>(row, k), true, ps);
+        PutStoredMoney(row, ElementOf<member, 0>(row, k), ps);
     else
         PutEmpty(ps);
 }
@@ -224,7 +218,7 @@ void ResourceWork(const Row& row, uint32_t, ProcState* ps) {
 }
 template <auto member>
 void ResourceCost(const Row& row, uint32_t, ProcState* ps) {
-    PutStoredMoney(row, row.r.*member, true, ps);
+    PutStoredMoney(row, row.r.*member, ps);
 }
 
 // ---- Columns of their own ----------------------------------------------------------------------
@@ -381,23 +375,7 @@ void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
     PutShownDuration(row.record.custom_duration[k], row.record.custom_duration_unit[k], ps);
 }
 
-// FixFix custom flags, by flag: the flag word and the bit. Flags 1-9 are bits 13-21 of word 1,
-// flag 10 bit 12 of it, flags 11-20 bits 0-9 of word 2.
-struct FlagBit {
-    uint8_t word;
-    uint8_t bit;
-};
-constexpr FlagBit kFixFixFlags[20] = {
-    {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 17}, {1, 18}, {1, 19}, {1, 20}, {1, 21}, {1, 12},
-    {2, 0},  {2, 1},  {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},  {2, 8},  {2, 9},
-};
-
-void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
-    const AssignmentRecord& a = row.record;
-    const bool set = row.fixed_meta ? (a.custom_flag[k] & 1) != 0
-                                    : (a.flags_word[kFixFixFlags[k].word] >> kFixFixFlags[k].bit & 1) != 0;
-    PutYesNo(set, ps);
-}
+void CustomFlag(const Row& row, uint32_t k, ProcState* ps) { PutYesNo((row.record.custom_flag[k] & 1) != 0, ps); }
 
 void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
 
@@ -441,8 +419,6 @@ template <auto member, uint8_t rule>
 constexpr Writer Day{&writers::Day<member, rule>, kDate};
 template <auto member, uint32_t first = 0>
 constexpr Writer Money{&writers::Money<member, first>, kNumber};
-template <auto member>
-constexpr Writer MoneyUnits{&writers::MoneyUnits<member>, kNumber};
 template <auto member, uint32_t first = 0>
 constexpr Writer Number{&writers::Number<member, first>, kNumber};
 template <auto member, uint32_t first = 0>
@@ -543,7 +519,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {43, 43, kBoth, 0, 0, &TaskFlag},
     {44, 44, kBoth, 0, 0, &Units},
     {45, 45, kBoth, 0, 0, &WorkContour},
-    {46, 55, kBoth, 0, 0, &MoneyUnits<&A::custom_cost>},
+    {46, 55, kBoth, 0, 0, &Money<&A::custom_cost>},
     {56, 65, kBoth, 0, 0, &Day<&A::custom_date, kPresentUnlessMissing>},
     {66, 75, kBoth, 0, 0, &CustomDuration},
     {76, 85, kBoth, 0, 0, &Day<&A::custom_finish, kWithTask>},
@@ -577,10 +553,11 @@ constexpr uint32_t kAssignmentColumns = 266;
 constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
-// the assignment stream of the FixFix layout (which of the records holds the damaged unique ID
-// cannot be told).
+// the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
+// damaged unique ID cannot be told.
 void ReportAssignmentOwnerDamage(ProcState* ps) {
-    ReportDamage(ps->doc.streams[kStorageAssignments][kStreamFixFix].reader, MPP_DAMAGE_OWNER);
+    const StreamSlot* streams = ps->doc.streams[kStorageAssignments];
+    ReportDamage(streams[ps->doc.fixed_meta_layout ? kStreamFixedData : kStreamFixFix].reader, MPP_DAMAGE_OWNER);
 }
 
 }  // namespace
@@ -615,11 +592,12 @@ void EmitAssignmentRow(ProcState* ps) {
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }
-    } else if (!ps->doc.fixed_meta_layout) {
-        // The FixedMeta layout keeps the records of assignments whose task or resource was
-        // deleted, and they name it still; no Project 98 file seen keeps such a record in the
-        // FixFix layout, so there a task or resource that no record gave means that the unique
-        // ID of one of the two is damaged.
+    } else {
+        // Deleting a task or a resource deletes its assignments: their records are passed over
+        // (a masked "FixedMeta" slot, or a slot past the counted ones; in the FixFix layout an
+        // empty slot). An assignment that is read names a task and a resource
+        // that the file holds, in every file seen of every format; one that names another means
+        // that the unique ID of one of the two is damaged. Its row is not written.
         ReportAssignmentOwnerDamage(ps);
     }
     ReleaseAssignmentTexts(ps);

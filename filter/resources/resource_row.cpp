@@ -187,11 +187,10 @@ void DurationForm(const Row& row, uint32_t k, ProcState* ps) {
     PutShownDuration(ValueOf<amount>(row.record, k), static_cast<uint16_t>(ValueOf<unit>(row.record, k)), ps);
 }
 
-// Money stored in hundredths, or (the custom costs) in currency units.
-template <auto member, bool hundredths>
+// Money stored in hundredths (the custom costs too), sent in currency units.
+template <auto member>
 void MoneyForm(const Row& row, uint32_t k, ProcState* ps) {
-    const double stored = CellNumber(Element<member>(row.record, k), row.kinds.fixed_meta);
-    PutMoney(hundredths ? MoneyOfHundredths(stored) : stored, ps);
+    PutMoney(MoneyOfHundredths(CellNumber(Element<member>(row.record, k), row.kinds.fixed_meta)), ps);
 }
 
 // A rate in currency units an hour: doubles in both layouts.
@@ -263,9 +262,9 @@ constexpr Rule Number(uint16_t first, uint16_t last = 0) {
     // A number in hours is budget work.
     return Base(first, last, {&NumberForm<member, suffix>, suffix == kHrs ? kDuration : kNumber});
 }
-template <auto member, bool hundredths = true>
+template <auto member>
 constexpr Rule Money(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, {&MoneyForm<member, hundredths>, kNumber});
+    return Base(first, last, {&MoneyForm<member>, kNumber});
 }
 template <auto member>
 constexpr Rule Rate(uint16_t column) {
@@ -558,7 +557,7 @@ constexpr Rule kRules[] = {
     Number<&R::item_count>(48),
     Fixed<kSpace>(49, 49),
     Own<&WriteOption>(50),
-    Money<&R::custom_cost, false>(51, 60),
+    Money<&R::custom_cost>(51, 60),
     Date<&R::custom_date>(61, 70),
     Work<&R::custom_duration, &R::custom_duration_unit>(71, 80),
     Date<&R::custom_finish>(81, 90),

@@ -174,10 +174,8 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
         return ReportVarDataDamage(scan->kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     if (entry.type < scan->quirks.old_code_offset) return;
     const uint32_t type = entry.type - scan->quirks.old_code_offset;
-    const VarItemRule* substitute = scan->quirks.substitute;
-    const VarItemRule* rule = substitute != nullptr && type == substitute->first ? substitute
-                                                                                 : FindVarItemRule(scan->table, type);
-    if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
+    if (const VarItemRule* rule = FindVarItemRule(scan->table, type))
+        ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
 
 }  // namespace

@@ -121,11 +121,11 @@ void DurationForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     PutShownDuration(ValueOf<amount>(row.record, k), code, ps);
 }
 
-// Money stored in hundredths, or (the custom costs) in currency units.
-template <auto member, bool hundredths>
+// Money stored in hundredths (the custom costs too: a custom cost of 1.00 is kept as 100),
+// sent in currency units.
+template <auto member>
 void MoneyForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    const double amount = AmountOf<member, true>(row, k);
-    PutMoney(hundredths ? MoneyOfHundredths(amount) : amount, ps);
+    PutMoney(MoneyOfHundredths(AmountOf<member, true>(row, k)), ps);
 }
 
 // "Yes" when the field and the mask have a bit in common, else "No".
@@ -223,15 +223,10 @@ constexpr Rule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base 
     return OnSummaryRow(WorkHours<member>(first, last, base));
 }
 
-template <auto member, bool hundredths = true>
+template <auto member>
 constexpr Rule Money(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "money is a double or an Amount8");
-    return Series<member>({&MoneyForm<member, hundredths>, kNumber}, first, last, base);
-}
-
-template <auto member>
-constexpr Rule MoneyUnits(uint16_t first, uint16_t last = 0) {
-    return Money<member, false>(first, last);
+    return Series<member>({&MoneyForm<member>, kNumber}, first, last, base);
 }
 
 template <auto member>
@@ -458,7 +453,7 @@ constexpr Rule kRules[] = {
     HostText<&T::task_type, kTaskTypeTexts, kTaskTypeCount>(76),
     Empty(77),
     Own<&WriteWbs>(78),
-    MoneyUnits<&T::custom_cost>(79, 88),
+    Money<&T::custom_cost>(79, 88),
     Date<&T::custom_date>(89, 98),
     Duration<&T::custom_duration, &T::custom_duration_unit>(99, 108),
     Date<&T::custom_finish>(109, 118),

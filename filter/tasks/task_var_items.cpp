@@ -15,8 +15,8 @@
 // The 8-byte form (FileId 1224), by type code.
 //
 // Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
-// with code 0x0B00; files whose directory carries no 0x0B00 at all name them with 0x1A00 instead,
-// and there kTaskOldNameRule takes its place. The custom durations' unit codes follow their amounts
+// with code 0x0B00; files whose directory carries no 0x0B00 at all number every code 0x0F00
+// higher (task_var_data.cpp), their names 0x1A00. The custom durations' unit codes follow their amounts
 // (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The baselines 1-10 lie together in one
 // item of code 0xA300, which is not read.
 #include <iterator>
@@ -123,7 +123,5 @@ constexpr VarItemTables kTaskVarItems = {
     {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
 };
-
-constexpr VarItemRule kTaskOldNameRule = VarSingle<&T::name, kText>(0x1A00, 0, VarFill::kWhenEmpty);
 
 }  // namespace mpp

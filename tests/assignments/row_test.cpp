@@ -337,18 +337,13 @@ TEST(AssignmentRow, BudgetColumns) {
 
 TEST(AssignmentRow, FlagsTextsAndCodes) {
     ExpectCells({
-        {"FixFix flag 1 is bit 13 of word 1",
+        // The readers put the flags of either layout into the record's flags (the FixFix flag words
+        // are the reader's business, fixfix_test.cpp).
+        {"FixFix flag 11", {1223, [](AssignmentRecord& a) { a.custom_flag[10] = 1; }}, 96, "Yes"},
+        {"FixFix flag 1 not from the flag word",
          {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }},
          86,
-         "Yes"},
-        {"FixFix flag 9 is bit 21", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 21; }}, 94, "Yes"},
-        {"FixFix flag 10 is bit 12", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 12; }}, 95, "Yes"},
-        {"FixFix flag 11 is bit 0 of word 2", {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1; }}, 96, "Yes"},
-        {"FixFix flag 20 is bit 9 of word 2",
-         {1223, [](AssignmentRecord& a) { a.flags_word[2] = 1u << 9; }},
-         105,
-         "Yes"},
-        {"FixFix flag 2 clear", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1u << 13; }}, 87, "No"},
+         "No"},
         {"FixedMeta flag 11", {1228, [](AssignmentRecord& a) { a.custom_flag[10] = 1; }}, 96, "Yes"},
         {"FixedMeta flag, bit 0 only", {1228, [](AssignmentRecord& a) { a.custom_flag[0] = 2; }}, 86, "No"},
         {"FixFix confirmed bit", {1223, [](AssignmentRecord& a) { a.flags_word[1] = 1; }}, 41, "Yes"},

@@ -325,8 +325,10 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1228, TextItem(311, u"t5"), "Resource Text 5", "t5"},
         {1228, DoubleItem(112, 2.5), "Number1", "2.5"},
         {1228, DoubleItem(218, 19), "Number19", "19"},
-        {1228, DoubleItem(123, 7.25), "Cost1", "7.25"},
-        {1228, DoubleItem(172, 9), "Cost10", "9"},
+        {1228, DoubleItem(219, 20), "Number20", "20"},
+        {1233, DoubleItem(219, -2), "Number20", "-2"},
+        {1228, DoubleItem(123, 725), "Cost1", "7.25"},
+        {1228, DoubleItem(172, 900), "Cost10", "9"},
         {1228, DayItem(173, 100, 10200), "Date1", "1984-04-09T17:00"},
         {1228, DayItem(107, 100), "Finish1", "1984-04-09"},
         {1228, DayItem(194, 100), "Finish10", "1984-04-09"},
@@ -345,7 +347,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1224, DoubleItem(0x4F00, 20), "Number20", "20"},
         {1224, U32Item(0x5000, 4800), "Duration1", "1 day"},
         {1224, DayItem(0x6700, 100), "Date1", "1984-04-09T00:00"},
-        {1224, DoubleItem(0x7D00, 4), "Cost1", "4"},
+        {1224, DoubleItem(0x7D00, 400), "Cost1", "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.file_id) + " " + c.column);

@@ -374,16 +374,16 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
 
 TEST(TaskRowValues, NumbersAsHeld) {
     ExpectCells({
-        // Money is kept in hundredths (the custom costs in currency units) and sent in currency
-        // units.
+        // Money is kept in hundredths (the custom costs too) and sent in currency units.
         {"cost", 1228, [](TaskRecord& t) { t.cost = Double(1225); }, 6, "12.25"},
         {"FixFix cost", 1223, [](TaskRecord& t) { t.cost = Low32(1234); }, 6, "12.34"},
         {"a negative FixFix cost variance", 1223, [](TaskRecord& t) { t.cost_variance = Low32(0xFFFFFF9C); }, 45, "-1"},
         {"custom number 20", 1228, [](TaskRecord& t) { t.custom_number[19] = Double(-3.5); }, 158, "-3.5"},
-        {"FixFix custom cost 1, as the item held it", 1223, [](TaskRecord& t) { t.custom_cost[0] = Low32(99); }, 79,
-         "99"},
+        {"FixFix custom cost 1, a 48-bit amount of hundredths", 1223,
+         [](TaskRecord& t) { t.custom_cost[0] = Low32(9950); }, 79, "99.5"},
         {"baseline 10 fixed cost", 1228, [](TaskRecord& t) { t.baseline_n_fixed_cost[9] = 500; }, 300, "5"},
-        {"custom cost 1", 1228, [](TaskRecord& t) { t.custom_cost[0] = Double(11); }, 79, "11"},
+        {"custom cost 1", 1228, [](TaskRecord& t) { t.custom_cost[0] = Double(1100); }, 79, "11"},
+        {"custom cost 10", 1233, [](TaskRecord& t) { t.custom_cost[9] = Double(-250); }, 88, "-2.5"},
         {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
         {"unique ID", 1228, [](TaskRecord& t) { t.unique_id = 77; }, 10, "77"},
         {"ID", 1228, [](TaskRecord& t) { t.id = 12; }, 11, "12"},
