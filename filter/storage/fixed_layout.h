@@ -78,13 +78,21 @@ uint32_t LayoutSpan(const FixedLayout<Record>& layout) {
     return span;
 }
 
+// Decodes the fields of the layout that end within the first limit bytes of the record, from
+// the record's bytes (at least LayoutSpan of them, or limit); the others are left as they are.
+template <typename Record>
+void DecodeFixedFieldsWithin(const uint8_t* bytes, const FixedLayout<Record>& layout, uint32_t limit, Record* record) {
+    for (uint32_t i = 0; i < layout.count; ++i) {
+        const FixedField<Record>& f = layout.fields[i];
+        if (f.offset + FieldWidth(f.form) > limit) continue;
+        StoreFixedField(f.form, f.target, f.bit, bytes + f.offset, f.field(*record));
+    }
+}
+
 // Decodes every field of the layout from the record's bytes (at least LayoutSpan of them).
 template <typename Record>
 void DecodeFixedFields(const uint8_t* bytes, const FixedLayout<Record>& layout, Record* record) {
-    for (uint32_t i = 0; i < layout.count; ++i) {
-        const FixedField<Record>& f = layout.fields[i];
-        StoreFixedField(f.form, f.target, f.bit, bytes + f.offset, f.field(*record));
-    }
+    DecodeFixedFieldsWithin(bytes, layout, kLargestFixedRecord, record);
 }
 
 // Reads bytes[from] to bytes[count - 1] (count at most kLargestFixedRecord) from the reader's

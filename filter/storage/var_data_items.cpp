@@ -24,6 +24,8 @@ constexpr uint32_t kCountedEntrySize = 12;
 // Duration item: the unit code follows the u32 amount when the item holds it.
 constexpr uint32_t kDurationWithUnit = 6;
 constexpr uint32_t kFlagWordABit = 0x80000;
+// The 8-byte form's type codes are a code in their upper byte; their lower byte is 0.
+constexpr uint32_t kCodeLowByte = 0xFF;
 
 bool IsOutlineValueTag(uint32_t tag) {
     return std::find(std::begin(kOutlineValueTags), std::end(kOutlineValueTags), tag) != std::end(kOutlineValueTags);
@@ -173,11 +175,13 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     if (!SizeWordInside(entry.offset, Var2DataSize(scan->kind, ps)))
         return ReportVarDataDamage(scan->kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     if (entry.type < scan->quirks.old_code_offset) return;
-    const uint32_t type = entry.type - scan->quirks.old_code_offset;
-    const VarItemRule* substitute = scan->quirks.substitute;
-    const VarItemRule* rule = substitute != nullptr && type == substitute->first ? substitute
-                                                                                 : FindVarItemRule(scan->table, type);
-    if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
+    uint32_t type = entry.type - scan->quirks.old_code_offset;
+    if (const uint16_t* types = scan->quirks.code_types) {
+        if ((type & kCodeLowByte) != 0) return;
+        type = types[type >> 8];
+    }
+    if (const VarItemRule* rule = FindVarItemRule(scan->table, type))
+        ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
 
 }  // namespace
@@ -185,8 +189,8 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
 uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, VarDataQuirks quirks,
                      ProcState* ps) {
     const RecordKindOps& ops = KindOps(kind);
-    const bool old_form = ps->doc.file_id == MPP_FILEID_PROJECT2000;
-    VarDataScan scan{kind, ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current, quirks, 0};
+    const bool old_table = ps->doc.file_id == MPP_FILEID_PROJECT2000 && quirks.code_types == nullptr;
+    VarDataScan scan{kind, ops.decoded(ps), old_table ? ops.var_items->old : ops.var_items->current, quirks, 0};
     ScanVarMeta(kind, unique_id, first_var_meta, &ApplyEntry, &scan, ps);
     return scan.first_seen;
 }

@@ -1,5 +1,6 @@
 // Decoding a task's "FixedData" record by its layout table, and choosing the layout by FileId
-// and the record size measured from the "FixedMeta" slots:
+// and the task records' size S (what the document's field map says, else what the "FixedMeta"
+// slots measure, task_reader.cpp):
 //
 //   FileId       S = 264   S = 206   S = 202   any other S
 //   1224         264       206       264       264
@@ -7,6 +8,7 @@
 //   1233         —         —         202       —
 //
 // (— : the record's fields are not decoded.)
+#include <algorithm>
 #include <initializer_list>
 
 #include "filter/tasks/fixed_data_layouts.h"
@@ -58,18 +60,18 @@ void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     }
 }
 
-// Decodes the record's fields, then its bounded blocks up to the first that lies outside the
-// bounds.
-void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t measured,
+// Decodes the record's fields that lie within its space (the bytes before the next record),
+// then its bounded blocks up to the first that lies outside the bounds.
+void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t space,
             ProcState* ps) {
     TaskRecord& t = StateOf<TaskRecord>(ps);
-    DecodeFixedFields(bytes.bytes, layout.leading, &t);
-    DecodeFixedFields(bytes.bytes, layout.fields, &t);
+    DecodeFixedFieldsWithin(bytes.bytes, layout.leading, space, &t);
+    DecodeFixedFieldsWithin(bytes.bytes, layout.fields, space, &t);
     uint32_t read = 0;
     for (; read < layout.block_count; ++read) {
         const uint32_t offset = layout.blocks[read].offset;
-        if (!(bytes.start + offset < bound && offset < measured)) break;
-        DecodeFixedFields(bytes.bytes, layout.blocks[read].fields, &t);
+        if (!(bytes.start + offset < bound && offset < space)) break;
+        DecodeFixedFieldsWithin(bytes.bytes, layout.blocks[read].fields, space, &t);
     }
     Derive(layout, read, ps);
 }
@@ -103,7 +105,10 @@ void DecodeFixedDataTask(ProcState* ps) {
     ReaderSeek(r, start, kReaderSeekSet);
     task_bytes::RecordBytes bytes;
     task_bytes::ReadRecord(r, layout.size, &bytes);
-    fixed_data::Decode(bytes, layout, s.data_bound, s.record_size, ps);
+    // The project summary task's record may have less space than the others (task_reader.cpp).
+    uint32_t space = s.record_size;
+    if (start == s.summary_record && s.summary_space != 0) space = std::min(space, s.summary_space);
+    fixed_data::Decode(bytes, layout, s.data_bound, space, ps);
 }
 
 }  // namespace mpp

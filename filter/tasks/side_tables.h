@@ -1,6 +1,6 @@
 // Per-document working state of the task side tables, kept in ProcState: the outline-code value
 // texts, the calendar slot table, the old-form "VarMeta" directory sorted by unique ID, the
-// subproject entries of "Props", and the stream sizes taken once. Every handle here is released
+// task field map and the subproject entries of "Props", and the stream sizes taken once. Every handle here is released
 // by ReleaseTaskSideTables when the document is closed.
 #ifndef MPP_FILTER_TASKS_SIDE_TABLES_H
 #define MPP_FILTER_TASKS_SIDE_TABLES_H
@@ -29,11 +29,14 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-// FileId 1224: whether the directory names its tasks with code 0x1A00 (no entry carries 0x0B00).
-struct OldNameCode {
-    uint8_t known;
-    uint8_t names_at_1a00;
-    uint8_t reserved[2];
+// What the document's task field map says (storage/field_map.h), read once: the task records'
+// size, and (FileId 1224) the item type of each "VarMeta" code in a table of its own handle.
+struct TaskFieldMap {
+    MppHandle handle;
+    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map of its codes
+    uint32_t record_size;  // 0: the map places no field in the record, or there is no map
+    uint8_t read;
+    uint8_t reserved[3];
 };
 
 // One subproject entry of "Props", in the order the entries are met.
@@ -54,7 +57,7 @@ struct SubprojectEntries {
 
 struct TaskSideTables {
     OutlineCodeValues outline_codes;
-    OldNameCode old_name_code;
+    TaskFieldMap field_map;
     SubprojectEntries subprojects;
     // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
     // "Var2Data", "Props".

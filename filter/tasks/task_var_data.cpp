@@ -22,7 +22,10 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
+#include <cstring>
+
 #include "filter/frame/memory.h"
+#include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_var_items.h"
 
@@ -31,9 +34,6 @@ namespace mpp {
 namespace {
 
 constexpr uint32_t kVarMetaFirstEntry = 24;
-
-// Old form: the code of the task name in the files Microsoft Project writes.
-constexpr uint16_t kOldNameCode = 0x0B00;
 
 // The project summary task's first entry is not yet known / it has none.
 constexpr uint32_t kNotSearched = 0;
@@ -64,26 +64,40 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
         StateOf<TaskSideTables>(ps).summary_first_var_meta = first_seen != 0 ? first_seen : kNoEntries;
 }
 
-// Looked at once per document: whether the directory names its tasks with code 0x1A00.
-bool NamesAt1A00(ProcState* ps) {
-    OldNameCode& code = StateOf<TaskSideTables>(ps).old_name_code;
-    if (!code.known) {
-        code.known = 1;
-        code.names_at_1a00 = VarMetaHasType(kRecordTask, kOldNameCode, ps) ? 0 : 1;
-    }
-    return code.names_at_1a00 != 0;
-}
+// The task records' field map: property 0x03000014 of "Props", the fields of ID 0x0B40xxxx.
+constexpr uint32_t kTaskFieldMap = 0x03000014;
+constexpr uint32_t kTaskFieldKind = 0x0B40;
 
+// The codes of the 8-byte form name the fields that the document's field map gives them. Most
+// saves name their tasks with 0x0B00 and give custom start 2 0x1A00; the saves whose task records
+// are the 206-byte ones number the same fields 15 codes higher (names 0x1A00, contacts 0x1B00,
+// custom text 1 0x1D00, ...) and give the codes below new fields (the baselines). A document
+// without a map reads its codes as the first.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    if (NamesAt1A00(ps)) quirks.substitute = &kTaskOldNameRule;
+    quirks.code_types = TaskFieldMapOf(ps).code_types;
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 
 }  // namespace
 
+const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
+    TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
+    if (map.read) return map;
+    map.read = 1;
+    FieldMap read;
+    if (!ReadFieldMap(ps->doc.props.reader, kTaskFieldMap, kTaskFieldKind, &read)) return map;
+    map.record_size = read.record_size;
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
+        map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
+        std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
+    }
+    return map;
+}
+
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
+    FreeHandle(&t.field_map.handle);
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.subprojects.handle);

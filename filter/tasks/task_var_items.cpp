@@ -12,13 +12,13 @@
 // duration's unit code (179); without them those columns would stay empty. The units are
 // Microsoft Project's duration-format codes (3 minutes, 5 hours, 7 days, 39 estimated days...).
 //
-// The 8-byte form (FileId 1224), by type code.
-//
-// Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
-// with code 0x0B00; files whose directory carries no 0x0B00 at all name them with 0x1A00 instead,
-// and there kTaskOldNameRule takes its place. The custom durations' unit codes follow their amounts
-// (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The baselines 1-10 lie together in one
-// item of code 0xA300, which is not read.
+// The 8-byte form (FileId 1224) names its fields by codes that the document's field map turns
+// into the item types of the 12-byte form (task_var_data.cpp), which this form's items then read
+// by the table of that form: type 144 (code 0x4D00 in most saves) is the 8-byte form's only one
+// beyond the 12-byte form's own. Its table by code, below, reads a document without a field map,
+// with the codes of most saves: code 0x1A00 is custom start 2 there. The custom durations' unit
+// codes follow their amounts (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The
+// baselines 1-10 lie together in one item of code 0xA300, which is not read.
 #include <iterator>
 
 #include "filter/tasks/task_record.h"
@@ -49,6 +49,7 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&T::custom_cost, kEight>(106, 108),     // custom costs 1-3
     VarSingle<&T::contact, kText>(112),
     VarSingle<&T::item_count, kCount>(118),
+    VarSingle<&T::flag_word_a, kFlagWordA>(144),
     VarSingle<&T::baseline_duration_unit, kWord>(179),
     VarSeries<&T::custom_duration_unit, kWord>(183, 185),  // units of custom durations 1-3
     VarSingle<&T::inherited_flag, kByte>(203),
@@ -114,6 +115,7 @@ constexpr VarItemRule kOldForm[] = {
     VarSeries<&T::custom_number, kEight>(0x6E00, 0x7700, 0x100, 10),  // custom numbers 11-20
     VarSingle<&T::hyperlink, kHyperlink>(0x8500),
     VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),  // custom costs 1-10
+    VarSingle<&T::notes_begin, kRange, &T::notes_end>(0x9000),
 };
 static_assert(TypesAreClaimedOnce(kOldForm));
 
@@ -123,7 +125,5 @@ constexpr VarItemTables kTaskVarItems = {
     {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
 };
-
-constexpr VarItemRule kTaskOldNameRule = VarSingle<&T::name, kText>(0x1A00, 0, VarFill::kWhenEmpty);
 
 }  // namespace mpp

@@ -127,7 +127,8 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
 // ---- FixedMeta ---------------------------------------------------------------------------------
 
 uint32_t IndexedRecordOffset(const IndexedProject& project, size_t i) {
-    uint32_t at = kStubs * kStubSize + project.record_size;  // after the stubs and the summary record
+    // After the stubs and the summary record.
+    uint32_t at = kStubs * kStubSize + (project.summary_space != 0 ? project.summary_space : project.record_size);
     for (size_t k = 0; k < i; ++k) at += RecordSize(project, project.tasks[k]);
     return at;
 }
@@ -142,9 +143,10 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         std::vector<uint8_t> stub = Bytes().u16(static_cast<uint16_t>(i)).u16(0xFFFF).zeros(12);
         data.insert(data.end(), stub.begin(), stub.end());
     }
+    const uint32_t summary_bytes = project.summary_space != 0 ? project.summary_space : project.record_size;
     std::vector<uint8_t> summary(project.record_size, 0);
     for (const Patch& p : project.summary_record) Put(summary, p);
-    summary.resize(project.record_size);
+    summary.resize(summary_bytes);
     data.insert(data.end(), summary.begin(), summary.end());
     for (const IndexedTask& t : project.tasks) {
         std::vector<uint8_t> r(RecordSize(project, t), 0);
@@ -217,11 +219,11 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         fixed2_data.insert(fixed2_data.end(), entry.begin(), entry.end());
     }
 
-    return fixtures::WriteCompound(Document(
-        IndexedRoot(project.file_id),
-        {Storage("TBkndTask",
-                 {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
-                  Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})}));
+    std::vector<Node> root = {Storage(
+        "TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
+                      Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})};
+    if (!project.props.empty()) root.push_back(Stream("Props", project.props));
+    return fixtures::WriteCompound(Document(IndexedRoot(project.file_id), std::move(root)));
 }
 
 // ---- Reading -----------------------------------------------------------------------------------

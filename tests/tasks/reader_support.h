@@ -71,6 +71,11 @@ struct IndexedProject {
     // The "FixedData" stream ends this many bytes into the last record (0: the record is whole);
     // the header's bound is the stream size.
     uint32_t last_record_bytes = 0;
+    // The bytes the summary task's record takes before the first task's (0: record_size): a
+    // summary record left shorter than the records after it.
+    uint32_t summary_space = 0;
+    // The root storage's "Props" stream (empty: none).
+    std::vector<uint8_t> props = {};
 };
 
 // Offset of the record of task i (in tasks) in "FixedData".
