@@ -11,12 +11,14 @@ using A = AssignmentRecord;
 using enum FieldForm;
 
 // Offsets within the record after its first 12 bytes (read by every format); offsets not listed
-// are not read. Baseline work, cost and dates come from the variable data in this format.
+// are not read. Baseline work, cost and dates come from the variable data in this format. Work
+// and regular work are where the documents' field maps place them (the fields that the 110- and
+// 142-byte records keep as work, actual plus remaining work, and as regular work).
 //   offset  width  meaning
 //   12      f64    units
-//   20      f64    regular work
+//   20      f64    work
 //   28      f64    actual work
-//   36      f64    work
+//   36      f64    regular work
 //   44      f64    remaining work
 //   54      u16    start day
 //   58      u16    finish day
@@ -29,8 +31,8 @@ using enum FieldForm;
 //   100     u32    leveling delay
 //   104     u16    second finish day (tested for presence only)
 constexpr FixedField<A> kFields[] = {
-    At<&A::units, kEight>(12),          At<&A::regular_work, kEight>(20),   At<&A::actual_work, kEight>(28),
-    At<&A::work, kEight>(36),           At<&A::remaining_work, kEight>(44), At<&A::start, kU16>(54),
+    At<&A::units, kEight>(12),          At<&A::work, kEight>(20),           At<&A::actual_work, kEight>(28),
+    At<&A::regular_work, kEight>(36),   At<&A::remaining_work, kEight>(44), At<&A::start, kU16>(54),
     At<&A::finish, kU16>(58),           At<&A::start_day2, kU16>(62),       At<&A::assignment_delay, kU32>(64),
     At<&A::cost, kEight>(68),           At<&A::actual_cost, kEight>(76),    At<&A::remaining_cost, kEight>(84),
     At<&A::cost_rate_table, kByte>(94), At<&A::leveling_delay, kU32>(100),  At<&A::finish_day2, kU16>(104),

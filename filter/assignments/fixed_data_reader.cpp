@@ -33,9 +33,9 @@ constexpr uint16_t kDelayInProjectFormat = 21;
 }  // namespace
 
 void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
-                         AssignmentRecord* a) {
+                         AssignmentRecord* a, uint32_t space) {
     ReadFixedFields(r, record, kStartLayout, a);
-    ReadFixedFields(r, record, layout, a);
+    ReadFixedFieldsWithin(r, record, layout, space, a);
 }
 
 uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, ProcState* ps) {
@@ -47,7 +47,10 @@ uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, Pr
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
-    ReadFixedDataRecord(data, record, layout, &a);
+    // The fields beyond the record's space are the next record's: a save of the 142-byte records
+    // over a project of the 110-byte ones leaves records in the 110 bytes they had.
+    const uint32_t space = RecordSpace(kRecordAssignment, record, ps);
+    ReadFixedDataRecord(data, record, layout, &a, space != 0 ? space : kLargestFixedRecord);
     a.delay_unit = kDelayInProjectFormat;
 
     ReadAssignmentVarData(ps);

@@ -38,10 +38,10 @@ bool FindBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* lengt
 
 }  // namespace
 
-bool ReadFieldMap(StreamReader* r, uint32_t property, uint32_t field_kind, FieldMap* out) {
+bool ReadFieldMap(StreamReader* r, FieldMapPlace place, FieldMap* out) {
     std::memset(out, 0, sizeof *out);
     uint32_t at = 0, length = 0;
-    if (r == nullptr || !FindBlock(r, property, &at, &length)) return false;
+    if (r == nullptr || !FindBlock(r, place.property, &at, &length)) return false;
     ReaderSeek(r, at, kReaderSeekSet);
     for (uint32_t n = length / kEntrySize; n > 0; --n) {
         ReadU32(r);
@@ -52,12 +52,18 @@ bool ReadFieldMap(StreamReader* r, uint32_t property, uint32_t field_kind, Field
         ReadU32(r);
         const uint32_t width = ReadU32(r) >> 16;
         ReadU32(r);
-        if (field >> 16 != field_kind) continue;
+        if (field >> 16 != place.field_kind) continue;
         if (offset != kNotInRecord && offset + width <= kLargestFixedRecord && offset + width > out->record_size)
             out->record_size = offset + width;
         if (var >> 8 == kVarItemMark) out->code_types[var & 0xFF] = static_cast<uint16_t>(field);
     }
     return true;
+}
+
+uint32_t MappedRecordSize(RecordKind kind, ProcState* ps) {
+    FieldMap map;
+    ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map);
+    return map.record_size;
 }
 
 }  // namespace mpp

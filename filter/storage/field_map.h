@@ -24,7 +24,9 @@
 
 #include <cstdint>
 
+#include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
+#include "filter/storage/record_index.h"
 
 namespace mpp {
 
@@ -39,11 +41,22 @@ struct FieldMap {
     uint16_t code_types[kVarCodeCount];
 };
 
-// Reads the map of property, taking only the entries whose field ID has field_kind in its upper
-// half, from the "Props" stream of r (null: no stream). False, with *out all zero, when the
-// stream holds no such block or the block does not fit in the stream; a block's fields beyond
-// the largest fixed record are no fixed record's and are passed over.
-bool ReadFieldMap(StreamReader* r, uint32_t property, uint32_t field_kind, FieldMap* out);
+// Where each record kind's map is: its block's property ID and the kind in its field IDs' upper
+// half (tasks, resources, assignments, by RecordKind).
+struct FieldMapPlace {
+    uint32_t property;
+    uint32_t field_kind;
+};
+inline constexpr FieldMapPlace kFieldMapPlaces[3] = {{0x03000014, 0x0B40}, {0x03000015, 0x0C40}, {0x03000017, 0x0F40}};
+
+// Reads the map at place from the "Props" stream of r (null: no stream), taking only the entries
+// whose field ID is of the place's kind. False, with *out all zero, when the stream holds no
+// such block or the block does not fit in the stream; a block's fields beyond the largest fixed
+// record are no fixed record's and are passed over.
+bool ReadFieldMap(StreamReader* r, FieldMapPlace place, FieldMap* out);
+
+// The size of kind's fixed records by the document's map ("Props"), 0 when it gives none.
+uint32_t MappedRecordSize(RecordKind kind, ProcState* ps);
 
 }  // namespace mpp
 

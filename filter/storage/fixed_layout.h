@@ -102,12 +102,20 @@ void ReadRecordTail(StreamReader* r, uint32_t from, uint32_t count, uint8_t* byt
 // Reads count bytes of r's stream from offset start into bytes, as ReadRecordTail.
 void ReadRecordBytes(StreamReader* r, uint32_t start, uint32_t count, uint8_t* bytes);
 
+// Reads the record at offset start of r's stream as far as the layout reaches and decodes its
+// fields that end within the first limit bytes.
+template <typename Record>
+void ReadFixedFieldsWithin(StreamReader* r, uint32_t start, const FixedLayout<Record>& layout, uint32_t limit,
+                           Record* record) {
+    uint8_t bytes[kLargestFixedRecord];
+    ReadRecordBytes(r, start, LayoutSpan(layout), bytes);
+    DecodeFixedFieldsWithin(bytes, layout, limit, record);
+}
+
 // Reads the record at offset start of r's stream as far as the layout reaches and decodes it.
 template <typename Record>
 void ReadFixedFields(StreamReader* r, uint32_t start, const FixedLayout<Record>& layout, Record* record) {
-    uint8_t bytes[kLargestFixedRecord];
-    ReadRecordBytes(r, start, LayoutSpan(layout), bytes);
-    DecodeFixedFields(bytes, layout, record);
+    ReadFixedFieldsWithin(r, start, layout, kLargestFixedRecord, record);
 }
 
 // ---- Table makers -------------------------------------------------------------------------------

@@ -102,6 +102,10 @@ void ReleaseStorageBuffers(ProcState* ps) {
     std::memset(st.var_meta_counted_end, 0, sizeof st.var_meta_counted_end);
     std::memset(st.var_meta_counted, 0, sizeof st.var_meta_counted);
     ReleaseVarMetaStarts(ps);
+    for (RecordOffsets& r : st.record_offsets) {
+        FreeHandle(&r.handle);
+        r = RecordOffsets{};
+    }
 }
 
 }  // namespace mpp

@@ -109,6 +109,12 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 // past the end of "FixedData" is not indexed. Time is n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 
+// The bytes that the record at offset of kind's "FixedData" has before the next record begins
+// (the record of any slot of "FixedMeta" whose flags are not 0, whatever their order), or before
+// the end of the stream: where a record of a layout longer than the space its save gave it
+// ends. 0 when the kind's index was not built from "FixedMeta" (no record is known).
+uint32_t RecordSpace(RecordKind kind, uint32_t offset, const ProcState* ps);
+
 // Builds a FixedMeta index once per document, with its variable-data directory when the kind's
 // "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
 // when the index was built before).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "filter/storage/record_index.h"
 #include "filter/tasks/fixed_data_layouts.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
@@ -105,9 +106,9 @@ void DecodeFixedDataTask(ProcState* ps) {
     ReaderSeek(r, start, kReaderSeekSet);
     task_bytes::RecordBytes bytes;
     task_bytes::ReadRecord(r, layout.size, &bytes);
-    // The project summary task's record may have less space than the others (task_reader.cpp).
-    uint32_t space = s.record_size;
-    if (start == s.summary_record && s.summary_space != 0) space = std::min(space, s.summary_space);
+    // A record may have less space than the layout's size before the next record (task_reader.cpp).
+    const uint32_t room = RecordSpace(kRecordTask, start, ps);
+    const uint32_t space = room != 0 ? std::min(s.record_size, room) : s.record_size;
     fixed_data::Decode(bytes, layout, s.data_bound, space, ps);
 }
 

@@ -29,14 +29,13 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-// What the document's task field map says (storage/field_map.h), read once: the task records'
-// size, and (FileId 1224) the item type of each "VarMeta" code in a table of its own handle.
+// FileId 1224: what the document's task field map (storage/field_map.h) says of the "VarMeta"
+// codes, read once: the item type of each code, in a table of its own handle.
 struct TaskFieldMap {
     MppHandle handle;
-    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map of its codes
-    uint32_t record_size;  // 0: the map places no field in the record, or there is no map
+    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map
     uint8_t read;
-    uint8_t reserved[3];
+    uint8_t reserved[7];
 };
 
 // One subproject entry of "Props", in the order the entries are met.

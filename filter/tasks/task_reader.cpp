@@ -172,27 +172,6 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
     return summary;
 }
 
-// The bytes that the record at offset of "FixedData" has before the next record begins (any
-// slot's, whatever their order), or before the end of the records.
-uint32_t SpaceOfRecord(uint32_t record, ProcState* ps) {
-    StreamReader* meta = TaskStream(kStreamFixedMeta, ps);
-    StreamReader* data = TaskStream(kStreamFixedData, ps);
-    const uint32_t end = std::min(StateOf<TaskState>(ps).data_bound, ReaderSize(data));
-    uint32_t space = end > record ? end - record : 0;
-    const uint32_t meta_size = ReaderSize(meta);
-    ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
-    const uint32_t slots = ReadU32(meta);
-    for (uint32_t i = 0; i < slots; ++i) {
-        const uint32_t at = kTaskSlotBase + i * kTaskSlotSize;
-        if (at > meta_size || meta_size - at < kSlotFields) break;
-        ReaderSeek(meta, at, kReaderSeekSet);
-        const uint32_t flags = ReadU32(meta);
-        const uint32_t offset = ReadU32(meta);
-        if (flags != 0 && offset > record) space = std::min(space, offset - record);
-    }
-    return space;
-}
-
 // The summary record, its slot's flags applied to the task record, and the task records' size:
 // where the document's field map says that their last field ends, else the distance that the
 // slots measure. The two differ where Microsoft Project 2007 has saved a project that an earlier
@@ -201,11 +180,8 @@ uint32_t SpaceOfRecord(uint32_t record, ProcState* ps) {
 // space are the next record's (fixed_data_task.cpp leaves them unread).
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
     const SummaryRecord summary = FindSummaryRecord(ps);
-    TaskState& s = StateOf<TaskState>(ps);
-    const uint32_t mapped = TaskFieldMapOf(ps).record_size;
-    s.record_size = mapped != 0 ? mapped : summary.record_size;
-    s.summary_record = summary.record;
-    s.summary_space = summary.found ? SpaceOfRecord(summary.record, ps) : 0;
+    const uint32_t mapped = ps->doc.indexes[kRecordTask].record_size;
+    StateOf<TaskState>(ps).record_size = mapped != 0 ? mapped : summary.record_size;
     if (summary.found) ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
 }
@@ -320,8 +296,6 @@ void ReleaseTaskReading(ProcState* ps) {
     s.record_size = 0;
     s.data_bound = 0;
     s.fixfix_record_size = 0;
-    s.summary_record = 0;
-    s.summary_space = 0;
 }
 
 }  // namespace mpp

@@ -1,6 +1,5 @@
 // Per-document working state of the task readers, kept in ProcState: the TaskTable of every task
-// decoded so far, the task record size, the space of the project summary task's record, the
-// bound on "FixedData" positions, the FixFix record size and the project summary task's name copy. Everything here
+// decoded so far, the task record size, the bound on "FixedData" positions, the FixFix record size and the project summary task's name copy. Everything here
 // lives from the first task section call to VwStreamClose (ReleaseTaskReading).
 #ifndef MPP_FILTER_TASKS_TASK_STATE_H
 #define MPP_FILTER_TASKS_TASK_STATE_H
@@ -48,8 +47,6 @@ struct TaskState {
     uint32_t record_size;         // "FixedData" task record size (field map, else slots); 0: none
     uint32_t data_bound;          // fourth header word of the task "FixedMeta"
     uint32_t fixfix_record_size;  // 316 or 366; 0 until the first FixFix task is read
-    uint32_t summary_record;      // offset of the project summary task's record in "FixedData"
-    uint32_t summary_space;       // bytes from it to the next record (or the end); 0: no summary
     uint32_t reserved;
     HandleBuffer summary_name;  // the project summary task's name, NUL-terminated, count = units + 1
 };

@@ -64,9 +64,18 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
         StateOf<TaskSideTables>(ps).summary_first_var_meta = first_seen != 0 ? first_seen : kNoEntries;
 }
 
-// The task records' field map: property 0x03000014 of "Props", the fields of ID 0x0B40xxxx.
-constexpr uint32_t kTaskFieldMap = 0x03000014;
-constexpr uint32_t kTaskFieldKind = 0x0B40;
+// The item types of the document's codes by its task field map, read from "Props" the first time
+// they are asked for; null when the document has no map.
+const uint16_t* CodeTypes(ProcState* ps) {
+    TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
+    if (map.read) return map.code_types;
+    map.read = 1;
+    FieldMap read;
+    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kRecordTask], &read)) return nullptr;
+    map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
+    std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
+    return map.code_types;
+}
 
 // The codes of the 8-byte form name the fields that the document's field map gives them. Most
 // saves name their tasks with 0x0B00 and give custom start 2 0x1A00; the saves whose task records
@@ -75,25 +84,11 @@ constexpr uint32_t kTaskFieldKind = 0x0B40;
 // without a map reads its codes as the first.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    quirks.code_types = TaskFieldMapOf(ps).code_types;
+    quirks.code_types = CodeTypes(ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 
 }  // namespace
-
-const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
-    TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
-    if (map.read) return map;
-    map.read = 1;
-    FieldMap read;
-    if (!ReadFieldMap(ps->doc.props.reader, kTaskFieldMap, kTaskFieldKind, &read)) return map;
-    map.record_size = read.record_size;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
-        map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
-        std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
-    }
-    return map;
-}
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);

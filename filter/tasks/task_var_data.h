@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
-#include "filter/tasks/side_tables.h"
 
 namespace mpp {
 
@@ -28,8 +27,6 @@ void LoadOutlineCodeValues(ProcState* ps);
 const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps);
 // Fills the subproject file of the current task from "Props".
 void FindSubprojectFile(ProcState* ps);
-// The document's task field map, read from "Props" the first time it is asked for.
-const TaskFieldMap& TaskFieldMapOf(ProcState* ps);
 // Frees the side tables (closing a document).
 void ReleaseTaskSideTables(ProcState* ps);
 

@@ -77,7 +77,8 @@ TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
     EXPECT_EQ(keys, (std::vector<uint32_t>{2, 7, 12}));
 }
 
-// Where each format keeps its fields; -1: not in this format.
+// Where each format keeps its fields (as the documents' field maps place them); -1: not in this
+// format.
 struct Format {
     uint16_t file_id;
     int task, resource, start, finish, start2, finish2, assignment_delay, leveling_delay, cost_rate, baseline_start,
@@ -88,8 +89,8 @@ struct Format {
 constexpr Format kFormats[] = {
     {1224, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
     {1226, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
-    {1228, 4, 8, 14, 18, 22, 38, 24, 30, 34, -1, -1, 46, 70, 62, 78, 54, -1, 94, 86, -1, -1, 110},
-    {1233, 4, 8, 54, 58, 62, 104, 64, 100, 94, -1, -1, 12, 36, 28, 44, 20, -1, 68, 76, 84, -1, 110},
+    {1228, 4, 8, 14, 18, 22, 38, 24, 30, 34, -1, -1, 46, 54, 62, 78, 70, -1, 86, 94, 102, -1, 110},
+    {1233, 4, 8, 54, 58, 62, 104, 64, 100, 94, -1, -1, 12, 20, 28, 44, 36, -1, 68, 76, 84, -1, 110},
 };
 
 // A record of the format with distinct values in every field it has.
