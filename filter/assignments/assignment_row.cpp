@@ -13,6 +13,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_state.h"
@@ -103,7 +104,8 @@ enum Presence : uint8_t {
 };
 
 void PutDay(uint16_t day, bool present, ProcState* ps) {
-    if (present)
+    day = PossibleDay(day, ps);
+    if (present && day != kNoDay)
         PutU32(day, ps);
     else
         PutMissing(ps);

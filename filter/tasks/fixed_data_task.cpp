@@ -44,7 +44,6 @@ Amount8 Difference(const Amount8& a, const Amount8& b) {
 // The values worked out from the fields once they are read.
 void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     TaskRecord& t = StateOf<TaskRecord>(ps);
-    if (t.constraint_type > kLastConstraintType) t.constraint_type = kLastConstraintType;
     if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
     // A task without a name neither advances nor changes the outline number.
     if (t.name.handle != 0) AdvanceOutlineNumber(static_cast<uint16_t>(t.outline_level), ps);

@@ -12,6 +12,7 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
 
 namespace mpp {
@@ -100,7 +101,7 @@ void SmallForm(const TaskRow& row, uint32_t k, ProcState* ps) {
 template <auto member, MissingDay missing>
 void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     static constexpr const char* kWords[] = {"NA", " "};
-    const uint32_t day = ValueOf<member>(row.record, k);
+    const uint32_t day = PossibleDay(static_cast<uint16_t>(ValueOf<member>(row.record, k)), ps);
     if (day == kNoDay) {
         out::FieldBegin(ps);
         PutText(kWords[static_cast<uint8_t>(missing)], ps);

@@ -11,6 +11,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/values/project_formats.h"
+#include "filter/values/value_checks.h"
 #include "mpp/filter.h"
 #include "mpp/host.h"
 
@@ -393,11 +394,13 @@ double CellNumber(const ValueCell& cell, bool is_double) {
 }
 
 void PutMoney(double amount, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
 }
 
 void PutRate(double amount, const char* per, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
     PutText("/", ps);
@@ -445,6 +448,7 @@ void PutMissing(ProcState* ps) {
 }
 
 void PutDate(uint16_t day, ProcState* ps) {
+    day = PossibleDay(day, ps);
     if (day == 0xFFFF) {
         PutMissing(ps);
         return;
@@ -471,10 +475,7 @@ uint32_t ValueTextHostId(uint32_t index) {
 
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
     out::FieldBegin(ps);
-    if (code < size)
-        out::HostString(ps, ValueTextHostId(start + code));
-    else
-        PutDecimal(code, ps);
+    if (PossibleCode(code, size, ps)) out::HostString(ps, ValueTextHostId(start + code));
 }
 
 // Stored amounts per shown unit.

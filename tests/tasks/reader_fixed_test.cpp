@@ -226,31 +226,6 @@ TEST(TaskFixedDataLayout, ChosenByFileIdAndMeasuredSize) {
         EXPECT_EQ(FixedDataLayout(c.file_id, c.measured), c.layout) << c.file_id << " " << c.measured;
 }
 
-// The fields of the first row the trace shows after the task section's field list (the project
-// summary task's), each its lines joined by " | ".
-std::vector<std::string> SummaryRowFields(Harness& h) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool in_row = false, in_tasks = false;
-    for (const std::string& line : h.trace().lines()) {
-        if (line.find("SectionName") != std::string::npos) in_tasks = line.find("\"Tasks\"") != std::string::npos;
-        if (!in_tasks) continue;
-        if (line == "17 FieldsEnd") {
-            in_row = true;
-            continue;
-        }
-        if (!in_row) continue;
-        if (line.rfind("5 Break 5", 0) == 0) break;
-        if (line == "2 Special 0xd") {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += (field.empty() ? "" : " | ") + line;
-        }
-    }
-    return fields;
-}
-
 // The task records' size is what the document's field map ("Props") says: where the last field it
 // places in the record ends. Where Project 2007 saved over a project whose records were 206
 // bytes, the summary task's record keeps 206 bytes and the tasks' 264-byte records follow it: the
@@ -281,7 +256,7 @@ TEST(TaskFixedDataLayout, TheFieldMapGivesTheRecordSize) {
         EXPECT_EQ(t.duration, 4800u);
         EXPECT_EQ(t.start.day, 11000u);
         EXPECT_EQ(Double(t.cost), 12.5);
-        const std::vector<std::string> summary = SummaryRowFields(h);
+        const std::vector<std::string> summary = TaskRowFields(h, 0);
         ASSERT_GT(summary.size(), 39u);
         EXPECT_EQ(summary[2], "9 Value i32 10990");                                  // Start
         EXPECT_EQ(summary[39].rfind("9 Value f64 0.000000", 0), 0u) << summary[39];  // Actual Cost
@@ -524,14 +499,16 @@ TEST(TaskFixedDataBounds, VariancesAreTakenAgainstTheVariableDataBaselines) {
     }
 }
 
-TEST(TaskFixedDataBounds, ConstraintTypesAbove7ReadAs7) {
+// A constraint type is kept as stored: one beyond the list (0-7) is damage that the row reports
+// (impossible_values_test.cpp), not the last type of the list.
+TEST(TaskFixedDataBounds, ConstraintTypesAreKeptAsStored) {
     IndexedProject p{.file_id = MPP_FILEID_PROJECT2007, .record_size = 264};
     p.tasks.push_back({.id = 1, .unique_id = 5, .record = {{80, U16Bytes(9)}}});
     p.tasks.push_back({.id = 2, .unique_id = 6, .record = {{80, U16Bytes(4)}}});
     Harness h;
     const TaskSection s = Read(h, p);
     ASSERT_EQ(s.tasks.size(), 2u);
-    EXPECT_EQ(s.tasks[0].record.constraint_type, 7u);
+    EXPECT_EQ(s.tasks[0].record.constraint_type, 9u);
     EXPECT_EQ(s.tasks[1].record.constraint_type, 4u);
 }
 

@@ -284,6 +284,32 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
     return out;
 }
 
+std::vector<std::string> TaskRowFields(Harness& h, size_t n) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool in_tasks = false, in_rows = false;
+    size_t row = 0;
+    for (const std::string& line : h.trace().lines()) {
+        if (line.find("SectionName") != std::string::npos) in_tasks = line.find("\"Tasks\"") != std::string::npos;
+        if (!in_tasks) continue;
+        if (line == "17 FieldsEnd") {
+            in_rows = true;
+            continue;
+        }
+        if (!in_rows) continue;
+        if (line.rfind("5 Break 5", 0) == 0) {
+            if (row++ == n) break;
+            fields.clear();
+        } else if (line == "2 Special 0xd") {
+            if (row == n) fields.push_back(field);
+            field.clear();
+        } else if (row == n) {
+            field += (field.empty() ? "" : " | ") + line;
+        }
+    }
+    return fields;
+}
+
 bool AnnounceTasks(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id) {
     if (h.Open(file, file_id) != 0) return false;
     ProcState* ps = h.ps();

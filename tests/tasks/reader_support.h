@@ -109,6 +109,10 @@ using TaskRowHook = void (*)(ProcState* ps, void* context);
 TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause = false,
                             TaskRowHook on_row = nullptr, void* context = nullptr);
 
+// The fields of row n (0: the first, the project summary task's where the file has one) that the
+// trace shows after the task section's field list, each its output calls joined by " | ".
+std::vector<std::string> TaskRowFields(Harness& h, size_t n);
+
 // Opens file as file_id in h and makes the section calls and the document summary's read call
 // up to the announcement of the task section (the task index is built); false on a fatal error.
 bool AnnounceTasks(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id);

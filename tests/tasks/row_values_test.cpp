@@ -176,7 +176,7 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
         {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
         {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
         {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
-        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361, "1983-12-31"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
     });
 }
 
@@ -276,11 +276,12 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
     ExpectCells({
         {"constraint type", 1228, [](TaskRecord& t) { t.constraint_type = 2; }, 54, "Must Start On"},
         {"constraint type 7", 1223, [](TaskRecord& t) { t.constraint_type = 7; }, 54, "Finish No Later Than"},
-        {"constraint type past its texts", 1223, [](TaskRecord& t) { t.constraint_type = 8; }, 54, "8"},
+        {"constraint type past its texts: damage, written empty", 1223, [](TaskRecord& t) { t.constraint_type = 8; },
+         54, ""},
         {"task type", 1228, [](TaskRecord& t) { t.task_type = 1; }, 76, "Fixed Duration"},
-        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, "3"},
+        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, ""},
         {"FixFix priority", 1225, [](TaskRecord& t) { t.priority = 5; }, 7, "High"},
-        {"FixFix priority past its texts", 1225, [](TaskRecord& t) { t.priority = 10; }, 7, "10"},
+        {"FixFix priority past its texts", 1225, [](TaskRecord& t) { t.priority = 10; }, 7, ""},
         {"FixedMeta priority is a number", 1226, [](TaskRecord& t) { t.priority = 500; }, 7, "500"},
         {"accrual start", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 1; }, 44, "Start"},
         {"accrual end, again", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 2; }, 280, "End"},
