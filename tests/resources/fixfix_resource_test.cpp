@@ -69,13 +69,14 @@ TEST(FixFixResources, TheListEndsAtAMissingIdOrTheEndMarker) {
     }
 }
 
-// Hundredths of a percent, from the 48-bit work amounts.
-TEST(FixFixResources, PercentWorkCompleteInHundredths) {
+// Worked out in hundredths of a percent from the 48-bit work amounts, as the layout keeps its
+// percentages; shown in whole percent, the hundredths dropped.
+TEST(FixFixResources, PercentWorkCompleteInWholePercent) {
     struct Case {
         uint32_t work, actual;
         const char* percent;
     };
-    const Case cases[] = {{480, 120, "2500"}, {0, 120, "0"}, {480, 480, "10000"}, {3, 1, "3333"}};
+    const Case cases[] = {{480, 120, "25"}, {0, 120, "0"}, {480, 480, "100"}, {3, 1, "33"}, {3, 2, "66"}};
     FfProject p;
     for (size_t i = 0; i < std::size(cases); ++i) {
         FfResource r = NamedFfResource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
@@ -87,6 +88,26 @@ TEST(FixFixResources, PercentWorkCompleteInHundredths) {
     TableView t = Resources(read);
     ASSERT_EQ(t.rows(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(t.Cell(i, "% Work Complete"), cases[i].percent) << i;
+}
+
+// The maximum units are kept in hundredths of a percent, as the later layouts keep them, and
+// shown in percent.
+TEST(FixFixResources, MaxUnitsInPercent) {
+    struct Case {
+        uint32_t units;
+        const char* cell;
+    };
+    const Case cases[] = {{10000, "100%"}, {5000, "50%"}, {25000, "250%"}, {0, "0%"}};
+    FfProject p;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        FfResource r = NamedFfResource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
+        r.units = cases[i].units;
+        p.resources.push_back(r);
+    }
+    ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
+    TableView t = Resources(read);
+    ASSERT_EQ(t.rows(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(t.Cell(i, "Max Units"), cases[i].cell) << i;
 }
 
 // The base calendar column: the calendar of the resource, then the calendar it is based on;
