@@ -64,9 +64,11 @@ void PutLiteral(const char* text, ProcState* ps) {
     PutText(text, ps);
 }
 
-// A material or cost resource (the FixedMeta layout's only) counts its work and units in its
-// material label, not in hours and percent.
-bool CountsInLabel(const Row& row) { return row.fixed_meta && row.r.non_work != 0; }
+// A material resource (the FixedMeta layout's only) counts its work and units in its material
+// label, not in hours and percent; a cost resource has neither.
+bool CountsInLabel(const Row& row) {
+    return row.fixed_meta && row.r.non_work != 0 && (row.r.kind_flags & kCostResource) == 0;
+}
 
 // Work is stored in thousandths of a minute: a work resource's shown in hours, a material's
 // stored on the same scale, one unit of its label for an hour (10 metres as 600,000; its cost

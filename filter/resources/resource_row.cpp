@@ -131,13 +131,13 @@ void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
     if constexpr (suffix != nullptr) PutText(suffix, ps);
 }
 
-// Work, stored in thousandths of a minute: a work resource's in hours, then " hrs"; a material's
-// (or a cost resource's, the FixedMeta layout's only) on the same scale, one unit of its label
-// for an hour, as the quantity and the label.
+// Work, stored in thousandths of a minute: in hours, then " hrs"; a material's (the FixedMeta
+// layout's only) on the same scale, one unit of its label for an hour, as the quantity and the
+// label.
 template <auto member>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
     const ValueCell& stored = Element<member>(row.record, k);
-    if (row.kinds.non_work && row.kinds.fixed_meta) {
+    if (row.kinds.material && row.kinds.fixed_meta) {
         PutShownQuantity(WorkHours(CellDouble(stored)), row.record.unit_label, ps);
         return;
     }

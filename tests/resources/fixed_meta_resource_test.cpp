@@ -140,7 +140,8 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         {"Work", 0, 0, "100%", "10", "15", "0.03", "600 hrs", "0", "50%", nullptr, "0 hrs"},
         {"Material", 1, 0, "", "10", "", "0.03", "600 t", "", "50 t/day", u"t", "0 t"},
         {"Material", 1, 0, "", "10", "", "0.03", "600", "", "50/day", u"", "0"},
-        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t", "0 t"},
+        // A cost resource has no quantities: its (empty) work in hours.
+        {"Cost", 1, 0x10, "", "", "", "", "600 hrs", "0", "50 t/day", u"t", "0 hrs"},
     };
     FmProject p;
     p.file_id = 1226;
