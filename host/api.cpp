@@ -247,7 +247,8 @@ void FillCell(const Field& field, mppfilter::Cell* out) {
         // no time: it has no hours.
         mppfilter::Duration quantity;
         quantity.amount = number.real;
-        if (const size_t space = cell.text.find(' '); space != std::string::npos) quantity.unit = cell.text.substr(space + 1);
+        if (const size_t space = cell.text.find(' '); space != std::string::npos)
+            quantity.unit = cell.text.substr(space + 1);
         quantity.hours = std::numeric_limits<double>::quiet_NaN();
         cell.type = CellType::kDuration;
         cell.value = std::move(quantity);

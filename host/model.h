@@ -56,9 +56,9 @@ struct TextAttribute {
 
 // How a field's typed value and its characters make its text.
 enum class ValueForm {
-    kInText,       // the value's digits stand at value_at among the characters ("8 hrs")
-    kShownNumber,  // the characters show the value ("£1.00"); typed writers write the number
-    kShownText,    // the characters are the text ("1 min?"); the value is for comparing
+    kInText,         // the value's digits stand at value_at among the characters ("8 hrs")
+    kShownNumber,    // the characters show the value ("£1.00"); typed writers write the number
+    kShownText,      // the characters are the text ("1 min?"); the value is for comparing
     kShownQuantity,  // the characters show the value, a material's work in its label ("10 metre")
 };
 

@@ -157,8 +157,8 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
 // % Work Complete: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
 void WorkCompleteForm(const Row& row, uint32_t, ProcState* ps) {
     const uint32_t stored = row.record.percent_work_complete;
-    const uint32_t percent =
-        row.kinds.fixed_meta ? stored : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
+    const uint32_t percent = row.kinds.fixed_meta ? stored
+                                                  : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
     out::Value(ps, &percent);
 }
 

@@ -95,8 +95,8 @@ void SlackForm(const TaskRow& row, uint32_t k, ProcState* ps) {
 template <auto member>
 void PercentForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     const uint32_t stored = ValueOf<member>(row.record, k);
-    const uint32_t percent =
-        row.fixed_meta ? stored : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
+    const uint32_t percent = row.fixed_meta ? stored
+                                            : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
     SendU32(percent, ps);
 }
 

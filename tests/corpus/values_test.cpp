@@ -31,8 +31,8 @@ protected:
     const mppfilter::Reader reader_{MPP_FILTER_PATH};
 };
 
-#define READ_OR_SKIP(project, relative)                                      \
-    const std::optional<mppfilter::Project> project = Read(relative);        \
+#define READ_OR_SKIP(project, relative)                               \
+    const std::optional<mppfilter::Project> project = Read(relative); \
     if (!project) GTEST_SKIP() << "no " << (relative) << " in " << MPP_CORPUS_DIR
 
 // The cells of a column, by the row's value in another column (its ID or name).
@@ -180,8 +180,7 @@ TEST_F(CorpusValues, EveryFileKeepsSignsPercentagesAndPrecision) {
                     const mppfilter::Cell& cell = row.cells[c];
                     const std::string where = file + " " + table.section.key + " " + column + " \"" + cell.text + "\"";
                     // (A material's work variance is a quantity, without hours.)
-                    if (cell.type == CellType::kDuration && signed_span(column) &&
-                        !std::isnan(cell.duration().hours)) {
+                    if (cell.type == CellType::kDuration && signed_span(column) && !std::isnan(cell.duration().hours)) {
                         ++spans;
                         EXPECT_LT(std::fabs(cell.duration().hours), 1e6) << where;
                     }
@@ -205,8 +204,8 @@ TEST_F(CorpusValues, EveryFileKeepsSignsPercentagesAndPrecision) {
                         const size_t point = cell.text.find('.');
                         if (point == std::string::npos) continue;
                         size_t digits = 0;
-                        while (point + 1 + digits < cell.text.size() && std::isdigit(static_cast<unsigned char>(
-                                                                            cell.text[point + 1 + digits])))
+                        while (point + 1 + digits < cell.text.size() &&
+                               std::isdigit(static_cast<unsigned char>(cell.text[point + 1 + digits])))
                             ++digits;
                         if (!cell.bare_number) {
                             EXPECT_LE(digits, 2u) << where;

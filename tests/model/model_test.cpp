@@ -387,10 +387,14 @@ TEST(Render, NumbersAmongCharactersWithTwoDecimals) {
         Cell cell;
     };
     const Case cases[] = {
-        {"hours of float noise", kDoubleKind, [](Feed& f) { f.ValueField(2.0014084507042234, u" hrs"); }, Text("2 hrs")},
-        {"a minute in hours", kDoubleKind, [](Feed& f) { f.ValueField(0.016666666666666666, u" hrs"); }, Text("0.02 hrs")},
-        {"a float a rounding above 100", kFloatKind, [](Feed& f) { f.ValueField(100.000009765625f, u"%"); }, Text("100%")},
-        {"a float a rounding below", kDoubleKind, [](Feed& f) { f.ValueField(12.499998779296876, u"%"); }, Text("12.5%")},
+        {"hours of float noise", kDoubleKind, [](Feed& f) { f.ValueField(2.0014084507042234, u" hrs"); },
+         Text("2 hrs")},
+        {"a minute in hours", kDoubleKind, [](Feed& f) { f.ValueField(0.016666666666666666, u" hrs"); },
+         Text("0.02 hrs")},
+        {"a float a rounding above 100", kFloatKind, [](Feed& f) { f.ValueField(100.000009765625f, u"%"); },
+         Text("100%")},
+        {"a float a rounding below", kDoubleKind, [](Feed& f) { f.ValueField(12.499998779296876, u"%"); },
+         Text("12.5%")},
         {"no exponent", kFloatKind, [](Feed& f) { f.ValueField(600000.0f, u" metre"); }, Text("600000 metre")},
         {"a large double", kDoubleKind, [](Feed& f) { f.ValueField(1e21, u" x"); }, Text("1000000000000000000000 x")},
         {"a negative fraction", kDoubleKind, [](Feed& f) { f.ValueField(-1.005, u" hrs"); }, Text("-1 hrs")},

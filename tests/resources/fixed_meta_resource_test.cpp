@@ -582,7 +582,7 @@ TEST(FixedMetaResources, PeakAndOverallocation) {
         {100, 0, "0%", "No"},
         {100, 100, "100%", "No"},
         {100, 150, "150%", "Yes"},
-        {100, 100.0000098, "100%", "No"},  // a stored peak a rounding above the units, shown as 100%
+        {100, 100.0000098, "100%", "No"},          // a stored peak a rounding above the units, shown as 100%
         {100, 12.499998779296876, "12.5%", "No"},  // shown with two decimals at most
     };
     FmProject p;

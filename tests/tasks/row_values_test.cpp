@@ -122,8 +122,8 @@ TEST(TaskRowValues, SlackInTheProjectsFormat) {
          "-1 day"},
         {"a negative FixedMeta slack", 1228, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-4'800); }, 26,
          "-1 day"},
-        {"a negative Project 2000 slack", 1224,
-         [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-300); }, 26, "-0.06 days"},
+        {"a negative Project 2000 slack", 1224, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-300); }, 26,
+         "-0.06 days"},
     });
     // The typed value is the signed number of hours, not the u32 that holds it.
     struct Typed {
@@ -152,12 +152,11 @@ TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
         Form form;
     };
     const std::vector<Case> cases = {
-        {1228, 5, Form::kDouble},   {1228, 29, Form::kDouble},  {1228, 31, Form::kDouble},
-        {1228, 35, Form::kDouble},  {1228, 240, Form::kDouble}, {1226, 36, Form::kDouble},
-        {1228, 26, Form::kFloat},   {1228, 27, Form::kFloat},   {1233, 276, Form::kFloat},
-        {1228, 14, Form::kFloat},   {1223, 5, Form::kSigned},   {1223, 31, Form::kSigned},
-        {1223, 35, Form::kSigned},  {1223, 36, Form::kSigned},  {1225, 26, Form::kFloat},
-        {1223, 27, Form::kFloat},   {1223, 17, Form::kFloat},
+        {1228, 5, Form::kDouble},   {1228, 29, Form::kDouble}, {1228, 31, Form::kDouble}, {1228, 35, Form::kDouble},
+        {1228, 240, Form::kDouble}, {1226, 36, Form::kDouble}, {1228, 26, Form::kFloat},  {1228, 27, Form::kFloat},
+        {1233, 276, Form::kFloat},  {1228, 14, Form::kFloat},  {1223, 5, Form::kSigned},  {1223, 31, Form::kSigned},
+        {1223, 35, Form::kSigned},  {1223, 36, Form::kSigned}, {1225, 26, Form::kFloat},  {1223, 27, Form::kFloat},
+        {1223, 17, Form::kFloat},
     };
     for (const Case& c : cases) {
         TaskRows rows(c.file_id);
@@ -239,8 +238,7 @@ TEST(TaskRowValues, TotalSlack) {
         {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800; }, 27, "0 days"},
         // Slack is signed: -8 hours is smaller than 16.
         {"a negative start slack", 1228,
-         [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27,
-         "-1 day"},
+         [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27, "-1 day"},
         {"FixFix stores the total slack", 1223,
          [](TaskRecord& t) {
              t.total_slack = 3'000, t.total_slack_known = 1, t.start_slack = 600, t.finish_slack = 1'200;

@@ -154,8 +154,7 @@ TEST(ShownValues, SpansInTheProjectsFormat) {
         {"no estimated mark", 24000, estimated_weeks, "<40>[text]1 wk"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Written(c.formats, false, [&](ProcState* ps) { mpp::PutShownSpan(c.amount, ps); }), c.text)
-            << c.what;
+        EXPECT_EQ(Written(c.formats, false, [&](ProcState* ps) { mpp::PutShownSpan(c.amount, ps); }), c.text) << c.what;
 }
 
 // A variance counts the working time between two dates on the standard calendar (Monday to
@@ -189,9 +188,9 @@ TEST(ShownValues, HoursVariance) {
         {105, 4800, 104, 10200, "<0>[text]0 hrs"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Written(hours_default, false,
-                          [&](ProcState* ps) { mpp::PutHoursVariance(c.d1, c.t1, c.d2, c.t2, ps); }),
-                  c.text)
+        EXPECT_EQ(
+            Written(hours_default, false, [&](ProcState* ps) { mpp::PutHoursVariance(c.d1, c.t1, c.d2, c.t2, ps); }),
+            c.text)
             << c.d1 << "/" << c.t1 << " - " << c.d2 << "/" << c.t2;
     // In a project of days: a week late is 5 days, a day early -1 day.
     EXPECT_EQ(Written(Pound(), false, [](ProcState* ps) { mpp::PutHoursVariance(107, 0, 100, 0, ps); }),
@@ -227,8 +226,7 @@ TEST(ShownValues, MaterialQuantities) {
             label.units = static_cast<uint16_t*>(SYSNativeLock(label.handle));
             std::memcpy(label.units, c.label.data(), c.label.size() * 2);
         }
-        EXPECT_EQ(Written(Pound(), true, [&](ProcState* ps) { mpp::PutShownQuantity(c.quantity, label, ps); }),
-                  c.text)
+        EXPECT_EQ(Written(Pound(), true, [&](ProcState* ps) { mpp::PutShownQuantity(c.quantity, label, ps); }), c.text)
             << c.what;
         if (label.handle != 0) mpp::FreeHandleBuffer(&label);
     }
