@@ -1,12 +1,12 @@
 // Values of the real files as a program receives them through the public API: signs, Project 98
-// percentages and priorities, material quantities. First the files that showed each fault, then
-// every corpus file for the faults' marks (a negative amount read as a huge positive one, a
-// percentage above 100, a priority that is no number).
+// percentages and priorities, material quantities in the files that showed each fault, and the
+// precision of shown numbers in every file.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,86 +140,69 @@ TEST_F(CorpusValues, MaterialWorkIsAQuantityOfItsLabel) {
     EXPECT_EQ(actual.at("Material Resource 4")->text, "4.5 metre");
 }
 
-// Every corpus file: no signed amount of time read as a huge positive one (a negative u32 is over
-// 7 million hours), no percentage outside 0 to 100, every priority a number from 0 to 1,000, and
-// no number among a cell's characters with more than two decimals or an exponent.
-TEST_F(CorpusValues, EveryFileKeepsSignsPercentagesAndPrecision) {
+// The parts of next/ that the tests read (next_in_tests.txt, one a line, after # a comment).
+std::vector<fs::path> NextInTests() {
+    std::vector<fs::path> parts;
+    std::ifstream list(MPP_NEXT_IN_TESTS);
+    for (std::string line; std::getline(list, line);) {
+        line = line.substr(0, line.find('#'));
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (!line.empty()) parts.push_back(fs::path(MPP_CORPUS_DIR) / "next" / line);
+    }
+    return parts;
+}
+
+// Every corpus file the tests read (the typed-outputs test checks their signs, percentages and
+// codes): a number shown among a cell's characters has two decimals at most and no exponent.
+TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
     const fs::path corpus = MPP_CORPUS_DIR;
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-    const auto signed_span = [](const std::string& column) {
-        for (const char* name : {"Slack", "Variance", "Delay"})
-            if (column.find(name) != std::string::npos) return true;
-        return false;
-    };
-    const auto percentage = [](const std::string& column) {
-        return column == "% Complete" || column == "% Work Complete" || column == "Physical % Complete";
-    };
-    size_t files = 0, spans = 0, percentages = 0, priorities = 0;
-    // Of next/, the files that read right, and so are tested, are the ones above.
-    const auto tested = [](const fs::path& path) {
-        if (path.parent_path().parent_path().filename() != "next") return true;
-        const std::string name = path.filename().string();
-        return name == "slack9.mpp" || name == "legacy__bug4.mpp" || name == "timephased-material-resource.mpp";
-    };
-    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".mpp" || !tested(entry.path())) continue;
+    std::vector<fs::path> files;
+    for (const char* folder : {"generated", "incoming", "misc"})
+        if (fs::exists(corpus / folder))
+            for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) files.push_back(entry.path());
+    for (const fs::path& part : NextInTests()) {
+        if (fs::is_directory(part))
+            for (const auto& entry : fs::recursive_directory_iterator(part)) files.push_back(entry.path());
+        else
+            files.push_back(part);
+    }
+    size_t read = 0, shown = 0;
+    for (const fs::path& path : files) {
+        if (path.extension() != ".mpp") continue;
         mppfilter::Project project;
         try {
-            project = reader_.Read(entry.path().string());
+            project = reader_.Read(path.string());
         } catch (const mppfilter::Error&) {
             continue;  // the files that cannot be read (passwords, damage) are others' tests
         }
-        ++files;
-        const std::string file = entry.path().filename().string();
+        ++read;
         for (const mppfilter::Table& table : project.tables) {
-            if (table.section.key == "summary") continue;
-            for (size_t c = 0; c < table.section.columns.size(); ++c) {
-                const std::string& column = table.section.columns[c].name;
-                for (const mppfilter::Row& row : table.rows) {
-                    if (c >= row.cells.size()) continue;
+            if (table.section.key == "summary") continue;  // the file's own display strings
+            for (const mppfilter::Row& row : table.rows) {
+                for (size_t c = 0; c < row.cells.size(); ++c) {
                     const mppfilter::Cell& cell = row.cells[c];
-                    const std::string where = file + " " + table.section.key + " " + column + " \"" + cell.text + "\"";
-                    // (A material's work variance is a quantity, without hours.)
-                    if (cell.type == CellType::kDuration && signed_span(column) && !std::isnan(cell.duration().hours)) {
-                        ++spans;
-                        EXPECT_LT(std::fabs(cell.duration().hours), 1e6) << where;
-                    }
-                    // The assignments' % Work Complete of the FixedMeta layout is worked out from
-                    // their work and actual work, which the assignment records of some Project
-                    // 2010 saves in the older formats do not yet read right (200% where the work
-                    // reads half the actual work): not a percentage's own fault, not checked here.
-                    const bool derived = table.section.key == "assignments" && project.file.file_id != 1223 &&
-                                         project.file.file_id != 1225;
-                    if (percentage(column) && cell.type == CellType::kInteger && !derived) {
-                        ++percentages;
-                        EXPECT_TRUE(cell.integer() >= 0 && cell.integer() <= 100) << where;
-                    }
-                    if (column == "Priority" && table.section.key != "resources" && !cell.empty()) {
-                        ++priorities;
-                        ASSERT_EQ(cell.type, CellType::kInteger) << where;
-                        EXPECT_TRUE(cell.integer() >= 0 && cell.integer() <= 1000) << where;
-                    }
-                    // Two decimals at most in the shown text of a number with its unit.
-                    if (cell.type == CellType::kDuration || cell.type == CellType::kReal) {
-                        const size_t point = cell.text.find('.');
-                        if (point == std::string::npos) continue;
-                        size_t digits = 0;
-                        while (point + 1 + digits < cell.text.size() &&
-                               std::isdigit(static_cast<unsigned char>(cell.text[point + 1 + digits])))
-                            ++digits;
-                        if (!cell.bare_number) {
-                            EXPECT_LE(digits, 2u) << where;
-                        }
-                        EXPECT_EQ(cell.text.find("e+"), std::string::npos) << where;
-                    }
+                    if (cell.bare_number || (cell.type != CellType::kDuration && cell.type != CellType::kReal))
+                        continue;
+                    ++shown;
+                    const std::string where = path.filename().string() + " " + table.section.key + " " +
+                                              (c < table.section.columns.size() ? table.section.columns[c].name : "") +
+                                              " \"" + cell.text + "\"";
+                    EXPECT_EQ(cell.text.find("e+"), std::string::npos) << where;
+                    const size_t point = cell.text.find('.');
+                    if (point == std::string::npos) continue;
+                    size_t digits = 0;
+                    while (point + 1 + digits < cell.text.size() &&
+                           std::isdigit(static_cast<unsigned char>(cell.text[point + 1 + digits])))
+                        ++digits;
+                    EXPECT_LE(digits, 2u) << where;
                 }
             }
         }
     }
-    EXPECT_GT(files, 300u);
-    EXPECT_GT(spans, 10000u);
-    EXPECT_GT(percentages, 1000u);
-    EXPECT_GT(priorities, 1000u);
+    EXPECT_GT(read, 300u);
+    EXPECT_GT(shown, 10000u);
 }
 
 }  // namespace
