@@ -471,10 +471,11 @@ constexpr uint32_t kAssignmentColumns = 266;
 constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
-// the assignment stream of the FixFix layout (which of the records holds the damaged unique ID
-// cannot be told).
+// the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
+// damaged unique ID cannot be told.
 void ReportAssignmentOwnerDamage(ProcState* ps) {
-    ReportDamage(ps->doc.streams[kStorageAssignments][kStreamFixFix].reader, MPP_DAMAGE_OWNER);
+    const StreamSlot* streams = ps->doc.streams[kStorageAssignments];
+    ReportDamage(streams[ps->doc.fixed_meta_layout ? kStreamFixedData : kStreamFixFix].reader, MPP_DAMAGE_OWNER);
 }
 
 }  // namespace
@@ -505,11 +506,12 @@ void EmitAssignmentRow(ProcState* ps) {
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }
-    } else if (!ps->doc.fixed_meta_layout) {
-        // The FixedMeta layout keeps the records of assignments whose task or resource was
-        // deleted, and they name it still; no Project 98 file seen keeps such a record in the
-        // FixFix layout, so there a task or resource that no record gave means that the unique
-        // ID of one of the two is damaged.
+    } else {
+        // Deleting a task or a resource deletes its assignments: their records are passed over
+        // (a masked "FixedMeta" slot, or a slot past the counted ones; in the FixFix layout an
+        // empty slot). An assignment that is read names a task and a resource
+        // that the file holds, in every file seen of every format; one that names another means
+        // that the unique ID of one of the two is damaged. Its row is not written.
         ReportAssignmentOwnerDamage(ps);
     }
     ReleaseAssignmentTexts(ps);

@@ -15,7 +15,7 @@ using namespace fixtures;
 
 std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records) {
     Bytes meta;
-    meta.zeros(16);
+    meta.pad_to(8).u32(static_cast<uint32_t>(records.size())).pad_to(16);  // header: the slot count
     Bytes data;
     for (const std::vector<uint8_t>& record : records) {
         meta.u32(1)                                   // slot flags
