@@ -294,8 +294,9 @@ _CELL_SHORT_DATE = re.compile(r"^(?:[A-Z][a-z]{2} )?(\d{2})/(\d{2})/(\d{2})(?: (
 
 
 def cell_date(cell):
-    """A date cell as (day, time or None); "NA" for no date; None if not a date."""
-    if cell == "NA":
+    """A date cell as (day, time or None); "NA" for no date (null: a value the field does not
+    have); None if not a date."""
+    if cell == "NA" or cell is None:
         return "NA"
     if not isinstance(cell, str):
         return None

@@ -90,9 +90,17 @@ enum Presence : uint8_t {
     kWithTask = 2,              // and the assignment names a task
 };
 
+// A day-only date, or a date-time with its time of day.
 void PutDay(uint16_t day, bool present, ProcState* ps) {
     if (present)
-        PutU32(day, ps);
+        PutDate(day, ps);
+    else
+        PutMissing(ps);
+}
+
+void PutDay(DayTime date, bool present, ProcState* ps) {
+    if (present)
+        PutDateTime(date, ps);
     else
         PutMissing(ps);
 }
@@ -153,8 +161,7 @@ void Work(const Row& row, uint32_t k, ProcState* ps) {
 
 template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
-    const uint16_t day = DayOf<member, 0>(row, k);
-    PutDay(day, Present(row, day, rule), ps);
+    PutDay(ElementOf<member, 0>(row, k), Present(row, DayOf<member, 0>(row, k), rule), ps);
 }
 
 // Budget amounts show for a budget resource of the matching kind. The budget cost and work of
@@ -239,13 +246,13 @@ void Priority(const Row& row, uint32_t, ProcState* ps) { PutPriority(row.t.prior
 // The start once work has begun, the finish once it is complete.
 void ActualStart(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
-    PutDay(a.start.day, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
+    PutDay(a.start, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
 }
 
 void ActualFinish(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
     const int32_t complete = row.fixed_meta ? kCompleteFixedMeta : kCompleteFixFix;
-    PutDay(a.finish.day, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
+    PutDay(a.finish, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
 }
 
 void StartVariance(const Row& row, uint32_t, ProcState* ps) {

@@ -114,7 +114,7 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
         if (!task.blank_row) ReadTaskFixed2(head.task_cursor->entry->item_number, ps);
         LoadOutlineCodeValues(ps);
         head.task_f58 = task.task_flag_f58;
-        if (!task.blank_row) ReadU16(TaskStream(kStreamFixedData, ps));  // record offset 8, not used
+        if (!task.blank_row) ReadU16(TaskStream(kStreamFixedData, ps));  // record offset 8: decoded with the record
     }
     if (!task.blank_row) {
         DecodeFixedDataTask(ps);

@@ -22,6 +22,7 @@
 #include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 
 namespace mpp {
 
@@ -48,10 +49,12 @@ void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
         out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
 }
 
-// Column 0 opened as every row opens it: the field begun, then four spaces per outline level.
-// A level beyond the outline's 256 is indented as level 256.
+// Column 0 opened as every row opens it: the field begun, then four spaces per outline level,
+// unless the host asked for names as stored. A level beyond the outline's 256 is indented as
+// level 256.
 void BeginNameField(ProcState* ps) {
     out::FieldBegin(ps);
+    if (WantsForm(ps, MPP_VALUE_FORM_PLAIN_NAMES)) return;
     const uint32_t level = Task(ps).outline_level < kOutlineLevels ? Task(ps).outline_level : kOutlineLevels;
     for (uint32_t i = 0; i < level; ++i) PutText("    ", ps);
 }
