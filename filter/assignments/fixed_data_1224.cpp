@@ -34,14 +34,14 @@ using enum FieldForm;
 //   118     f64    remaining cost
 //   126     f64    baseline cost
 constexpr FixedField<A> kFields[] = {
-    At<&A::start, kU16>(14),
-    At<&A::finish, kU16>(18),
+    At<&A::start, kTimeDay>(12),
+    At<&A::finish, kTimeDay>(16),
     At<&A::finish_day2, kU16>(22),
     At<&A::assignment_delay, kU32>(24),
     At<&A::leveling_delay, kU32>(30),
     At<&A::cost_rate_table, kByte>(34),
-    At<&A::baseline_start, kU16>(38),
-    At<&A::baseline_finish, kU16>(42),
+    At<&A::baseline_start, kTimeDay>(36),
+    At<&A::baseline_finish, kTimeDay>(40),
     At<&A::start_day2, kU16>(46),
     At<&A::units, kEight>(54),
     At<&A::work, kEight>(62),

@@ -17,8 +17,8 @@ using enum FieldForm;
 // records of the other FileIds), and where the saves of one project in both records agree: work
 // is actual plus remaining work, the cost of an assignment without progress is all remaining.
 //   offset  width  meaning
-//   14      u16    start day
-//   18      u16    finish day
+//   12      u16    start time, then u16 day
+//   16      u16    finish time, then u16 day
 //   22      u16    second start day (tested for presence only)
 //   24      u32    assignment delay, tenths of a minute
 //   30      u32    leveling delay
@@ -33,21 +33,11 @@ using enum FieldForm;
 //   94      f64    actual cost
 //   102     f64    remaining cost
 constexpr FixedField<A> kFields[] = {
-    At<&A::start, kU16>(14),
-    At<&A::finish, kU16>(18),
-    At<&A::start_day2, kU16>(22),
-    At<&A::assignment_delay, kU32>(24),
-    At<&A::leveling_delay, kU32>(30),
-    At<&A::cost_rate_table, kByte>(34),
-    At<&A::finish_day2, kU16>(38),
-    At<&A::units, kEight>(46),
-    At<&A::work, kEight>(54),
-    At<&A::actual_work, kEight>(62),
-    At<&A::regular_work, kEight>(70),
-    At<&A::remaining_work, kEight>(78),
-    At<&A::cost, kEight>(86),
-    At<&A::actual_cost, kEight>(94),
-    At<&A::remaining_cost, kEight>(102),
+    At<&A::start, kTimeDay>(12),        At<&A::finish, kTimeDay>(16),     At<&A::start_day2, kU16>(22),
+    At<&A::assignment_delay, kU32>(24), At<&A::leveling_delay, kU32>(30), At<&A::cost_rate_table, kByte>(34),
+    At<&A::finish_day2, kU16>(38),      At<&A::units, kEight>(46),        At<&A::work, kEight>(54),
+    At<&A::actual_work, kEight>(62),    At<&A::regular_work, kEight>(70), At<&A::remaining_work, kEight>(78),
+    At<&A::cost, kEight>(86),           At<&A::actual_cost, kEight>(94),  At<&A::remaining_cost, kEight>(102),
 };
 static_assert(AscendingOffsets(kFields));
 

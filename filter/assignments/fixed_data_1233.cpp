@@ -20,8 +20,8 @@ using enum FieldForm;
 //   28      f64    actual work
 //   36      f64    regular work
 //   44      f64    remaining work
-//   54      u16    start day
-//   58      u16    finish day
+//   52      u16    start time, then u16 day
+//   56      u16    finish time, then u16 day
 //   62      u16    second start day (tested for presence only)
 //   64      u32    assignment delay, tenths of a minute
 //   68      f64    cost
@@ -32,8 +32,8 @@ using enum FieldForm;
 //   104     u16    second finish day (tested for presence only)
 constexpr FixedField<A> kFields[] = {
     At<&A::units, kEight>(12),          At<&A::work, kEight>(20),           At<&A::actual_work, kEight>(28),
-    At<&A::regular_work, kEight>(36),   At<&A::remaining_work, kEight>(44), At<&A::start, kU16>(54),
-    At<&A::finish, kU16>(58),           At<&A::start_day2, kU16>(62),       At<&A::assignment_delay, kU32>(64),
+    At<&A::regular_work, kEight>(36),   At<&A::remaining_work, kEight>(44), At<&A::start, kTimeDay>(52),
+    At<&A::finish, kTimeDay>(56),       At<&A::start_day2, kU16>(62),       At<&A::assignment_delay, kU32>(64),
     At<&A::cost, kEight>(68),           At<&A::actual_cost, kEight>(76),    At<&A::remaining_cost, kEight>(84),
     At<&A::cost_rate_table, kByte>(94), At<&A::leveling_delay, kU32>(100),  At<&A::finish_day2, kU16>(104),
 };

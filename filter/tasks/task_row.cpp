@@ -22,13 +22,11 @@
 #include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 
 namespace mpp {
 
 namespace {
-
-// Value-text sub-table of the FixFix layout's priorities (0 lowest … 9 do not level).
-constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
 
 const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 
@@ -37,9 +35,6 @@ const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 bool OnProjectSummaryRow(const ProcState* ps) { return ps->resume.head.task_iteration_started == 0; }
 
 void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
-
-// Slack is kept in tenths of a minute, as durations are.
-constexpr double kSlackPerHour = 600.0;
 
 // A whole number of hours as the 32-bit integer a column declares: the nearest, halves away from
 // zero.
@@ -54,10 +49,12 @@ void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
         out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
 }
 
-// Column 0 opened as every row opens it: the field begun, then four spaces per outline level.
-// A level beyond the outline's 256 is indented as level 256.
+// Column 0 opened as every row opens it: the field begun, then four spaces per outline level,
+// unless the host asked for names as stored. A level beyond the outline's 256 is indented as
+// level 256.
 void BeginNameField(ProcState* ps) {
     out::FieldBegin(ps);
+    if (WantsForm(ps, MPP_VALUE_FORM_PLAIN_NAMES)) return;
     const uint32_t level = Task(ps).outline_level < kOutlineLevels ? Task(ps).outline_level : kOutlineLevels;
     for (uint32_t i = 0; i < level; ++i) PutText("    ", ps);
 }
@@ -98,14 +95,10 @@ void PutTaskWorkHours(double amount, ProcState* ps) {
     PutText(" hrs", ps);
 }
 
-// Every slack column is declared a 32-bit integer, so the hours are whole; a fraction of an hour
-// cannot be sent without changing the column's kind. The stored slack is signed and so are the
-// hours; the FixedMeta columns are declared unsigned, where the host reads a negative slack as a
-// large number.
-void PutTaskSlackHours(uint32_t slack, ProcState* ps) {
-    SendWholeHours(static_cast<int32_t>(slack) / kSlackPerHour, ps);
-    PutText(" hrs", ps);
-}
+// A slack is stored as a signed 32-bit count of tenths of a minute in every layout: negative
+// where the task must finish before its chain can (-8 hours is 0xFFFFED40). Its columns hold
+// the hours as a float, shown in the project's duration format as Microsoft Project shows them.
+void PutTaskSlack(uint32_t slack, ProcState* ps) { PutShownSpan(static_cast<int32_t>(slack), ps); }
 
 // ---- The columns with rules of their own --------------------------------------------------------
 
@@ -136,13 +129,7 @@ void WriteTaskName(uint32_t, ProcState* ps) {
 void WriteTaskPredecessors(uint32_t, ProcState* ps) { WritePredecessors(ps); }
 void WriteTaskSuccessors(uint32_t, ProcState* ps) { WriteSuccessors(ps); }
 
-void WriteTaskPriority(uint32_t, ProcState* ps) {
-    const uint16_t priority = Task(ps).priority;
-    if (ps->doc.fixed_meta_layout)
-        SendU32(priority, ps);
-    else
-        PutValueTextOrCode(kPriorityTexts, kPriorityCount, priority, ps);
-}
+void WriteTaskPriority(uint32_t, ProcState* ps) { PutPriority(Task(ps).priority, ps); }
 
 void WriteStartVariance(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
@@ -164,14 +151,14 @@ void WriteDurationVariance(uint32_t, ProcState* ps) {
 
 // The FixFix layout stores the total slack, except in the records of Project 98 files saved by
 // Project 2000 and 2003, where the decoder works it out when it can: a total slack not known is
-// an empty field. The FixedMeta layout
-// stores the start and finish slack, and the total slack is the smaller of the two as signed
-// numbers, where a finish slack of 0 gives 0 and a start slack of 0 gives the finish slack.
+// an empty field. The FixedMeta layout stores the start and finish slack, and the total slack is
+// the smaller of the two as signed numbers, where a finish slack of 0 gives 0 and a start slack
+// of 0 gives the finish slack.
 void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
     if (!ps->doc.fixed_meta_layout) {
         if (t.total_slack_known != 0)
-            PutTaskSlackHours(t.total_slack, ps);
+            PutTaskSlack(t.total_slack, ps);
         else
             out::FieldBegin(ps);
         return;
@@ -184,12 +171,13 @@ void WriteTotalSlack(uint32_t, ProcState* ps) {
     else
         slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
                                                                                            : t.finish_slack;
-    PutTaskSlackHours(slack, ps);
+    PutTaskSlack(slack, ps);
 }
 
+// A delay is signed: a project scheduled from its finish levels tasks earlier.
 void WriteLevelingDelay(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    PutShownDuration(t.leveling_delay, t.leveling_delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(t.leveling_delay), t.leveling_delay_unit, ps);
 }
 
 // The FixFix layout stores the regular work. The FixedMeta layout does not: there it is work

@@ -77,14 +77,23 @@ const uint16_t* CodeTypes(ProcState* ps) {
     return map.code_types;
 }
 
+// Without a field map: FileId 1224 files that Project 2010 saved from a 2010-format project
+// number every task code 0x0F00 higher (names 0x1A00, contacts 0x1B00, text 1 0x1D00, the costs
+// 0x9500-0x9E00; mpp9task-from14.mpp against mpp9task-from12.mpp). Such a directory has no name
+// code 0x0B00.
+constexpr uint16_t kOldNameCode = 0x0B00;
+constexpr uint16_t kProject2010Shift = 0x0F00;
+
 // The codes of the 8-byte form name the fields that the document's field map gives them. Most
 // saves name their tasks with 0x0B00 and give custom start 2 0x1A00; the saves whose task records
 // are the 206-byte ones number the same fields 15 codes higher (names 0x1A00, contacts 0x1B00,
 // custom text 1 0x1D00, ...) and give the codes below new fields (the baselines). A document
-// without a map reads its codes as the first.
+// without a map is read by the shift rule above.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
     quirks.code_types = CodeTypes(ps);
+    if (quirks.code_types == nullptr)
+        quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 

@@ -25,20 +25,19 @@ std::vector<std::string> Numbered(const std::string& family, int count) {
 }
 
 std::vector<std::string> TaskColumns() {
-    std::vector<std::string> columns = {"Name", "Duration", "Start", "Finish", "Work", "Actual Work",
-                                        "Remaining Work", "Cost", "Fixed Cost", "Actual Cost", "Remaining Cost",
-                                        "% Complete", "Type", "Constraint Type", "Contact", "WBS", "Notes",
-                                        "Hyperlink"};
+    std::vector<std::string> columns = {
+        "Name",    "Duration",   "Start",       "Finish",         "Work",       "Actual Work", "Remaining Work",
+        "Cost",    "Fixed Cost", "Actual Cost", "Remaining Cost", "% Complete", "Type",        "Constraint Type",
+        "Contact", "WBS",        "Notes",       "Hyperlink"};
     for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{
              {"Text", 30}, {"Number", 20}, {"Date", 10}, {"Start", 10}, {"Finish", 10}, {"Duration", 10}, {"Flag", 20}})
         for (const std::string& name : Numbered(family, count)) columns.push_back(name);
     return columns;
 }
 
-const std::vector<std::string> kAssignmentColumns = {"Work",        "Actual Work",    "Remaining Work",
-                                                     "Regular Work", "Cost",          "Actual Cost",
-                                                     "Remaining Cost", "Start",       "Finish",
-                                                     "Assignment Units"};
+const std::vector<std::string> kAssignmentColumns = {"Work",   "Actual Work",     "Remaining Work", "Regular Work",
+                                                     "Cost",   "Actual Cost",     "Remaining Cost", "Start",
+                                                     "Finish", "Assignment Units"};
 
 // A difference the file holds: in the files matching file_pattern, the row of unique_id (-1: any)
 // of section, in column.
@@ -65,7 +64,8 @@ const HeldDifference kHeldDifferences[] = {
 bool Held(const std::string& file, const std::string& section, const std::string& unique_id,
           const std::string& column) {
     for (const HeldDifference& d : kHeldDifferences)
-        if (section == d.section && column == d.column && (d.unique_id < 0 || unique_id == std::to_string(d.unique_id)) &&
+        if (section == d.section && column == d.column &&
+            (d.unique_id < 0 || unique_id == std::to_string(d.unique_id)) &&
             std::regex_search(file, std::regex(d.file_pattern)))
             return true;
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 
@@ -10,10 +11,24 @@
 
 namespace mpp::testing {
 
+std::vector<std::string> NextInTests() {
+    std::vector<std::string> parts;
+    std::ifstream in(MPP_NEXT_IN_TESTS);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        parts.push_back(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+    }
+    return parts;
+}
+
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    for (const char* folder : {"generated", "incoming"}) {
+    std::vector<std::string> folders = {"generated", "incoming"};
+    for (const std::string& part : NextInTests()) folders.push_back("next/" + part);
+    for (const std::string& folder : folders) {
         const fs::path dir = fs::path(corpus_dir) / folder;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) continue;
@@ -69,6 +84,18 @@ std::optional<size_t> TableView::RowWhere(const std::string& column, const std::
 
 std::string XmlDate(const std::string& xml) { return xml.size() >= 10 ? xml.substr(0, 10) : xml; }
 
+std::string XmlMinute(const std::string& xml) {
+    static const std::regex kDateTime(R"((\d{4}-\d\d-\d\dT\d\d:\d\d)(:\d\d)?)");
+    std::smatch m;
+    if (!std::regex_match(xml, m, kDateTime)) return xml;
+    return m[2].matched && m[2].str() != ":00" ? m[0].str() : m[1].str();
+}
+
+bool SameDate(const std::string& cell, const std::string& xml) {
+    if (cell.find('T') != std::string::npos) return cell == XmlMinute(xml);
+    return cell == XmlDate(xml);
+}
+
 std::optional<double> XmlMinutes(const std::string& xml) {
     std::smatch m;
     static const std::regex kDuration(R"(-?PT(\d+)H(\d+)M(\d+(?:\.\d+)?)S)");
@@ -112,13 +139,20 @@ std::string CustomFamily(const std::string& custom_name) {
 bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml) {
     if (family == "Text" || family == "Outline Code") return cell == xml;
     if (family == "Flag") return cell == (xml == "1" ? "Yes" : "No");
-    if (family == "Start" || family == "Finish" || family == "Date") return cell == XmlDate(xml);
+    if (family == "Start" || family == "Finish" || family == "Date") return SameDate(cell, xml);
     if (family == "Duration") {
         auto a = CellMinutes(cell);
         auto b = XmlMinutes(xml);
         return a && b && std::fabs(*a - *b) < 0.5;
     }
-    return SameNumber(cell, xml);  // Number, Cost
+    if (family == "Cost") {
+        // The XML writes a cost in hundredths of the currency unit ("100" for 1.00).
+        char* end = nullptr;
+        const double hundredths = std::strtod(xml.c_str(), &end);
+        if (xml.empty() || *end != '\0') return false;
+        return SameNumber(cell, std::to_string(hundredths / 100));
+    }
+    return SameNumber(cell, xml);  // Number
 }
 
 namespace {

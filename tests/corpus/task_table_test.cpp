@@ -102,31 +102,7 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-// The name column holds the task's indentation (four spaces a level) before the name.
-std::string TaskName(const std::string& cell) {
-    return cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
-}
-
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
-
-// How a custom field's XML value compares with its cell, by the field's family.
-bool SameCustom(const std::string& family, const std::string& ours, const std::string& xml) {
-    if (family == "Text" || family == "Outline Code") return ours == xml;
-    if (family == "Flag") return ours == YesNo(xml);
-    if (family == "Start" || family == "Finish" || family == "Date") return ours == XmlDate(xml);
-    if (family == "Duration") {
-        auto a = CellMinutes(ours);
-        auto b = XmlMinutes(xml);
-        return a && b && std::fabs(*a - *b) < 0.5;
-    }
-    return SameNumber(ours, xml);  // Number, Cost
-}
-
-std::string Family(const std::string& custom_name) {
-    static const std::regex kName(R"(([A-Za-z ]+?)(\d+))");
-    std::smatch m;
-    return std::regex_match(custom_name, m, kName) ? m[1].str() : custom_name;
-}
 
 // "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml".
 std::string SavingYear(const std::string& name) {
@@ -148,14 +124,14 @@ protected:
 TEST_F(TaskTable, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_tasks = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
-        if (e.path().extension() != ".mpp") continue;
-        std::string xml = PairedMspdi(e.path().string());
+    size_t moments = 0, moments_matched = 0;  // starts and finishes, and those equal to the minute
+    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+        std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        std::string file = e.path().filename().string();
-        ReadFile read = ReadTables(*filter_, e.path().string());
+        std::string file = fs::path(path).filename().string();
+        ReadFile read = ReadTables(*filter_, path);
         ASSERT_EQ(read.run.open_result, 0) << file;
         EXPECT_EQ(read.run.fatal_code, 0u) << file;
         TableView tasks(read.document.Find("tasks"));
@@ -174,7 +150,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         bool agree = true;
         for (const MspdiRecord& t : project->tasks) {
             auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
-            if (row && t.Get("IsNull") != "1" && TaskName(tasks.Cell(*row, "Name")) != t.Get("Name")) agree = false;
+            if (row && t.Get("IsNull") != "1" && tasks.Cell(*row, "Name") != t.Get("Name")) agree = false;
         }
         if (!agree && SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
         ++compared_files;
@@ -203,7 +179,8 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             };
             text("ID", "ID");
             {
-                std::string ours = TaskName(tasks.Cell(*row, "Name"));
+                // The name as stored: no indentation before it.
+                std::string ours = tasks.Cell(*row, "Name");
                 // The project summary task is named after the file; a year's two saves share one export.
                 static const std::regex kSave(R"(-mpp\d+$)");
                 bool other_save = uid == "0" &&
@@ -213,9 +190,15 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             text("Outline Level", "OutlineLevel");
             text("Outline Number", "OutlineNumber");
             text("WBS", "WBS");
+            // Start and finish to the minute.
             for (std::string date : {"Start", "Finish"}) {
-                std::string ours = tasks.Cell(*row, date);
-                if (t.fields.count(date) && ours != XmlDate(t.Get(date))) differ(date, ours, t.Get(date));
+                if (!t.fields.count(date)) continue;
+                const std::string ours = tasks.Cell(*row, date);
+                ++moments;
+                if (ours == XmlMinute(t.Get(date)))
+                    ++moments_matched;
+                else
+                    differ(date, ours, t.Get(date));
             }
             // Dates that may be missing ("NA"), and the constraint, whose type and date a manual
             // task saved in a format without manual scheduling does not keep.
@@ -223,9 +206,9 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             for (std::string date : {"Stop", "Resume", "Constraint Date"}) {
                 std::string xml_name = date;
                 xml_name.erase(std::remove(xml_name.begin(), xml_name.end(), ' '), xml_name.end());
-                const std::string theirs = t.fields.count(xml_name) ? XmlDate(t.Get(xml_name)) : "NA";
+                const std::string theirs = t.fields.count(xml_name) ? t.Get(xml_name) : "NA";
                 const std::string ours = Trim(tasks.Cell(*row, date));
-                if (ours == theirs) continue;
+                if (SameDate(ours, theirs)) continue;
                 const bool constraint = date == "Constraint Date";
                 differ(constraint && manual_in_older_format ? date + " (manual task, older format)" : date, ours,
                        theirs);
@@ -272,7 +255,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             for (std::string date : {"Early Start", "Early Finish", "Late Start", "Late Finish"}) {
                 std::string xml_name = date;
                 xml_name.erase(xml_name.find(' '), 1);
-                if (t.fields.count(xml_name) && Trim(tasks.Cell(*row, date)) != XmlDate(t.Get(xml_name)))
+                if (t.fields.count(xml_name) && !SameDate(Trim(tasks.Cell(*row, date)), t.Get(xml_name)))
                     own_schedule = true;
             }
             for (const HoursColumn& h : HoursColumns()) {
@@ -292,12 +275,13 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                     continue;
                 }
                 std::string ours = tasks.Cell(*row, name);
-                if (SameCustom(Family(name), ours, value)) continue;
+                if (SameCustomValue(CustomFamily(name), ours, value)) continue;
                 differ(name, ours, value);
             }
         }
     }
     Report("tasks", all, kKnownTaskDifferences);
+    std::cout << "starts and finishes equal to the minute: " << moments_matched << " of " << moments << "\n";
     std::vector<Difference> unexplained = Unexplained(all, kKnownTaskDifferences);
     EXPECT_GT(compared_files, 50u);
     EXPECT_GT(compared_tasks, 500u);
@@ -356,18 +340,22 @@ TEST_F(TaskTable, BlankRowsCarryTheirIdAndUniqueId) {
     using V = std::vector<std::string>;
     const V nulltasks = {"2:2", "5:5", "7:7"}, deletion1 = {"1:1", "3:3", "7:7", "8:8"}, deletion2 = {"4:8"};
     const Case cases[] = {
-        {"mpp9nulltasks.mpp", nulltasks},
-        {"mpp12nulltasks.mpp", nulltasks},
-        {"mpp14nulltasks.mpp", nulltasks},
-        {"task__task-deletion__task-deletion1-project2007-mpp9.mpp", deletion1},
-        {"task__task-deletion__task-deletion1-project2007-mpp12.mpp", deletion1},
-        {"task__task-deletion__task-deletion1-project2010-mpp14.mpp", deletion1},
-        {"task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2},
-        {"task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2},
+        {"misc/mpp9nulltasks.mpp", nulltasks},
+        {"misc/mpp12nulltasks.mpp", nulltasks},
+        {"misc/mpp14nulltasks.mpp", nulltasks},
+        {"misc/task__task-deletion__task-deletion1-project2007-mpp9.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion1-project2007-mpp12.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion1-project2010-mpp14.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2007-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2010-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2},
+        {"next/misc/task__task-deletion__task-deletion2-project2010-mpp14.mpp", deletion2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / c.file;
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / c.file;
         if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
         ReadFile read = ReadTables(*filter_, path.string());
         ASSERT_EQ(read.run.open_result, 0);
@@ -383,6 +371,71 @@ TEST_F(TaskTable, BlankRowsCarryTheirIdAndUniqueId) {
             EXPECT_EQ(tasks.Cell(i, "Start"), "") << "row " << i;
         }
         EXPECT_EQ(blank, c.blank_rows);
+    }
+}
+
+// The real files whose deleted records once came back as rows, every row as "ID:unique ID:name"
+// (the name without its indentation), and how many resources and assignments they have: a
+// deleted record is no row, a null task is one at its ID, and each task row has the ID that
+// Microsoft Project gives it (its saves in the other formats, or the assignments' work, say so).
+TEST_F(TaskTable, DeletedRecordsAreNoRows) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> tasks;
+        size_t resources, assignments;
+    };
+    using V = std::vector<std::string>;
+    // T3 and the null tasks 1, 3 and 7 deleted from the nine rows of task-deletion1; the 2007 and
+    // 2010 format saves keep the IDs the task records had before (2, 4, 6 and 9).
+    const V deletion2 = {"1:2:T1", "2:4:T2", "3:6:T4", "4:8:", "5:9:T5"};
+    const Case cases[] = {
+        {"misc/task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp9.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2007-mpp12.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2010-mpp12.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp12.mpp", deletion2, 0, 4},
+        {"next/misc/task__task-deletion__task-deletion2-project2010-mpp14.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2, 0, 4},
+        // Six task slots counted of 42, seven resource slots of 26, two assignment slots of 47: the
+        // others are left over from earlier saves. The two assignments of 24 hours each are the
+        // project's 48 hours of work (its summary information).
+        {"misc/assignment__assignment-deletion__sf248.mpp", {"1:86:Task1", "2:41:Task2"}, 3, 2},
+        // Every other resource's assignment deleted: the resources stay.
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp9-project2003.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp12-project2007.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp14-project2010.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / c.file;
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        ReadFile read = ReadTables(*filter_, path.string());
+        ASSERT_EQ(read.run.open_result, 0);
+        EXPECT_EQ(read.run.fatal_code, 0u);
+        TableView tasks(read.document.Find("tasks"));
+        ASSERT_TRUE(tasks.present());
+        V rows;
+        for (size_t i = 0; i < tasks.rows(); ++i) {
+            if (tasks.Cell(i, "ID") == "0") continue;  // the project summary task
+            const std::string name = tasks.Cell(i, "Name");
+            const size_t start = name.find_first_not_of(' ');
+            rows.push_back(tasks.Cell(i, "ID") + ":" + tasks.Cell(i, "Unique ID") + ":" +
+                           (start == std::string::npos ? "" : name.substr(start)));
+        }
+        EXPECT_EQ(rows, c.tasks);
+        TableView resources(read.document.Find("resources"));
+        TableView assignments(read.document.Find("assignments"));
+        EXPECT_EQ(resources.present() ? resources.rows() : 0, c.resources);
+        EXPECT_EQ(assignments.present() ? assignments.rows() : 0, c.assignments);
     }
 }
 

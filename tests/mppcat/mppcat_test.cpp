@@ -167,14 +167,10 @@ std::vector<json> SectionColumn(const json& doc, const std::string& key, const s
     return values;
 }
 
-// Names as the task table writes them, without the indentation of their outline level.
-std::vector<std::string> Trimmed(const std::vector<json>& values) {
+// A column's cells as texts: a string as it is, anything else (a number, null) as JSON.
+std::vector<std::string> Texts(const std::vector<json>& values) {
     std::vector<std::string> out;
-    for (const json& v : values) {
-        std::string s = v.is_string() ? v.get<std::string>() : v.dump();
-        s.erase(0, s.find_first_not_of(' '));
-        out.push_back(s);
-    }
+    for (const json& v : values) out.push_back(v.is_string() ? v.get<std::string>() : v.dump());
     return out;
 }
 
@@ -186,18 +182,25 @@ TEST_F(Mppcat, SampleHoldsASmallProject) {
     const json& doc = docs[0];
     ExpectDocument(doc);
     EXPECT_EQ(doc["fileId"], 1228);
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Name")),
               (std::vector<std::string>{"House project", "Build the house", "Lay the foundations", "Raise the walls",
                                         "Hand over the keys"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Outline Number")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Outline Number")),
               (std::vector<std::string>{"0", "1", "1.1", "1.2", "2"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Predecessors")), (std::vector<std::string>{"", "", "", "2", ""}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Start")),
-              (std::vector<std::string>{"2026-01-05", "2026-01-05", "2026-01-05", "2026-01-08", "2026-01-15"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "resources", "Resource Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Predecessors")), (std::vector<std::string>{"", "", "", "2", ""}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Start")),
+              (std::vector<std::string>{"2026-01-05T08:00", "2026-01-05T08:00", "2026-01-05T08:00", "2026-01-08T08:00",
+                                        "2026-01-15T08:00"}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Finish")),
+              (std::vector<std::string>{"2026-01-15T17:00", "2026-01-14T17:00", "2026-01-07T17:00", "2026-01-14T17:00",
+                                        "2026-01-15T17:00"}));
+    // A date the task does not have is null.
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Actual Start")),
+              (std::vector<std::string>{"null", "null", "null", "null", "null"}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "resources", "Resource Name")),
               (std::vector<std::string>{"Mason", "Carpenter"}));
     EXPECT_EQ(SectionColumn(doc, "assignments", "Resource Name").size(), 2u);
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "assignments", "Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "assignments", "Name")),
               (std::vector<std::string>{"Lay the foundations", "Raise the walls"}));
 }
 

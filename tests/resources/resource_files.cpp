@@ -116,7 +116,8 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
 std::vector<Node> ResourceStorage(const FmProject& p) {
     const bool old_form = p.file_id == 1224;
     Bytes meta, data, var_meta, var2, fixed2_meta, fixed2_data;
-    meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size())).pad_to(kResourceFirstSlot);
+    // The header's slot count counts from 16 on: one slot before the first resource's.
+    meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size() + 1)).pad_to(kResourceFirstSlot);
     var2.u32(0);  // no item at offset 0
     struct Entry {
         uint32_t unique_id;
@@ -257,7 +258,7 @@ private:
 Item TextItem(uint16_t type, const std::u16string& text) { return {type, Utf16(text, true)}; }
 Item DoubleItem(uint16_t type, double v) { return {type, Bytes().f64(v)}; }
 Item U32Item(uint16_t type, uint32_t v) { return {type, Bytes().u32(v)}; }
-Item DayItem(uint16_t type, uint16_t day) { return {type, Bytes().u16(0).u16(day)}; }
+Item DayItem(uint16_t type, uint16_t day, uint16_t time) { return {type, Bytes().u16(time).u16(day)}; }
 
 Item HyperlinkItem(uint16_t type, const std::u16string& text, const std::u16string& address,
                    const std::u16string& sub_address) {

@@ -407,8 +407,8 @@ TEST(TaskManualSchedule, ReplacesTheScheduledDatesOfManualTasksOnly) {
         EXPECT_EQ(r.finish.time, 10200u);
         EXPECT_EQ(r.duration, c.manual ? 24000u : 4800u);
         EXPECT_EQ(r.duration_unit, c.manual ? 7u : 0u);
-        EXPECT_EQ(r.scheduled_start, 11750u);
-        EXPECT_EQ(r.scheduled_finish, 11750u);
+        EXPECT_EQ(r.scheduled_start.day, 11750u);
+        EXPECT_EQ(r.scheduled_finish.day, 11750u);
         EXPECT_EQ(r.scheduled_duration, 4800u);
     }
 }
@@ -468,7 +468,7 @@ TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
         EXPECT_EQ(cut.baseline_fixed_cost, c.baseline_fixed_cost);
         EXPECT_EQ(Double(cut.cost_variance), c.cost_variance);
         EXPECT_EQ(cut.scheduled_duration, 4800u);
-        EXPECT_EQ(cut.scheduled_start, 11000u);
+        EXPECT_EQ(cut.scheduled_start.day, 11000u);
     }
 }
 

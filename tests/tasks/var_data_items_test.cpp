@@ -24,6 +24,8 @@ std::string Utf8(const std::optional<std::u16string>& text) {
     return out;
 }
 std::string Num(uint64_t v) { return std::to_string(v); }
+// A date-time as day@time.
+std::string At(const mpp::DayTime& d) { return Num(d.day) + "@" + Num(d.time); }
 std::string Dbl(const void* eight) {
     double d;
     std::memcpy(&d, eight, 8);
@@ -76,16 +78,16 @@ TEST(TaskVarItems, EveryTypeOfTheNewFormFillsItsField) {
         {70, TextData(u"t10"), [](const T& t) { return Utf8(Text(t.custom_text[9])); }, "t10|"},
         {317, TextData(u"t11"), [](const T& t) { return Utf8(Text(t.custom_text[10])); }, "t11|"},
         {336, TextData(u"t30"), [](const T& t) { return Utf8(Text(t.custom_text[29])); }, "t30|"},
-        {52, DateData(5400, 10959), [](const T& t) { return Num(t.custom_start[0]); }, "10959"},
-        {64, DateData(5400, 10963), [](const T& t) { return Num(t.custom_start[4]); }, "10963"},
-        {282, DateData(5400, 10964), [](const T& t) { return Num(t.custom_start[5]); }, "10964"},
-        {290, DateData(5400, 10968), [](const T& t) { return Num(t.custom_start[9]); }, "10968"},
-        {53, DateData(10200, 8273), [](const T& t) { return Num(t.custom_finish[0]); }, "8273"},
-        {65, DateData(10200, 8277), [](const T& t) { return Num(t.custom_finish[4]); }, "8277"},
-        {283, DateData(10200, 8278), [](const T& t) { return Num(t.custom_finish[5]); }, "8278"},
-        {291, DateData(10200, 8282), [](const T& t) { return Num(t.custom_finish[9]); }, "8282"},
-        {265, DateData(5400, 10959), [](const T& t) { return Num(t.custom_date[0]); }, "10959"},
-        {274, DateData(10800, 10968), [](const T& t) { return Num(t.custom_date[9]); }, "10968"},
+        {52, DateData(5400, 10959), [](const T& t) { return At(t.custom_start[0]); }, "10959@5400"},
+        {64, DateData(5400, 10963), [](const T& t) { return At(t.custom_start[4]); }, "10963@5400"},
+        {282, DateData(5400, 10964), [](const T& t) { return At(t.custom_start[5]); }, "10964@5400"},
+        {290, DateData(5400, 10968), [](const T& t) { return At(t.custom_start[9]); }, "10968@5400"},
+        {53, DateData(10200, 8273), [](const T& t) { return At(t.custom_finish[0]); }, "8273@10200"},
+        {65, DateData(10200, 8277), [](const T& t) { return At(t.custom_finish[4]); }, "8277@10200"},
+        {283, DateData(10200, 8278), [](const T& t) { return At(t.custom_finish[5]); }, "8278@10200"},
+        {291, DateData(10200, 8282), [](const T& t) { return At(t.custom_finish[9]); }, "8282@10200"},
+        {265, DateData(5400, 10959), [](const T& t) { return At(t.custom_date[0]); }, "10959@5400"},
+        {274, DateData(10800, 10968), [](const T& t) { return At(t.custom_date[9]); }, "10968@10800"},
         {87, F64(1.5), [](const T& t) { return Dbl(&t.custom_number[0]); }, "1.5"},
         {91, F64(5), [](const T& t) { return Dbl(&t.custom_number[4]); }, "5"},
         {302, F64(6), [](const T& t) { return Dbl(&t.custom_number[5]); }, "6"},
@@ -124,16 +126,19 @@ TEST(TaskVarItems, BaselineFormulasAtTheirEdges) {
     using T = TaskRecord;
     const std::vector<ItemCase> cases = {
         {482, DateData(0, 100),
-         [](const T& t) { return Num(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); }, "100 100"},
+         [](const T& t) { return At(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); },
+         "100@0 100"},
         {526, DateData(0, 105),
-         [](const T& t) { return Num(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); }, "105 105"},
+         [](const T& t) { return At(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); },
+         "105@0 105"},
         {544, DateData(0, 106),
-         [](const T& t) { return Num(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); }, "106 106"},
-        {588, DateData(0, 110), [](const T& t) { return Num(t.baseline_n_start[9]); }, "110"},
+         [](const T& t) { return At(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); },
+         "106@0 106"},
+        {588, DateData(0, 110), [](const T& t) { return At(t.baseline_n_start[9]); }, "110@0"},
         {527, DateData(0, 205),
-         [](const T& t) { return Num(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
-         "205 205"},
-        {545, DateData(0, 206), [](const T& t) { return Num(t.baseline_n_finish[5]); }, "206"},
+         [](const T& t) { return At(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
+         "205@0 205"},
+        {545, DateData(0, 206), [](const T& t) { return At(t.baseline_n_finish[5]); }, "206@0"},
         {589, DateData(0, 210), [](const T& t) { return Num(t.baseline_n_estimated_finish[9]); }, "210"},
         {528, F64(500), [](const T& t) { return Dbl(&t.baseline_n_cost[4]); }, "500"},
         {546, F64(600), [](const T& t) { return Dbl(&t.baseline_n_cost[5]); }, "600"},
@@ -179,12 +184,12 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
         {0x1700, TextData(u"t10"), [](const T& t) { return Utf8(Text(t.custom_text[9])); }, "t10|"},
         {0x5A00, TextData(u"t11"), [](const T& t) { return Utf8(Text(t.custom_text[10])); }, "t11|"},
         {0x6D00, TextData(u"t30"), [](const T& t) { return Utf8(Text(t.custom_text[29])); }, "t30|"},
-        {0x1800, DateData(4800, 8273), [](const T& t) { return Num(t.custom_start[0]); }, "8273"},
-        {0x1A00, DateData(4800, 8274), [](const T& t) { return Num(t.custom_start[1]) + " " + Utf8(Text(t.name)); },
-         "8274 task|"},
-        {0x2A00, DateData(4800, 8282), [](const T& t) { return Num(t.custom_start[9]); }, "8282"},
-        {0x1900, DateData(10200, 8273), [](const T& t) { return Num(t.custom_finish[0]); }, "8273"},
-        {0x2B00, DateData(10200, 8282), [](const T& t) { return Num(t.custom_finish[9]); }, "8282"},
+        {0x1800, DateData(4800, 8273), [](const T& t) { return At(t.custom_start[0]); }, "8273@4800"},
+        {0x1A00, DateData(4800, 8274), [](const T& t) { return At(t.custom_start[1]) + " " + Utf8(Text(t.name)); },
+         "8274@4800 task|"},
+        {0x2A00, DateData(4800, 8282), [](const T& t) { return At(t.custom_start[9]); }, "8282@4800"},
+        {0x1900, DateData(10200, 8273), [](const T& t) { return At(t.custom_finish[0]); }, "8273@10200"},
+        {0x2B00, DateData(10200, 8282), [](const T& t) { return At(t.custom_finish[9]); }, "8282@10200"},
         {0x2D00, F64(1), [](const T& t) { return Dbl(&t.custom_number[0]); }, "1"},
         {0x3600, F64(10), [](const T& t) { return Dbl(&t.custom_number[9]); }, "10"},
         {0x6E00, F64(11), [](const T& t) { return Dbl(&t.custom_number[10]); }, "11"},
@@ -195,8 +200,8 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
         {0x4900, U32(48000), [](const T& t) { return Num(t.custom_duration[9]); }, "48000"},
         {0x3800, U16(7), [](const T& t) { return Num(t.custom_duration_unit[0]); }, "7"},
         {0x4A00, U16(3), [](const T& t) { return Num(t.custom_duration_unit[9]); }, "3"},
-        {0x5000, DateData(4800, 8273), [](const T& t) { return Num(t.custom_date[0]); }, "8273"},
-        {0x5900, DateData(4800, 8282), [](const T& t) { return Num(t.custom_date[9]); }, "8282"},
+        {0x5000, DateData(4800, 8273), [](const T& t) { return At(t.custom_date[0]); }, "8273@4800"},
+        {0x5900, DateData(4800, 8282), [](const T& t) { return At(t.custom_date[9]); }, "8282@4800"},
         {0x4D00, U16(0), [](const T& t) { return Num(t.flag_word_a); }, "524288"},
         {0x4E00, Bytes().zeros(24), [](const T& t) { return Num(t.item_count); }, "2"},
     };
@@ -218,7 +223,7 @@ TEST(TaskVarItems, ItemsTooShortForTheirFormAreNotRead) {
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(7));
     EXPECT_EQ(Dbl(&doc.task().custom_number[0]), "0");
-    EXPECT_EQ(doc.task().custom_date[0], 0);
+    EXPECT_EQ(doc.task().custom_date[0].day, 0);
     EXPECT_EQ(doc.task().custom_duration[0], 0u);
     EXPECT_EQ(Text(doc.task().name), std::nullopt);
     EXPECT_EQ(Text(doc.task().wbs), std::nullopt);
@@ -383,11 +388,50 @@ TEST(TaskVarEntries, TheOldFormMatchesTheLowHalfOfTheUniqueIdInItsFirstRun) {
     EXPECT_EQ(Text(doc.task().contact), std::nullopt);
 }
 
+// Microsoft Project names tasks with 0x0B00 and writes custom start 2 as 0x1A00; files whose
+// directory has no 0x0B00 at all (Project 2010 saving a 2010-format project in this format) number
+// every code 0x0F00 higher, the names 0x1A00, text 1 0x1D00 (custom finish 3 where codes are not
+// shifted).
+TEST(TaskVarEntries, OldFormCodesOfADirectoryWithoutNameCode0B00Are0F00Higher) {
+    struct Case {
+        const char* name;
+        bool names_at_0b00;
+        std::string name_of_7;
+        uint16_t start2_of_7;
+        std::string text1_of_7;
+        uint16_t finish3_of_7;
+    };
+    const Case cases[] = {
+        {"names at 0x0B00", true, "(none)", 8274, "(none)", 8300},
+        {"names at 0x1A00", false, "x|", 0, "t1|", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskFileShape shape = ThreeTasks(MPP_FILEID_PROJECT2000);
+        if (c.names_at_0b00) {
+            shape.var_data.Text(8, 0x0B00, u"eight").Item(7, 0x1A00, DateData(4800, 8274));
+            shape.var_data.Item(7, 0x1D00, DateData(4800, 8300));
+        } else {
+            shape.var_data.Text(8, 0x1A00, u"eight").Item(7, 0x1A00, TextData(u"x"));
+            shape.var_data.Item(7, 0x1D00, TextData(u"t1")).Item(7, 0x0E00, TextData(u"below the shift"));
+        }
+        TaskDocument doc;
+        doc.Open(shape);
+        ASSERT_TRUE(doc.Read(7));
+        EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_of_7);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2_of_7);
+        EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1_of_7);
+        EXPECT_EQ(doc.task().custom_finish[2].day, c.finish3_of_7);
+        ASSERT_TRUE(doc.Read(8));
+        EXPECT_EQ(Utf8(Text(doc.task().name)), "eight|");
+    }
+}
+
 // The 8-byte form's codes name the fields that the document's field map gives them ("Props"):
 // most saves name their tasks with 0x0B00 and give custom start 2 0x1A00, those of the 206-byte
 // task records number the same fields 15 codes higher and give the codes below new fields. A
-// document without a map reads the codes of most saves. The notes (0x9000 there) come through
-// either way.
+// document without a map reads the codes of most saves (unless it has no name code 0x0B00, as
+// above). The notes (0x9000 there) come through either way.
 TEST(TaskVarEntries, OldFormCodesNameTheFieldsOfTheDocumentsFieldMap) {
     using mpp::testing::FieldMapEntry;
     constexpr uint32_t kTask = 0x0B400000;
@@ -446,7 +490,7 @@ TEST(TaskVarEntries, OldFormCodesNameTheFieldsOfTheDocumentsFieldMap) {
         ASSERT_TRUE(doc.Read(7));
         EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_text);
         EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1);
-        EXPECT_EQ(doc.task().custom_start[1], c.start2);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2);
         EXPECT_EQ(doc.task().baseline_duration, c.baseline_duration);
         EXPECT_NE(doc.task().notes_begin, 0u);
         EXPECT_EQ(doc.task().notes_end - doc.task().notes_begin, 12u);  // "{rtf}" and its 0 unit
