@@ -1,5 +1,6 @@
 // Saves of one project in several formats, which have no XML export: misc/ and next/misc/ hold
-// mpp9NAME, mpp12NAME and mpp14NAME (each also as mppNNAME-fromV, saved by another version). Read
+// mpp9NAME, mpp12NAME and mpp14NAME (each also as mppNNAME-fromV, saved by another version; of
+// next/misc/ the files that next_in_tests.txt lists). Read
 // through the shipped library, their tasks and assignments must agree, unique ID by unique ID,
 // in every column that all the formats hold; the differences below are those the files
 // themselves hold.
@@ -71,19 +72,23 @@ bool Held(const std::string& file, const std::string& section, const std::string
     return false;
 }
 
-// The saves of each project: misc/ and next/misc/ files by the name after their format.
+// The saves of each project by the name after their format: the files of misc/ and those of
+// next/misc/ that the tests read (next_in_tests.txt).
 std::map<std::string, std::vector<std::string>> SiblingGroups(const fs::path& corpus) {
     const std::regex name("^mpp(9|12|14)([a-z0-9]+?)(-from[0-9]+)?\\.mpp$");
+    std::vector<std::string> files;
+    if (fs::exists(corpus / "misc"))
+        for (const auto& entry : fs::directory_iterator(corpus / "misc"))
+            files.push_back("misc/" + entry.path().filename().string());
+    for (const std::string& part : NextInTests())
+        if (part.rfind("misc/", 0) == 0 && fs::exists(corpus / "next" / part)) files.push_back("next/" + part);
     std::map<std::string, std::vector<std::string>> groups;
-    for (const char* folder : {"misc", "next/misc"}) {
-        if (!fs::exists(corpus / folder)) continue;
-        for (const auto& entry : fs::directory_iterator(corpus / folder)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (std::regex_match(file, m, name)) groups[m[2]].push_back(std::string(folder) + "/" + file);
-        }
+    for (const std::string& file : files) {
+        std::smatch m;
+        const std::string leaf = fs::path(file).filename().string();
+        if (std::regex_match(leaf, m, name)) groups[m[2]].push_back(file);
     }
-    for (auto& [stem, files] : groups) std::sort(files.begin(), files.end());
+    for (auto& [stem, members] : groups) std::sort(members.begin(), members.end());
     return groups;
 }
 
