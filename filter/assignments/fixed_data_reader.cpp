@@ -38,7 +38,7 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
     ReadFixedFields(r, record, layout, a);
 }
 
-uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, ProcState* ps) {
+uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const uint32_t unique_id = NextAssignmentEntry(head.last_assignment_key, ps);
     StreamReader* data = ps->doc.streams[kStorageAssignments][kStreamFixedData].reader;
@@ -47,7 +47,9 @@ uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, Pr
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
-    ReadFixedDataRecord(data, record, layout, &a);
+    ReadFixedDataRecord(data, record, format.layout, &a);
+    a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
+    a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;
 
     ReadAssignmentVarData(ps);

@@ -67,9 +67,10 @@ struct Schema {
 
 Schema SchemaOf(uint16_t file_id) {
     switch (file_id) {
-        case MPP_FILEID_PROJECT2007: return {342, 239, 246};
+        case MPP_FILEID_PROJECT2000: return {273, 183, 168};
+        case MPP_FILEID_PROJECT2007: return {342, 239, 248};
         case MPP_FILEID_PROJECT2010:
-        case MPP_FILEID_PROJECT2013: return {381, 239, 266};
+        case MPP_FILEID_PROJECT2013: return {381, 239, 268};
         default: return {200, 172, 166};
     }
 }

@@ -51,8 +51,11 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         size_t tasks, resources, assignments;
     };
     const Case cases[] = {
-        {1223, 200, 172, 166}, {1224, 200, 172, 166}, {1225, 200, 172, 166},
-        {1226, 342, 239, 246}, {1228, 381, 239, 266}, {1233, 381, 239, 266},
+        // The smallest schema's lists, then the notes; FileId 1224 also the baselines 1-10, the
+        // deadline, the slack, the outline codes and the resource type it holds; every FixedMeta
+        // schema the assignments' stop and resume.
+        {1223, 200, 172, 166}, {1224, 273, 183, 168}, {1225, 200, 172, 166},
+        {1226, 342, 239, 248}, {1228, 381, 239, 268}, {1233, 381, 239, 268},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file_id);
@@ -228,8 +231,8 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
     ProjectShape fixfix_784 = Shape(1223);
     fixfix_784.fixfix_resource_bytes = 784;
     const Case cases[] = {
-        {"FixedMeta, no usable resource slot", unassigned(Shape(1228, Records::kOne, Records::kNone)), 266},
-        {"FixedMeta, no resource storage", unassigned(Shape(1226, Records::kOne, Records::kAbsent)), 246},
+        {"FixedMeta, no usable resource slot", unassigned(Shape(1228, Records::kOne, Records::kNone)), 268},
+        {"FixedMeta, no resource storage", unassigned(Shape(1226, Records::kOne, Records::kAbsent)), 248},
         {"FixFix, a resource stream without records", unassigned(fixfix_784), 166},
         {"FixFix, no resource storage", unassigned(Shape(1225, Records::kOne, Records::kAbsent)), 166},
     };
@@ -271,7 +274,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
         {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
         {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 200},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 273},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
