@@ -106,7 +106,7 @@ _TASK = [
 ] + _COMMON_AMOUNTS
 
 _RESOURCE = [
-    ("UID", "Unique ID", "int"), ("ID", "ID", "int"), ("Name", ("Name", "Resource Name"), "text", ""),
+    ("UID", "Unique ID", "int"), ("ID", "ID", "int"), ("Name", ("Name", "Resource Name"), "name", ""),
     ("Type", "Type", "resource type"), ("Initials", "Initials", "text", ""),
     ("Group", "Group", "text", ""), ("Code", "Code", "text", ""),
     ("EmailAddress", ("Email Address", "E-Mail Address"), "text", ""),
@@ -311,15 +311,17 @@ def cell_date(cell):
 
 
 def same_date(cell, xml):
-    ours = cell_date(cell)
-    if xml == "NA" or ours == "NA" or ours is None:
-        return ours == xml
-    m = _CELL_DATE.match(xml)
-    if not m:
-        return False
-    if ours[0] != "%s-%s-%s" % m.group(1, 2, 3):
-        return False
-    return ours[1] is None or ours[1] == "%s:%s" % m.group(4, 5)
+    """Whether a date cell is the XML's date to the minute: its day and its time of day."""
+    ours, theirs = cell_date(cell), cell_date(xml)
+    if ours == "NA" or theirs == "NA" or ours is None or theirs is None:
+        return ours == theirs and ours is not None
+    return ours == theirs
+
+
+def day_only(cell, xml):
+    """Whether a date cell gives the XML's day without any time of day."""
+    ours, theirs = cell_date(cell), cell_date(xml)
+    return isinstance(ours, tuple) and isinstance(theirs, tuple) and ours[1] is None and ours[0] == theirs[0]
 
 
 _MONEY = re.compile(r"^(-)?\(?([^\d\s().,-]*)\s?(-)?(\d[\d,]*(?:\.\d+)?)\s?([^\d\s().,-]*)\)?$")
@@ -506,6 +508,7 @@ def xml_links(links, id_of, calendar=None, default_format="7"):
 
 
 def strip_indent(cell):
+    """A name without the outline indentation a view puts before it (for pairing files only)."""
     return cell.lstrip(" ") if isinstance(cell, str) else cell
 
 
@@ -725,11 +728,23 @@ def shown_unit(table, element, fields, project, format_code=None):
     return (unit[0], None) if unit and element == "ActualDuration" else unit
 
 
+# Kinds of difference that --pending can keep from failing a run while the fix is on its way,
+# each one where only that is wrong.
+PENDABLE = {"day-only": "dates of the right day without their time of day",
+            "indented": "names with the outline's indentation before them"}
+
+
 def judge(kind, cell, value, calendar):
     """Whether the cell shows the value, and what differs: "value", or "unit" where the amount is
     right and only the unit (or the estimated mark) is not the one Microsoft Project shows."""
     if same(kind, cell, value, calendar):
         return True, "value"
+    # A date of the right day without its time of day; a name with the outline's indentation
+    # before it (a name is what the user typed, its depth is the Outline Level).
+    if kind == "date" and day_only(cell, value):
+        return False, "day-only"
+    if kind == "name" and isinstance(cell, str) and cell != cell.lstrip(" ") and cell.lstrip(" ") == value:
+        return False, "indented"
     if isinstance(value, tuple) and kind in ("dur", "tenths", "thousandths") and same(kind, cell, value[0], calendar):
         return False, "unit"
     # An amount a hundred times too large or too small: a scale fault rather than a wrong value.
@@ -768,9 +783,7 @@ def compare_record(result, table, ours, row, xml, key, calendar, extra, custom_f
         if kind == "dur" and table == "resources" and material(fields):
             kind = "quantity"
             value = (value, fields.get("MaterialLabel", ""))
-        if kind == "name":
-            cell = strip_indent(cell)
-        elif kind.startswith("enum:"):
+        if kind.startswith("enum:"):
             value = expected_text(kind, value)
             if value is None:
                 value = "(code %s)" % fields.get(f["xml"])
@@ -835,6 +848,9 @@ def material(fields):
 
 
 def task_lists_agree(tasks, export):
+    """Whether an export of another save lists the same tasks (unique IDs and names), so that it
+    can stand for this save's. Only pairs the files: the names themselves are compared exactly
+    with the export's later, so an indentation before them does not keep a file from its pair."""
     by_uid = tasks.by("Unique ID")
     for t in export["tasks"]:
         f = t["fields"]
@@ -972,7 +988,8 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
                     result.missing_column("assignments", column)
                     continue
                 cell = assignments.cell(row, column)
-                result.check("assignments", column, key, cell == value, cell, value)
+                ok, what = judge("name" if column in ("Name", "Resource Name") else "text", cell, value, calendar)
+                result.check("assignments", column, key, ok, cell, value, what)
             compare_record(result, "assignments", assignments, row, a, key, calendar, extra,
                            export["custom fields"]["assignments"])
     for k, rows in ours_pairs.items():
@@ -1026,7 +1043,7 @@ def load_reasons(path):
         out.append({"files": re.compile(e["files"]), "table": re.compile(e.get("table", ".*")),
                     "column": re.compile(e["column"]), "key": re.compile(e.get("key", ".*")),
                     "ours": re.compile(e.get("ours", ".*"), re.S), "theirs": re.compile(e.get("theirs", ".*"), re.S),
-                    "reason": e["reason"]})
+                    "what": re.compile(e.get("what", ".*")), "reason": e["reason"]})
     return out
 
 
@@ -1034,6 +1051,7 @@ def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
                 and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
+                and (r.get("what") is None or r["what"].fullmatch(d.get("what", "value")))
                 and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]
     return None
@@ -1042,14 +1060,51 @@ def reason_for(d, reasons):
 # ---- Report ---------------------------------------------------------------------------------
 
 
-def corpus_files(corpus, include_incoming):
+def next_entries(which, corpus):
+    """The parts of the corpus's next/ (files that do not read right yet) that a run reads: "all"
+    (every folder of next/), "none", "@FILE" (the entries FILE lists, one a line, after # a
+    comment) or entries separated by commas; an entry is a folder of next/ ("task-costs") or a
+    file in one ("misc/slack9.mpp"). An entry that next/ does not hold is an error, so that a
+    misspelt or moved one is not quietly read as nothing."""
+    root = os.path.join(corpus, "next")
+    if which in (None, "", "none"):
+        return []
+    if which == "all":
+        if not os.path.isdir(root):
+            return []
+        return sorted(n for n in os.listdir(root) if os.path.isdir(os.path.join(root, n)))
+    if which.startswith("@"):
+        with open(which[1:], encoding="utf-8") as f:
+            entries = [line.split("#", 1)[0].strip() for line in f]
+    else:
+        entries = [e.strip() for e in which.split(",")]
+    entries = [e for e in entries if e]
+    for e in entries:
+        if os.path.isabs(e) or os.path.normpath(e).startswith("..") or not os.path.exists(os.path.join(root, e)):
+            raise ValueError("--next: %s is not in %s" % (e, root))
+    return entries
+
+
+def pending_kinds(text, known):
+    """The kinds of fault a --pending list names (separated by commas); an unknown one is an error."""
+    kinds = {k for k in text.split(",") if k}
+    if kinds - set(known):
+        raise ValueError("--pending: no such kind: %s" % ", ".join(sorted(kinds - set(known))))
+    return kinds
+
+
+def corpus_files(corpus, include_incoming, next_parts=()):
+    """The .mpp files of generated/, of incoming/ if asked, and of the given parts of next/."""
     roots = [os.path.join(corpus, "generated")] + ([os.path.join(corpus, "incoming")] if include_incoming else [])
-    out = []
+    roots += [os.path.join(corpus, "next", e) for e in next_parts]
+    out = set()
     for root in roots:
+        if os.path.isfile(root):
+            out.add(root)
         for dirpath, _, names in os.walk(root):
             for n in names:
                 if n.endswith(".mpp"):
-                    out.append(os.path.join(dirpath, n))
+                    out.add(os.path.join(dirpath, n))
     return sorted(out)
 
 
@@ -1088,7 +1143,7 @@ def pattern_of(file):
     return re.sub(r"-project\d+-mpp\d+\.mpp$", "-*.mpp", file)
 
 
-def print_report(results, by, differences, out):
+def print_report(results, by, differences, out, reasons=()):
     w = out.write
     w("Conformance of mppcat's tables with Microsoft Project's XML exports\n")
     w("%d files compared\n\n" % sum(1 for r in results if r.compared))
@@ -1101,7 +1156,10 @@ def print_report(results, by, differences, out):
         w("%-8s %10d %10d %10d %12d\n\n" % (("all",) + tuple(t)))
     unit_only = sum(1 for d in differences if not d["reason"] and d.get("what") == "unit")
     w("Of the unexplained differences, %d are durations of the right amount shown in another unit than\n"
-      "Microsoft Project's (or without its estimated mark).\n\n" % unit_only)
+      "Microsoft Project's (or without its estimated mark)" % unit_only)
+    for what, text in sorted(PENDABLE.items()):
+        w(",\n%d %s" % (sum(1 for d in differences if not d["reason"] and d.get("what") == what), text))
+    w(".\n\n")
     w("By column (columns with differences; per format compared/matched/recorded/unexplained)\n")
     for k, v in sorted(by["column"].items()):
         if v[2] == 0 and v[3] == 0:
@@ -1138,6 +1196,12 @@ def print_report(results, by, differences, out):
             for d in ds[:3]:
                 w("      %s %s: ours %r, theirs %r\n" % (d["file"], d["key"], d["ours"], d["theirs"]))
         w("\n")
+    used = {d["reason"] for d in differences if d["reason"]}
+    unused = [r for r in reasons if r["reason"] not in used]
+    w("Recorded reasons that no difference of this run has: %d\n" % len(unused))
+    for r in unused:
+        w("  %s %s: %s\n" % (r["files"].pattern or "(every file)", r["column"].pattern, r["reason"][:100]))
+    w("\n")
     skipped = [r for r in results if not r.compared]
     if skipped:
         w("Files not compared\n")
@@ -1151,9 +1215,18 @@ def main(argv=None):
     ap.add_argument("--mppcat", default=os.path.join(top, "build", "bin", "mppcat"), help="the mppcat to run")
     ap.add_argument("--corpus", default=os.environ.get("MPP_CORPUS_DIR", os.path.join(top, "..", "shared", "corpus")),
                     help="the corpus folder, with generated/ (default ../shared/corpus, or $MPP_CORPUS_DIR)")
-    ap.add_argument("--include-incoming", action="store_true", help="also the files of the corpus's incoming/")
+    ap.add_argument("--include-incoming", action="store_true",
+                    help="also the files of the corpus's incoming/ and, unless --next says otherwise, every folder"
+                         " of its next/ (where the files with exports are compared)")
+    ap.add_argument("--next", metavar="PARTS",
+                    help="the parts of next/ read: all, none, @FILE (one a line) or a comma list of folders and"
+                         " files of next/ (default: all with --include-incoming, else none)")
+    ap.add_argument("--pending", metavar="KINDS", default="",
+                    help="differences of these kinds (comma list: %s) are reported and counted as unexplained"
+                         " but do not fail the run" % ", ".join(sorted(PENDABLE)))
     ap.add_argument("--reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"),
-                    help="the recorded reasons: file, table, column, key, ours and theirs patterns and the reason")
+                    help="the recorded reasons: file, table, column, key, ours, theirs and what (the kind of"
+                         " difference: value, unit, ...) patterns and the reason")
     ap.add_argument("--report-only", action="store_true", help="exit 0 even with unexplained differences")
     ap.add_argument("--details", metavar="FILE", help="write every difference, one JSON object a line")
     ap.add_argument("--json", metavar="FILE", help="write the totals as JSON")
@@ -1167,9 +1240,16 @@ def main(argv=None):
     if not os.access(args.mppcat, os.X_OK):
         print("conformance: no mppcat at %s (build first, or set MPP_BUILD_DIR)" % args.mppcat, file=sys.stderr)
         return 2
+    try:
+        pending = pending_kinds(args.pending, PENDABLE)
+        next_parts = next_entries(args.next if args.next is not None else "all" if args.include_incoming else "none",
+                                  args.corpus)
+    except (OSError, ValueError) as e:
+        print("conformance: %s" % e, file=sys.stderr)
+        return 2
     reasons = load_reasons(args.reasons) if os.path.exists(args.reasons) else []
     pairs = []
-    for path in corpus_files(args.corpus, args.include_incoming):
+    for path in corpus_files(args.corpus, args.include_incoming, next_parts):
         if args.files and not re.search(args.files, os.path.basename(path)):
             continue
         xml = paired_export(path)
@@ -1179,7 +1259,7 @@ def main(argv=None):
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         results = list(pool.map(lambda p: compare_file(args.mppcat, p[0], p[1], names), pairs))
     by, differences = totals(results, reasons)
-    print_report(results, by, differences, sys.stdout)
+    print_report(results, by, differences, sys.stdout, reasons)
     if args.details:
         with open(args.details, "w", encoding="utf-8") as f:
             for d in differences:
@@ -1193,6 +1273,12 @@ def main(argv=None):
             if not d["reason"] and d.get("what") == "unit":
                 unit_only[d["format"]] = unit_only.get(d["format"], 0) + 1
         doc["unexplained in the unit only, by format"] = dict(sorted(unit_only.items()))
+        for what in sorted(PENDABLE):
+            counts = {}
+            for d in differences:
+                if not d["reason"] and d.get("what") == what:
+                    counts[d["format"]] = counts.get(d["format"], 0) + 1
+            doc["unexplained %s, by format" % what] = dict(sorted(counts.items()))
         for g in ("format", "fileId", "column", "format column"):
             doc["by " + g] = {k: dict(zip(keys, v)) for k, v in sorted(by[g].items())}
         no_column = {}
@@ -1202,9 +1288,13 @@ def main(argv=None):
         doc["no column"] = dict(sorted(no_column.items()))
         with open(args.json, "w", encoding="utf-8") as f:
             json.dump(doc, f, indent=1, ensure_ascii=False)
-    unexplained = sum(1 for d in differences if not d["reason"])
-    if unexplained and not args.report_only:
-        print("conformance: %d differences without a recorded reason" % unexplained)
+    unexplained = [d for d in differences if not d["reason"]]
+    failing = [d for d in unexplained if d.get("what") not in pending]
+    if len(failing) < len(unexplained):
+        print("conformance: %d of the differences without a recorded reason are of the kinds given as pending (%s):"
+              " they do not fail this run" % (len(unexplained) - len(failing), ", ".join(sorted(pending))))
+    if failing and not args.report_only:
+        print("conformance: %d differences without a recorded reason" % len(failing))
         return 1
     return 0
 

@@ -4,6 +4,7 @@ differing one, or the report proves nothing."""
 import json
 import os
 import re
+import shutil
 import sys
 import tempfile
 import textwrap
@@ -66,6 +67,21 @@ class Durations(unittest.TestCase):
             with self.subTest(cell=cell):
                 self.assertEqual(c.judge("dur", cell, value, CAL), expected)
 
+    def test_a_day_without_its_time_and_an_indented_name_are_told_apart(self):
+        cases = [("date", "2014-10-17", "2014-10-17T08:00:00", (False, "day-only")),
+                 ("date", "Fri 17/10/14", "2014-10-17T08:00:00", (False, "day-only")),
+                 ("date", "2014-10-18", "2014-10-17T08:00:00", (False, "value")),
+                 ("date", "2014-10-17T09:00", "2014-10-17T08:00:00", (False, "value")),
+                 ("date", "2014-10-17", "NA", (False, "value")),
+                 ("name", "    Task 1", "Task 1", (False, "indented")),
+                 ("name", "    Task 1 ", "Task 1", (False, "value")),
+                 ("name", "  Task 2", "Task 1", (False, "value")),
+                 ("name", "Task 1", "    Task 1", (False, "value")),
+                 ("text", "    Task 1", "Task 1", (False, "value"))]
+        for kind, cell, xml, expected in cases:
+            with self.subTest(kind=kind, cell=cell, xml=xml):
+                self.assertEqual(c.judge(kind, cell, xml, CAL), expected)
+
     def test_an_amount_a_hundred_times_off_is_a_scale_fault(self):
         cases = [("cost", 100, "100", (False, "scale")), ("cost", "£0.01", "100", (False, "scale")),
                  ("cost", 1, "100", (True, "value")), ("cost", 3, "100", (False, "value")),
@@ -87,11 +103,16 @@ class Values(unittest.TestCase):
     def test_same_by_kind(self):
         cases = [
             # kind, our cell, the XML's value, same
-            ("date", "2014-10-17", "2014-10-17T08:00:00", True),
-            ("date", "2014-10-18", "2014-10-17T08:00:00", False),
+            # Dates to the minute: a day without its time of day is not the date.
+            ("date", "2014-10-17T08:00", "2014-10-17T08:00:00", True),
             ("date", "2014-10-17 08:00", "2014-10-17T08:00:00", True),
+            ("date", "2014-10-17T08:00:00", "2014-10-17T08:00:00", True),
+            ("date", "Fri 17/10/14 08:00", "2014-10-17T08:00:00", True),
+            ("date", "2014-10-17T08:01", "2014-10-17T08:00:00", False),
             ("date", "2014-10-17 17:00", "2014-10-17T08:00:00", False),
-            ("date", "Fri 17/10/14", "2014-10-17T08:00:00", True),
+            ("date", "2014-10-18T08:00", "2014-10-17T08:00:00", False),
+            ("date", "2014-10-17", "2014-10-17T08:00:00", False),
+            ("date", "Fri 17/10/14", "2014-10-17T08:00:00", False),
             ("date", "NA", "NA", True),
             ("date", "NA ", "NA", False),
             ("date", "2014-10-17", "NA", False),
@@ -126,6 +147,9 @@ class Values(unittest.TestCase):
             ("flag", "NA", "0", False),
             ("guid", "9235018b-dad2-e811-ac3f-4cedde6e5b57", "9235018B-DAD2-E811-AC3F-4CEDDE6E5B57", True),
             ("guid", "B235018B-DAD2-E811-AC3F-4CEDDE6E5B57", "9235018B-DAD2-E811-AC3F-4CEDDE6E5B57", False),
+            ("name", "Task 1", "Task 1", True),
+            ("name", "    Task 1", "Task 1", False),
+            ("name", " Task 1", " Task 1", True),
             ("text", "Notes1", "Notes1", True),
             ("text", " ", "", False),
             ("text", "Notes1 ", "Notes1", False),
@@ -215,6 +239,20 @@ class Reasons(unittest.TestCase):
             with self.subTest(change=change):
                 self.assertIsNone(c.reason_for(dict(base, **change), reasons))
 
+    def test_a_reason_for_one_kind_of_difference_leaves_the_others(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            json.dump([{"files": "-mpp8\\.mpp$", "column": "Duration", "what": "unit", "reason": "no estimate mark"}],
+                      f)
+        try:
+            reasons = c.load_reasons(f.name)
+        finally:
+            os.unlink(f.name)
+        d = {"file": "a-project98-mpp8.mpp", "table": "tasks", "column": "Duration", "key": "UID 1", "ours": "2 days",
+             "theirs": "PT16H0M0S in days?", "what": "unit"}
+        self.assertEqual(c.reason_for(d, reasons), "no estimate mark")
+        self.assertIsNone(c.reason_for(dict(d, ours="3 days", what="value"), reasons))
+        self.assertIsNone(c.reason_for({k: v for k, v in d.items() if k != "what"}, reasons))
+
     def test_the_exports_value_matches_as_written_or_as_shown(self):
         reasons = [{"files": re.compile(""), "table": re.compile(".*"), "column": re.compile("Work"),
                     "key": re.compile(".*"), "ours": re.compile(".*"), "theirs": re.compile("PT0H0M0S"), "reason": "r"}]
@@ -245,10 +283,10 @@ EXPORT = """<?xml version="1.0" encoding="UTF-8"?>
 TABLES = {"fileId": 1228, "properties": [], "sections": [{
     "key": "tasks",
     "columns": ["Unique ID", "ID", "Name", "Start", "Duration", "Milestone", "Predecessors", "Baseline2 Cost", "Text1"],
-    "rows": [[0, 0, "p", "2014-10-17", "1 day", "No", "", 0, ""],
-             [1, 1, "    Task 1", "2014-10-17", "2 days", "No", "", 1.5, "abd"],
-             [2, 2, "    Task 2", "2014-10-21", "1 day", "No", "1SS+1 day", 0, "left over"],
-             [9, 4, "    Not in the export", "2014-10-21", "1 day", "No", "", 0, ""]]}]}
+    "rows": [[0, 0, "p", "2014-10-17T08:00", "1 day", "No", "", 0, ""],
+             [1, 1, "Task 1", "2014-10-17", "2 days", "No", "", 1.5, "abd"],
+             [2, 2, "    Task 2", "2014-10-21T08:00", "1 day", "No", "1SS+1 day", 0, "left over"],
+             [9, 4, "Not in the export", "2014-10-21T08:00", "1 day", "No", "", 0, ""]]}]}
 
 
 def synthetic_pair(d):
@@ -280,14 +318,18 @@ class OneFile(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             mppcat, mpp, xml = synthetic_pair(d)
             r = c.compare_file(mppcat, mpp, xml)
-        found = sorted((x["column"], x["key"]) for x in r.differences)
-        # Task 2 sets no Text1: the export leaves it out, and the cell must be empty.
-        self.assertEqual(found, [("(extra row)", "UID 9"), ("(row)", "UID 3"), ("Milestone", "UID 2"),
-                                 ("Start", "UID 2"), ("Text1", "UID 1"), ("Text1", "UID 2")])
+        found = sorted((x["column"], x["key"], x["what"]) for x in r.differences)
+        # Task 2 sets no Text1: the export leaves it out, and the cell must be empty. Task 1
+        # starts on the right day without its time of day, Task 2's name has an indentation.
+        self.assertEqual(found, [("(extra row)", "UID 9", "value"), ("(row)", "UID 3", "value"),
+                                 ("Milestone", "UID 2", "value"), ("Name", "UID 2", "indented"),
+                                 ("Start", "UID 1", "day-only"), ("Start", "UID 2", "value"),
+                                 ("Text1", "UID 1", "value"), ("Text1", "UID 2", "value")])
         self.assertEqual(r.compared[("tasks", "Text1")], [3, 1])
         self.assertEqual(r.compared[("tasks", "Predecessors")], [3, 3])
         self.assertEqual(r.compared[("tasks", "Baseline2 Cost")], [1, 1])
-        self.assertEqual(r.compared[("tasks", "Name")], [3, 3])
+        self.assertEqual(r.compared[("tasks", "Name")], [3, 2])
+        self.assertEqual(r.compared[("tasks", "Start")], [3, 1])
 
 
 class Run(unittest.TestCase):
@@ -307,17 +349,62 @@ class Run(unittest.TestCase):
 
     def test_exit_status_and_totals(self):
         every = [{"files": "", "column": ".*", "reason": "all of them"}]
-        some = [{"files": "", "column": "Milestone|Start|Text1", "reason": "not the rows"}]
+        some = [{"files": "", "column": "Milestone|Start|Text1|Name", "reason": "not the rows"}]
+        # Every difference but the day without its time and the indented name.
+        all_but_pending = [{"files": "", "column": "\\(row\\)|\\(extra row\\)|Milestone|Text1", "reason": "r"},
+                           {"files": "", "column": "Start", "key": "UID 2", "reason": "r"}]
         with tempfile.TemporaryDirectory() as d:
             mppcat, _, _ = synthetic_pair(d)
-            cases = [([], (), 1), ([], ("--report-only",), 0), (every, (), 0), (some, (), 1)]
+            cases = [([], (), 1), ([], ("--report-only",), 0), (every, (), 0), (some, (), 1),
+                     (all_but_pending, (), 1), (all_but_pending, ("--pending", "day-only"), 1),
+                     (all_but_pending, ("--pending", "indented,day-only"), 0),
+                     (some, ("--pending", "indented,day-only"), 1), (every, ("--pending", "late"), 2)]
             for reasons, extra, status in cases:
                 with self.subTest(reasons=reasons, extra=extra):
                     self.assertEqual(self.run_report(d, mppcat, reasons, *extra), status)
+            self.run_report(d, mppcat, some, "--pending", "indented,day-only")
             with open(os.path.join(d, "totals.json"), encoding="utf-8") as f:
-                totals = json.load(f)["by format"]["mpp14"]
-        self.assertEqual(totals["recorded"] + totals["unexplained"], 6)
+                doc = json.load(f)
+        totals = doc["by format"]["mpp14"]
+        self.assertEqual(totals["recorded"] + totals["unexplained"], 8)
         self.assertEqual(totals["unexplained"], 2)  # the missing and the extra row
+        self.assertEqual(doc["unexplained day-only, by format"], {})  # recorded, so not unexplained
+
+    def test_next_parts_are_read_only_as_asked(self):
+        with tempfile.TemporaryDirectory() as d:
+            mppcat, _, _ = synthetic_pair(d)
+            generated, incoming = "generated/cat/cat-project2010-mpp14.mpp", "incoming/x/x-project2010-mpp14.mpp"
+            paired, odd = "next/cat/cat-project2010-mpp14.mpp", "next/misc/odd.mpp"
+            for mpp in (paired, odd, incoming):
+                os.makedirs(os.path.dirname(os.path.join(d, mpp)), exist_ok=True)
+                open(os.path.join(d, mpp), "w").close()
+            shutil.copy(os.path.join(d, "generated", "cat", "cat-project2010-mspdi.xml"),
+                        os.path.join(d, "next", "cat"))
+            listed = os.path.join(d, "list.txt")
+            with open(listed, "w", encoding="utf-8") as f:
+                f.write("# the parts that read right\nmisc/odd.mpp  # a file of a folder\n\n")
+            cases = [("none", True, [], [generated, incoming]),
+                     ("all", True, ["cat", "misc"], [generated, incoming, paired, odd]),
+                     ("cat", True, ["cat"], [generated, incoming, paired]),
+                     ("misc/odd.mpp,cat", False, ["misc/odd.mpp", "cat"], [generated, paired, odd]),
+                     ("@" + listed, True, ["misc/odd.mpp"], [generated, incoming, odd])]
+            for which, with_incoming, parts, files in cases:
+                with self.subTest(which=which):
+                    self.assertEqual(c.next_entries(which, d), parts)
+                    self.assertEqual([os.path.relpath(p, d) for p in c.corpus_files(d, with_incoming, parts)],
+                                     sorted(files))
+            for which in ("cat,missing", "../generated", "misc/../../generated", "/etc"):
+                with self.subTest(which=which):
+                    self.assertRaises(ValueError, c.next_entries, which, d)
+            # --include-incoming compares the paired files of every part of next/ unless --next
+            # says which; an entry that next/ does not hold stops the run.
+            for extra, compared in ((("--include-incoming",), 2), (("--include-incoming", "--next", "none"), 1),
+                                    (("--next", "cat"), 2)):
+                with self.subTest(extra=extra):
+                    self.assertEqual(self.run_report(d, mppcat, [], *extra), 1)
+                    with open(os.path.join(d, "totals.json"), encoding="utf-8") as f:
+                        self.assertEqual(json.load(f)["files"], compared)
+            self.assertEqual(self.run_report(d, mppcat, [], "--next", "nothing-such"), 2)
 
     def test_without_a_corpus_nothing_is_compared(self):
         with tempfile.TemporaryDirectory() as d:
