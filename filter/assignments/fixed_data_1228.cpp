@@ -28,14 +28,22 @@ using enum FieldForm;
 //   86      f64    actual cost
 //   94      f64    cost
 constexpr FixedField<A> kFields[] = {
-    At<&A::start, kU16>(14),          At<&A::finish, kU16>(18),
-    TimeAt<&A::resume>(20),           At<&A::resume, kU16>(22),
-    At<&A::assignment_delay, kU32>(24), At<&A::leveling_delay, kU32>(30),
-    At<&A::cost_rate_table, kByte>(34), TimeAt<&A::stop>(36),
-    At<&A::stop, kU16>(38),           At<&A::units, kEight>(46),
-    At<&A::regular_work, kEight>(54), At<&A::actual_work, kEight>(62),
-    At<&A::work, kEight>(70),         At<&A::remaining_work, kEight>(78),
-    At<&A::actual_cost, kEight>(86),  At<&A::cost, kEight>(94),
+    At<&A::start, kU16>(14),
+    At<&A::finish, kU16>(18),
+    TimeAt<&A::resume>(20),
+    At<&A::resume, kU16>(22),
+    At<&A::assignment_delay, kU32>(24),
+    At<&A::leveling_delay, kU32>(30),
+    At<&A::cost_rate_table, kByte>(34),
+    TimeAt<&A::stop>(36),
+    At<&A::stop, kU16>(38),
+    At<&A::units, kEight>(46),
+    At<&A::regular_work, kEight>(54),
+    At<&A::actual_work, kEight>(62),
+    At<&A::work, kEight>(70),
+    At<&A::remaining_work, kEight>(78),
+    At<&A::actual_cost, kEight>(86),
+    At<&A::cost, kEight>(94),
 };
 static_assert(AscendingOffsets(kFields));
 

@@ -29,12 +29,23 @@ using enum FieldForm;
 //   100     u32    leveling delay
 //   104     u16    stop time; 106 u16 stop day
 constexpr FixedField<A> kFields[] = {
-    At<&A::units, kEight>(12),          At<&A::regular_work, kEight>(20),   At<&A::actual_work, kEight>(28),
-    At<&A::work, kEight>(36),           At<&A::remaining_work, kEight>(44), At<&A::start, kU16>(54),
-    At<&A::finish, kU16>(58),           TimeAt<&A::resume>(60),             At<&A::resume, kU16>(62),
-    At<&A::assignment_delay, kU32>(64), At<&A::cost, kEight>(68),           At<&A::actual_cost, kEight>(76),
-    At<&A::remaining_cost, kEight>(84), At<&A::cost_rate_table, kByte>(94), At<&A::leveling_delay, kU32>(100),
-    TimeAt<&A::stop>(104),              At<&A::stop, kU16>(106),
+    At<&A::units, kEight>(12),
+    At<&A::regular_work, kEight>(20),
+    At<&A::actual_work, kEight>(28),
+    At<&A::work, kEight>(36),
+    At<&A::remaining_work, kEight>(44),
+    At<&A::start, kU16>(54),
+    At<&A::finish, kU16>(58),
+    TimeAt<&A::resume>(60),
+    At<&A::resume, kU16>(62),
+    At<&A::assignment_delay, kU32>(64),
+    At<&A::cost, kEight>(68),
+    At<&A::actual_cost, kEight>(76),
+    At<&A::remaining_cost, kEight>(84),
+    At<&A::cost_rate_table, kByte>(94),
+    At<&A::leveling_delay, kU32>(100),
+    TimeAt<&A::stop>(104),
+    At<&A::stop, kU16>(106),
 };
 static_assert(AscendingOffsets(kFields));
 

@@ -108,8 +108,8 @@ bool ItemData(StreamReader* r, uint32_t offset, RecordKind kind, uint32_t* data,
 
 // Applies size bytes of data at data (inside the stream) by the rule; the reader stands at data.
 // A text is read with the size word before data (an item's own, not a field map's value).
-void ApplyVarData(const VarItemRule& rule, uint32_t type, uint32_t data, uint32_t size, StreamReader* r,
-                  void* record, ProcState* ps) {
+void ApplyVarData(const VarItemRule& rule, uint32_t type, uint32_t data, uint32_t size, StreamReader* r, void* record,
+                  ProcState* ps) {
     const uint32_t stream_size = static_cast<uint32_t>(data + size);
     const uint32_t offset = data - kItemSizeWord;
     const uint32_t index = rule.base + (type - rule.first) / rule.step;
@@ -246,10 +246,10 @@ uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_met
                      ProcState* ps) {
     const RecordKindOps& ops = KindOps(kind);
     const bool old_form = ps->doc.file_id == MPP_FILEID_PROJECT2000;
-    const VarFieldMap* field_map =
-        old_form && ops.var_items->old_field_map.code != 0 ? &ops.var_items->old_field_map : nullptr;
-    VarDataScan scan{kind, ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current, field_map, quirks,
-                     0};
+    const VarFieldMap* field_map = old_form && ops.var_items->old_field_map.code != 0 ? &ops.var_items->old_field_map
+                                                                                      : nullptr;
+    VarDataScan scan{kind,      ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current,
+                     field_map, quirks,          0};
     ScanVarMeta(kind, unique_id, first_var_meta, &ApplyEntry, &scan, ps);
     return scan.first_seen;
 }

@@ -34,16 +34,16 @@ constexpr uint16_t kFixFixResourceAdded[] = {211};
 // resource type (work, material, cost). Their rows carry these columns of the later schemas after
 // their own, as those schemas number them.
 constexpr uint16_t kFileId1224TaskAdded[] = {
-    199,                                                                                          // notes
-    200, 201, 202, 203, 204, 205, 206, 207, 208, 209,                                            // baseline N cost
-    210, 211, 212, 213, 214, 215, 216, 217, 218, 219,                                            // duration
-    220, 221, 222, 223, 224, 225, 226, 227, 228, 229,                                            // finish
-    230, 231, 232, 233, 234, 235, 236, 237, 238, 239,                                            // start
-    240, 241, 242, 243, 244, 245, 246, 247, 248, 249,                                            // work
-    274,                                                                                          // deadline
-    276, 277,                                                                                     // slack
-    281, 282, 283, 284, 285, 286, 287, 288, 289, 290,                                            // outline codes
-    291, 292, 293, 294, 295, 296, 297, 298, 299, 300,                                            // fixed cost
+    199,                                               // notes
+    200, 201, 202, 203, 204, 205, 206, 207, 208, 209,  // baseline N cost
+    210, 211, 212, 213, 214, 215, 216, 217, 218, 219,  // duration
+    220, 221, 222, 223, 224, 225, 226, 227, 228, 229,  // finish
+    230, 231, 232, 233, 234, 235, 236, 237, 238, 239,  // start
+    240, 241, 242, 243, 244, 245, 246, 247, 248, 249,  // work
+    274,                                               // deadline
+    276, 277,                                          // slack
+    281, 282, 283, 284, 285, 286, 287, 288, 289, 290,  // outline codes
+    291, 292, 293, 294, 295, 296, 297, 298, 299, 300,  // fixed cost
 };
 constexpr uint16_t kFileId1224ResourceAdded[] = {
     211,                                               // notes
@@ -56,8 +56,8 @@ constexpr uint16_t kAssignmentAdded[] = {MPP_ASSIGNMENT_COLUMN_MAX, MPP_ASSIGNME
 
 struct SchemaSize {
     uint16_t file_id;
-    uint16_t columns[3];        // the listed columns, by RecordKind: tasks, resources, assignments
-    AddedColumns added[3];      // the columns after them
+    uint16_t columns[3];    // the listed columns, by RecordKind: tasks, resources, assignments
+    AddedColumns added[3];  // the columns after them
 };
 
 constexpr AddedColumns kNone{nullptr, 0};

@@ -41,8 +41,8 @@ uint32_t ColumnCount(RecordKind section, const ProcState* ps);
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps);
 // ColumnAt for every position of a section, found once for a whole row.
 struct ColumnOrder {
-    uint32_t listed = UINT32_MAX;      // the positions below it show their own column
-    const uint16_t* added = nullptr;   // the columns of the positions from listed on
+    uint32_t listed = UINT32_MAX;     // the positions below it show their own column
+    const uint16_t* added = nullptr;  // the columns of the positions from listed on
     uint32_t At(uint32_t position) const { return position < listed ? position : added[position - listed]; }
 };
 ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps);
