@@ -38,8 +38,8 @@ TEST(AddedColumns, TaskOutlineCodesOfEveryFormatOfOneProject) {
         const char* file;
         uint16_t file_id;
     };
-    for (const Case& c : {Case{"mpp9task-from12.mpp", 1224}, Case{"mpp12task-from14.mpp", 1226},
-                          Case{"mpp14task.mpp", 1228}}) {
+    for (const Case& c :
+         {Case{"mpp9task-from12.mpp", 1224}, Case{"mpp12task-from14.mpp", 1226}, Case{"mpp14task.mpp", 1228}}) {
         SCOPED_TRACE(c.file);
         ReadFile read = ReadTables(*filter, (misc / c.file).string());
         ASSERT_EQ(read.file_id, c.file_id);
@@ -65,8 +65,8 @@ TEST(AddedColumns, ResourceOutlineCodesAndTypeOfAProject2000File) {
     TableView resources(read.document.Find("resources"));
     ASSERT_EQ(resources.rows(), 4u);
     // The first resource has the value IDs 1-10, whose texts are AAA ... JJJ; the others none.
-    EXPECT_EQ(OutlineCodes(resources, 0), (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "EEE", "FFF",
-                                                                      "GGG", "HHH", "III", "JJJ"}));
+    EXPECT_EQ(OutlineCodes(resources, 0),
+              (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH", "III", "JJJ"}));
     for (size_t row = 1; row < 4; ++row) EXPECT_EQ(OutlineCodes(resources, row), std::vector<std::string>(10, ""));
     EXPECT_EQ(resources.Cell(0, "Type"), "Work");
     EXPECT_EQ(resources.Cell(3, "Type"), "Material");

@@ -52,7 +52,11 @@ public:
         return 0;
     }
     void Char(uint32_t) override { Seen(); }
-    void Value(const void*, const mpp::host::FieldDef*) override { Seen(); }
+    // A typed value begins its field as SO_FIELD_BEGIN does.
+    void Value(const void*, const mpp::host::FieldDef*) override {
+        Seen();
+        if (InSummary() && !summary_record_seen) ++summary_record_fields;
+    }
 
 private:
     bool InSummary() const { return sections.size() == 1 && sections[0].name == "Document Summary"; }

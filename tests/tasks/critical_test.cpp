@@ -65,12 +65,11 @@ TEST(TaskCritical, TotalSlackOfEitherLayout) {
         int32_t expected;
     };
     const Case cases[] = {
-        {false, -3, 5, 7, -3},  // the FixFix record keeps it
-        {true, 99, 8, 16, 8},   // the smaller ...
-        {true, 99, 16, 8, 8},
-        {true, 99, -8, 4, -8},  // ... as signed numbers
-        {true, 99, 8, 0, 0},    // no finish slack: none
-        {true, 99, 0, 12, 12},  // no start slack: the finish slack
+        {false, -3, 5, 7, -3},                         // the FixFix record keeps it
+        {true, 99, 8, 16, 8},                          // the smaller ...
+        {true, 99, 16, 8, 8},  {true, 99, -8, 4, -8},  // ... as signed numbers
+        {true, 99, 8, 0, 0},                           // no finish slack: none
+        {true, 99, 0, 12, 12},                         // no start slack: the finish slack
     };
     for (const Case& c : cases) {
         TaskRecord t;
