@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -241,6 +242,18 @@ void FillCell(const Field& field, mppfilter::Cell* out) {
         return;
     }
     const NumberOf number = Number(*field.value);
+    if (field.form == ValueForm::kShownQuantity) {
+        // A material's work: the quantity, in the label shown after it ("10 metre"), which is
+        // no time: it has no hours.
+        mppfilter::Duration quantity;
+        quantity.amount = number.real;
+        if (const size_t space = cell.text.find(' '); space != std::string::npos)
+            quantity.unit = cell.text.substr(space + 1);
+        quantity.hours = std::numeric_limits<double>::quiet_NaN();
+        cell.type = CellType::kDuration;
+        cell.value = std::move(quantity);
+        return;
+    }
     if (field.form == ValueForm::kShownText) {
         // A duration shown in its own unit ("2 days?"): the amount and unit as shown, the hours
         // the value itself, counted with the project's working time.

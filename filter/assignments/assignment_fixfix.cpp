@@ -5,6 +5,7 @@
 #include "filter/assignments/assignment_record.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
+#include "filter/storage/custom_flag_bits.h"
 
 namespace mpp {
 
@@ -37,9 +38,18 @@ using enum FieldForm;
 //   156     u48    remaining overtime cost    162 u48  baseline cost
 //   200     u32    204-byte record: ChainRef of its item list; 0: an empty slot
 //   200     u32    238-byte record: not a chain reference (0 or 1 in the files seen)
+//   206     u64    238-byte record: the field bitmap, the custom flags among its bits
 //   234     u32    238-byte record: ChainRef of its item list; 0: an empty slot
 // The resource's unique ID is a whole u32: read as a u16 it would turn the marker of an
 // assignment without a resource (0xFFFF0001) into resource 1.
+//
+// Custom flags 1-20 (storage/custom_flag_bits.h). A 204-byte record keeps them in flag words 1
+// and 2: flag 10 at bit 12 of word 1, flags 1-9 at its bits 13-21, flags 11-20 at bits 0-9 of
+// word 2. A 238-byte record (Project 2000 and 2003 saving in this format) keeps them where the
+// task records of those saves keep theirs, in its field bitmap: the bitmap of every such record
+// has exactly 20 bits clear, 13-22 and 28-37, which are flags 10, 1-9 and 11-20, and the flag
+// words hold whatever the saving program's memory held (0x20D04FE0 0x00693E48 0x0008D8A2 in
+// most saves of the corpus, which would read as flags 1, 4, 7, 9, 10, 12, 16 and 18).
 constexpr FixedField<A> kFields[] = {
     At<&A::assignment_key, kU32>(0),
     At<&A::flags_word, kU32, 0>(4),
@@ -84,6 +94,10 @@ constexpr uint32_t kShortItemList = 200;
 constexpr uint32_t kLongItemList = 234;
 constexpr uint32_t kEndOfRecords = 0xFFFFFFFFu;
 
+constexpr CustomFlagBits kWordFlagBits = TenthFirstFlagBits(12, 32);  // from flag word 1 on
+constexpr uint32_t kFieldBitmap = 206;
+constexpr CustomFlagBits kBitmapFlagBits = TenthFirstFlagBits(13, 28);
+
 struct Slot {
     uint32_t size;
     uint32_t item_list;  // the ChainRef of the record's item list; 0 for an empty slot
@@ -109,6 +123,17 @@ Slot SettleSlot(StreamReader* r, uint32_t p, uint32_t defer_size) {
     const uint32_t long_list = WordAt(r, uint64_t{p} + kLongItemList);
     if (short_list == 0 && !(ChainRefPresentA(long_list) && ~long_list < defer_size)) return {kShortRecord, 0};
     return {kLongRecord, long_list};
+}
+
+uint32_t FixFixCustomFlags(StreamReader* r, uint32_t p, uint32_t record_size, const AssignmentRecord& a) {
+    uint8_t bytes[8];
+    if (record_size == kLongRecord) {
+        ReaderSeek(r, p + kFieldBitmap, kReaderSeekSet);
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(r));
+        return CustomFlagsOf(bytes, kBitmapFlagBits);
+    }
+    for (uint32_t i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(a.flags_word[1 + i / 4] >> (8 * (i % 4)));
+    return CustomFlagsOf(bytes, kWordFlagBits);
 }
 
 }  // namespace
@@ -138,6 +163,7 @@ uint32_t ReadFixFixAssignment(ProcState* ps) {
     a.start_day2 = a.start.day;
     a.finish_day2 = a.finish.day;
     DeriveFixFixValues(&a);
+    SetCustomFlags(FixFixCustomFlags(r, p, slot.size, a), &a);
 
     const uint32_t list = ~slot.item_list;
     if (list != 0 && list != 0xFFFFFFFFu) ReadVarItems(kRecordAssignment, list, ps);

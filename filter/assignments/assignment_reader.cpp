@@ -2,6 +2,7 @@
 // record's clearing and its derived values.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
@@ -54,6 +55,11 @@ double Double(const ValueCell& cell) {
 }
 
 }  // namespace cells
+
+void SetCustomFlags(uint32_t flags, AssignmentRecord* a) {
+    for (uint32_t i = 0; i < std::size(a->custom_flag); ++i)
+        if ((flags >> i & 1) != 0) a->custom_flag[i] = 1;
+}
 
 // The work variance compares a resource's work with its baseline: an assignment without a
 // resource has none (Microsoft Project shows 0 whatever work the record keeps).

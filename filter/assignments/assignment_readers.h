@@ -53,6 +53,12 @@ uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps);
 // assignment record: the 12-byte form of FileId 1226, 1228 and 1233, or the 8-byte form of 1224.
 void ReadAssignmentVarData(ProcState* ps);
 
+// ---- Custom flags ------------------------------------------------------------------------------
+
+// Sets the record's custom flag i + 1 for every bit i of flags (the slot's or the FixFix record's
+// bits); a flag already set stays set.
+void SetCustomFlags(uint32_t flags, AssignmentRecord* a);
+
 // ---- Derived values ----------------------------------------------------------------------------
 
 // Percent work complete and the two variances, from the amounts of the record (FixFix: u32 cells,

@@ -77,7 +77,7 @@ struct AssignmentRecord {
     // Cost rate table 0-4.
     uint16_t cost_rate_table;
 
-    // FixFix flag words 0-2 (custom flags are bits of words 1 and 2).
+    // FixFix flag words 0-2 (of 204-byte records; the custom flags are taken from them).
     uint32_t flags_word[3];
 
     // Index into the eight work contour names (45).
@@ -98,7 +98,7 @@ struct AssignmentRecord {
     DayTime custom_finish[10];
     DayTime custom_start[10];
 
-    // Custom flags 1-20 of the FixedMeta layout (bit 0 is the flag); outline code keys 1-10.
+    // Custom flags 1-20 (86-105; bit 0 is the flag), in both layouts; outline code keys 1-10.
     uint16_t custom_flag[20];
     uint32_t outline_code_key[10];
 

@@ -45,8 +45,7 @@ struct Row {
 // Kind flags of the resource.
 constexpr uint8_t kCostResource = 0x10;
 
-// The value texts of the priorities (10, from index 3) and of the work contours (8, from 29).
-constexpr uint32_t kPriorityTexts = 3, kPriorityCount = 10;
+// The value texts of the work contours (8, from 29).
 constexpr uint32_t kContourTexts = 29, kContourCount = 8;
 
 // The work done: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
@@ -65,34 +64,23 @@ void PutLiteral(const char* text, ProcState* ps) {
     PutText(text, ps);
 }
 
-// A material or cost resource with a unit label shows work in that unit; every other resource
-// in hours.
-bool HasUnitLabel(const Row& row) { return row.r.non_work != 0 && row.r.unit_label.handle != 0; }
-
-void PutWorkUnit(const Row& row, ProcState* ps) {
-    if (HasUnitLabel(row)) {
-        PutText(" ", ps);
-        PutHandleText(&row.r.unit_label, ps);
-    } else {
-        PutText(" hrs", ps);
-    }
+// A material resource (the FixedMeta layout's only) counts its work and units in its material
+// label, not in hours and percent; a cost resource has neither.
+bool CountsInLabel(const Row& row) {
+    return row.fixed_meta && row.r.non_work != 0 && (row.r.kind_flags & kCostResource) == 0;
 }
 
-void PutWorkCell(const Row& row, const void* value, ProcState* ps) {
-    PutNumber(value, ps);
-    PutWorkUnit(row, ps);
-}
-
-// Work of a work resource is stored in thousandths of a minute and shown in hours. The work of a
-// material resource counts its unit, whose stored scale no sample file shows yet, so it is
-// written as stored.
+// Work is stored in thousandths of a minute: a work resource's shown in hours, a material's
+// stored on the same scale, one unit of its label for an hour (10 metres as 600,000; its cost
+// is its rate times that quantity), shown as the quantity and the label.
 void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
-    if (row.r.non_work != 0) {
-        PutWorkCell(row, &amount, ps);
+    if (CountsInLabel(row)) {
+        PutShownQuantity(WorkHours(cells::Double(amount)), row.r.unit_label, ps);
         return;
     }
     const ValueCell hours = WorkHoursCell(amount, row.fixed_meta);
-    PutWorkCell(row, &hours, ps);
+    PutNumber(&hours, ps);
+    PutText(" hrs", ps);
 }
 
 // Presence rules of the day columns.
@@ -150,32 +138,19 @@ void Number(const Row& row, uint32_t k, ProcState* ps) {
     PutNumber(&ElementOf<member, first>(row, k), ps);
 }
 
-// Money as stored: hundredths of the currency unit, or (the custom costs) currency units.
-void PutStoredMoney(const Row& row, const ValueCell& cell, bool hundredths, ProcState* ps) {
-    const double amount = CellNumber(cell, row.fixed_meta);
-    PutMoney(hundredths ? MoneyOfHundredths(amount) : amount, ps);
+// Money stored in hundredths of the currency unit (the custom costs too), sent in currency units.
+void PutStoredMoney(const Row& row, const ValueCell& cell, ProcState* ps) {
+    PutMoney(MoneyOfHundredths(CellNumber(cell, row.fixed_meta)), ps);
 }
 
 template <auto member, uint32_t first = 0>
 void Money(const Row& row, uint32_t k, ProcState* ps) {
-    PutStoredMoney(row, ElementOf<member, first>(row, k), true, ps);
-}
-
-template <auto member>
-void MoneyUnits(const Row& row, uint32_t k, ProcState* ps) {
-    PutStoredMoney(row, ElementOf<member, 0>(row, k), false, ps);
+    PutStoredMoney(row, ElementOf<member, first>(row, k), ps);
 }
 
 template <auto member, uint32_t first = 0>
 void Work(const Row& row, uint32_t k, ProcState* ps) {
     PutWorkHours(row, ElementOf<member, first>(row, k), ps);
-}
-
-// Work columns that every sample file leaves at zero (baselines, overtime), so their stored
-// scale is not known: written as stored.
-template <auto member, uint32_t first = 0>
-void StoredWork(const Row& row, uint32_t k, ProcState* ps) {
-    PutWorkCell(row, &ElementOf<member, first>(row, k), ps);
 }
 
 template <auto member, uint8_t rule>
@@ -194,7 +169,7 @@ bool ShowsBudget(const Row& row, bool matching_kind, bool baseline) {
 template <auto member, bool baseline = true>
 void BudgetCost(const Row& row, uint32_t k, ProcState* ps) {
     if (ShowsBudget(row, IsBudgetCost(row), baseline))
-        PutStoredMoney(row, ElementOf<member, 0>(row, k), true, ps);
+        PutStoredMoney(row, ElementOf<member, 0>(row, k), ps);
     else
         PutEmpty(ps);
 }
@@ -205,18 +180,17 @@ void BudgetWork(const Row& row, uint32_t k, ProcState* ps) {
         PutEmpty(ps);
         return;
     }
-    PutNumber(&ElementOf<member, 0>(row, k), ps);
-    PutText(" hrs", ps);
+    PutWorkHours(row, ElementOf<member, 0>(row, k), ps);
 }
 
 // The resource's overtime amounts (FixedMeta layout).
 template <auto member>
 void ResourceWork(const Row& row, uint32_t, ProcState* ps) {
-    PutWorkCell(row, &(row.r.*member), ps);
+    PutWorkHours(row, row.r.*member, ps);
 }
 template <auto member>
 void ResourceCost(const Row& row, uint32_t, ProcState* ps) {
-    PutStoredMoney(row, row.r.*member, true, ps);
+    PutStoredMoney(row, row.r.*member, ps);
 }
 
 // ---- Columns of their own ----------------------------------------------------------------------
@@ -255,12 +229,14 @@ void ResourceId(const Row& row, uint32_t, ProcState* ps) {
 void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.group, ps); }
 void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.initials, ps); }
 
-void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.record.percent_work_complete, ps); }
-
-void PriorityNumber(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.priority, ps); }
-void PriorityText(const Row& row, uint32_t, ProcState* ps) {
-    PutValueTextOrCode(kPriorityTexts, kPriorityCount, row.t.priority, ps);
+// Whole percent; the FixFix layout keeps hundredths.
+void PercentComplete(const Row& row, uint32_t, ProcState* ps) {
+    const int32_t stored = row.record.percent_work_complete;
+    const int32_t percent = row.fixed_meta ? stored : WholePercent(stored);
+    PutNumber(&percent, ps);
 }
+
+void Priority(const Row& row, uint32_t, ProcState* ps) { PutPriority(row.t.priority, ps); }
 
 // The start once work has begun, the finish once it is complete.
 void ActualStart(const Row& row, uint32_t, ProcState* ps) {
@@ -308,50 +284,32 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
+// The delays are signed: in a project scheduled from its finish they run backwards.
 void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(row.record.assignment_delay, row.record.delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(row.record.assignment_delay), row.record.delay_unit, ps);
 }
 void LevelingDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(row.record.leveling_delay, row.record.delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(row.record.leveling_delay), row.record.delay_unit, ps);
 }
 
-// Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
-// a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
-// as characters.
-void PutHundredths(uint32_t hundredths, ProcState* ps) {
-    PutDecimal(hundredths / 100, ps);
-    const uint32_t fraction = hundredths % 100;
-    if (fraction == 0) return;
-    PutText(".", ps);
-    PutDecimal(fraction / 10, ps);
-    if (fraction % 10 != 0) PutDecimal(fraction % 10, ps);
-}
-
-// Units: a material resource with a unit label counts in its unit (hundredths of it are
-// stored), every other resource in percent.
+// Units: stored in hundredths of a percent; a material's on the same scale, one unit of its
+// label for 100% (10 metres as 100,000), shown as the quantity and the label, every other
+// resource's in percent.
 void Units(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
     if (a.task_uid == 0) {
         PutEmpty(ps);
         return;
     }
-    if (!HasUnitLabel(row)) {
-        // A work resource's units are stored in hundredths of a percent; a material resource's
-        // count its unit, whose stored scale no sample file shows yet, so they stay as stored.
-        const ValueCell percent = row.r.non_work == 0 ? UnitsPercentCell(a.units, row.fixed_meta) : a.units;
-        PutNumber(&percent, ps);
-        PutText("%", ps);
+    if (CountsInLabel(row)) {
+        const double quantity = UnitsQuantity(cells::Double(a.units));
+        PutNumber(&quantity, ps);
+        PutLabel(row.r.unit_label, ps);
         return;
     }
-    if (row.fixed_meta) {
-        const double quantity = cells::Double(a.units) / 100.0;
-        PutNumber(&quantity, ps);
-    } else {
-        out::FieldBegin(ps);
-        PutHundredths(cells::U32(a.units), ps);
-    }
-    PutText(" ", ps);
-    PutHandleText(&row.r.unit_label, ps);
+    const ValueCell percent = UnitsPercentCell(a.units, row.fixed_meta);
+    PutNumber(&percent, ps);
+    PutText("%", ps);
 }
 
 void Confirmed(const Row& row, uint32_t, ProcState* ps) {
@@ -370,26 +328,10 @@ void WorkContour(const Row& row, uint32_t, ProcState* ps) {
 }
 
 void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(row.record.custom_duration[k], row.record.custom_duration_unit[k], ps);
+    PutShownDuration(static_cast<int32_t>(row.record.custom_duration[k]), row.record.custom_duration_unit[k], ps);
 }
 
-// FixFix custom flags, by flag: the flag word and the bit. Flags 1-9 are bits 13-21 of word 1,
-// flag 10 bit 12 of it, flags 11-20 bits 0-9 of word 2.
-struct FlagBit {
-    uint8_t word;
-    uint8_t bit;
-};
-constexpr FlagBit kFixFixFlags[20] = {
-    {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 17}, {1, 18}, {1, 19}, {1, 20}, {1, 21}, {1, 12},
-    {2, 0},  {2, 1},  {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},  {2, 8},  {2, 9},
-};
-
-void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
-    const AssignmentRecord& a = row.record;
-    const bool set = row.fixed_meta ? (a.custom_flag[k] & 1) != 0
-                                    : (a.flags_word[kFixFixFlags[k].word] >> kFixFixFlags[k].bit & 1) != 0;
-    PutYesNo(set, ps);
-}
+void CustomFlag(const Row& row, uint32_t k, ProcState* ps) { PutYesNo((row.record.custom_flag[k] & 1) != 0, ps); }
 
 void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
 
@@ -438,23 +380,22 @@ constexpr ColumnRule<Row> kColumns[] = {
     {8, 8, kBoth, 0, 0, &Money<&A::cost>},
     {9, 9, kBoth, 0, 0, &Work<&A::work>},
     {10, 10, kBoth, 0, 0, &PercentComplete},
-    {11, 11, kFixedMeta, 0, 0, &PriorityNumber},
-    {11, 11, kFixFix, 0, 0, &PriorityText},
+    {11, 11, kBoth, 0, 0, &Priority},
     {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kDated>},
     {13, 13, kBoth, 0, 0, &ActualStart},
     {14, 14, kBoth, 0, 0, &StartVariance},
     {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kDated>},
     {16, 16, kBoth, 0, 0, &ActualFinish},
     {17, 17, kBoth, 0, 0, &FinishVariance},
-    {18, 18, kBoth, 0, 0, &StoredWork<&A::baseline_work>},
+    {18, 18, kBoth, 0, 0, &Work<&A::baseline_work>},
     {19, 19, kBoth, 0, 0, &Work<&A::actual_work>},
     {20, 20, kBoth, 0, 0, &Work<&A::remaining_work>},
     {21, 21, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::overtime_work>},
-    {21, 21, kFixFix, 0, 0, &StoredWork<&A::overtime_work>},
+    {21, 21, kFixFix, 0, 0, &Work<&A::overtime_work>},
     {22, 22, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::actual_overtime_work>},
-    {22, 22, kFixFix, 0, 0, &StoredWork<&A::actual_overtime_work>},
+    {22, 22, kFixFix, 0, 0, &Work<&A::actual_overtime_work>},
     {23, 23, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>},
-    {23, 23, kFixFix, 0, 0, &StoredWork<&A::remaining_overtime_work>},
+    {23, 23, kFixFix, 0, 0, &Work<&A::remaining_overtime_work>},
     {24, 24, kBoth, 0, 0, &Work<&A::regular_work>},
     {25, 25, kBoth, 0, 0, &Work<&A::work_variance>},
     {26, 26, kBoth, 0, 0, &Money<&A::baseline_cost>},
@@ -480,7 +421,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {43, 43, kBoth, 0, 0, &TaskFlag},
     {44, 44, kBoth, 0, 0, &Units},
     {45, 45, kBoth, 0, 0, &WorkContour},
-    {46, 55, kBoth, 0, 0, &MoneyUnits<&A::custom_cost>},
+    {46, 55, kBoth, 0, 0, &Money<&A::custom_cost>},
     {56, 65, kBoth, 0, 0, &Day<&A::custom_date, kPresentUnlessMissing>},
     {66, 75, kBoth, 0, 0, &CustomDuration},
     {76, 85, kBoth, 0, 0, &Day<&A::custom_finish, kWithTask>},
@@ -490,7 +431,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {136, 165, kBoth, 0, 0, &TextForm<&A::custom_text, Row>},
     {166, 166, kBoth, 0, 0, &Notes},
     {167, 176, kBoth, 0, 0, &Money<&A::baseline_n_cost>},
-    {177, 186, kBoth, 0, 0, &StoredWork<&A::baseline_n_work>},
+    {177, 186, kBoth, 0, 0, &Work<&A::baseline_n_work>},
     {187, 196, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, kBoth, 0, 0, &OutlineCode},
@@ -517,10 +458,11 @@ constexpr ColumnRules<Row, kAssignmentColumnLimit> kAssignmentColumnRules =
     MakeColumnRules<kAssignmentColumnLimit>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
-// the assignment stream of the FixFix layout (which of the records holds the damaged unique ID
-// cannot be told).
+// the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
+// damaged unique ID cannot be told.
 void ReportAssignmentOwnerDamage(ProcState* ps) {
-    ReportDamage(ps->doc.streams[kStorageAssignments][kStreamFixFix].reader, MPP_DAMAGE_OWNER);
+    const StreamSlot* streams = ps->doc.streams[kStorageAssignments];
+    ReportDamage(streams[ps->doc.fixed_meta_layout ? kStreamFixedData : kStreamFixFix].reader, MPP_DAMAGE_OWNER);
 }
 
 }  // namespace
@@ -554,11 +496,12 @@ void EmitAssignmentRow(ProcState* ps) {
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }
-    } else if (!ps->doc.fixed_meta_layout) {
-        // The FixedMeta layout keeps the records of assignments whose task or resource was
-        // deleted, and they name it still; no Project 98 file seen keeps such a record in the
-        // FixFix layout, so there a task or resource that no record gave means that the unique
-        // ID of one of the two is damaged.
+    } else {
+        // Deleting a task or a resource deletes its assignments: their records are passed over
+        // (a masked "FixedMeta" slot, or a slot past the counted ones; in the FixFix layout an
+        // empty slot). An assignment that is read names a task and a resource
+        // that the file holds, in every file seen of every format; one that names another means
+        // that the unique ID of one of the two is damaged. Its row is not written.
         ReportAssignmentOwnerDamage(ps);
     }
     ReleaseAssignmentTexts(ps);

@@ -10,9 +10,13 @@
 // numbers, durations with their units and (Project 2007 saves) costs in the first set of types
 // below 16384, and a second set from 16384 that later versions write beside it with the same
 // values. The first set wins where both are present: the generated files carry only the first
-// (their texts have no second-set entries at all). Custom flags, custom costs of later versions
-// and outline codes have only the second set. Baselines 1-10 follow the series 289 + 9(i - 1)
-// ... 296 + 9(i - 1) there too.
+// (their texts have no second-set entries at all). Custom costs of later versions and outline
+// codes have only the second set. The types are the low halves of the assignment fields' IDs in
+// the XML exports (0x0F400058 text 1 ... 0x0F4000D4 number 20 of the first set, 0x0F404000 date 1
+// ... 0x0F404081 text 30 of the second). Custom flags are bits of the assignment's "FixedMeta"
+// slot in every version (fixed_data_reader.cpp); Project 2007 and 2010 also write them here as
+// types 16394-16413, which can only add a flag the slot lacks. Baselines 1-10 follow the series
+// 289 + 9(i - 1) ... 296 + 9(i - 1) there too.
 //
 // FileId 1224, by type code. The custom texts 1-30 are codes 0x0F00 + 0x100 (i - 1), confirmed by
 // the generated assignment-text files against their XML exports; the hyperlink is code 0x7F00. No
@@ -67,7 +71,7 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&A::baseline_n_budget_cost, kEight>(678, 714, 4),
     // The second set.
     VarSeries<&A::custom_date, kDay>(16384, 16393, 1, 0, kFallback),
-    VarSeries<&A::custom_flag, kWord>(16394, 16413),  // flags 1-20, only here
+    VarSeries<&A::custom_flag, kWord>(16394, 16413, 1, 0, kFallback),  // flags 1-20, as the slot's
     VarSeries<&A::custom_cost, kEight>(16414, 16423, 1, 0, kFallback),
     VarSeries<&A::custom_duration, kDuration, &A::custom_duration_unit>(16424, 16433, 1, 0, kFallback),
     VarSeries<&A::custom_finish, kDayTime>(16434, 16443, 1, 0, kFallback),

@@ -3,6 +3,7 @@
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/io/stream_reader.h"
+#include "filter/storage/custom_flag_bits.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
 
@@ -26,6 +27,26 @@ constexpr FixedField<A> kStart[] = {
 };
 constexpr FixedLayout<A> kStartLayout = LayoutOf(kStart);
 
+// The assignment's custom flags 1-20 are bits of its "FixedMeta" slot (storage/custom_flag_bits.h):
+//   FileId        flag 10 at bit   flags 11-20 from bit
+//   1224, 1226    230              240
+//   1228          225              235
+//   1233          160              203
+// (The assignment-flags saves of Project 2003 and 2016 against their XML exports, each with flag
+// i set on assignment i alone; the Project 2007 and 2010 saves with every flag set on one of two
+// assignments, whose variable data holds the same flags under types 16394-16413.)
+constexpr CustomFlagBits kSlotFlagBits = TenthFirstFlagBits(230, 240);
+constexpr CustomFlagBits kSlotFlagBits1228 = TenthFirstFlagBits(225, 235);
+constexpr CustomFlagBits kSlotFlagBits1233 = TenthFirstFlagBits(160, 203);
+
+const CustomFlagBits& SlotFlagBits(uint16_t file_id) {
+    switch (file_id) {
+        case MPP_FILEID_PROJECT2013: return kSlotFlagBits1233;
+        case MPP_FILEID_PROJECT2010: return kSlotFlagBits1228;
+        default: return kSlotFlagBits;
+    }
+}
+
 // The records of this layout keep no format for their delays: Microsoft Project shows them in
 // the project's duration format (the exports' LevelingDelayFormat is the project's, days).
 constexpr uint16_t kDelayInProjectFormat = 21;
@@ -46,11 +67,12 @@ uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
 
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
-    const uint32_t record = ps->doc.indexes[kRecordAssignment].cursor->entry->record_offset;
-    ReadFixedDataRecord(data, record, format.layout, &a);
+    const IndexEntry& entry = *ps->doc.indexes[kRecordAssignment].cursor->entry;
+    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a);
     a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
     a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;
+    SetCustomFlags(ReadSlotCustomFlags(kRecordAssignment, entry, SlotFlagBits(ps->doc.file_id), ps), &a);
 
     ReadAssignmentVarData(ps);
     DeriveFixedMetaValues(&a);

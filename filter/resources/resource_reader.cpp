@@ -10,6 +10,7 @@
 #include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
+#include "filter/storage/custom_flag_bits.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_state.h"
@@ -26,44 +27,17 @@ constexpr uint32_t kSlotFlagBit1233 = 0x10;
 constexpr uint32_t kFlags3Bit = 0x4000;  // flags3: flags2 word bit 0x80000
 constexpr uint32_t kFlags2WordBit = 0x80000;
 
-// The resource "FixedMeta" slot: 37 bytes at 16 + item number × 37. It holds the custom flags 1-20,
-// one bit each, counted from the slot's first byte: flags 1-9 at bits F to F + 8, flag 10 at
-// F - 1 and flags 11-20 at bits E to E + 9. FileId 1224, 1226 and 1228 keep them in the u32 at
-// slot offset 28 (F = 230, E = 239), FileId 1233 in bytes 19 to 26 (F = 159, E = 199).
-constexpr uint32_t kMetaHeader = 16;
-constexpr uint32_t kMetaSlotSize = 37;
-
-struct CustomFlagBits {
-    uint16_t bit[20];
-};
-
-constexpr CustomFlagBits FlagBits(uint16_t first, uint16_t eleventh) {
-    CustomFlagBits b{};
-    for (uint16_t i = 0; i < 9; ++i) b.bit[i] = static_cast<uint16_t>(first + i);
-    b.bit[9] = static_cast<uint16_t>(first - 1);
-    for (uint16_t i = 0; i < 10; ++i) b.bit[10 + i] = static_cast<uint16_t>(eleventh + i);
-    return b;
-}
-
-constexpr CustomFlagBits kSlotFlagBits = FlagBits(230, 239);
-constexpr CustomFlagBits kSlotFlagBits1233 = FlagBits(159, 199);
-static_assert(kSlotFlagBits.bit[19] / 8 < kMetaSlotSize && kSlotFlagBits1233.bit[19] / 8 < kMetaSlotSize);
+// The resource "FixedMeta" slot keeps the custom flags 1-20 (storage/custom_flag_bits.h), flag 10
+// at bit 229 of the slot and flags 11-20 from bit 239 (the u32 at slot offset 28) in FileId 1224,
+// 1226 and 1228; flag 10 at bit 158 and flags 11-20 from bit 199 (bytes 19 to 26) in FileId 1233.
+constexpr CustomFlagBits kSlotFlagBits = TenthFirstFlagBits(229, 239);
+constexpr CustomFlagBits kSlotFlagBits1233 = TenthFirstFlagBits(158, 199);
 
 constexpr uint32_t kFixedDataFieldsAt = 8;  // after the two IDs the index read
 
-// Bit i of the record's custom flags is custom flag i + 1.
 void ReadCustomFlags(const IndexEntry& entry, ProcState* ps) {
-    StreamReader* meta = RecordStream(kStorageResources, kStreamFixedMeta, ps);
-    const uint64_t at = kMetaHeader + uint64_t{entry.item_number} * kMetaSlotSize;
-    if (meta == nullptr || at + kMetaSlotSize > ResourceStreamSize(kStreamFixedMeta, ps)) return;
-    ReaderSeek(meta, static_cast<uint32_t>(at), kReaderSeekSet);
-    uint8_t slot[kMetaSlotSize];
-    for (uint8_t& b : slot) b = static_cast<uint8_t>(ReadByte(meta));
     const CustomFlagBits& bits = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? kSlotFlagBits1233 : kSlotFlagBits;
-    uint32_t flags = 0;
-    for (uint32_t i = 0; i < 20; ++i)
-        if ((slot[bits.bit[i] / 8] >> (bits.bit[i] % 8) & 1) != 0) flags |= 1u << i;
-    StateOf<ResourceRecord>(ps).custom_flags = flags;
+    StateOf<ResourceRecord>(ps).custom_flags = ReadSlotCustomFlags(kRecordResource, entry, bits, ps);
 }
 
 uint32_t ReadNextFixFix(ProcState* ps) {
@@ -193,7 +167,6 @@ void ReleaseResourceTables(ProcState* ps) {
     ReleaseRecordForm(ps);
     ReleaseAssignedWork(ps);
     StateOf<ResourceState>(ps).sizes = ResourceStreamSizes{};
-    StateOf<ResourceState>(ps).old_codes = OldFormCodes{};
 }
 
 }  // namespace mpp

@@ -51,13 +51,6 @@ struct ResourceStreamSizes {
     uint32_t reserved;
 };
 
-// FileId 1224: how the document numbers its "VarMeta" type codes (taken once): Project 2013
-// writes every code 0x200 above the other versions.
-struct OldFormCodes {
-    uint16_t known;
-    uint16_t shift;
-};
-
 // FileId 1224, 1226, 1228: whether the document's "FixedData" records are the short form
 // without the two baselines (taken once from the records' spacing); the offsets of the records
 // are gathered in `offsets` only while that is decided.
@@ -88,7 +81,6 @@ struct ResourceState {
     ResourceSummaryTable summary;
     FixFixPositions fixfix;
     ResourceStreamSizes sizes;
-    OldFormCodes old_codes;
     RecordForm record_form;
     AssignedWorkTable assigned_work;
 };

@@ -14,22 +14,9 @@ namespace {
 
 // FileId 1224 files saved by Project 2013 number every code 0x200 higher: their names come as
 // 0x0300, initials as 0x0500, and the item every resource carries (0x8F00 in the other saves)
-// as 0x9100. Such a directory has no code 0x0100 and no 0x8F00, but 0x9100. Looked at once per
-// document, over the entries the header counts.
-constexpr uint32_t kOldNameCode = 0x0100;
-constexpr uint32_t kOldCommonCode = 0x8F00;
-constexpr uint32_t kProject2013Offset = 0x200;
-
-uint32_t OldCodeOffset(ProcState* ps) {
-    OldFormCodes& codes = StateOf<ResourceState>(ps).old_codes;
-    if (codes.known) return codes.shift;
-    codes.known = 1;
-    const bool shifted = !VarMetaHasType(kRecordResource, kOldNameCode, ps) &&
-                         !VarMetaHasType(kRecordResource, kOldCommonCode, ps) &&
-                         VarMetaHasType(kRecordResource, kOldCommonCode + kProject2013Offset, ps);
-    codes.shift = shifted ? kProject2013Offset : 0;
-    return codes.shift;
-}
+// as 0x9100.
+constexpr uint16_t kOldCommonCode = 0x8F00;
+constexpr uint16_t kProject2013Shift = 0x200;
 
 }  // namespace
 
@@ -39,7 +26,8 @@ void ReadResourceVarData(const IndexEntry& entry, ProcState* ps) {
         ps->doc.streams[kStorageResources][kStreamVar2Data].reader == nullptr)
         return;
     VarDataQuirks quirks;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) quirks.old_code_offset = OldCodeOffset(ps);
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000)
+        quirks.old_code_offset = OldCodeShift(kRecordResource, kOldCommonCode, kProject2013Shift, ps);
     ReadVarData(kRecordResource, entry.unique_id, entry.first_var_meta, quirks, ps);
 }
 

@@ -12,8 +12,10 @@ namespace {
 using enum VarForm;
 using R = ResourceRecord;
 
-// FileId 1226, 1228, 1233. Custom costs (123-125, 166-172) hold 8 bytes beside the custom
-// numbers and are read like them. Custom number 20 has no item type.
+// FileId 1226, 1228, 1233. The types are the low halves of the resource fields' IDs in
+// Microsoft Project's XML exports (Number20 is field 0x0C4000DB, type 219, the type after
+// number 19). Custom costs (123-125, 166-172) hold 8 bytes beside the custom numbers, a double
+// of hundredths like every other cost.
 constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&R::name, kText>(1),
     VarSingle<&R::initials, kText>(2),
@@ -33,7 +35,7 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&R::notes_begin, kRange, &R::notes_end>(20),
     VarSingle<&R::item_count, kCount>(87),
     VarSeries<&R::custom_number, kEight>(112, 116),
-    VarSeries<&R::custom_number, kEight>(205, 218, 1, 5),
+    VarSeries<&R::custom_number, kEight>(205, 219, 1, 5),
     VarSeries<&R::custom_duration, kLong>(117, 119),
     VarSeries<&R::custom_duration, kLong>(183, 189, 1, 3),
     VarSeries<&R::custom_duration_unit, kWord>(120, 122),

@@ -22,13 +22,22 @@ constexpr uint32_t kTaskPlaceholderSlot = 0x4;
 //   resources     53          37         0x6        0 (the slot flags again)
 //   assignments   16          34         0x2        34 (the next slot's first word)
 // Tasks and resources are indexed by ID, assignments by unique ID.
+// Tasks are numbered as rows (NumberTaskRows).
 const FixedMetaShape kFixedMetaShapes[3] = {
-    {204, 47, 0x2, 37, true, kTaskPlaceholderSlot, false},  // tasks
-    {53, 37, 0x6, 0, true, 0, false},                       // resources
-    {16, 34, 0x2, 34, false, 0, true},                      // assignments
+    {204, 47, 0x2, 37, true, kTaskPlaceholderSlot, false, true},  // tasks
+    {53, 37, 0x6, 0, true, 0, false, false},                      // resources
+    {16, 34, 0x2, 34, false, 0, true, false},                     // assignments
 };
 
 namespace {
+
+// "FixedMeta" header: four u32 words; the third counts the slots from offset 16 on, the ones
+// before a kind's first record slot included. Slots past the counted ones are left over from
+// earlier saves (Project rewrites the directory in place without cutting the stream): copies of
+// counted slots, or records of tasks, resources and assignments deleted since, whose slots still
+// carry a live record's flags. They are no records.
+constexpr uint32_t kSlotCountWord = 8;
+constexpr uint32_t kSlotsFrom = 16;
 
 // FixedMeta slot, offsets within the slot:
 //   offset 0   u32  slot flags; 0 marks an empty slot
@@ -71,6 +80,7 @@ struct PendingEntry {
     uint32_t key;
     uint32_t order;  // arrival
     IndexEntry entry;
+    bool placeholder;  // a null task's 16-byte record
 };
 
 struct UniqueIdLookup {
@@ -105,6 +115,71 @@ void LinkPending(RecordKind kind, PendingEntry* pending, uint32_t count, ProcSta
     FreeHandle(&StateOf<StorageState>(ps).scratch_table);
 }
 
+// The slots of kind's "FixedMeta" that hold records: from its first record slot up to the last
+// slot the header counts, and no further than the stream holds.
+uint32_t CountedSlots(const FixedMetaShape& shape, StreamReader* meta, uint32_t meta_size) {
+    const uint32_t held = SlotCount(meta_size, shape.first_slot, shape.slot_size);
+    if (meta_size < kSlotsFrom) return 0;
+    ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
+    const uint32_t stated = ReadU32(meta);
+    const uint32_t before_first = (shape.first_slot - kSlotsFrom) / shape.slot_size;
+    return stated > before_first ? std::min(held, stated - before_first) : 0;
+}
+
+// The task rows' IDs. The rows of a task list are numbered 1 to n without a gap, a null task's
+// row (its 16-byte placeholder) included; an ID the slots do not give stands for no row. The
+// records keep their IDs as they were when the record was last written, and Project 2007 and
+// 2010 format saves, after rows were deleted, write the null tasks' and the deleted tasks'
+// records again but leave the other task records with their IDs from before (IDs 2, 4, 6 and 9
+// for the rows 1, 2, 3 and 5 around the null task 4): such IDs keep their order and lose their
+// values. So a null task keeps the ID its record gives, when it is one of 1 to n that no other
+// null task took first, and the task records take the IDs left over in the order of the IDs
+// they keep (slot order between equal ones). Where the records' IDs are 1 to n, each keeps its
+// own. A record whose unique ID an earlier slot gave is that task again: it is no row of its own.
+// An ID beyond what the slots could ever number is damage; the record still has its row.
+uint32_t NumberTaskRows(PendingEntry* pending, uint32_t count, RecordKind kind, ProcState* ps) {
+    // One row per unique ID, the first slot's.
+    std::sort(pending, pending + count, [](const PendingEntry& a, const PendingEntry& b) {
+        return a.entry.unique_id != b.entry.unique_id ? a.entry.unique_id < b.entry.unique_id : a.order < b.order;
+    });
+    uint32_t rows = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (i == 0 || pending[i].entry.unique_id != pending[i - 1].entry.unique_id) pending[rows++] = pending[i];
+
+    bool damaged = false;
+    for (uint32_t i = 0; i < rows; ++i) damaged |= IdBeyondSlots(kind, pending[i].entry.id, ps);
+    if (damaged) ReportDamage(ps->doc.streams[StorageOfKind(kind)][kStreamFixedData].reader);
+
+    // Null tasks at their own IDs first (ascending), then every other row in the order of its ID.
+    auto by_id = [](const PendingEntry& a, const PendingEntry& b) {
+        if (a.placeholder != b.placeholder) return a.placeholder;
+        return a.entry.id != b.entry.id ? a.entry.id < b.entry.id : a.order < b.order;
+    };
+    std::sort(pending, pending + rows, by_id);
+    uint32_t fixed = 0;  // the null tasks that keep their IDs: pending[0, fixed)
+    for (uint32_t i = 0; i < rows && pending[i].placeholder; ++i) {
+        const uint32_t id = pending[i].entry.id;
+        const bool keeps = id >= 1 && id <= rows && (fixed == 0 || pending[fixed - 1].entry.id != id);
+        if (!keeps) {
+            pending[i].placeholder = false;  // numbered among the others
+            continue;
+        }
+        std::swap(pending[fixed++], pending[i]);
+    }
+    std::sort(pending + fixed, pending + rows, by_id);
+    uint32_t next = 1, taken = 0;
+    for (uint32_t i = fixed; i < rows; ++i) {
+        while (taken < fixed && pending[taken].entry.id == next) ++taken, ++next;
+        pending[i].entry.id = next++;
+    }
+    for (uint32_t i = 0; i < rows; ++i) pending[i].key = pending[i].entry.id;
+
+    // Back to arrival order, numbered again, for linking.
+    std::sort(pending, pending + rows, [](const PendingEntry& a, const PendingEntry& b) { return a.order < b.order; });
+    for (uint32_t i = 0; i < rows; ++i) pending[i].order = i;
+    return rows;
+}
+
 bool UsesNewVarMeta(uint16_t file_id) {
     return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
 }
@@ -121,7 +196,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
 
     const uint32_t meta_size = ReaderSize(meta);
     const uint32_t data_size = ReaderSize(data);
-    const uint32_t slots = SlotCount(meta_size, shape.first_slot, shape.slot_size);
+    const uint32_t slots = CountedSlots(shape, meta, meta_size);
     if (slots == 0) return false;
     ps->doc.indexes[kind].slots = slots;
     const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && shape.id_first_in_1233;
@@ -151,11 +226,47 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
         e.id = id_first && !placeholder ? first : second;
         e.unique_id = id_first && !placeholder ? second : first;
         if (e.unique_id == 0) continue;
-        pending[count] = {shape.keyed_by_unique_id ? e.unique_id : e.id, count, e};
+        pending[count] = {shape.keyed_by_unique_id ? e.unique_id : e.id, count, e, placeholder};
         ++count;
     }
+    if (shape.numbered_as_rows) count = NumberTaskRows(pending, count, kind, ps);
     LinkPending(kind, pending, count, ps);
     return any;
+}
+
+uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps) {
+    struct Start {
+        uint32_t offset;
+        bool placeholder;
+    };
+    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    StreamReader* meta = ps->doc.streams[StorageOfKind(kind)][kStreamFixedMeta].reader;
+    if (meta == nullptr) return 0;
+    const uint32_t slots = SlotCount(ReaderSize(meta), kSlotsFrom, shape.slot_size);
+    if (slots == 0) return 0;
+    auto* starts = ScratchTable<Start>(slots, ps);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < slots; ++i) {
+        ReaderSeek(meta, kSlotsFrom + i * shape.slot_size, kReaderSeekSet);
+        const uint32_t flags = ReadU32(meta);
+        const uint32_t offset = ReadU32(meta);
+        if (offset < end) starts[count++] = {offset, (flags & shape.placeholder_mask) != 0};
+    }
+    std::sort(starts, starts + count, [](const Start& a, const Start& b) { return a.offset < b.offset; });
+    uint32_t shortest = 0, last = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (starts[i].placeholder) continue;
+        uint32_t next = i + 1;
+        while (next < count && starts[next].offset == starts[i].offset) ++next;
+        if (next == count) {
+            last = end - starts[i].offset;
+            continue;
+        }
+        const uint32_t span = starts[next].offset - starts[i].offset;
+        if (shortest == 0 || span < shortest) shortest = span;
+    }
+    FreeHandle(&StateOf<StorageState>(ps).scratch_table);
+    return shortest != 0 ? shortest : last;
 }
 
 void AttachVarMeta(RecordKind kind, ProcState* ps) {
@@ -232,7 +343,7 @@ void BuildTaskFixFixIndex(ProcState* ps) {
         if (ReadU32(r) != 0 || (status != 0 && status != 0xFF)) continue;
         e.record_offset = at;
         e.extra_word = status;
-        pending[count] = {e.id, count, e};
+        pending[count] = {e.id, count, e, false};
         ++count;
     }
     LinkPending(kRecordTask, pending, count, ps);

@@ -98,9 +98,12 @@ void ReleaseStorageBuffers(ProcState* ps) {
     FreeHandle(&st.fresh_node);
     std::memset(st.var_meta_size, 0, sizeof st.var_meta_size);
     std::memset(st.var2_data_size, 0, sizeof st.var2_data_size);
+    std::memset(st.fixed_meta_size, 0, sizeof st.fixed_meta_size);
     std::memset(st.var_data_damaged, 0, sizeof st.var_data_damaged);
     std::memset(st.var_meta_counted_end, 0, sizeof st.var_meta_counted_end);
     std::memset(st.var_meta_counted, 0, sizeof st.var_meta_counted);
+    std::memset(st.old_code_shift, 0, sizeof st.old_code_shift);
+    std::memset(st.old_code_shift_known, 0, sizeof st.old_code_shift_known);
     ReleaseVarMetaStarts(ps);
 }
 

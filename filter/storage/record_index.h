@@ -54,6 +54,7 @@ struct FixedMetaShape {
     bool id_first_in_1233;
     uint32_t placeholder_mask;
     bool keyed_by_unique_id;  // the index is ordered by unique ID instead of ID
+    bool numbered_as_rows;    // the records' IDs become the rows' 1 to n (tasks)
 };
 extern const FixedMetaShape kFixedMetaShapes[3];  // by RecordKind
 
@@ -77,15 +78,21 @@ inline IndexNode* NextIndexNode(const IndexNode* node) { return node->next; }
 // The first node of kind's index whose key is greater than key, null when there is none.
 IndexNode* FirstIndexNodeAbove(RecordKind kind, uint32_t key, const ProcState* ps);
 
+// True when id lies beyond what the kind's "FixedMeta" can number: twice its slots and a few
+// more (every row of a saved file has a slot, and the margin keeps the IDs a small project
+// leaves out). Such an ID is damaged.
+inline bool IdBeyondSlots(RecordKind kind, uint64_t id, const ProcState* ps) {
+    constexpr uint64_t kSpareIds = 16;
+    return id > 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds;
+}
+
 // The ID the walk of kind delivers next when it wants the ID wanted and the index's next record
 // has the larger ID key: wanted (a blank row) while key stays within what the kind's "FixedMeta"
-// can number, twice its slots and a few more (every row of a saved file has a slot, and the
-// margin keeps the IDs a small project leaves out); beyond that the ID is damaged, and the record
-// comes at once at its own ID instead of after a blank row for every ID below it, and the host
-// hears that the kind's "FixedData" is damaged.
+// can number; beyond that the ID is damaged, and the record comes at once at its own ID instead
+// of after a blank row for every ID below it, and the host hears that the kind's "FixedData" is
+// damaged.
 inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps) {
-    constexpr uint64_t kSpareIds = 16;
-    if (key <= 2 * uint64_t{ps->doc.indexes[kind].slots} + kSpareIds) return wanted;
+    if (!IdBeyondSlots(kind, key, ps)) return wanted;
     ReportDamage(ps->doc.streams[StorageOfKind(kind)][kStreamFixedData].reader);
     return key;
 }
@@ -105,9 +112,20 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 
 // Builds the index of kind from its "FixedMeta" slots and the leading words of the "FixedData"
 // records they point to; true when any slot passed the flag test. Sets the index's built flag.
-// Slots are read while they start below the end of "FixedMeta"; a slot whose record would start
-// past the end of "FixedData" is not indexed. Time is n log n in the slots, whatever their order.
+// Slots are read as far as the header's slot count goes and they start below the end of
+// "FixedMeta"; a slot whose record would start past the end of "FixedData" is not indexed. Task
+// records are keyed by their rows' IDs, 1 to n (NumberTaskRows in index_builds.cpp). Time is
+// n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
+
+// The size of kind's "FixedData" records, measured: the shortest distance from the start of a
+// record that is no placeholder to the start of the next record; for a kind of one record, the
+// distance from it to end (the end of the records; a stream cut short inside its last record
+// does not make the others shorter). Every slot of "FixedMeta" points at the start of a record,
+// the slots of deleted records and the slots past the counted ones too, while the records of the
+// counted slots may lie far apart (a project whose tasks were deleted and added again). 0 when no
+// slot points at a record below end.
+uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps);
 
 // Builds a FixedMeta index once per document, with its variable-data directory when the kind's
 // "VarMeta" is open. True when a slot of "FixedMeta" passed the flag test in this build (false
@@ -141,7 +159,9 @@ void ReleaseStorageBuffers(ProcState* ps);
 // ---- Variable data of the FixedMeta layout ---------------------------------------------------
 
 // The kind's "VarMeta" and "Var2Data" sizes, taken once and cached; 0 when the stream is absent.
+// The same for "FixedMeta", whose slots the readers go back to.
 uint32_t VarMetaSize(RecordKind kind, ProcState* ps);
+uint32_t FixedMetaSize(RecordKind kind, ProcState* ps);
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps);
 
 // Tells the host that kind's stream ("VarMeta" or "Var2Data") holds damaged variable data (what:
@@ -175,6 +195,12 @@ void ScanVarMeta(RecordKind kind, uint32_t unique_id, uint32_t first_var_meta, V
 
 // True when an entry the header counts carries type (FileId 1224: the type code).
 bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps);
+
+// FileId 1224: what the document adds to every code of kind's directory. Some saves number all
+// their codes higher than the files Microsoft Project usually writes: shift when the directory
+// has no marker (a code every such document carries) but has marker + shift, else 0. Taken once
+// per kind and document.
+uint32_t OldCodeShift(RecordKind kind, uint16_t marker, uint16_t shift, ProcState* ps);
 
 // Frees the tables of first entries of the old form (closing a document).
 void ReleaseVarMetaStarts(ProcState* ps);

@@ -35,6 +35,7 @@ struct StorageState {
     MppHandle fresh_node;
     uint32_t var_meta_size[3];  // cached "VarMeta" and "Var2Data" sizes by kind, 0: not taken
     uint32_t var2_data_size[3];
+    uint32_t fixed_meta_size[3];  // cached "FixedMeta" sizes by kind, 0: not taken
     uint8_t var_data_damaged[3];  // by kind: an item or entry of its variable data was damaged
     // The end of the "VarMeta" entries the header counts, by kind, once taken: the walk of every
     // record needs it, and reading it again each time would move the reader away from the
@@ -42,6 +43,9 @@ struct StorageState {
     uint32_t var_meta_counted_end[3];
     uint8_t var_meta_counted[3];       // 1: its end is taken
     OldVarMetaStarts old_var_meta[3];  // by kind
+    // FileId 1224: what the document adds to every code of the kind's directory, once taken.
+    uint16_t old_code_shift[3];
+    uint8_t old_code_shift_known[3];
 };
 
 template <>

@@ -234,10 +234,8 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     const uint32_t type = entry.type - scan->quirks.old_code_offset;
     if (scan->field_map != nullptr && type == scan->field_map->code)
         return ApplyVarFieldMap(*scan->field_map, entry.offset, scan->kind, scan->record, ps);
-    const VarItemRule* substitute = scan->quirks.substitute;
-    const VarItemRule* rule = substitute != nullptr && type == substitute->first ? substitute
-                                                                                 : FindVarItemRule(scan->table, type);
-    if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
+    if (const VarItemRule* rule = FindVarItemRule(scan->table, type))
+        ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
 
 }  // namespace

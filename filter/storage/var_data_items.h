@@ -143,8 +143,7 @@ void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, Rec
 
 // What a kind's document changes in the reading of its FixedMeta records' variable data.
 struct VarDataQuirks {
-    uint32_t old_code_offset = 0;             // FileId 1224: what the document adds to every code
-    const VarItemRule* substitute = nullptr;  // takes the place of the table's rule for its type
+    uint32_t old_code_offset = 0;  // FileId 1224: what the document adds to every code
 };
 
 // Applies the "VarMeta" entries of the record unique_id (first_var_meta: its index entry's, see

@@ -125,6 +125,10 @@ uint32_t VarMetaSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var_meta_size[kind], KindReader(kind, kStreamVarMeta, ps));
 }
 
+uint32_t FixedMetaSize(RecordKind kind, ProcState* ps) {
+    return CachedSize(&StateOf<StorageState>(ps).fixed_meta_size[kind], KindReader(kind, kStreamFixedMeta, ps));
+}
+
 uint32_t Var2DataSize(RecordKind kind, ProcState* ps) {
     return CachedSize(&StateOf<StorageState>(ps).var2_data_size[kind], KindReader(kind, kStreamVar2Data, ps));
 }
@@ -187,6 +191,16 @@ bool VarMetaHasType(RecordKind kind, uint32_t type, ProcState* ps) {
         if (ReadU16(r) == type) return true;
     }
     return false;
+}
+
+uint32_t OldCodeShift(RecordKind kind, uint16_t marker, uint16_t shift, ProcState* ps) {
+    StorageState& st = StateOf<StorageState>(ps);
+    if (st.old_code_shift_known[kind] == 0) {
+        st.old_code_shift_known[kind] = 1;
+        const bool shifted = !VarMetaHasType(kind, marker, ps) && VarMetaHasType(kind, marker + shift, ps);
+        st.old_code_shift[kind] = shifted ? shift : 0;
+    }
+    return st.old_code_shift[kind];
 }
 
 void ReleaseVarMetaStarts(ProcState* ps) {

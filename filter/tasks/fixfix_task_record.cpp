@@ -197,6 +197,10 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     const uint32_t overtime = Low32Of(t.remaining_overtime_work) + Low32Of(t.actual_overtime_work);
     t.overtime_work = Low32(overtime);
     t.regular_work = Low32(Low32Of(t.work) - overtime);
+    // The variances are not stored: work and cost less their baselines, negative below them
+    // (kept as the 32-bit difference, read as signed).
+    t.work_variance = Low32(Low32Of(t.work) - Low32Of(t.baseline_work));
+    t.cost_variance = Low32(Low32Of(t.cost) - Low32Of(t.baseline_cost));
     if (!tail.total_slack && KeepsDefaultWorkingWeek(ps) && DefaultWeekTotalSlack(t, &t.total_slack))
         t.total_slack_known = 1;
 

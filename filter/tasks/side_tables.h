@@ -29,13 +29,6 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-// FileId 1224: whether the directory names its tasks with code 0x1A00 (no entry carries 0x0B00).
-struct OldNameCode {
-    uint8_t known;
-    uint8_t names_at_1a00;
-    uint8_t reserved[2];
-};
-
 // One subproject entry of "Props", in the order the entries are met.
 struct SubprojectEntry {
     uint32_t unique_id;
@@ -54,7 +47,6 @@ struct SubprojectEntries {
 
 struct TaskSideTables {
     OutlineCodeValues outline_codes;
-    OldNameCode old_name_code;
     SubprojectEntries subprojects;
     // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
     // "Var2Data", "Props".

@@ -146,11 +146,9 @@ struct SummaryRecord {
     uint32_t record_size;  // the task record size measured from it; 0: not measured
 };
 
-// Reads the "FixedMeta" header (keeping the "FixedData" bound) and the slots up to the first
-// record after the summary task's, measuring the task record size as the distance between the two
-// records. A summary record that no task record follows (a project of no other task) reaches to
-// the bound, which is the end of the records. The walk stops at the end of "FixedMeta" whatever
-// the slot count says.
+// Reads the "FixedMeta" header (keeping the "FixedData" bound) and the slots the header counts
+// up to the summary task's. The walk stops at the end of "FixedMeta" whatever the slot count
+// says.
 SummaryRecord FindSummaryRecord(ProcState* ps) {
     StreamReader* meta = TaskStream(kStreamFixedMeta, ps);
     StreamReader* data = TaskStream(kStreamFixedData, ps);
@@ -169,23 +167,25 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
         const uint32_t flags3 = ReadU16(meta);
         const uint32_t word14 = ReadU32(meta);
         ReaderSeek(data, record, kReaderSeekSet);
-        const uint32_t first_word = ReadU32(data);
-        if (first_word == 0) {
-            if (!summary.found) summary = {true, i, record, flags2, flags3, word14, 0};
-        } else if (summary.found) {
-            summary.record_size = record - summary.record;
-            return summary;
+        if (ReadU32(data) == 0) {
+            summary = {true, i, record, flags2, flags3, word14, 0};
+            break;
         }
     }
-    const uint32_t end = std::min(StateOf<TaskState>(ps).data_bound, ReaderSize(data));
-    if (summary.found && end > summary.record) summary.record_size = end - summary.record;
     return summary;
 }
 
 // The summary record with the task record size measured, its slot's flags applied to the task
-// record.
+// record. The size is measured over every slot (ShortestRecordSpan), not as the distance from the
+// summary task's record to the next slot's: that record may lie far from it (in a project whose
+// tasks were deleted and added again). The last record reaches to the bound, which is the end of
+// the records.
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
-    const SummaryRecord summary = FindSummaryRecord(ps);
+    SummaryRecord summary = FindSummaryRecord(ps);
+    if (summary.found) {
+        const uint32_t end = std::min(StateOf<TaskState>(ps).data_bound, ReaderSize(TaskStream(kStreamFixedData, ps)));
+        summary.record_size = ShortestRecordSpan(kRecordTask, end, ps);
+    }
     StateOf<TaskState>(ps).record_size = summary.record_size;
     if (summary.found) ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
@@ -235,12 +235,10 @@ uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps) {
         candidate = candidate->next;
     }
     if (candidate == nullptr) return 0;
+    // The index numbers the rows 1 to n, a null task's included: the next record is the next
+    // row, at its own ID.
+    wanted = candidate->key;
     TaskRecord& task = StateOf<TaskRecord>(ps);
-    if (candidate->key != wanted) wanted = NextWalkId(kRecordTask, wanted, candidate->key, ps);
-    if (candidate->key != wanted) {
-        task.blank_row = 1;
-        return wanted;
-    }
     const IndexEntry& entry = *candidate->entry;
     const uint16_t file_id = ps->doc.file_id;
     TaskSlot slot;

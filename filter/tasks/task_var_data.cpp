@@ -32,9 +32,6 @@ namespace {
 
 constexpr uint32_t kVarMetaFirstEntry = 24;
 
-// Old form: the code of the task name in the files Microsoft Project writes.
-constexpr uint16_t kOldNameCode = 0x0B00;
-
 // The project summary task's first entry is not yet known / it has none.
 constexpr uint32_t kNotSearched = 0;
 constexpr uint32_t kNoEntries = 0xFFFFFFFFu;
@@ -64,19 +61,17 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
         StateOf<TaskSideTables>(ps).summary_first_var_meta = first_seen != 0 ? first_seen : kNoEntries;
 }
 
-// Looked at once per document: whether the directory names its tasks with code 0x1A00.
-bool NamesAt1A00(ProcState* ps) {
-    OldNameCode& code = StateOf<TaskSideTables>(ps).old_name_code;
-    if (!code.known) {
-        code.known = 1;
-        code.names_at_1a00 = VarMetaHasType(kRecordTask, kOldNameCode, ps) ? 0 : 1;
-    }
-    return code.names_at_1a00 != 0;
-}
+// FileId 1224 files that Project 2010 saved from a 2010-format project number every task code
+// 0x0F00 higher: names come as 0x1A00, contacts as 0x1B00, text 1 as 0x1D00 ... the costs as
+// 0x9500-0x9E00 (mpp9task-from14.mpp against mpp9task-from12.mpp, the same project saved by
+// Project 2007: every item of every task 0x0F00 apart, the values alike). Such a directory has no
+// name code 0x0B00.
+constexpr uint16_t kOldNameCode = 0x0B00;
+constexpr uint16_t kProject2010Shift = 0x0F00;
 
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    if (NamesAt1A00(ps)) quirks.substitute = &kTaskOldNameRule;
+    quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 

@@ -15,8 +15,8 @@
 // The 8-byte form (FileId 1224), by type code.
 //
 // Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
-// with code 0x0B00; files whose directory carries no 0x0B00 at all name them with 0x1A00 instead,
-// and there kTaskOldNameRule takes its place. The custom durations' unit codes follow their amounts
+// with code 0x0B00; files whose directory carries no 0x0B00 at all number every code 0x0F00
+// higher (task_var_data.cpp), their names 0x1A00. The custom durations' unit codes follow their amounts
 // (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The outline codes 1-10 are the value IDs
 // of 0x7B00-0x8400 (texts in TBkndOutlCode, outline_codes.cpp). The baselines 1-10 lie together
 // in the field map of code 0xA300, named by the 12-byte form's types (the same b and b' as
@@ -150,7 +150,5 @@ constexpr VarItemTables kTaskVarItems = {
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
     {kOldFieldMap, kTaskFieldTag, {kOldFieldMapFields, static_cast<uint32_t>(std::size(kOldFieldMapFields))}},
 };
-
-constexpr VarItemRule kTaskOldNameRule = VarSingle<&T::name, kText>(0x1A00, 0, VarFill::kWhenEmpty);
 
 }  // namespace mpp

@@ -11,9 +11,6 @@ namespace mpp {
 
 // The task tables of both directory forms.
 extern const VarItemTables kTaskVarItems;
-// FileId 1224, in a document whose task names come as code 0x1A00 (none carries 0x0B00): the
-// rule that takes the place of custom start 2 there.
-extern const VarItemRule kTaskOldNameRule;
 
 }  // namespace mpp
 

@@ -110,7 +110,9 @@ struct KindRun {
     Layouts layouts = kBothLayouts;
 };
 
-// Every task column not listed has kind 1.
+// Every task column not listed has kind 1. The priority (7; 11 of the assignments) is a number
+// in both layouts, the FixFix layout's level given as the number it stands for; the slacks (26,
+// 27, 276, 277) are durations in hours like the variances (kind 8), their sign kept.
 constexpr FieldKind kTaskDefaultKind = 1;
 constexpr KindRun kTaskKinds[] = {
     {6, 6, 0},      {37, 43, 0},
@@ -123,7 +125,7 @@ constexpr KindRun kTaskKinds[] = {
     {314, 314, 2},  {325, 334, 2},
     {139, 158, 3},  {4, 4, 4},
     {10, 11, 4},    {66, 67, 4},
-    {75, 75, 4},    {7, 7, 4, kFixedMetaOnly},
+    {75, 75, 4},    {7, 7, 4, kBothLayouts},
     {0, 0, 5},      {44, 44, 5},
     {46, 54, 5},    {56, 56, 5},
     {58, 65, 5},    {68, 69, 5},
@@ -132,15 +134,15 @@ constexpr KindRun kTaskKinds[] = {
     {272, 272, 5},  {275, 275, 5},
     {278, 278, 5},  {280, 290, 5},
     {301, 310, 5},  {337, 341, 5},
-    {378, 380, 5},  {7, 7, 5, kFixFixOnly},
-    {8, 9, 6},      {1, 1, 8},
-    {14, 14, 8},    {17, 21, 8},
-    {28, 28, 8},    {99, 108, 8},
-    {210, 219, 8},  {342, 351, 8},
-    {372, 372, 8},  {375, 375, 8},
-    {26, 27, 9},    {276, 277, 9},
-    {5, 5, 13},     {31, 31, 13},
-    {273, 273, 14}, {199, 199, 15},
+    {378, 380, 5},  {8, 9, 6},
+    {1, 1, 8},      {14, 14, 8},
+    {17, 21, 8},    {28, 28, 8},
+    {99, 108, 8},   {210, 219, 8},
+    {342, 351, 8},  {372, 372, 8},
+    {375, 375, 8},  {26, 27, 8},
+    {276, 277, 8},  {5, 5, 13},
+    {31, 31, 13},   {273, 273, 14},
+    {199, 199, 15},
 };
 
 // Every resource column not listed has kind 5.
@@ -206,8 +208,7 @@ constexpr KindRun kAssignmentKinds[] = {
     {3, 3, 4},
     {218, 218, 4},
     {220, 220, 4},
-    {11, 11, 4, kFixedMetaOnly},
-    {11, 11, 5, kFixFixOnly},
+    {11, 11, 4, kBothLayouts},
     {10, 10, 6},
     {14, 14, 8},
     {17, 17, 8},

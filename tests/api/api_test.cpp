@@ -134,6 +134,23 @@ TEST(Cells, ShownForms) {
     ASSERT_EQ(minute.type, CellType::kDuration);
     EXPECT_TRUE(minute.duration().elapsed);
     EXPECT_EQ(shown(1.0f, mpp::host::ValueForm::kShownText, "odd").type, CellType::kText);
+
+    // A material's work: the quantity in its label, which is no time: it has no hours, so that
+    // a sum of hours (SQLite's NULL, pandas' NaN) does not count it.
+    const mppfilter::Cell metres = shown(1234.5, mpp::host::ValueForm::kShownQuantity, "1,234.5 cubic metre");
+    ASSERT_EQ(metres.type, CellType::kDuration);
+    EXPECT_EQ(metres.text, "1,234.5 cubic metre");
+    EXPECT_DOUBLE_EQ(metres.duration().amount, 1234.5);
+    EXPECT_EQ(metres.duration().unit, "cubic metre");
+    EXPECT_TRUE(std::isnan(metres.duration().hours));
+    EXPECT_FALSE(metres.duration().estimated || metres.duration().elapsed);
+    const mppfilter::Cell bare = shown(1234.5678, mpp::host::ValueForm::kShownQuantity, "1,234.57");
+    ASSERT_EQ(bare.type, CellType::kDuration);
+    EXPECT_EQ(bare.text, "1,234.57");
+    EXPECT_EQ(bare.number, "1234.57");
+    EXPECT_DOUBLE_EQ(bare.duration().amount, 1234.5678);
+    EXPECT_EQ(bare.duration().unit, "");
+    EXPECT_TRUE(std::isnan(bare.duration().hours));
 }
 
 // A row's cells are filled in place record after record: whatever a cell held before, it then

@@ -13,17 +13,23 @@ namespace mpp::testing {
 
 using namespace fixtures;
 
-std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records) {
+std::vector<Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records,
+                                   const std::vector<std::vector<uint16_t>>& slot_bits) {
+    constexpr size_t kHeader = 16, kSlot = 34;
     Bytes meta;
-    meta.zeros(16);
+    meta.pad_to(8).u32(static_cast<uint32_t>(records.size())).pad_to(kHeader);  // header: the slot count
     Bytes data;
     for (const std::vector<uint8_t>& record : records) {
         meta.u32(1)                                   // slot flags
             .u32(static_cast<uint32_t>(data.size()))  // record offset in "FixedData"
-            .zeros(26);
+            .zeros(kSlot - 8);
         data.raw(record);
     }
-    return {Stream("FixedMeta", meta), Stream("FixedData", data)};
+    std::vector<uint8_t> slots = meta;
+    for (size_t i = 0; i < slot_bits.size() && i < records.size(); ++i)
+        for (uint16_t bit : slot_bits[i])
+            slots.at(kHeader + i * kSlot + bit / 8) |= static_cast<uint8_t>(1u << bit % 8);
+    return {Stream("FixedMeta", slots), Stream("FixedData", data)};
 }
 
 uint32_t Var2Data::Item(const std::vector<uint8_t>& data, int64_t stated_size) {

@@ -17,8 +17,10 @@
 namespace mpp::testing {
 
 // "FixedMeta" (a 16-byte header, then one 34-byte slot of flags 1 per record) and "FixedData"
-// (the records back to back).
-std::vector<fixtures::Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records);
+// (the records back to back). slot_bits, where given, names for each record the bits to set in its
+// slot (counted from the slot's first byte; the custom flags are kept so).
+std::vector<fixtures::Node> FixedDataStreams(const std::vector<std::vector<uint8_t>>& records,
+                                             const std::vector<std::vector<uint16_t>>& slot_bits = {});
 
 // "Var2Data" built item by item; each item is a u32 size and its data.
 class Var2Data {

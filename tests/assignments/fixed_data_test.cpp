@@ -12,6 +12,7 @@
 #include "filter/assignments/assignment_record.h"
 #include "filter/sections/sections.h"
 #include "tests/assignments/assignment_files.h"
+#include "tests/storage/storage_support.h"
 
 namespace {
 
@@ -198,6 +199,63 @@ TEST(AssignmentFormats, EveryFieldComesFromItsOffset) {
         SCOPED_TRACE(f.file_id);
         ExpectEveryFieldFromItsOffset(f);
     }
+}
+
+// Custom flags are bits of the assignment's "FixedMeta" slot, at places of their own per version;
+// a Project 2007 or 2010 save also writes them as variable data, which can only add a flag.
+TEST(AssignmentCustomFlags, AreBitsOfTheSlot) {
+    struct Case {
+        const char* what;
+        uint16_t file_id;
+        std::vector<uint16_t> bits;
+        std::vector<uint16_t> var_flags;  // item types 16394-16413 holding 1, and 16395 holding 0
+        uint32_t flags;                   // bit i: flag i + 1
+    };
+    const Case cases[] = {
+        {"2000: flag 1", MPP_FILEID_PROJECT2000, {231}, {}, 1u << 0},
+        {"2000: flag 10 before flag 1", MPP_FILEID_PROJECT2000, {230}, {}, 1u << 9},
+        {"2000: flags 11 and 20", MPP_FILEID_PROJECT2000, {240, 249}, {}, 1u << 10 | 1u << 19},
+        {"2007: flag 9", MPP_FILEID_PROJECT2007, {239}, {}, 1u << 8},
+        {"2010: flag 1", MPP_FILEID_PROJECT2010, {226}, {}, 1u << 0},
+        {"2010: flag 10", MPP_FILEID_PROJECT2010, {225}, {}, 1u << 9},
+        {"2010: flag 20", MPP_FILEID_PROJECT2010, {244}, {}, 1u << 19},
+        {"2010: the 2000 format's flag 1 is another bit", MPP_FILEID_PROJECT2010, {231}, {}, 1u << 5},
+        {"2013: flag 1", MPP_FILEID_PROJECT2013, {161}, {}, 1u << 0},
+        {"2013: flag 10", MPP_FILEID_PROJECT2013, {160}, {}, 1u << 9},
+        {"2013: flags 11 and 20 apart from 1-10", MPP_FILEID_PROJECT2013, {203, 212}, {}, 1u << 10 | 1u << 19},
+        {"2013: the bits between are no flags", MPP_FILEID_PROJECT2013, {170, 202, 213}, {}, 0},
+        {"2007: a variable-data flag adds to the slot's", MPP_FILEID_PROJECT2007, {231}, {16396}, 1u << 0 | 1u << 2},
+        {"2007: a variable-data flag of 0 clears none", MPP_FILEID_PROJECT2007, {232}, {}, 1u << 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Node> streams = FixedDataStreams({KeyRecord(4)}, {c.bits});
+        if (c.file_id != MPP_FILEID_PROJECT2000) {
+            Var2Data v2;
+            std::vector<VarMetaEntry> entries = {{4, v2.Item(Bytes().u16(0)), 16395}};
+            for (uint16_t type : c.var_flags) entries.push_back({4, v2.Item(Bytes().u16(1)), type});
+            streams.push_back(Stream("VarMeta", VarMetaBytes(static_cast<uint32_t>(entries.size()), entries)));
+            streams.push_back(Stream("Var2Data", v2.bytes()));
+        }
+        Harness h;
+        OpenAssignments(h, c.file_id, streams);
+        ASSERT_EQ(ReadNext(h), 4u);
+        const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
+        uint32_t flags = 0;
+        for (uint32_t i = 0; i < 20; ++i) flags |= (a.custom_flag[i] & 1u) << i;
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
+// A slot that the stream cuts short keeps no flags: the bytes past the end would read as set.
+TEST(AssignmentCustomFlags, ASlotCutShortHasNone) {
+    std::vector<Node> streams = FixedDataStreams({KeyRecord(4)}, {{161}});
+    std::vector<uint8_t>& meta = streams[0].bytes;
+    meta.resize(16 + 30);
+    Harness h;
+    OpenAssignments(h, MPP_FILEID_PROJECT2013, streams);
+    ASSERT_EQ(ReadNext(h), 4u);
+    EXPECT_EQ(mpp::StateOf<mpp::AssignmentRecord>(h.ps()).custom_flag[0], 0);
 }
 
 TEST(AssignmentPercentComplete, IsWholePercentTruncatedAndZeroWithoutWork) {

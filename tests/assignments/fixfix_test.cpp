@@ -172,6 +172,47 @@ TEST(AssignmentFixFix, TheFieldsOfARecordAndItsItemList) {
     EXPECT_EQ(ReadNext(h), kNoRecord);
 }
 
+// Custom flags, as the reader puts them into the record: a 204-byte record from its flag words,
+// a 238-byte record from its field bitmap, whose flag words hold memory of the saving program.
+TEST(AssignmentFixFix, CustomFlags) {
+    // The field bitmap of every 238-byte record of the corpus: the flags' 20 bits clear.
+    constexpr uint64_t kNoFlags = 0xFFFFFFC00F801FFFull;
+    struct Case {
+        const char* what;
+        uint32_t size;
+        uint32_t word1, word2;
+        uint64_t bitmap;
+        uint32_t flags;  // bit i: flag i + 1
+    };
+    const Case cases[] = {
+        {"flag 1 is bit 13 of word 1", 204, 1u << 13, 0, 0, 1u << 0},
+        {"flag 9 is bit 21", 204, 1u << 21, 0, 0, 1u << 8},
+        {"flag 10 is bit 12", 204, 1u << 12, 0, 0, 1u << 9},
+        {"flag 11 is bit 0 of word 2", 204, 0, 1, 0, 1u << 10},
+        {"flag 20 is bit 9 of word 2", 204, 0, 1u << 9, 0, 1u << 19},
+        {"the other bits of the words are no flags", 204, 0x00000C00 | 1u << 22, ~0x3FFu, 0, 0},
+        {"a 238-byte record: flag 1 is bit 14 of the bitmap", 238, 0, 0, kNoFlags | 1u << 14, 1u << 0},
+        {"flag 9 bit 22", 238, 0, 0, kNoFlags | 1u << 22, 1u << 8},
+        {"flag 10 bit 13", 238, 0, 0, kNoFlags | 1u << 13, 1u << 9},
+        {"flag 11 bit 28", 238, 0, 0, kNoFlags | 1u << 28, 1u << 10},
+        {"flag 20 bit 37", 238, 0, 0, kNoFlags | 1ull << 37, 1u << 19},
+        {"the flag words of a 238-byte record are no flags", 238, 0x00693E48, 0x0008D8A2, kNoFlags, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes r(Record(c.size, 3, c.size == 204 ? 0xFFFFFFFFu : 1u, 0xFFFFFFFFu));
+        r.put_u32_at(8, c.word1).put_u32_at(12, c.word2);
+        if (c.size == 238) r.put_u64_at(206, c.bitmap);
+        Harness h;
+        OpenAssignments(h, MPP_FILEID_PROJECT98, FixFixStreams(r, std::vector<uint8_t>(kDeferSize, 0)));
+        ASSERT_EQ(ReadNext(h), 3u);
+        const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
+        uint32_t flags = 0;
+        for (uint32_t i = 0; i < 20; ++i) flags |= (a.custom_flag[i] & 1u) << i;
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
 }  // namespace
 
 namespace {

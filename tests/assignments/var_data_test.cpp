@@ -272,4 +272,29 @@ TEST(AssignmentVarDataOld, TextsAndHyperlinkOfTheFirstRunOfTheRecord) {
     EXPECT_EQ(host::LiveHandleCount(), handles);
 }
 
+// FileId 1224 saves whose assignment directory has no code 0x8A00 but 0x8F00 (the item every
+// assignment carries) number every code 0x500 higher: text 1 is 0x1400 there.
+TEST(AssignmentVarDataOld, ADirectoryOf0x500HigherCodes) {
+    for (bool shifted : {false, true}) {
+        SCOPED_TRACE(shifted);
+        const uint16_t shift = shifted ? 0x500 : 0;
+        Var2Data v2;
+        const uint32_t common = v2.Item(Bytes().u32(0));
+        const uint32_t text1 = v2.Text(u"one");
+        const uint32_t text3 = v2.Text(u"three");
+        auto streams = FixedDataStreams({Bytes().u32(7).u32(1).zeros(134)});
+        streams.push_back(Stream("VarMeta", OldVarMetaBytes({{7, static_cast<uint16_t>(0x8A00 + shift), common},
+                                                             {7, static_cast<uint16_t>(0x0F00 + shift), text1},
+                                                             {7, 0x1100, text3}})));
+        streams.push_back(Stream("Var2Data", v2.bytes()));
+        Harness h;
+        OpenAssignments(h, MPP_FILEID_PROJECT2000, streams);
+        ASSERT_EQ(ReadNext(h), 7u);
+        const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
+        EXPECT_EQ(Text(a.custom_text[0]), u"one");
+        // Code 0x1100 is text 3 as it stands, nothing where the codes are 0x500 higher (0x0C00).
+        EXPECT_EQ(Text(a.custom_text[2]), shifted ? u"" : u"three");
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 
@@ -10,10 +11,24 @@
 
 namespace mpp::testing {
 
+std::vector<std::string> NextInTests() {
+    std::vector<std::string> parts;
+    std::ifstream in(MPP_NEXT_IN_TESTS);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        parts.push_back(line.substr(first, line.find_last_not_of(" \t\r") - first + 1));
+    }
+    return parts;
+}
+
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    for (const char* folder : {"generated", "incoming"}) {
+    std::vector<std::string> folders = {"generated", "incoming"};
+    for (const std::string& part : NextInTests()) folders.push_back("next/" + part);
+    for (const std::string& folder : folders) {
         const fs::path dir = fs::path(corpus_dir) / folder;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) continue;
@@ -118,7 +133,14 @@ bool SameCustomValue(const std::string& family, const std::string& cell, const s
         auto b = XmlMinutes(xml);
         return a && b && std::fabs(*a - *b) < 0.5;
     }
-    return SameNumber(cell, xml);  // Number, Cost
+    if (family == "Cost") {
+        // The XML writes a cost in hundredths of the currency unit ("100" for 1.00).
+        char* end = nullptr;
+        const double hundredths = std::strtod(xml.c_str(), &end);
+        if (xml.empty() || *end != '\0') return false;
+        return SameNumber(cell, std::to_string(hundredths / 100));
+    }
+    return SameNumber(cell, xml);  // Number
 }
 
 namespace {

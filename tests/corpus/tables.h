@@ -20,8 +20,12 @@ struct ReadFile {
     uint16_t file_id = 0;
 };
 
+// The parts of the corpus's next/ that the tests read (tests/corpus/next_in_tests.txt, one a line).
+std::vector<std::string> NextInTests();
+
 // The corpus files that have Microsoft Project's export beside them: the .mpp files under
-// generated/ and incoming/ of corpus_dir, in name order (none when the folders are absent).
+// generated/, incoming/ and the parts of next/ that the tests read, of corpus_dir, in name order
+// (none when the folders are absent).
 std::vector<std::string> ExportedCorpusFiles(const std::string& corpus_dir);
 
 // Identifies and reads a file; open_result -1 in run when the file could not be opened.
@@ -74,8 +78,8 @@ bool SameNumber(const std::string& a, const std::string& b);
 // The family of a custom field's name: "Text" of "Text12", "Outline Code" of "Outline Code3".
 std::string CustomFamily(const std::string& custom_name);
 // A custom field's cell against its XML value, compared as the field's family is written:
-// texts as they are, flags as "Yes"/"No", dates by their day, durations in minutes, the rest as
-// numbers.
+// texts as they are, flags as "Yes"/"No", dates by their day, durations in minutes, costs in
+// currency units (the XML's hundredths), numbers as numbers.
 bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml);
 
 // Prints the differences grouped by file and column, and returns those not explained by known.

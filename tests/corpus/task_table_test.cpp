@@ -109,25 +109,6 @@ std::string TaskName(const std::string& cell) {
 
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
-// How a custom field's XML value compares with its cell, by the field's family.
-bool SameCustom(const std::string& family, const std::string& ours, const std::string& xml) {
-    if (family == "Text" || family == "Outline Code") return ours == xml;
-    if (family == "Flag") return ours == YesNo(xml);
-    if (family == "Start" || family == "Finish" || family == "Date") return ours == XmlDate(xml);
-    if (family == "Duration") {
-        auto a = CellMinutes(ours);
-        auto b = XmlMinutes(xml);
-        return a && b && std::fabs(*a - *b) < 0.5;
-    }
-    return SameNumber(ours, xml);  // Number, Cost
-}
-
-std::string Family(const std::string& custom_name) {
-    static const std::regex kName(R"(([A-Za-z ]+?)(\d+))");
-    std::smatch m;
-    return std::regex_match(custom_name, m, kName) ? m[1].str() : custom_name;
-}
-
 // "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml".
 std::string SavingYear(const std::string& name) {
     std::smatch m;
@@ -148,14 +129,13 @@ protected:
 TEST_F(TaskTable, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_tasks = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR) / "generated")) {
-        if (e.path().extension() != ".mpp") continue;
-        std::string xml = PairedMspdi(e.path().string());
+    for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
+        std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
         std::optional<MspdiProject> project = ReadMspdi(xml);
         ASSERT_TRUE(project) << xml;
-        std::string file = e.path().filename().string();
-        ReadFile read = ReadTables(*filter_, e.path().string());
+        std::string file = fs::path(path).filename().string();
+        ReadFile read = ReadTables(*filter_, path);
         ASSERT_EQ(read.run.open_result, 0) << file;
         EXPECT_EQ(read.run.fatal_code, 0u) << file;
         TableView tasks(read.document.Find("tasks"));
@@ -292,7 +272,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
                     continue;
                 }
                 std::string ours = tasks.Cell(*row, name);
-                if (SameCustom(Family(name), ours, value)) continue;
+                if (SameCustomValue(CustomFamily(name), ours, value)) continue;
                 differ(name, ours, value);
             }
         }
@@ -356,18 +336,22 @@ TEST_F(TaskTable, BlankRowsCarryTheirIdAndUniqueId) {
     using V = std::vector<std::string>;
     const V nulltasks = {"2:2", "5:5", "7:7"}, deletion1 = {"1:1", "3:3", "7:7", "8:8"}, deletion2 = {"4:8"};
     const Case cases[] = {
-        {"mpp9nulltasks.mpp", nulltasks},
-        {"mpp12nulltasks.mpp", nulltasks},
-        {"mpp14nulltasks.mpp", nulltasks},
-        {"task__task-deletion__task-deletion1-project2007-mpp9.mpp", deletion1},
-        {"task__task-deletion__task-deletion1-project2007-mpp12.mpp", deletion1},
-        {"task__task-deletion__task-deletion1-project2010-mpp14.mpp", deletion1},
-        {"task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2},
-        {"task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2},
+        {"misc/mpp9nulltasks.mpp", nulltasks},
+        {"misc/mpp12nulltasks.mpp", nulltasks},
+        {"misc/mpp14nulltasks.mpp", nulltasks},
+        {"misc/task__task-deletion__task-deletion1-project2007-mpp9.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion1-project2007-mpp12.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion1-project2010-mpp14.mpp", deletion1},
+        {"misc/task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2007-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2010-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp12.mpp", deletion2},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2},
+        {"next/misc/task__task-deletion__task-deletion2-project2010-mpp14.mpp", deletion2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / c.file;
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / c.file;
         if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
         ReadFile read = ReadTables(*filter_, path.string());
         ASSERT_EQ(read.run.open_result, 0);
@@ -383,6 +367,71 @@ TEST_F(TaskTable, BlankRowsCarryTheirIdAndUniqueId) {
             EXPECT_EQ(tasks.Cell(i, "Start"), "") << "row " << i;
         }
         EXPECT_EQ(blank, c.blank_rows);
+    }
+}
+
+// The real files whose deleted records once came back as rows, every row as "ID:unique ID:name"
+// (the name without its indentation), and how many resources and assignments they have: a
+// deleted record is no row, a null task is one at its ID, and each task row has the ID that
+// Microsoft Project gives it (its saves in the other formats, or the assignments' work, say so).
+TEST_F(TaskTable, DeletedRecordsAreNoRows) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> tasks;
+        size_t resources, assignments;
+    };
+    using V = std::vector<std::string>;
+    // T3 and the null tasks 1, 3 and 7 deleted from the nine rows of task-deletion1; the 2007 and
+    // 2010 format saves keep the IDs the task records had before (2, 4, 6 and 9).
+    const V deletion2 = {"1:2:T1", "2:4:T2", "3:6:T4", "4:8:", "5:9:T5"};
+    const Case cases[] = {
+        {"misc/task__task-deletion__task-deletion2-project2003-mpp9.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp9.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2007-mpp12.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2010-mpp12.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp12.mpp", deletion2, 0, 4},
+        {"next/misc/task__task-deletion__task-deletion2-project2010-mpp14.mpp", deletion2, 0, 4},
+        {"misc/task__task-deletion__task-deletion2-project2013-mpp14.mpp", deletion2, 0, 4},
+        // Six task slots counted of 42, seven resource slots of 26, two assignment slots of 47: the
+        // others are left over from earlier saves. The two assignments of 24 hours each are the
+        // project's 48 hours of work (its summary information).
+        {"misc/assignment__assignment-deletion__sf248.mpp", {"1:86:Task1", "2:41:Task2"}, 3, 2},
+        // Every other resource's assignment deleted: the resources stay.
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp9-project2003.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp12-project2007.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+        {"misc/assignment__assignment-deletion__deleted-resource-assignments-mpp14-project2010.mpp",
+         {"1:1:Task 1"},
+         10,
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / c.file;
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        ReadFile read = ReadTables(*filter_, path.string());
+        ASSERT_EQ(read.run.open_result, 0);
+        EXPECT_EQ(read.run.fatal_code, 0u);
+        TableView tasks(read.document.Find("tasks"));
+        ASSERT_TRUE(tasks.present());
+        V rows;
+        for (size_t i = 0; i < tasks.rows(); ++i) {
+            if (tasks.Cell(i, "ID") == "0") continue;  // the project summary task
+            const std::string name = tasks.Cell(i, "Name");
+            const size_t start = name.find_first_not_of(' ');
+            rows.push_back(tasks.Cell(i, "ID") + ":" + tasks.Cell(i, "Unique ID") + ":" +
+                           (start == std::string::npos ? "" : name.substr(start)));
+        }
+        EXPECT_EQ(rows, c.tasks);
+        TableView resources(read.document.Find("resources"));
+        TableView assignments(read.document.Find("assignments"));
+        EXPECT_EQ(resources.present() ? resources.rows() : 0, c.resources);
+        EXPECT_EQ(assignments.present() ? assignments.rows() : 0, c.assignments);
     }
 }
 

@@ -87,9 +87,10 @@ protected:
     }
 };
 
-// One record's ID in "FixedData" set far beyond what the file can number: the walk delivers
-// the record at that ID at once (no blank row for every ID below it), and every other row is
-// the undamaged file's own.
+// One record's ID in "FixedData" set far beyond what the file can number: the host hears of the
+// damage, and the rows do not run away. A resource comes at that ID at once (no blank row for
+// every ID below it); a task takes its place among the rows 1 to n by that ID, the last. Every
+// other row is the undamaged file's own.
 TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
     struct Case {
         const char* file;
@@ -148,9 +149,23 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
         const json* after = Section(damaged, c.section);
         ASSERT_NE(after, nullptr);
         const auto& got = (*after)["rows"];
-        // Its old ID is a blank row now, and the record itself comes last.
         std::string ids;
         for (const json& row : got) ids += row[id_col].dump() + " ";
+        if (std::string(c.section) == "tasks") {
+            // The rows after it move up one, and the record comes last, as row n.
+            ASSERT_EQ(got.size(), rows.size()) << "IDs " << ids << "; damaged at " << id_at;
+            for (size_t i = 0; i + 1 < rows.size(); ++i) {
+                const json& expected = rows[i < victim ? i : i + 1];
+                EXPECT_EQ(got[i][uid_col], expected[uid_col]) << "row " << i;
+                EXPECT_EQ(got[i][id_col],
+                          i < victim ? expected[id_col].get<uint32_t>() : expected[id_col].get<uint32_t>() - 1)
+                    << "row " << i;
+            }
+            EXPECT_EQ(got.back()[id_col], rows.back()[id_col]);
+            EXPECT_EQ(got.back()[uid_col], uid);
+            continue;
+        }
+        // Its old ID is a blank row now, and the record itself comes last.
         ASSERT_EQ(got.size(), rows.size() + 1) << "IDs " << ids << "; damaged at " << id_at;
         // The rows before the damage are the undamaged file's own; the later ones keep their IDs
         // (values numbered by position, such as outline numbers, may follow the blank row).
@@ -353,6 +368,48 @@ TEST_F(DamagedFiles, AProject98AssignmentOfNoTaskIsReportedAsDamage) {
               std::string::npos)
         << ran.err;
     EXPECT_EQ((*Section(damaged, "tasks"))["rows"].size(), (*Section(whole, "tasks"))["rows"].size());
+}
+
+// An assignment record of the FixedMeta layout whose task's unique ID is damaged: deleting a
+// task deletes its assignments (their slots masked, or past the counted ones), so an assignment
+// that is read and names no task is damage, reported on the assignment records' stream; its row
+// is left out, and every other row is the undamaged file's own.
+TEST_F(DamagedFiles, AnAssignmentOfNoTaskIsReportedAsDamageInTheFixedMetaLayout) {
+    const char* const files[] = {
+        "generated/task-links/task-links-project2003-mpp9.mpp",
+        "generated/task-links/task-links-project2007-mpp12.mpp",
+        "generated/task-links/task-links-project2010-mpp14.mpp",
+        "generated/task-links/task-links-project2019-mpp14.mpp",
+    };
+    constexpr size_t kFirstSlot = 16, kSlotSize = 34, kTaskUidAt = 4;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        Node root;
+        json whole;
+        std::string why;
+        if (!ReadWhole(file, &root, &whole, &why)) GTEST_SKIP() << why;
+        Node* meta = FindStream(root, "TBkndAssn", "FixedMeta");
+        Node* data = FindStream(root, "TBkndAssn", "FixedData");
+        ASSERT_TRUE(meta != nullptr && data != nullptr);
+        // The first slot's record: its unique ID, then its task's.
+        ASSERT_GE(meta->bytes.size(), kFirstSlot + kSlotSize);
+        const size_t record = U32At(meta->bytes, kFirstSlot + 4);
+        ASSERT_LE(record + 12, data->bytes.size());
+        PutU32(data->bytes, record + kTaskUidAt, 0x00FFFFF0);
+        Ran ran;
+        const json damaged = Cat(Write("damaged", root), &ran);
+        ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        EXPECT_EQ(ran.exit_code, 6) << ran.err;
+        EXPECT_NE(
+            ran.err.find("TBkndAssn/FixedData\" holds an assignment of a task or resource the file does not hold"),
+            std::string::npos)
+            << ran.err;
+        EXPECT_EQ((*Section(damaged, "tasks"))["rows"], (*Section(whole, "tasks"))["rows"]);
+        const auto& before = (*Section(whole, "assignments"))["rows"];
+        const auto& after = (*Section(damaged, "assignments"))["rows"];
+        ASSERT_EQ(after.size() + 1, before.size());
+        for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i + 1]) << "row " << i;
+    }
 }
 
 }  // namespace

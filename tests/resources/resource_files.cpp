@@ -116,7 +116,8 @@ std::vector<uint8_t> FixedDataRecord(const FmResource& r, uint16_t file_id, bool
 std::vector<Node> ResourceStorage(const FmProject& p) {
     const bool old_form = p.file_id == 1224;
     Bytes meta, data, var_meta, var2, fixed2_meta, fixed2_data;
-    meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size())).pad_to(kResourceFirstSlot);
+    // The header's slot count counts from 16 on: one slot before the first resource's.
+    meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size() + 1)).pad_to(kResourceFirstSlot);
     var2.u32(0);  // no item at offset 0
     struct Entry {
         uint32_t unique_id;

@@ -22,7 +22,7 @@ constexpr uint32_t kMaskedSlot = 2;
 std::vector<uint8_t> FixedMeta(uint32_t first_slot, uint32_t slot_size, bool usable) {
     Bytes b;
     b.pad_to(8)
-        .u32(5)  // header: the slot count, as the task reader looks at it
+        .u32((first_slot - 16) / slot_size + 1)  // header: the slot count, from 16 on
         .pad_to(first_slot)
         .u32(usable ? kUsableSlot : kMaskedSlot)  // slot flags
         .u32(0)                                   // record offset in "FixedData"
@@ -67,7 +67,13 @@ void AddSummaryOnlyTasks(uint16_t file_id, const std::u16string& name, std::vect
     Bytes data;
     for (uint32_t slot = 0; slot < 4; ++slot) {
         const uint32_t record = slot * 16;
-        meta.u32(4).u32(record).u32(slot == 3 ? 0x743 : 4).u16(0).u32(0).pad_to(16 + 47 * (slot + 1));
+        // Slot flags: 4 for the stubs, a record's for the summary task.
+        meta.u32(slot == 3 ? 0x20000 : 4)
+            .u32(record)
+            .u32(slot == 3 ? 0x743 : 4)
+            .u16(0)
+            .u32(0)
+            .pad_to(16 + 47 * (slot + 1));
         if (slot < 3) data.u32(0xFFFF0000u + slot).zeros(12);
     }
     data.zeros(record_size);  // the summary record: IDs 0, 0

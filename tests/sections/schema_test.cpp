@@ -16,11 +16,16 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         mpp::FieldKind fixed_meta, fixfix;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, 7, 4, 5},
-        {mpp::kRecordAssignment, 11, 4, 5},
         {mpp::kRecordResource, 3, 12, 6},
         {mpp::kRecordResource, 234, 12, 6},
-        // Their neighbours keep one kind.
+        // Their neighbours keep one kind; so do the priorities (numbers in both layouts) and
+        // the slacks (signed hours, as floats like the variances).
+        {mpp::kRecordTask, 7, 4, 4},
+        {mpp::kRecordAssignment, 11, 4, 4},
+        {mpp::kRecordTask, 26, 8, 8},
+        {mpp::kRecordTask, 27, 8, 8},
+        {mpp::kRecordTask, 276, 8, 8},
+        {mpp::kRecordTask, 277, 8, 8},
         {mpp::kRecordTask, 6, 0, 0},
         {mpp::kRecordTask, 8, 6, 6},
         {mpp::kRecordResource, 4, 7, 7},

@@ -87,8 +87,9 @@ TEST(StorageIndexInsert, WalkHelpers) {
 class StorageFixedMetaIndex : public ::testing::Test {
 protected:
     // Opens a FixedMeta project of file_id whose kind storage holds the slots, and builds.
-    bool Build(uint16_t file_id, RecordKind kind, const std::vector<SlotRecord>& slots) {
-        auto file = ProjectFile(file_id, {Storage(KindStorage(kind), FixedMetaStreams(kind, slots))});
+    bool Build(uint16_t file_id, RecordKind kind, const std::vector<SlotRecord>& slots,
+               uint32_t counted_records = mpp::testing::kEverySlot) {
+        auto file = ProjectFile(file_id, {Storage(KindStorage(kind), FixedMetaStreams(kind, slots, counted_records))});
         EXPECT_EQ(h_.Open(file, file_id), 0);
         bool any = false;
         EXPECT_TRUE(h_.Guard([&] { any = BuildFixedMetaIndex(kind, h_.ps()); }));
@@ -121,22 +122,86 @@ TEST_F(StorageFixedMetaIndex, ADuplicateIdKeepsTheFirstSlot) {
 TEST_F(StorageFixedMetaIndex, SkipMasksByKind) {
     struct Case {
         RecordKind kind;
-        Keys expected;  // of the slots with flags 1, 4, 2, 0 and 0x20 and keys 1 to 5
+        Keys unique_ids;  // of the slots with flags 1, 4, 2, 0 and 0x20 and unique IDs 901 to 905
     };
     // Resources skip flags sharing a bit with 6, tasks and assignments with 2; 0 is empty.
     const Case cases[] = {
-        {kRecordTask, {1, 2, 5}},
-        {kRecordResource, {1, 5}},
-        {kRecordAssignment, {1, 2, 5}},
+        {kRecordTask, {901, 902, 905}},
+        {kRecordResource, {901, 905}},
+        {kRecordAssignment, {901, 902, 905}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(KindStorage(c.kind));
-        // Assignments are keyed by the first word, tasks and resources (1228) by the second.
-        auto slot = [&](uint32_t flags, uint32_t key) {
-            return c.kind == kRecordAssignment ? SlotRecord{flags, key, 900} : SlotRecord{flags, 900 + key, key};
-        };
+        // Assignments: unique ID, then the task's; tasks and resources (1228): unique ID, then ID.
+        auto slot = [&](uint32_t flags, uint32_t n) { return SlotRecord{flags, 900 + n, n}; };
         Build(1228, c.kind, {slot(1, 1), slot(4, 2), slot(2, 3), slot(0, 4), slot(0x20, 5)});
-        EXPECT_EQ(IndexKeys(c.kind, h_.ps()), c.expected);
+        Keys unique_ids;
+        for (const IndexNode* n = FirstIndexNode(c.kind, h_.ps()); n != nullptr; n = n->next)
+            unique_ids.push_back(n->entry->unique_id);
+        EXPECT_EQ(unique_ids, c.unique_ids);
+        h_.Close();
+    }
+}
+
+// The header's slot count bounds the slots of every kind: the slots past it are left over from
+// an earlier save, whatever flags they carry.
+TEST_F(StorageFixedMetaIndex, SlotsPastTheHeadersCountAreNoRecords) {
+    for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) {
+        SCOPED_TRACE(KindStorage(kind));
+        EXPECT_TRUE(Build(1228, kind, {{1, 11, 1}, {1, 12, 2}, {1, 13, 3}, {1, 11, 1}}, 2));
+        Keys unique_ids;
+        for (const IndexNode* n = FirstIndexNode(kind, h_.ps()); n != nullptr; n = n->next)
+            unique_ids.push_back(n->entry->unique_id);
+        EXPECT_EQ(unique_ids, (Keys{11, 12}));
+        EXPECT_EQ(h_.ps()->doc.indexes[kind].slots, 2u);
+        h_.Close();
+    }
+    // A header that counts none of the kind's slots leaves the kind without records.
+    EXPECT_FALSE(Build(1228, kRecordAssignment, {{1, 11, 1}}, 0));
+}
+
+// Task rows are numbered 1 to n: a null task (a placeholder's slot, flags 4) keeps its ID, the
+// task records take the IDs left over in the order of theirs, slot order between equal ones.
+TEST_F(StorageFixedMetaIndex, TaskRowsAreNumberedOneToN) {
+    struct Case {
+        const char* what;
+        std::vector<SlotRecord> slots;  // FileId 1228: unique ID, then ID
+        std::vector<std::string> rows;  // "ID:unique ID" in index order
+    };
+    constexpr uint32_t kTask = 1, kNull = 4;
+    const Case cases[] = {
+        {"IDs 1 to n stay, whatever the slot order",
+         {{kTask, 10, 2}, {kTask, 11, 1}, {kNull, 12, 3}},
+         {"1:11", "2:10", "3:12"}},
+        {"a gap left by a deleted record closes",
+         {{kTask, 10, 1}, {kTask, 11, 2}, {kTask, 12, 4}},
+         {"1:10", "2:11", "3:12"}},
+        {"IDs kept from before rows were deleted, and a null task's own",
+         {{kTask, 2, 2}, {kTask, 4, 4}, {kTask, 6, 6}, {kNull, 8, 4}, {kTask, 9, 9}},
+         {"1:2", "2:4", "3:6", "4:8", "5:9"}},
+        {"a null task first in the list", {{kTask, 5, 7}, {kNull, 6, 1}, {kTask, 7, 9}}, {"1:6", "2:5", "3:7"}},
+        {"two null tasks of one ID: the first keeps it",
+         {{kNull, 20, 2}, {kTask, 21, 1}, {kNull, 22, 2}},
+         {"1:21", "2:20", "3:22"}},
+        {"a null task's ID beyond the rows is numbered with the others",
+         {{kTask, 30, 1}, {kNull, 31, 9}, {kTask, 32, 5}},
+         {"1:30", "2:32", "3:31"}},
+        {"equal IDs of task records follow the slots",
+         {{kTask, 40, 3}, {kTask, 41, 3}, {kTask, 42, 1}},
+         {"1:42", "2:40", "3:41"}},
+        {"a unique ID twice is one row, the first slot's",
+         {{kTask, 50, 1}, {kTask, 51, 2}, {kTask, 50, 3}},
+         {"1:50", "2:51"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(1228, kRecordTask, c.slots);
+        std::vector<std::string> rows;
+        for (const IndexNode* n = FirstIndexNode(kRecordTask, h_.ps()); n != nullptr; n = n->next) {
+            EXPECT_EQ(n->entry->id, n->key);
+            rows.push_back(std::to_string(n->key) + ":" + std::to_string(n->entry->unique_id));
+        }
+        EXPECT_EQ(rows, c.rows);
         h_.Close();
     }
 }
@@ -147,9 +212,10 @@ TEST_F(StorageFixedMetaIndex, TheOrderOfTheLeadingWordsByFileIdAndKind) {
         RecordKind kind;
         uint32_t key, id, unique_id;  // from the leading words 7, 8
     };
+    // A task's ID is its row's: the project's only task is row 1, whatever ID its record keeps.
     const Case cases[] = {
-        {1224, kRecordTask, 8, 8, 7},       {1226, kRecordResource, 8, 8, 7}, {1228, kRecordTask, 8, 8, 7},
-        {1233, kRecordTask, 7, 7, 8},       {1233, kRecordResource, 7, 7, 8}, {1228, kRecordAssignment, 7, 8, 7},
+        {1224, kRecordTask, 1, 1, 7},       {1226, kRecordResource, 8, 8, 7}, {1228, kRecordTask, 1, 1, 7},
+        {1233, kRecordTask, 1, 1, 8},       {1233, kRecordResource, 7, 7, 8}, {1228, kRecordAssignment, 7, 8, 7},
         {1233, kRecordAssignment, 7, 8, 7},
     };
     for (const Case& c : cases) {
@@ -165,7 +231,7 @@ TEST_F(StorageFixedMetaIndex, TheOrderOfTheLeadingWordsByFileIdAndKind) {
 TEST_F(StorageFixedMetaIndex, EntriesCarryTheSlotFields) {
     SlotRecord slot{0x11, 70, 7, 0x12345678, 0xABCD, 0x0BADF00D, 32};
     Build(1228, kRecordTask, {{1, 60, 6}, slot});
-    const IndexEntry& e = Entry(kRecordTask, 7);
+    const IndexEntry& e = Entry(kRecordTask, 2);
     EXPECT_EQ(e.record_offset, 32u);
     EXPECT_EQ(e.flags2, 0x12345678u);
     EXPECT_EQ(e.flags3, 0xABCD);
@@ -188,8 +254,8 @@ TEST_F(StorageFixedMetaIndex, RecordsWithoutUsableIds) {
     // "FixedData" has no record to take IDs from.
     EXPECT_TRUE(
         Build(1228, kRecordTask, {{1, 0, 3}, {1, 33, 3}, {1, 44, 4, 0, 0, 0, mpp::testing::kOutsideFixedData}}));
-    EXPECT_EQ(IndexKeys(kRecordTask, h_.ps()), Keys{3});
-    EXPECT_EQ(Entry(kRecordTask, 3).unique_id, 33u);
+    EXPECT_EQ(IndexKeys(kRecordTask, h_.ps()), Keys{1});
+    EXPECT_EQ(Entry(kRecordTask, 1).unique_id, 33u);
     h_.Close();
 
     // A slot that passed the flag test makes the result true even when nothing was indexed.

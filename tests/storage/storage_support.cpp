@@ -53,10 +53,13 @@ ItemList& ItemList::Raw(const std::vector<uint8_t>& bytes) {
     return *this;
 }
 
-std::vector<Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots) {
+std::vector<Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots, uint32_t counted_records) {
     const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    // The header's third word counts the slots from 16 on, those before the kind's first one too.
+    const auto records = counted_records == kEverySlot ? static_cast<uint32_t>(slots.size()) : counted_records;
+    const uint32_t counted = (shape.first_slot - 16) / shape.slot_size + records;
     Bytes meta;
-    meta.zeros(shape.first_slot);
+    meta.pad_to(8).u32(counted).pad_to(shape.first_slot);
     Bytes data;
     for (size_t i = 0; i < slots.size(); ++i) {
         const SlotRecord& s = slots[i];

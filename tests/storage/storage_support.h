@@ -70,8 +70,12 @@ struct SlotRecord {
 // Record offsets from here on are left outside "FixedData".
 inline constexpr uint32_t kOutsideFixedData = 0x10000;
 
-// "FixedMeta" and "FixedData" of kind, one slot per record from the kind's first slot on.
-std::vector<fixtures::Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots);
+// "FixedMeta" and "FixedData" of kind, one slot per record from the kind's first slot on. The
+// header counts the slots up to the last one, or the first counted_records of them when given
+// (the slots after them are left over from an earlier save).
+inline constexpr uint32_t kEverySlot = 0xFFFFFFFF;
+std::vector<fixtures::Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots,
+                                             uint32_t counted_records = kEverySlot);
 
 // A new-form "VarMeta": the six header words (count as the third) and the 12-byte entries of
 // (unique ID, offset, type).

@@ -128,8 +128,8 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
 
 uint32_t IndexedRecordOffset(const IndexedProject& project, size_t i) {
     uint32_t at = kStubs * kStubSize + project.record_size;  // after the stubs and the summary record
-    for (size_t k = 0; k < i; ++k) at += RecordSize(project, project.tasks[k]);
-    return at;
+    for (size_t k = 0; k < i; ++k) at += project.tasks[k].gap_before + RecordSize(project, project.tasks[k]);
+    return at + project.tasks[i].gap_before;
 }
 
 std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
@@ -147,6 +147,7 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
     summary.resize(project.record_size);
     data.insert(data.end(), summary.begin(), summary.end());
     for (const IndexedTask& t : project.tasks) {
+        data.insert(data.end(), t.gap_before, 0xEE);
         std::vector<uint8_t> r(RecordSize(project, t), 0);
         const bool this_id_first = id_first && !t.placeholder;
         Put(r, 0, U32Bytes(this_id_first ? t.id : t.unique_id));
@@ -159,7 +160,11 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         data.resize(IndexedRecordOffset(project, project.tasks.size() - 1) + project.last_record_bytes);
 
     // "FixedMeta": the header and one slot per record.
-    std::vector<uint8_t> meta = Bytes().u32(0).u32(0).u32(slots).u32(static_cast<uint32_t>(data.size()));
+    const uint32_t counted = project.counted_tasks == IndexedProject::kEveryTask
+                                 ? slots
+                                 : kSummarySlot + 1 +
+                                       std::min(project.counted_tasks, static_cast<uint32_t>(project.tasks.size()));
+    std::vector<uint8_t> meta = Bytes().u32(0).u32(0).u32(counted).u32(static_cast<uint32_t>(data.size()));
     meta.resize(16 + slots * kSlotSize, 0);
     auto slot = [&](uint32_t n, uint32_t flags, uint32_t offset, uint32_t flags2, uint16_t flags3, uint32_t word14) {
         const uint32_t at = 16 + n * kSlotSize;
@@ -170,7 +175,8 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
     for (size_t i = 0; i < project.tasks.size(); ++i) {
         const IndexedTask& t = project.tasks[i];
         const uint32_t n = kSummarySlot + 1 + static_cast<uint32_t>(i);
-        slot(n, t.placeholder ? 0x4 : t.slot_flags, IndexedRecordOffset(project, i), t.flags2, t.flags3, t.word14);
+        const uint32_t flags = t.placeholder ? 0x4 | (t.slot_flags & 0x2) : t.slot_flags;
+        slot(n, flags, IndexedRecordOffset(project, i), t.flags2, t.flags3, t.word14);
         for (const Patch& p : t.slot) Put(meta, 16 + n * kSlotSize + p.at, p.bytes);
     }
     meta.resize(16 + slots * kSlotSize);
@@ -189,7 +195,7 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         if (!t.placeholder) add_name(t.unique_id, t.name);
     Bytes var_meta;
     if (project.file_id == MPP_FILEID_PROJECT2000) {
-        var_meta.zeros(24);
+        var_meta.u32(0).u32(0).u32(static_cast<uint32_t>(names.size())).u32(0).u32(0).u32(0);  // the count at 8
         for (const auto& [unique_id, offset] : names)
             var_meta.u16(static_cast<uint16_t>(unique_id)).u16(0x0B00).u32(offset);
     } else {

@@ -58,6 +58,8 @@ struct IndexedTask {
     std::vector<Patch> slot = {};          // over the 47-byte slot
     std::vector<Patch> record = {};        // over the zero-filled record
     bool placeholder = false;              // a 16-byte stub: unique ID then ID whatever the FileId, flags 4
+                                           // (6 when slot_flags has 2: a deleted null task)
+    uint32_t gap_before = 0;               // bytes no slot points at before the record (old records)
     std::u16string name = {};              // the "VarMeta" name item (type 14)
     std::vector<Patch> fixed2_slot = {};   // over the task's "Fixed2Meta" slot (X at 8, Y at 9)
     std::vector<Patch> fixed2_entry = {};  // over its 64-byte "Fixed2Data" entry, after the GUID
@@ -71,6 +73,10 @@ struct IndexedProject {
     // The "FixedData" stream ends this many bytes into the last record (0: the record is whole);
     // the header's bound is the stream size.
     uint32_t last_record_bytes = 0;
+    // The header counts the slots of this many tasks; the slots of the tasks after them are left
+    // over from an earlier save (kEveryTask: all are counted).
+    static constexpr uint32_t kEveryTask = 0xFFFFFFFF;
+    uint32_t counted_tasks = kEveryTask;
 };
 
 // Offset of the record of task i (in tasks) in "FixedData".

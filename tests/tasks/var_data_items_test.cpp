@@ -465,31 +465,39 @@ TEST(TaskVarEntries, TheOldFormMatchesTheLowHalfOfTheUniqueIdInItsFirstRun) {
 }
 
 // Microsoft Project names tasks with 0x0B00 and writes custom start 2 as 0x1A00; files whose
-// directory has no 0x0B00 at all carry the names as 0x1A00.
-TEST(TaskVarEntries, OldFormCode1A00IsCustomStart2UnlessTheFileNamesTasksWithIt) {
+// directory has no 0x0B00 at all (Project 2010 saving a 2010-format project in this format) number
+// every code 0x0F00 higher, the names 0x1A00, text 1 0x1D00 (custom finish 3 where codes are not
+// shifted).
+TEST(TaskVarEntries, OldFormCodesOfADirectoryWithoutNameCode0B00Are0F00Higher) {
     struct Case {
         const char* name;
         bool names_at_0b00;
         std::string name_of_7;
         uint16_t start2_of_7;
+        std::string text1_of_7;
+        uint16_t finish3_of_7;
     };
     const Case cases[] = {
-        {"names at 0x0B00", true, "(none)", 8274},
-        {"names at 0x1A00", false, "x|", 0},
+        {"names at 0x0B00", true, "(none)", 8274, "(none)", 8300},
+        {"names at 0x1A00", false, "x|", 0, "t1|", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TaskFileShape shape = ThreeTasks(MPP_FILEID_PROJECT2000);
         if (c.names_at_0b00) {
             shape.var_data.Text(8, 0x0B00, u"eight").Item(7, 0x1A00, DateData(4800, 8274));
+            shape.var_data.Item(7, 0x1D00, DateData(4800, 8300));
         } else {
             shape.var_data.Text(8, 0x1A00, u"eight").Item(7, 0x1A00, TextData(u"x"));
+            shape.var_data.Item(7, 0x1D00, TextData(u"t1")).Item(7, 0x0E00, TextData(u"below the shift"));
         }
         TaskDocument doc;
         doc.Open(shape);
         ASSERT_TRUE(doc.Read(7));
         EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_of_7);
         EXPECT_EQ(doc.task().custom_start[1], c.start2_of_7);
+        EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1_of_7);
+        EXPECT_EQ(doc.task().custom_finish[2], c.finish3_of_7);
         ASSERT_TRUE(doc.Read(8));
         EXPECT_EQ(Utf8(Text(doc.task().name)), "eight|");
     }

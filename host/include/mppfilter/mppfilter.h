@@ -83,6 +83,8 @@ struct DateTime {
 };
 
 // A duration, work or delay: the amount as Microsoft Project shows it and the same in hours.
+// A material resource's work is a quantity of its material label, not time: `amount` is the
+// quantity, `unit` the label ("" without one) and `hours` NaN.
 struct Duration {
     double amount = 0;       // 8 in "8 hrs?", 2 in "2 edays"
     std::string unit;        // the unit as shown: "hrs", "Mins", "days", "edays" …
