@@ -266,19 +266,44 @@ struct UnitWord {
     Span span;
 };
 constexpr UnitWord kUnitWords[] = {
-    {"m", Span::kMinute},       {"min", Span::kMinute},        {"mins", Span::kMinute},
-    {"minute", Span::kMinute},  {"minutes", Span::kMinute},    {"em", Span::kMinute},
-    {"emin", Span::kMinute},    {"emins", Span::kMinute},      {"h", Span::kHour},
-    {"hr", Span::kHour},        {"hrs", Span::kHour},          {"hour", Span::kHour},
-    {"hours", Span::kHour},     {"eh", Span::kHour},           {"ehr", Span::kHour},
-    {"ehrs", Span::kHour},      {"d", Span::kDay},             {"day", Span::kDay},
-    {"days", Span::kDay},       {"ed", Span::kElapsedDay},     {"eday", Span::kElapsedDay},
-    {"edays", Span::kElapsedDay}, {"w", Span::kWeek},          {"wk", Span::kWeek},
-    {"wks", Span::kWeek},       {"week", Span::kWeek},         {"weeks", Span::kWeek},
-    {"ew", Span::kElapsedWeek}, {"ewk", Span::kElapsedWeek},   {"ewks", Span::kElapsedWeek},
-    {"mo", Span::kMonth},       {"mon", Span::kMonth},         {"mons", Span::kMonth},
-    {"month", Span::kMonth},    {"months", Span::kMonth},      {"emo", Span::kElapsedMonth},
-    {"emon", Span::kElapsedMonth}, {"emons", Span::kElapsedMonth},
+    {"m", Span::kMinute},
+    {"min", Span::kMinute},
+    {"mins", Span::kMinute},
+    {"minute", Span::kMinute},
+    {"minutes", Span::kMinute},
+    {"em", Span::kMinute},
+    {"emin", Span::kMinute},
+    {"emins", Span::kMinute},
+    {"h", Span::kHour},
+    {"hr", Span::kHour},
+    {"hrs", Span::kHour},
+    {"hour", Span::kHour},
+    {"hours", Span::kHour},
+    {"eh", Span::kHour},
+    {"ehr", Span::kHour},
+    {"ehrs", Span::kHour},
+    {"d", Span::kDay},
+    {"day", Span::kDay},
+    {"days", Span::kDay},
+    {"ed", Span::kElapsedDay},
+    {"eday", Span::kElapsedDay},
+    {"edays", Span::kElapsedDay},
+    {"w", Span::kWeek},
+    {"wk", Span::kWeek},
+    {"wks", Span::kWeek},
+    {"week", Span::kWeek},
+    {"weeks", Span::kWeek},
+    {"ew", Span::kElapsedWeek},
+    {"ewk", Span::kElapsedWeek},
+    {"ewks", Span::kElapsedWeek},
+    {"mo", Span::kMonth},
+    {"mon", Span::kMonth},
+    {"mons", Span::kMonth},
+    {"month", Span::kMonth},
+    {"months", Span::kMonth},
+    {"emo", Span::kElapsedMonth},
+    {"emon", Span::kElapsedMonth},
+    {"emons", Span::kElapsedMonth},
 };
 
 double HoursOf(Span span, const SummaryTime& t) {
@@ -324,8 +349,8 @@ void ReadSummaryDates(SummaryText start, SummaryText finish, uint16_t near_day, 
         if (!fits[o]) continue;
         if (chosen < 0) {
             chosen = o;
-        } else if (near_day != 0 &&
-                   std::abs(int{days[o][anchor]} - int{near_day}) < std::abs(int{days[chosen][anchor]} - int{near_day})) {
+        } else if (near_day != 0 && std::abs(int{days[o][anchor]} - int{near_day}) <
+                                        std::abs(int{days[chosen][anchor]} - int{near_day})) {
             chosen = o;
         }
     }
@@ -389,7 +414,8 @@ bool ReadSummaryPercent(SummaryText text, int32_t* percent) {
     uint32_t i = 0;
     while (i < text.count && IsSpace(text.units[i])) ++i;
     uint32_t value = 0, digits = 0;
-    for (; i < text.count && IsDigit(text.units[i]) && digits < 9; ++i, ++digits) value = value * 10 + (text.units[i] - '0');
+    for (; i < text.count && IsDigit(text.units[i]) && digits < 9; ++i, ++digits)
+        value = value * 10 + (text.units[i] - '0');
     if (digits == 0) return false;
     while (i < text.count && IsSpace(text.units[i])) ++i;
     if (i >= text.count || text.units[i] != '%') return false;

@@ -22,9 +22,9 @@ struct SummaryText {
 
 struct SummaryDate {
     bool known = false;
-    uint16_t day = 0;   // days from 31 December 1983
+    uint16_t day = 0;    // days from 31 December 1983
     bool timed = false;  // the text shows a time of day
-    uint16_t time = 0;  // tenths of a minute since midnight
+    uint16_t time = 0;   // tenths of a minute since midnight
 };
 
 // The start and the finish slots, read together: they are written in one order of day, month and

@@ -15,7 +15,9 @@ using mpp::SummaryText;
 struct Units {
     explicit Units(const std::u16string& s) : text(s) {}
     std::u16string text;
-    SummaryText View() const { return {reinterpret_cast<const uint16_t*>(text.data()), static_cast<uint32_t>(text.size())}; }
+    SummaryText View() const {
+        return {reinterpret_cast<const uint16_t*>(text.data()), static_cast<uint32_t>(text.size())};
+    }
 };
 
 std::string Show(const SummaryDate& d) {
@@ -38,7 +40,8 @@ TEST(SummaryValues, Dates) {
         {"a day above 12 tells the order of both", u"03/11/14 08:00", u"31/10/14 17:00", 0, "11265 4800",
          "11262 10200"},
         {"twelve-hour times", u"1/28/02 12:33 AM", u"1/28/02 12:33 PM", 0, "6603 330", "6603 7530"},
-        {"the meridiem before the time", u"14-10-31 AM 08:00", u"14-10-31 PM 05:00", 11250, "11262 4800", "11262 10200"},
+        {"the meridiem before the time", u"14-10-31 AM 08:00", u"14-10-31 PM 05:00", 11250, "11262 4800",
+         "11262 10200"},
         {"a year of four digits first", u"2014-10-31", u"2014-11-03 17:00", 0, "11262", "11265 10200"},
         {"a year of four digits last", u"10/31/2014", u"11/3/2014", 0, "11262", "11265"},
         {"texts of two orders", u"10/31/2014", u"31/10/2014", 0, "no date", "no date"},
@@ -80,12 +83,12 @@ TEST(SummaryValues, DurationsAndWork) {
         double hours;
     };
     const Case cases[] = {
-        {u"1 day", true, 7.5},        {u"12 days?", true, 90},    {u"0,23d", true, 1.725},
-        {u"9.99d", true, 74.925},     {u"3,175h", true, 3175},    {u"1,234.5 hrs", true, 1234.5},
-        {u"2 wks", true, 75},         {u"1 mon", true, 150},      {u"30 mins", true, 0.5},
-        {u"2 edays", true, 48},       {u"1 ewk", true, 168},      {u"1 emon", true, 720},
-        {u"0h", true, 0},             {u"  5 hrs ", true, 5},     {u"1.5", false, 0},
-        {u"5 jours", false, 0},       {u"about 5 days", false, 0}, {u"5 days 2 hrs", false, 0},
+        {u"1 day", true, 7.5},    {u"12 days?", true, 90},     {u"0,23d", true, 1.725},
+        {u"9.99d", true, 74.925}, {u"3,175h", true, 3175},     {u"1,234.5 hrs", true, 1234.5},
+        {u"2 wks", true, 75},     {u"1 mon", true, 150},       {u"30 mins", true, 0.5},
+        {u"2 edays", true, 48},   {u"1 ewk", true, 168},       {u"1 emon", true, 720},
+        {u"0h", true, 0},         {u"  5 hrs ", true, 5},      {u"1.5", false, 0},
+        {u"5 jours", false, 0},   {u"about 5 days", false, 0}, {u"5 days 2 hrs", false, 0},
         {u"", false, 0},
     };
     for (const Case& c : cases) {
@@ -105,11 +108,21 @@ TEST(SummaryValues, MoneyAndPercentages) {
         double amount;
     };
     const Case money[] = {
-        {u"£0.00", true, 0},           {u"£99,999.99", true, 99999.99}, {u"$0,00", true, 0},
-        {u"9,99 €", true, 9.99},       {u"€ 1.234,50", true, 1234.5},   {u"99,999.99р.", true, 99999.99},
-        {u"1 234,56 €", true, 1234.56}, {u"-$3.00", true, -3},          {u"($3.00)", true, -3},
-        {u"0.0X", true, 0},            {u"1,234", true, 1234},          {u"$1 and $2", false, 0},
-        {u"($3.00", false, 0},         {u"--3", false, 0},              {u"", false, 0},
+        {u"£0.00", true, 0},
+        {u"£99,999.99", true, 99999.99},
+        {u"$0,00", true, 0},
+        {u"9,99 €", true, 9.99},
+        {u"€ 1.234,50", true, 1234.5},
+        {u"99,999.99р.", true, 99999.99},
+        {u"1 234,56 €", true, 1234.56},
+        {u"-$3.00", true, -3},
+        {u"($3.00)", true, -3},
+        {u"0.0X", true, 0},
+        {u"1,234", true, 1234},
+        {u"$1 and $2", false, 0},
+        {u"($3.00", false, 0},
+        {u"--3", false, 0},
+        {u"", false, 0},
     };
     for (const Case& c : money) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
