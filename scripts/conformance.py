@@ -1056,7 +1056,7 @@ def load_reasons(path):
 def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
-                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
+                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch("null" if d["ours"] is None else str(d["ours"]))
                 and (r.get("what") is None or r["what"].fullmatch(d.get("what", "value")))
                 and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]

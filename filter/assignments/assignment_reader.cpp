@@ -88,6 +88,8 @@ void ClearAssignmentRecord(ProcState* ps) {
     a.start.day = kNoDay;
     a.finish.day = kNoDay;
     a.start_day2 = kNoDay;
+    a.stop.day = kNoDay;
+    a.resume.day = kNoDay;
     a.baseline_start.day = kNoDay;
     a.baseline_finish.day = kNoDay;
     SetNoDays(a.custom_date);
@@ -103,7 +105,7 @@ namespace {
 // 110 (the 1228 table) as the version that saved them wrote them: the saves of FileId 1224 and
 // 1226 whose task records are 206 bytes have the 110-byte ones. The document's field map tells
 // which; without one the FileId does.
-const FixedLayout<AssignmentRecord>& FixedDataLayoutOf(ProcState* ps) {
+const FixedDataFormat& FixedDataLayoutOf(ProcState* ps) {
     constexpr uint32_t kLongRecords = 142, kShortRecords = 110;
     const uint16_t file_id = ps->doc.file_id;
     if (file_id == MPP_FILEID_PROJECT2013) return kFixedData1233;

@@ -89,6 +89,7 @@ enum Presence : uint8_t {
     kPresentUnlessMissing = 0,  // the day is not 0xFFFF
     kNotZero = 1,               // and not 0
     kWithTask = 2,              // and the assignment names a task
+    kStarted = 4,               // and some of its work is done
 };
 
 // A day-only date, or a date-time with its time of day.
@@ -110,6 +111,7 @@ bool Present(const Row& row, uint16_t day, uint8_t rule) {
     if (day == kNoDay) return false;
     if ((rule & kNotZero) && day == 0) return false;
     if ((rule & kWithTask) && row.record.task_uid == 0) return false;
+    if ((rule & kStarted) && row.record.percent_work_complete == 0) return false;
     return true;
 }
 
@@ -348,8 +350,9 @@ void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
     if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
 }
 
-void TaskFlagF58(const Row& row, uint32_t, ProcState* ps) {
-    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
+// The assignment is critical when its task is.
+void Critical(const Row& row, uint32_t, ProcState* ps) {
+    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_critical : row.t.critical;
     PutYesNo(flag == 1, ps);
 }
 
@@ -369,6 +372,9 @@ void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_nam
 using enum RuleLayout;
 
 constexpr uint8_t kDated = kNotZero | kWithTask;
+// The stop and resume of an assignment whose work has not begun are its start in the record;
+// Microsoft Project shows none ("NA") until work is done.
+constexpr uint8_t kProgress = kWithTask | kStarted;
 
 constexpr ColumnRule<Row> kColumns[] = {
     {0, 0, kBoth, 0, 0, &TaskId},
@@ -437,7 +443,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {187, 196, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, kBoth, 0, 0, &OutlineCode},
-    {217, 217, kBoth, 0, 0, &TaskFlagF58},
+    {217, 217, kBoth, 0, 0, &Critical},
     {218, 218, kBoth, 0, 0, &OutlineLevel},
     {219, 219, kBoth, 0, 0, &ResourceType},
     {220, 220, kBoth, 0, 0, &UniqueId},
@@ -451,10 +457,13 @@ constexpr ColumnRule<Row> kColumns[] = {
     // The same values as 187-206 under other column names.
     {246, 255, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {256, 265, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
+    // The filter's own columns after the listed ones.
+    {266, 266, kBoth, 0, 0, &Day<&A::stop, kProgress>},
+    {267, 267, kBoth, 0, 0, &Day<&A::resume, kProgress>},
 };
 
-constexpr uint32_t kAssignmentColumns = 266;
-constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
+constexpr ColumnRules<Row, kAssignmentColumnLimit> kAssignmentColumnRules =
+    MakeColumnRules<kAssignmentColumnLimit>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
 // the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
@@ -470,7 +479,7 @@ void EmitAssignmentRow(ProcState* ps) {
     const AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     // Task unique ID 0 is the project summary task, which budget resources are assigned to; it
     // never enters the TaskTable, so its assignments are written with an entry of ID 0 (its
-    // name is the summary name copy, its F58 flag the project's) rather than dropped.
+    // name is the summary name copy, its critical flag the project's) rather than dropped.
     static constexpr TaskTableEntry kProjectSummaryTask{};
     const TaskTableEntry* task = a.task_uid == 0 ? &kProjectSummaryTask : FindTaskByUniqueId(a.task_uid, ps);
     // An assignment without a resource names a resource that is no record of the resource
@@ -488,7 +497,10 @@ void EmitAssignmentRow(ProcState* ps) {
         // without the mark that the last task decoded may have left behind.
         StateOf<ValueState>(ps).task_estimated = 0;
         const uint32_t count = ColumnCount(kRecordAssignment, ps);
-        for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
+        const ColumnOrder order = ColumnOrderOf(kRecordAssignment, ps);
+        for (uint32_t position = 0; position < count; ++position) {
+            const uint32_t column = order.At(position);
+            if (column >= kAssignmentColumnLimit) break;
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }

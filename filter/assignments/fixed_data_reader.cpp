@@ -59,7 +59,7 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
     ReadFixedFieldsWithin(r, record, layout, space, a);
 }
 
-uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, ProcState* ps) {
+uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const uint32_t unique_id = NextAssignmentEntry(head.last_assignment_key, ps);
     StreamReader* data = ps->doc.streams[kStorageAssignments][kStreamFixedData].reader;
@@ -71,7 +71,9 @@ uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, Pr
     // The fields beyond the record's space are the next record's: a save of the 142-byte records
     // over a project of the 110-byte ones leaves records in the 110 bytes they had.
     const uint32_t space = RecordSpace(kRecordAssignment, entry.record_offset, ps);
-    ReadFixedDataRecord(data, entry.record_offset, layout, &a, space != 0 ? space : kLargestFixedRecord);
+    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a, space != 0 ? space : kLargestFixedRecord);
+    a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
+    a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;
     SetCustomFlags(ReadSlotCustomFlags(kRecordAssignment, entry, SlotFlagBits(ps->doc.file_id), ps), &a);
 

@@ -413,7 +413,7 @@ constexpr Rule kRules[] = {
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
     Date<&T::created, M::kBlank>(57, 0),
-    Flag<&T::task_flag_f58, kFlagSet>(58),
+    Flag<&T::critical, kFlagSet>(58),
     Flag<&T::effort_driven, kEffortDrivenSet>(59),
     Flag<&T::hide_bar, kFlagSet>(60),
     Flag<&T::level_assignments, kFlagAnyBit>(61),

@@ -26,13 +26,41 @@ std::vector<std::string> Numbered(const std::string& family, int count) {
 }
 
 std::vector<std::string> TaskColumns() {
-    std::vector<std::string> columns = {
-        "Name",    "Duration",   "Start",       "Finish",         "Work",       "Actual Work", "Remaining Work",
-        "Cost",    "Fixed Cost", "Actual Cost", "Remaining Cost", "% Complete", "Type",        "Constraint Type",
-        "Contact", "WBS",        "Notes",       "Hyperlink"};
-    for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{
-             {"Text", 30}, {"Number", 20}, {"Date", 10}, {"Start", 10}, {"Finish", 10}, {"Duration", 10}, {"Flag", 20}})
+    std::vector<std::string> columns = {"Name",
+                                        "Duration",
+                                        "Start",
+                                        "Finish",
+                                        "Work",
+                                        "Actual Work",
+                                        "Remaining Work",
+                                        "Cost",
+                                        "Fixed Cost",
+                                        "Actual Cost",
+                                        "Remaining Cost",
+                                        "% Complete",
+                                        "Type",
+                                        "Constraint Type",
+                                        "Contact",
+                                        "WBS",
+                                        "Notes",
+                                        "Hyperlink",
+                                        "Deadline",
+                                        "Baseline Start",
+                                        "Baseline Finish",
+                                        "Baseline Work",
+                                        "Baseline Cost"};
+    for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{{"Text", 30},
+                                                                                {"Number", 20},
+                                                                                {"Date", 10},
+                                                                                {"Start", 10},
+                                                                                {"Finish", 10},
+                                                                                {"Duration", 10},
+                                                                                {"Flag", 20},
+                                                                                {"Outline Code", 10}})
         for (const std::string& name : Numbered(family, count)) columns.push_back(name);
+    for (const std::string& baseline : Numbered("Baseline", 10))
+        for (const char* field : {" Start", " Finish", " Work", " Cost", " Duration"})
+            columns.push_back(baseline + field);
     return columns;
 }
 

@@ -78,7 +78,7 @@ TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
                 EXPECT_EQ(Column(t, "ID"), c.id_column) << "pause " << pause;
                 for (size_t row = 0; row < t.rows(); ++row) {
                     if (!t.Cell(row, "ID").empty()) continue;
-                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 172u : 239u);
+                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 183u : 239u);
                     EXPECT_TRUE(AllEmpty(read, row)) << row;
                 }
             }

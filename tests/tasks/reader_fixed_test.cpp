@@ -525,7 +525,7 @@ struct SlotFlagCase {
 
 // Each bit of a FileId's table sets its one field and nothing else.
 void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
-    const std::vector<uint8_t TaskRecord::*> fields = {&TaskRecord::task_flag_f58,
+    const std::vector<uint8_t TaskRecord::*> fields = {&TaskRecord::critical,
                                                        &TaskRecord::effort_driven,
                                                        &TaskRecord::hide_bar,
                                                        &TaskRecord::level_assignments,
@@ -554,7 +554,7 @@ void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
 
 TEST(TaskSlotFlags, The1233Table) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2013, {
-                                                {kFlags2, 0x4000, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x4000, &TaskRecord::critical, 1},
                                                 {kFlags2, 0x20000, &TaskRecord::milestone, 1},
                                                 {kFlags3, 0x2, &TaskRecord::marked, 1},
                                                 {kFlags3, 0x4, &TaskRecord::rollup, 1},
@@ -575,7 +575,7 @@ TEST(TaskSlotFlags, TheTableOfEarlierVersions) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2010, {
                                                 {kFlags2, 0x4, &TaskRecord::blank_row, 1},
                                                 {kFlags2, 0x20, &TaskRecord::milestone, 1},
-                                                {kFlags2, 0x40, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x40, &TaskRecord::critical, 1},
                                                 {kFlags2, 0x400, &TaskRecord::summary, 1},
                                                 {kFlags2, 0x4000, &TaskRecord::marked, 1},
                                                 {kFlags2, 0x80000, &TaskRecord::rollup, 1},

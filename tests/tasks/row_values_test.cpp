@@ -349,8 +349,8 @@ TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
 
 TEST(TaskRowValues, Flags) {
     ExpectCells({
-        {"F58 bit 0", 1228, [](TaskRecord& t) { t.task_flag_f58 = 1; }, 58, "Yes"},
-        {"F58 other bits", 1228, [](TaskRecord& t) { t.task_flag_f58 = 2; }, 58, "No"},
+        {"critical bit 0", 1228, [](TaskRecord& t) { t.critical = 1; }, 58, "Yes"},
+        {"critical other bits", 1228, [](TaskRecord& t) { t.critical = 2; }, 58, "No"},
         {"F59 is bit 3", 1228, [](TaskRecord& t) { t.effort_driven = 8; }, 59, "Yes"},
         {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.effort_driven = 1; }, 59, "No"},
         {"F61 any bit", 1228, [](TaskRecord& t) { t.level_assignments = 0x40; }, 61, "Yes"},
