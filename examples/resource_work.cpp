@@ -1,7 +1,10 @@
-// Prints each resource's total work: the Work of its assignments, added up in hours.
+// Prints each resource's total work: the Work of its assignments, added up in hours. A
+// material resource's work is a quantity of its material label, not time (its hours are NaN):
+// it is left out.
 //   resource_work plan.mpp
 #include <mppfilter/mppfilter.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,7 +20,7 @@ struct WorkByResource : mppfilter::Visitor {
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         if (name < 0 || work < 0 || static_cast<size_t>(work) >= row.cells.size()) return;
         const mppfilter::Cell& cell = row.cells[static_cast<size_t>(work)];
-        if (cell.type == mppfilter::CellType::kDuration)
+        if (cell.type == mppfilter::CellType::kDuration && !std::isnan(cell.duration().hours))
             hours[row.cells[static_cast<size_t>(name)].text] += cell.duration().hours;
     }
 };

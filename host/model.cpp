@@ -1,6 +1,7 @@
 #include "host/model.h"
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -264,7 +265,7 @@ void ModelSink::Value(const void* value, const FieldDef*) {
         field_->value_at = field_->text.size();
     } else {
         // A second value in one field stays in its place, as text.
-        AppendValue(&field_->text, *typed);
+        AppendShownValue(&field_->text, *typed);
     }
 }
 
@@ -323,10 +324,13 @@ void ModelSink::Special(uint32_t code) {
         return;
     }
     if (!InRecords()) return;
-    if ((code == MPP_SPECIAL_SHOWN_NUMBER || code == MPP_SPECIAL_SHOWN_TEXT) && field_open_ && field_->value) {
+    if ((code == MPP_SPECIAL_SHOWN_NUMBER || code == MPP_SPECIAL_SHOWN_TEXT || code == MPP_SPECIAL_SHOWN_QUANTITY) &&
+        field_open_ && field_->value) {
         // What follows shows the value; what came before it stays.
         FlushText();
-        field_->form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber : ValueForm::kShownText;
+        field_->form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber
+                       : code == MPP_SPECIAL_SHOWN_TEXT ? ValueForm::kShownText
+                                                        : ValueForm::kShownQuantity;
         return;
     }
     if ((code == MPP_SPECIAL_MISSING || code == MPP_SPECIAL_FLAG) && field_open_) {
@@ -666,6 +670,41 @@ void AppendValue(std::string* out, const TypedValue& value) {
         value);
 }
 
+namespace {
+
+// Microsoft Project shows numbers with two decimals.
+constexpr int kShownDecimals = 2;
+
+void AppendShownNumber(std::string* out, double v) {
+    if (!std::isfinite(v)) {
+        AppendNumber(out, v);
+        return;
+    }
+    // Room for the 309 digits of the largest double, its sign, point and decimals.
+    char buf[330];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, kShownDecimals);
+    const char* end = result.ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    // A value that rounds to zero has no sign.
+    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
+        out->push_back('0');
+        return;
+    }
+    out->append(buf, static_cast<size_t>(end - buf));
+}
+
+}  // namespace
+
+void AppendShownValue(std::string* out, const TypedValue& value) {
+    if (const auto* f = std::get_if<float>(&value))
+        AppendShownNumber(out, *f);
+    else if (const auto* d = std::get_if<double>(&value))
+        AppendShownNumber(out, *d);
+    else
+        AppendValue(out, value);
+}
+
 std::string RenderValue(const TypedValue& value) {
     std::string text;
     AppendValue(&text, value);
@@ -691,6 +730,13 @@ Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown)
         shown->assign(field.text);
         return Cell::Kind::kNumber;
     }
+    // A material's work without a label is its quantity alone ("1,000"): a number, as shown.
+    if (field.form == ValueForm::kShownQuantity && IsFiniteNumber(*field.value) &&
+        field.text.find(' ') == std::string::npos) {
+        AppendShownValue(text, *field.value);
+        shown->assign(field.text);
+        return Cell::Kind::kNumber;
+    }
     if (field.form != ValueForm::kInText) return characters();
     if (field.text.empty() && IsFiniteNumber(*field.value)) {
         AppendValue(text, *field.value);
@@ -698,7 +744,7 @@ Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown)
     }
     const size_t at = std::min(field.value_at, field.text.size());
     text->append(field.text, 0, at);
-    AppendValue(text, *field.value);
+    AppendShownValue(text, *field.value);
     text->append(field.text, at);
     return Cell::Kind::kText;
 }
@@ -797,6 +843,17 @@ TypedField TypeOf(const Field& field) {
         return typed;
     }
     const NumberOf number = Number(*field.value);
+    if (field.form == ValueForm::kShownQuantity) {
+        // A material's work: the quantity, in the label shown after it ("10 metre"); no time,
+        // so it has no hours.
+        const std::string_view text = field.text;
+        const size_t space = text.find(' ');
+        typed.type = FieldType::kDuration;
+        typed.duration.amount = number.real;
+        typed.duration.unit = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        typed.duration.hours = std::numeric_limits<double>::quiet_NaN();
+        return typed;
+    }
     if (field.form == ValueForm::kShownText) {
         // A duration shown in its own unit ("2 days?"): the amount and unit as shown, the hours
         // the value itself.

@@ -61,9 +61,10 @@ struct TextAttribute {
 
 // How a field's typed value and its characters make its text.
 enum class ValueForm {
-    kInText,       // the value's digits stand at value_at among the characters ("8 hrs")
-    kShownNumber,  // the characters show the value ("£1.00"); typed writers write the number
-    kShownText,    // the characters are the text ("1 min?"); the value is for comparing
+    kInText,         // the value's digits stand at value_at among the characters ("8 hrs")
+    kShownNumber,    // the characters show the value ("£1.00"); typed writers write the number
+    kShownText,      // the characters are the text ("1 min?"); the value is for comparing
+    kShownQuantity,  // the characters show the value, a material's work in its label ("10 metre")
 };
 
 // What the filter marked a field as (SO_SPECIAL after the field's begin): the words that follow
@@ -413,6 +414,10 @@ TypedField TypeOf(const Field& field);
 std::string RenderValue(const TypedValue& value);
 // The same, appended to *out.
 void AppendValue(std::string* out, const TypedValue& value);
+// A value among a field's characters as Microsoft Project shows it ("2 hrs", "12.5%"):
+// floats and doubles with at most two decimals, without trailing zeros or an exponent; other
+// values as AppendValue writes them. The field's typed value keeps every digit.
+void AppendShownValue(std::string* out, const TypedValue& value);
 
 // The civil date of a Julian day number (proleptic Gregorian).
 struct CivilDay {

@@ -427,7 +427,7 @@ def same(kind, cell, xml, calendar, context=None):
         # Without a label the quantity is a bare number, which the JSON writes as a number.
         if isinstance(cell, (int, float)) and not isinstance(cell, bool) and not xml[1]:
             minutes = xml_minutes(xml[0])
-            return minutes is not None and near(cell, minutes / 60, 1e-6)
+            return minutes is not None and near(cell, minutes / 60, 0.005 + 1e-9)
         expected = quantity_text(*xml)
         return expected is not None and cell == expected
     if kind == "links":
@@ -436,11 +436,16 @@ def same(kind, cell, xml, calendar, context=None):
 
 
 def quantity_text(amount, label):
-    """A material resource's work as shown: its units (the XML's hours) and its material label."""
+    """A material resource's work as shown: its units (the XML's hours), with two decimals at
+    most and thousands grouped, and its material label."""
     minutes = xml_minutes(amount)
     if minutes is None:
         return None
-    return "%g %s" % (minutes / 60, label) if label else "%g" % (minutes / 60)
+    number = ("%.2f" % round(minutes / 60 + 0.0, 2)).rstrip("0").rstrip(".")
+    whole, _, fraction = number.partition(".")
+    sign, whole = ("-", whole[1:]) if whole.startswith("-") else ("", whole)
+    number = sign + "{:,}".format(int(whole)) + ("." + fraction if fraction else "")
+    return "%s %s" % (number, label) if label else number
 
 
 def expected_text(kind, xml):
@@ -1051,7 +1056,7 @@ def load_reasons(path):
 def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
-                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
+                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch("null" if d["ours"] is None else str(d["ours"]))
                 and (r.get("what") is None or r["what"].fullmatch(d.get("what", "value")))
                 and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]

@@ -14,6 +14,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_state.h"
@@ -46,8 +47,7 @@ struct Row {
 // Kind flags of the resource.
 constexpr uint8_t kCostResource = 0x10;
 
-// The value texts of the priorities (10, from index 3) and of the work contours (8, from 29).
-constexpr uint32_t kPriorityTexts = 3, kPriorityCount = 10;
+// The value texts of the work contours (8, from 29).
 constexpr uint32_t kContourTexts = 29, kContourCount = 8;
 
 // The work done: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
@@ -66,34 +66,23 @@ void PutLiteral(const char* text, ProcState* ps) {
     PutText(text, ps);
 }
 
-// A material or cost resource with a unit label shows work in that unit; every other resource
-// in hours.
-bool HasUnitLabel(const Row& row) { return row.r.non_work != 0 && row.r.unit_label.handle != 0; }
-
-void PutWorkUnit(const Row& row, ProcState* ps) {
-    if (HasUnitLabel(row)) {
-        PutText(" ", ps);
-        PutHandleText(&row.r.unit_label, ps);
-    } else {
-        PutText(" hrs", ps);
-    }
+// A material resource (the FixedMeta layout's only) counts its work and units in its material
+// label, not in hours and percent; a cost resource has neither.
+bool CountsInLabel(const Row& row) {
+    return row.fixed_meta && row.r.non_work != 0 && (row.r.kind_flags & kCostResource) == 0;
 }
 
-void PutWorkCell(const Row& row, const void* value, ProcState* ps) {
-    PutNumber(value, ps);
-    PutWorkUnit(row, ps);
-}
-
-// Work of a work resource is stored in thousandths of a minute and shown in hours. The work of a
-// material resource counts its unit, whose stored scale no sample file shows yet, so it is
-// written as stored.
+// Work is stored in thousandths of a minute: a work resource's shown in hours, a material's
+// stored on the same scale, one unit of its label for an hour (10 metres as 600,000; its cost
+// is its rate times that quantity), shown as the quantity and the label.
 void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
-    if (row.r.non_work != 0) {
-        PutWorkCell(row, &amount, ps);
+    if (CountsInLabel(row)) {
+        PutShownQuantity(WorkHours(cells::Double(amount)), row.r.unit_label, ps);
         return;
     }
     const ValueCell hours = WorkHoursCell(amount, row.fixed_meta);
-    PutWorkCell(row, &hours, ps);
+    PutNumber(&hours, ps);
+    PutText(" hrs", ps);
 }
 
 // Presence rules of the day columns.
@@ -101,6 +90,7 @@ enum Presence : uint8_t {
     kPresentUnlessMissing = 0,  // the day is not 0xFFFF
     kNotZero = 1,               // and not 0
     kWithTask = 2,              // and the assignment names a task
+    kStarted = 4,               // and some of its work is done
 };
 
 // A day-only date, or a date-time with its time of day.
@@ -122,6 +112,7 @@ bool Present(const Row& row, uint16_t day, uint8_t rule) {
     if (day == kNoDay) return false;
     if ((rule & kNotZero) && day == 0) return false;
     if ((rule & kWithTask) && row.record.task_uid == 0) return false;
+    if ((rule & kStarted) && row.record.percent_work_complete == 0) return false;
     return true;
 }
 
@@ -174,13 +165,6 @@ void Work(const Row& row, uint32_t k, ProcState* ps) {
     PutWorkHours(row, ElementOf<member, first>(row, k), ps);
 }
 
-// Work columns that every sample file leaves at zero (baselines, overtime), so their stored
-// scale is not known: written as stored.
-template <auto member, uint32_t first = 0>
-void StoredWork(const Row& row, uint32_t k, ProcState* ps) {
-    PutWorkCell(row, &ElementOf<member, first>(row, k), ps);
-}
-
 template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
     PutDay(ElementOf<member, 0>(row, k), Present(row, DayOf<member, 0>(row, k), rule), ps);
@@ -207,14 +191,13 @@ void BudgetWork(const Row& row, uint32_t k, ProcState* ps) {
         PutEmpty(ps);
         return;
     }
-    PutNumber(&ElementOf<member, 0>(row, k), ps);
-    PutText(" hrs", ps);
+    PutWorkHours(row, ElementOf<member, 0>(row, k), ps);
 }
 
 // The resource's overtime amounts (FixedMeta layout).
 template <auto member>
 void ResourceWork(const Row& row, uint32_t, ProcState* ps) {
-    PutWorkCell(row, &(row.r.*member), ps);
+    PutWorkHours(row, row.r.*member, ps);
 }
 template <auto member>
 void ResourceCost(const Row& row, uint32_t, ProcState* ps) {
@@ -257,12 +240,14 @@ void ResourceId(const Row& row, uint32_t, ProcState* ps) {
 void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.group, ps); }
 void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.initials, ps); }
 
-void PercentComplete(const Row& row, uint32_t, ProcState* ps) { PutNumber(&row.record.percent_work_complete, ps); }
-
-void PriorityNumber(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.priority, ps); }
-void PriorityText(const Row& row, uint32_t, ProcState* ps) {
-    PutValueTextOrCode(kPriorityTexts, kPriorityCount, row.t.priority, ps);
+// Whole percent; the FixFix layout keeps hundredths.
+void PercentComplete(const Row& row, uint32_t, ProcState* ps) {
+    const int32_t stored = row.record.percent_work_complete;
+    const int32_t percent = row.fixed_meta ? stored : WholePercent(stored);
+    PutNumber(&percent, ps);
 }
+
+void Priority(const Row& row, uint32_t, ProcState* ps) { PutPriority(row.t.priority, ps); }
 
 // The start once work has begun, the finish once it is complete.
 void ActualStart(const Row& row, uint32_t, ProcState* ps) {
@@ -310,50 +295,32 @@ void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
+// The delays are signed: in a project scheduled from its finish they run backwards.
 void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(row.record.assignment_delay, row.record.delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(row.record.assignment_delay), row.record.delay_unit, ps);
 }
 void LevelingDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(row.record.leveling_delay, row.record.delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(row.record.leveling_delay), row.record.delay_unit, ps);
 }
 
-// Units, decimal in hundredths, for the FixFix layout's material resources: their column holds
-// a 32-bit integer there, which cannot carry the quantity's fraction, so the quantity is written
-// as characters.
-void PutHundredths(uint32_t hundredths, ProcState* ps) {
-    PutDecimal(hundredths / 100, ps);
-    const uint32_t fraction = hundredths % 100;
-    if (fraction == 0) return;
-    PutText(".", ps);
-    PutDecimal(fraction / 10, ps);
-    if (fraction % 10 != 0) PutDecimal(fraction % 10, ps);
-}
-
-// Units: a material resource with a unit label counts in its unit (hundredths of it are
-// stored), every other resource in percent.
+// Units: stored in hundredths of a percent; a material's on the same scale, one unit of its
+// label for 100% (10 metres as 100,000), shown as the quantity and the label, every other
+// resource's in percent.
 void Units(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
     if (a.task_uid == 0) {
         PutEmpty(ps);
         return;
     }
-    if (!HasUnitLabel(row)) {
-        // A work resource's units are stored in hundredths of a percent; a material resource's
-        // count its unit, whose stored scale no sample file shows yet, so they stay as stored.
-        const ValueCell percent = row.r.non_work == 0 ? UnitsPercentCell(a.units, row.fixed_meta) : a.units;
-        PutNumber(&percent, ps);
-        PutText("%", ps);
+    if (CountsInLabel(row)) {
+        const double quantity = UnitsQuantity(cells::Double(a.units));
+        PutNumber(&quantity, ps);
+        PutLabel(row.r.unit_label, ps);
         return;
     }
-    if (row.fixed_meta) {
-        const double quantity = cells::Double(a.units) / 100.0;
-        PutNumber(&quantity, ps);
-    } else {
-        out::FieldBegin(ps);
-        PutHundredths(cells::U32(a.units), ps);
-    }
-    PutText(" ", ps);
-    PutHandleText(&row.r.unit_label, ps);
+    const ValueCell percent = UnitsPercentCell(a.units, row.fixed_meta);
+    PutNumber(&percent, ps);
+    PutText("%", ps);
 }
 
 void Confirmed(const Row& row, uint32_t, ProcState* ps) {
@@ -372,7 +339,7 @@ void WorkContour(const Row& row, uint32_t, ProcState* ps) {
 }
 
 void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(row.record.custom_duration[k], row.record.custom_duration_unit[k], ps);
+    PutShownDuration(static_cast<int32_t>(row.record.custom_duration[k]), row.record.custom_duration_unit[k], ps);
 }
 
 void CustomFlag(const Row& row, uint32_t k, ProcState* ps) { PutYesNo((row.record.custom_flag[k] & 1) != 0, ps); }
@@ -386,8 +353,9 @@ void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
     if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
 }
 
-void TaskFlagF58(const Row& row, uint32_t, ProcState* ps) {
-    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
+// The assignment is critical when its task is.
+void Critical(const Row& row, uint32_t, ProcState* ps) {
+    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_critical : row.t.critical;
     PutYesNo(flag == 1, ps);
 }
 
@@ -423,8 +391,6 @@ template <auto member, uint32_t first = 0>
 constexpr Writer Number{&writers::Number<member, first>, kNumber};
 template <auto member, uint32_t first = 0>
 constexpr Writer Work{&writers::Work<member, first>, kDuration};
-template <auto member, uint32_t first = 0>
-constexpr Writer StoredWork{&writers::StoredWork<member, first>, kDuration};
 template <auto member, bool baseline = true>
 constexpr Writer BudgetCost{&writers::BudgetCost<member, baseline>, kNumber};
 template <auto member, bool baseline = true>
@@ -434,8 +400,7 @@ constexpr Writer ResourceWork{&writers::ResourceWork<member>, kDuration};
 template <auto member>
 constexpr Writer ResourceCost{&writers::ResourceCost<member>, kNumber};
 constexpr Writer PercentComplete{&writers::PercentComplete, kNumber};
-constexpr Writer PriorityNumber{&writers::PriorityNumber, kNumber};
-constexpr Writer PriorityText{&writers::PriorityText, kText};
+constexpr Writer Priority{&writers::Priority, kNumber};
 constexpr Writer ActualStart{&writers::ActualStart, kDate};
 constexpr Writer ActualFinish{&writers::ActualFinish, kDate};
 constexpr Writer StartVariance{&writers::StartVariance, kDuration};
@@ -453,7 +418,7 @@ constexpr Writer CustomDuration{&writers::CustomDuration, kDuration};
 constexpr Writer CustomFlag{&writers::CustomFlag, kFlag};
 constexpr Writer Notes{&writers::Notes, kText};
 constexpr Writer OutlineCode{&writers::OutlineCode, kText};
-constexpr Writer TaskFlagF58{&writers::TaskFlagF58, kFlag};
+constexpr Writer Critical{&writers::Critical, kFlag};
 constexpr Writer OutlineLevel{&writers::OutlineLevel, kNumber};
 constexpr Writer ResourceType{&writers::ResourceType, kText};
 constexpr Writer UniqueId{&writers::UniqueId, kNumber};
@@ -464,6 +429,9 @@ constexpr Writer FileName{&writers::FileName, kText};
 using enum RuleLayout;
 
 constexpr uint8_t kDated = kNotZero | kWithTask;
+// The stop and resume of an assignment whose work has not begun are its start in the record;
+// Microsoft Project shows none ("NA") until work is done.
+constexpr uint8_t kProgress = kWithTask | kStarted;
 
 constexpr ColumnRule<Row> kColumns[] = {
     {0, 0, kBoth, 0, 0, &TaskId},
@@ -477,23 +445,22 @@ constexpr ColumnRule<Row> kColumns[] = {
     {8, 8, kBoth, 0, 0, &Money<&A::cost>},
     {9, 9, kBoth, 0, 0, &Work<&A::work>},
     {10, 10, kBoth, 0, 0, &PercentComplete},
-    {11, 11, kFixedMeta, 0, 0, &PriorityNumber},
-    {11, 11, kFixFix, 0, 0, &PriorityText},
+    {11, 11, kBoth, 0, 0, &Priority},
     {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kDated>},
     {13, 13, kBoth, 0, 0, &ActualStart},
     {14, 14, kBoth, 0, 0, &StartVariance},
     {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kDated>},
     {16, 16, kBoth, 0, 0, &ActualFinish},
     {17, 17, kBoth, 0, 0, &FinishVariance},
-    {18, 18, kBoth, 0, 0, &StoredWork<&A::baseline_work>},
+    {18, 18, kBoth, 0, 0, &Work<&A::baseline_work>},
     {19, 19, kBoth, 0, 0, &Work<&A::actual_work>},
     {20, 20, kBoth, 0, 0, &Work<&A::remaining_work>},
     {21, 21, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::overtime_work>},
-    {21, 21, kFixFix, 0, 0, &StoredWork<&A::overtime_work>},
+    {21, 21, kFixFix, 0, 0, &Work<&A::overtime_work>},
     {22, 22, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::actual_overtime_work>},
-    {22, 22, kFixFix, 0, 0, &StoredWork<&A::actual_overtime_work>},
+    {22, 22, kFixFix, 0, 0, &Work<&A::actual_overtime_work>},
     {23, 23, kFixedMeta, 0, 0, &ResourceWork<&ResourceSummaryEntry::remaining_overtime_work>},
-    {23, 23, kFixFix, 0, 0, &StoredWork<&A::remaining_overtime_work>},
+    {23, 23, kFixFix, 0, 0, &Work<&A::remaining_overtime_work>},
     {24, 24, kBoth, 0, 0, &Work<&A::regular_work>},
     {25, 25, kBoth, 0, 0, &Work<&A::work_variance>},
     {26, 26, kBoth, 0, 0, &Money<&A::baseline_cost>},
@@ -529,11 +496,11 @@ constexpr ColumnRule<Row> kColumns[] = {
     {136, 165, kBoth, 0, 0, &TextForm<&A::custom_text, Row>},
     {166, 166, kBoth, 0, 0, &Notes},
     {167, 176, kBoth, 0, 0, &Money<&A::baseline_n_cost>},
-    {177, 186, kBoth, 0, 0, &StoredWork<&A::baseline_n_work>},
+    {177, 186, kBoth, 0, 0, &Work<&A::baseline_n_work>},
     {187, 196, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, kBoth, 0, 0, &OutlineCode},
-    {217, 217, kBoth, 0, 0, &TaskFlagF58},
+    {217, 217, kBoth, 0, 0, &Critical},
     {218, 218, kBoth, 0, 0, &OutlineLevel},
     {219, 219, kBoth, 0, 0, &ResourceType},
     {220, 220, kBoth, 0, 0, &UniqueId},
@@ -547,10 +514,13 @@ constexpr ColumnRule<Row> kColumns[] = {
     // The same values as 187-206 under other column names.
     {246, 255, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {256, 265, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
+    // The filter's own columns after the listed ones.
+    {266, 266, kBoth, 0, 0, &Day<&A::stop, kProgress>},
+    {267, 267, kBoth, 0, 0, &Day<&A::resume, kProgress>},
 };
 
-constexpr uint32_t kAssignmentColumns = 266;
-constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
+constexpr ColumnRules<Row, kAssignmentColumnLimit> kAssignmentColumnRules =
+    MakeColumnRules<kAssignmentColumnLimit>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
 // the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
@@ -570,7 +540,7 @@ void EmitAssignmentRow(ProcState* ps) {
     const AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     // Task unique ID 0 is the project summary task, which budget resources are assigned to; it
     // never enters the TaskTable, so its assignments are written with an entry of ID 0 (its
-    // name is the summary name copy, its F58 flag the project's) rather than dropped.
+    // name is the summary name copy, its critical flag the project's) rather than dropped.
     static constexpr TaskTableEntry kProjectSummaryTask{};
     const TaskTableEntry* task = a.task_uid == 0 ? &kProjectSummaryTask : FindTaskByUniqueId(a.task_uid, ps);
     // An assignment without a resource names a resource that is no record of the resource
@@ -588,7 +558,10 @@ void EmitAssignmentRow(ProcState* ps) {
         // without the mark that the last task decoded may have left behind.
         StateOf<ValueState>(ps).task_estimated = 0;
         const uint32_t count = ColumnCount(kRecordAssignment, ps);
-        for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
+        const ColumnOrder order = ColumnOrderOf(kRecordAssignment, ps);
+        for (uint32_t position = 0; position < count; ++position) {
+            const uint32_t column = order.At(position);
+            if (column >= kAssignmentColumnLimit) break;
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }

@@ -99,7 +99,7 @@ struct ResumeHeader {
     IndexNode* resource_cursor;
     uint16_t outline_counters[kOutlineLevels];
     uint16_t inherited_level;
-    uint8_t task_f58;  // the current task's F58 flag byte, for assignment rows
+    uint8_t task_critical;  // the current task's critical flag, for assignment rows
     uint8_t no_subproject_data;
     uint32_t view_item_counter;  // embedded view items attempted so far
     uint8_t reserved1[8];
@@ -119,7 +119,9 @@ static_assert(offsetof(ResumeData, support) == MPP_SUPPORT_AREA_OFFSET);
 struct RecordIndexRoot {
     IndexNode* cursor;  // insertion cursor; the head is found through previous links
     uint16_t built;
-    uint16_t reserved;
+    // FixedMeta layout: the size of the kind's fixed records by the document's field map
+    // (storage/field_map.h), taken when the index is built; 0: the map gives none.
+    uint16_t record_size;
     uint32_t slots;  // FixedMeta layout: the slots of the kind's "FixedMeta", which bound its IDs
 };
 

@@ -68,9 +68,6 @@ Kinds KindsOf(const ResourceRecord& r, const ProcState* ps) {
 
 const R& Record(const ProcState* ps) { return StateOf<ResourceRecord>(ps); }
 
-// A text with at least one unit before its end (a stored text may be a lone terminating 0).
-bool HasText(const HandleBuffer& text) { return text.count != 0 && text.units != nullptr && text.units[0] != 0; }
-
 // ---- Column rules ------------------------------------------------------------------------------
 
 // The row the column rules write: the record and the kinds of resource it is.
@@ -128,22 +125,7 @@ uint32_t ValueOf(const R& r, uint32_t k) {
     return Widen(Element<member>(r, k));
 }
 
-// A material resource's quantity with its label (without a label, the number alone); a work
-// resource's hours.
-void PutQuantityUnit(const Row& row, ProcState* ps) {
-    if (row.kinds.non_work) {
-        if (HasText(row.record.unit_label)) {
-            PutText(" ", ps);
-            PutHandleText(&row.record.unit_label, ps);
-        }
-    } else {
-        PutText(" hrs", ps);
-    }
-}
-
 // ---- The forms of the columns' values ----------------------------------------------------------
-
-constexpr char kHrs[] = " hrs";
 
 // SO_VALUE with the field's address, then the suffix (none: null).
 template <auto member, const char* suffix = nullptr>
@@ -152,15 +134,19 @@ void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
     if constexpr (suffix != nullptr) PutText(suffix, ps);
 }
 
-// The number, then " " and the unit label for a non-work resource, else " hrs"; with work_hours,
-// a work resource's work (thousandths of a minute) in hours. A material resource's work counts
-// its unit, whose stored scale no sample file shows yet: written as stored.
-template <auto member, bool work_hours>
+// Work, stored in thousandths of a minute: in hours, then " hrs"; a material's (the FixedMeta
+// layout's only) on the same scale, one unit of its label for an hour, as the quantity and the
+// label.
+template <auto member>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
     const ValueCell& stored = Element<member>(row.record, k);
-    const ValueCell hours = work_hours && !row.kinds.non_work ? WorkHoursCell(stored, row.kinds.fixed_meta) : stored;
+    if (row.kinds.material && row.kinds.fixed_meta) {
+        PutShownQuantity(WorkHours(CellDouble(stored)), row.record.unit_label, ps);
+        return;
+    }
+    const ValueCell hours = WorkHoursCell(stored, row.kinds.fixed_meta);
     out::Value(ps, &hours);
-    PutQuantityUnit(row, ps);
+    PutText(" hrs", ps);
 }
 
 // Units (hundredths of a percent) in percent, then "%".
@@ -170,6 +156,16 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
     out::Value(ps, &percent);
     PutText("%", ps);
 }
+
+// % Work Complete: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
+void WriteWorkComplete(const Row& row, uint32_t, ProcState* ps) {
+    const uint32_t stored = row.record.percent_work_complete;
+    const uint32_t percent = row.kinds.fixed_meta ? stored
+                                                  : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
+    out::Value(ps, &percent);
+}
+
+constexpr ColumnWriter<Row> WorkCompleteForm{&WriteWorkComplete, ColumnType::kNumber};
 
 // The day as a u32 (a date-time's time of day after it), or "NA".
 template <auto member>
@@ -181,10 +177,11 @@ void DateForm(const Row& row, uint32_t k, ProcState* ps) {
         PutDate(date, ps);
 }
 
-// A custom duration shown in the unit of its format.
+// A custom duration (signed) shown in the unit of its format.
 template <auto amount, auto unit>
 void DurationForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(ValueOf<amount>(row.record, k), static_cast<uint16_t>(ValueOf<unit>(row.record, k)), ps);
+    PutShownDuration(static_cast<int32_t>(ValueOf<amount>(row.record, k)),
+                     static_cast<uint16_t>(ValueOf<unit>(row.record, k)), ps);
 }
 
 // Money stored in hundredths (the custom costs too), sent in currency units.
@@ -259,8 +256,7 @@ constexpr Rule HyperlinkText(uint16_t column) {
 }
 template <auto member, const char* suffix = nullptr>
 constexpr Rule Number(uint16_t first, uint16_t last = 0) {
-    // A number in hours is budget work.
-    return Base(first, last, {&NumberForm<member, suffix>, suffix == kHrs ? kDuration : kNumber});
+    return Base(first, last, {&NumberForm<member, suffix>, kNumber});
 }
 template <auto member>
 constexpr Rule Money(uint16_t first, uint16_t last = 0) {
@@ -271,16 +267,10 @@ constexpr Rule Rate(uint16_t column) {
     return Base(column, column, {&RateForm<member>, kNumber});
 }
 template <auto member>
-constexpr Rule Hours(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, {&HoursForm<member, false>, kDuration});
-}
-// Work whose stored scale the sample files show: a work resource's in hours. The columns that
-// every sample file leaves at zero (baselines, overtime) stay Hours, written as stored.
-template <auto member>
 constexpr Rule WorkHours(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, {&HoursForm<member, true>, kDuration});
+    return Base(first, last, {&HoursForm<member>, kDuration});
 }
-// Units in percent (FixedMeta maximum units).
+// Units in percent (maximum units).
 template <auto member>
 constexpr Rule Percent(uint16_t column) {
     return Base(column, column, {&PercentForm<member>, kNumber});
@@ -411,13 +401,11 @@ void WritePeak(const Kinds& kinds, ProcState* ps) {
         return;
     }
     if (kinds.non_work && r.unit_label.handle != 0) {
+        // Stored as the units are, one unit of the label for 100%.
         ValueCell per_unit = r.peak;
-        SetCellDouble(&per_unit, CellDouble(r.peak) / 100.0);
+        SetCellDouble(&per_unit, UnitsQuantity(CellDouble(r.peak)));
         out::Value(ps, &per_unit);
-        if (HasText(r.unit_label)) {
-            PutText(" ", ps);
-            PutHandleText(&r.unit_label, ps);
-        }
+        PutLabel(r.unit_label, ps);
         PutText("/day", ps);
         return;
     }
@@ -509,8 +497,7 @@ constexpr Rule kRules[] = {
     Text<&R::name>(0),
     Text<&R::initials>(1),
     Text<&R::group>(2),
-    In(Number<&R::units>(3), kFixFix),
-    In(When(Percent<&R::units>(3), kBudgetOrNonWork), kFixedMeta),
+    When(Percent<&R::units>(3), kBudgetOrNonWork),
     In(Rate<&R::standard_rate>(4), kFixFix),
     In(Own<&WriteStandardRate>(4), kFixedMeta),
     In(Rate<&R::overtime_rate>(5), kFixFix),
@@ -525,7 +512,7 @@ constexpr Rule kRules[] = {
     Text<&R::email_address>(12),
     When(WorkHours<&R::work>(13), kBudget),
     When(Money<&R::cost>(14), kBudget),
-    Number<&R::percent_work_complete>(15),
+    Base(15, 15, &WorkCompleteForm),
     When(Money<&R::baseline_cost>(16), kBudget),
     When(Money<&R::actual_cost>(17), kBudget),
     When(Money<&R::remaining_cost>(18), kBudget),
@@ -534,12 +521,12 @@ constexpr Rule kRules[] = {
     When(Money<&R::remaining_overtime_cost>(21), kBudgetOrMaterial),
     When(Money<&R::cost_variance>(22), kBudget),
     Fixed<kSpace>(23, 23),
-    When(Hours<&R::baseline_work>(24), kBudget),
+    When(WorkHours<&R::baseline_work>(24), kBudget),
     When(WorkHours<&R::actual_work>(25), kBudget),
     When(WorkHours<&R::remaining_work>(26), kBudget),
-    When(Hours<&R::overtime_work>(27), kBudget),
-    When(Hours<&R::actual_overtime_work>(28), kBudget),
-    When(Hours<&R::remaining_overtime_work>(29), kBudget),  // shown, as 27 and 28, for material too
+    When(WorkHours<&R::overtime_work>(27), kBudget),
+    When(WorkHours<&R::actual_overtime_work>(28), kBudget),
+    When(WorkHours<&R::remaining_overtime_work>(29), kBudget),  // shown, as 27 and 28, for material too
     When(WorkHours<&R::work_variance>(30), kBudget),
     When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),
@@ -566,9 +553,9 @@ constexpr Rule kRules[] = {
     Date<&R::custom_start>(131, 140),
     Text<&R::custom_text>(141, 170),
     When(Money<&R::baseline_n_cost>(171, 180), kBudget),
-    When(Hours<&R::baseline_n_work>(181, 190), kBudget),
+    When(WorkHours<&R::baseline_n_work>(181, 190), kBudget),
     When(Money<&R::baseline_n_budget_cost>(191, 200), kUnlessBudgetCost),
-    When(Number<&R::baseline_n_budget_work, kHrs>(201, 210), kUnlessBudgetWork),
+    When(WorkHours<&R::baseline_n_budget_work>(201, 210), kUnlessBudgetWork),
     Own<&WriteNotes>(211),
     Own<&WriteType>(212),
     Text<&R::unit_label>(213),
@@ -579,9 +566,9 @@ constexpr Rule kRules[] = {
     YesNo<&R::booking_flags, 0x04>(218),
     Own<&WriteBookingType>(219),
     When(Money<&R::budget_cost>(220), kUnlessBudgetCost),
-    When(Number<&R::budget_work, kHrs>(221), kUnlessBudgetWork),
+    When(WorkHours<&R::budget_work>(221), kUnlessBudgetWork),
     When(Money<&R::baseline_budget_cost>(222), kUnlessBudgetCost),
-    When(Number<&R::baseline_budget_work, kHrs>(223), kUnlessBudgetWork),
+    When(WorkHours<&R::baseline_budget_work>(223), kUnlessBudgetWork),
     Outline<&R::outline_value>(224, 233),
     Own<&WritePeak>(234),
     Own<&WriteOverallocated>(235),

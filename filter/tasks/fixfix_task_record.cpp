@@ -57,7 +57,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::id, kU32>(4),
     At<&T::flag_word_a, kU32>(8),
     BitAt<&T::milestone, 0>(12),
-    BitAt<&T::task_flag_f58, 1>(12),
+    BitAt<&T::critical, 1>(12),
     BitAt<&T::summary, 5>(12),
     BitAt<&T::task_flag_f73, 6>(12),
     BitAt<&T::marked, 1>(13),
@@ -197,6 +197,10 @@ FixFixTaskRefs DecodeFixFixTask(uint32_t record_size, ProcState* ps) {
     const uint32_t overtime = Low32Of(t.remaining_overtime_work) + Low32Of(t.actual_overtime_work);
     t.overtime_work = Low32(overtime);
     t.regular_work = Low32(Low32Of(t.work) - overtime);
+    // The variances are not stored: work and cost less their baselines, negative below them
+    // (kept as the 32-bit difference, read as signed).
+    t.work_variance = Low32(Low32Of(t.work) - Low32Of(t.baseline_work));
+    t.cost_variance = Low32(Low32Of(t.cost) - Low32Of(t.baseline_cost));
     if (!tail.total_slack && KeepsDefaultWorkingWeek(ps) && DefaultWeekTotalSlack(t, &t.total_slack))
         t.total_slack_known = 1;
 

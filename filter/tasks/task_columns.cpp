@@ -14,6 +14,7 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
 
 namespace mpp {
@@ -81,16 +82,26 @@ void TypedForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     out::Value(ps, &Element<member>(row.record, k));
 }
 
-// A work amount in hours, then " hrs".
-template <auto member>
+// A work amount in hours, then " hrs"; a variance is signed.
+template <auto member, bool is_signed>
 void WorkHoursForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    PutTaskWorkHours(AmountOf<member>(row, k), ps);
+    PutTaskWorkHours(AmountOf<member, is_signed>(row, k), ps);
 }
 
-// A slack (tenths of a minute, signed) in whole hours, then " hrs".
+// A slack (tenths of a minute, signed) in hours, shown in the project's duration format.
 template <auto member>
-void SlackHoursForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    PutTaskSlackHours(ValueOf<member>(row.record, k), ps);
+void SlackForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    PutTaskSlack(ValueOf<member>(row.record, k), ps);
+}
+
+// A percentage: whole percent in the FixedMeta layout, hundredths in the FixFix layout, sent in
+// whole percent.
+template <auto member>
+void PercentForm(const TaskRow& row, uint32_t k, ProcState* ps) {
+    const uint32_t stored = ValueOf<member>(row.record, k);
+    const uint32_t percent = row.fixed_meta ? stored
+                                            : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
+    SendU32(percent, ps);
 }
 
 // SO_VALUE with the u16 field widened to a u32.
@@ -112,13 +123,15 @@ void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
         PutDate(date, word, ps);
 }
 
-// A duration (tenths of a minute) shown in the unit of its format field (none: format 0).
-template <auto amount, auto unit>
+// A duration (tenths of a minute) shown in the unit of its format field (none: format 0); a
+// custom duration is signed.
+template <auto amount, auto unit, bool is_signed>
 void DurationForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     uint16_t code = 0;
     if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>)
         code = static_cast<uint16_t>(ValueOf<unit>(row.record, k));
-    PutShownDuration(ValueOf<amount>(row.record, k), code, ps);
+    const uint32_t stored = ValueOf<amount>(row.record, k);
+    PutShownDuration(is_signed ? static_cast<double>(static_cast<int32_t>(stored)) : stored, code, ps);
 }
 
 // Money stored in hundredths (the custom costs too: a custom cost of 1.00 is kept as 100),
@@ -212,10 +225,15 @@ constexpr Rule OnSummaryRow(Rule r) {
     return r;
 }
 
-template <auto member>
+template <auto member, bool is_signed = false>
 constexpr Rule WorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "a work amount is a double or an Amount8");
-    return Series<member>({&WorkHoursForm<member>, kDuration}, first, last, base);
+    return Series<member>({&WorkHoursForm<member, is_signed>, kDuration}, first, last, base);
+}
+
+template <auto member>
+constexpr Rule WorkVariance(uint16_t column) {
+    return WorkHours<member, true>(column);
 }
 
 template <auto member>
@@ -236,9 +254,15 @@ constexpr Rule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t base = 0)
 
 // A slack in tenths of a minute, kept as a u32 but signed.
 template <auto member>
-constexpr Rule SlackHours(uint16_t column) {
+constexpr Rule Slack(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a slack is a u32");
-    return Series<member>({&SlackHoursForm<member>, kDuration}, column, column, 0);
+    return Series<member>({&SlackForm<member>, kDuration}, column, column, 0);
+}
+
+template <auto member>
+constexpr Rule Percent(uint16_t column) {
+    static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a percentage is a u32");
+    return Series<member>({&PercentForm<member>, kNumber}, column, column, 0);
 }
 
 template <auto member>
@@ -254,10 +278,10 @@ constexpr Rule Date(uint16_t first, uint16_t last = 0) {
 }
 
 // A duration with its format code.
-template <auto amount, auto unit = nullptr>
+template <auto amount, auto unit = nullptr, bool is_signed = false>
 constexpr Rule Duration(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<amount>, uint32_t>, "an amount is a u32");
-    Rule r = Series<amount>({&DurationForm<amount, unit>, kDuration}, first, last, 0);
+    Rule r = Series<amount>({&DurationForm<amount, unit, is_signed>, kDuration}, first, last, 0);
     if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) {
         static_assert(std::is_same_v<ElementOf<unit>, uint16_t>, "a unit code is a u16");
         CheckSeries<unit>(r.first, r.last, 0);
@@ -322,7 +346,7 @@ struct OwnColumn {
 constexpr OwnColumn kOwnColumns[] = {
     {&WriteTaskName, kText},
     {&WriteTaskPredecessors, kText},
-    {&WriteTaskPriority, kNumberOrFixFixText},  // the priority's name in the FixFix layout
+    {&WriteTaskPriority, kNumber},
     {&WriteStartVariance, kDuration},
     {&WriteFinishVariance, kDuration},
     {&WriteDurationVariance, kDuration},
@@ -383,8 +407,8 @@ constexpr Rule kRules[] = {
     WorkHours<&T::work>(5),
     Money<&T::cost>(6),
     Own<&WriteTaskPriority>(7),
-    Typed<&T::percent_complete>(8),
-    Typed<&T::percent_work_complete>(9),
+    Percent<&T::percent_complete>(8),
+    Percent<&T::percent_work_complete>(9),
     Typed<&T::unique_id>(10),
     Typed<&T::id>(11),
     Date<&T::baseline_start>(12),
@@ -401,7 +425,7 @@ constexpr Rule kRules[] = {
     Date<&T::early_finish, M::kBlank>(23, 0),
     Date<&T::late_start, M::kBlank>(24, 0),
     Date<&T::late_finish, M::kBlank>(25, 0),
-    SlackHours<&T::free_slack>(26),
+    Slack<&T::free_slack>(26),
     Own<&WriteTotalSlack>(27),
     Own<&WriteLevelingDelay>(28),
     WorkHours<&T::baseline_work>(29),
@@ -411,7 +435,7 @@ constexpr Rule kRules[] = {
     WorkHours<&T::actual_overtime_work>(33),
     WorkHours<&T::remaining_overtime_work>(34),
     Own<&WriteRegularWork>(35),
-    WorkHours<&T::work_variance>(36),
+    WorkVariance<&T::work_variance>(36),
     Money<&T::fixed_cost>(37),
     Money<&T::baseline_cost>(38),
     Money<&T::actual_cost>(39),
@@ -432,7 +456,7 @@ constexpr Rule kRules[] = {
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
     Date<&T::created, M::kBlank>(57, 0),
-    Flag<&T::task_flag_f58, kFlagSet>(58),
+    Flag<&T::critical, kFlagSet>(58),
     Flag<&T::effort_driven, kEffortDrivenSet>(59),
     Flag<&T::hide_bar, kFlagSet>(60),
     Flag<&T::level_assignments, kFlagAnyBit>(61),
@@ -455,7 +479,7 @@ constexpr Rule kRules[] = {
     Own<&WriteWbs>(78),
     Money<&T::custom_cost>(79, 88),
     Date<&T::custom_date>(89, 98),
-    Duration<&T::custom_duration, &T::custom_duration_unit>(99, 108),
+    Duration<&T::custom_duration, &T::custom_duration_unit, true>(99, 108),
     Date<&T::custom_finish>(109, 118),
     FlagBits<&T::custom_flags, 1>(119, 138),
     Typed<&T::custom_number>(139, 158),
@@ -475,8 +499,8 @@ constexpr Rule kRules[] = {
     Small<&T::task_numeric_code>(273),
     Date<&T::deadline>(274),
     Own<&WriteInheritedFlag>(275),
-    SlackHours<&T::start_slack>(276),
-    SlackHours<&T::finish_slack>(277),
+    Slack<&T::start_slack>(276),
+    Slack<&T::finish_slack>(277),
     Own<&WriteEarnedValueMethod>(278),
     Money<&T::baseline_fixed_cost>(279),
     Accrual<&T::fixed_cost_accrual>(280),

@@ -200,15 +200,16 @@ struct TaskRecord {
     uint32_t custom_flags;
     uint32_t item_count;
 
-    // Flag bytes, each shown by one column: Task Flag F58 (58; also the assignments' 217), Effort
-    // Driven (59), Hide Bar (60), Level Assignments (61), Leveling Can Split (62), Marked (64),
-    // Milestone (65), Rollup (69), Task Flag F73 (73), Overallocated (341). What F58 and F73 stand
-    // for is not known: their columns carry the system's own names and no field of Microsoft
-    // Project's export matches them. Then: summary (74; bold name in the FixedMeta layout);
+    // Flag bytes, each shown by one column: Critical (58; also the assignments' 217: the record's
+    // flag, settled by SettleCritical once the record is complete), Effort Driven (59), Hide Bar
+    // (60), Level Assignments (61), Leveling Can Split (62), Marked (64), Milestone (65), Rollup
+    // (69), Task Flag F73 (73), Overallocated (341). What F73 stands for is not known: its column
+    // carries the system's own name, and it is clear in every task of the corpus (README). Then:
+    // summary (74; bold name in the FixedMeta layout);
     // estimated (272, and PutWork's " hrs?"); inherited flag (275); earned value method (278);
     // schedule flags from "Fixed2Meta" (378-380); blank row: the row of an ID without a record,
     // emitted empty.
-    uint8_t task_flag_f58;
+    uint8_t critical;
     uint8_t effort_driven;
     uint8_t hide_bar;
     uint8_t level_assignments;

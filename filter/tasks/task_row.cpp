@@ -14,6 +14,7 @@
 #include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
+#include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
@@ -28,9 +29,6 @@ namespace mpp {
 
 namespace {
 
-// Value-text sub-table of the FixFix layout's priorities (0 lowest … 9 do not level).
-constexpr uint8_t kPriorityTexts = 3, kPriorityCount = 10;
-
 const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 
 // The project summary row: the FixedMeta layout's first row, written while the task section has
@@ -38,9 +36,6 @@ const TaskRecord& Task(const ProcState* ps) { return StateOf<TaskRecord>(ps); }
 bool OnProjectSummaryRow(const ProcState* ps) { return ps->resume.head.task_iteration_started == 0; }
 
 void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
-
-// Slack is kept in tenths of a minute, as durations are.
-constexpr double kSlackPerHour = 600.0;
 
 // A whole number of hours as the 32-bit integer a column declares: the nearest, halves away from
 // zero.
@@ -101,14 +96,10 @@ void PutTaskWorkHours(double amount, ProcState* ps) {
     PutText(" hrs", ps);
 }
 
-// Every slack column is declared a 32-bit integer, so the hours are whole; a fraction of an hour
-// cannot be sent without changing the column's kind. The stored slack is signed and so are the
-// hours; the FixedMeta columns are declared unsigned, where the host reads a negative slack as a
-// large number.
-void PutTaskSlackHours(uint32_t slack, ProcState* ps) {
-    SendWholeHours(static_cast<int32_t>(slack) / kSlackPerHour, ps);
-    PutText(" hrs", ps);
-}
+// A slack is stored as a signed 32-bit count of tenths of a minute in every layout: negative
+// where the task must finish before its chain can (-8 hours is 0xFFFFED40). Its columns hold
+// the hours as a float, shown in the project's duration format as Microsoft Project shows them.
+void PutTaskSlack(uint32_t slack, ProcState* ps) { PutShownSpan(static_cast<int32_t>(slack), ps); }
 
 // ---- The columns with rules of their own --------------------------------------------------------
 
@@ -139,13 +130,7 @@ void WriteTaskName(uint32_t, ProcState* ps) {
 void WriteTaskPredecessors(uint32_t, ProcState* ps) { WritePredecessors(ps); }
 void WriteTaskSuccessors(uint32_t, ProcState* ps) { WriteSuccessors(ps); }
 
-void WriteTaskPriority(uint32_t, ProcState* ps) {
-    const uint16_t priority = Task(ps).priority;
-    if (ps->doc.fixed_meta_layout)
-        SendU32(priority, ps);
-    else
-        PutValueTextOrCode(kPriorityTexts, kPriorityCount, priority, ps);
-}
+void WriteTaskPriority(uint32_t, ProcState* ps) { PutPriority(Task(ps).priority, ps); }
 
 void WriteStartVariance(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
@@ -167,32 +152,21 @@ void WriteDurationVariance(uint32_t, ProcState* ps) {
 
 // The FixFix layout stores the total slack, except in the records of Project 98 files saved by
 // Project 2000 and 2003, where the decoder works it out when it can: a total slack not known is
-// an empty field. The FixedMeta layout
-// stores the start and finish slack, and the total slack is the smaller of the two as signed
-// numbers, where a finish slack of 0 gives 0 and a start slack of 0 gives the finish slack.
+// an empty field. The FixedMeta layout works it out from the start and finish slack
+// (TotalSlackOf).
 void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    if (!ps->doc.fixed_meta_layout) {
-        if (t.total_slack_known != 0)
-            PutTaskSlackHours(t.total_slack, ps);
-        else
-            out::FieldBegin(ps);
+    if (!ps->doc.fixed_meta_layout && t.total_slack_known == 0) {
+        out::FieldBegin(ps);
         return;
     }
-    uint32_t slack = 0;
-    if (t.finish_slack == 0)
-        slack = 0;
-    else if (t.start_slack == 0)
-        slack = t.finish_slack;
-    else
-        slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
-                                                                                           : t.finish_slack;
-    PutTaskSlackHours(slack, ps);
+    PutTaskSlack(static_cast<uint32_t>(TotalSlackOf(t, ps->doc.fixed_meta_layout != 0)), ps);
 }
 
+// A delay is signed: a project scheduled from its finish levels tasks earlier.
 void WriteLevelingDelay(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    PutShownDuration(t.leveling_delay, t.leveling_delay_unit, ps);
+    PutShownDuration(static_cast<int32_t>(t.leveling_delay), t.leveling_delay_unit, ps);
 }
 
 // The FixFix layout stores the regular work. The FixedMeta layout does not: there it is work

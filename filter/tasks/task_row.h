@@ -37,8 +37,8 @@ extern const ColumnRules<TaskRow, kTaskColumns> kTaskColumnRules;
 // Work (thousandths of a minute) in hours, then " hrs": a double in the FixedMeta layout, whole
 // hours in the FixFix layout.
 void PutTaskWorkHours(double amount, ProcState* ps);
-// A slack (tenths of a minute, signed) in whole hours, then " hrs".
-void PutTaskSlackHours(uint32_t slack, ProcState* ps);
+// A slack (tenths of a minute, signed) in hours, shown in the project's duration format.
+void PutTaskSlack(uint32_t slack, ProcState* ps);
 
 // The columns with rules of their own.
 void WriteTaskName(uint32_t, ProcState* ps);             // 0

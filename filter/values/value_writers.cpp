@@ -11,6 +11,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/values/project_formats.h"
+#include "filter/values/value_checks.h"
 #include "mpp/filter.h"
 #include "mpp/host.h"
 
@@ -138,14 +139,13 @@ int64_t WorkingTimeTo(uint16_t day, uint16_t time) {
 
 // The working time from the second date-time to the first, as Microsoft Project counts a
 // variance: the lunch hour, the nights and the weekends between them do not count, and a date
-// in non-working time counts from the next working time.
+// in non-working time counts from the next working time. Shown in the project's duration
+// format, as Microsoft Project shows a variance.
 void PutHoursVariance(uint16_t d1, uint16_t t1, uint16_t d2, uint16_t t2, ProcState* ps) {
-    float result = 0.0f;
+    int64_t tenths = 0;
     bool zero = (t1 == t2 && d1 == d2) || d2 == 0xFFFF || d1 == 0 || d1 == 0xFFFF || d2 == 0;
-    if (!zero)
-        result = static_cast<float>(static_cast<double>(WorkingTimeTo(d1, t1) - WorkingTimeTo(d2, t2)) / kPerHour);
-    SendFloat(result, ps);
-    PutText(" hrs", ps);
+    if (!zero) tenths = WorkingTimeTo(d1, t1) - WorkingTimeTo(d2, t2);
+    PutShownSpan(static_cast<double>(tenths), ps);
 }
 
 void PutLinkType(uint16_t type, ProcState* ps) {
@@ -393,11 +393,13 @@ double CellNumber(const ValueCell& cell, bool is_double) {
 }
 
 void PutMoney(double amount, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
 }
 
 void PutRate(double amount, const char* per, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
     PutText("/", ps);
@@ -427,6 +429,32 @@ void PutShownDuration(double amount, uint16_t format, ProcState* ps) {
     if (estimated) PutText("?", ps);
 }
 
+void PutShownSpan(double amount, ProcState* ps) {
+    PutShownDuration(amount, NotEstimated(Formats(ps).default_duration_format), ps);
+}
+
+void PutShownQuantity(double quantity, const HandleBuffer& label, ProcState* ps) {
+    BeginShown(quantity, MPP_SPECIAL_SHOWN_QUANTITY, ps);
+    if (!std::isfinite(quantity)) {
+        PutText(std::isnan(quantity) ? "NaN" : quantity > 0 ? "Infinity" : "-Infinity", ps);
+    } else {
+        constexpr uint32_t kDecimals = 2;
+        if (quantity < 0 && !RoundsToZero(quantity, kDecimals)) PutText("-", ps);
+        PutAmount(quantity, kDecimals, false, true, ps);
+    }
+    PutLabel(label, ps);
+}
+
+void PutLabel(const HandleBuffer& label, ProcState* ps) {
+    if (label.handle == 0 || label.count == 0) return;
+    const auto* units = static_cast<const uint16_t*>(SYSNativeLock(label.handle));
+    const bool has_text = units != nullptr && units[0] != 0;
+    SYSNativeUnlock(label.handle);
+    if (!has_text) return;
+    PutText(" ", ps);
+    PutHandleText(&label, ps);
+}
+
 void ReadValueForms(ProcState* ps) {
     uint8_t option[16] = {};
     uint32_t size = sizeof option;
@@ -448,6 +476,7 @@ void PutMissing(const char* word, ProcState* ps) {
 void PutMissing(ProcState* ps) { PutMissing("NA", ps); }
 
 void PutDate(uint16_t day, const char* missing, ProcState* ps) {
+    day = PossibleDay(day, ps);
     if (day == kNoDay) {
         PutMissing(missing, ps);
         return;
@@ -463,8 +492,9 @@ void PutDate(uint16_t day, ProcState* ps) { PutDate(day, "NA", ps); }
 constexpr uint32_t kTenthsPerDay = 14400;
 
 void PutDateTime(DayTime date, const char* missing, ProcState* ps) {
-    PutDate(date.day, missing, ps);
-    if (date.day != kNoDay && date.time < kTenthsPerDay && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
+    const uint16_t day = PossibleDay(date.day, ps);
+    PutDate(day, missing, ps);
+    if (day != kNoDay && date.time < kTenthsPerDay && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
         out::Attribute(ps, MPP_ATTR_TIME_OF_DAY, date.time, 0, 0);
 }
 
@@ -485,6 +515,19 @@ void PutFileText(const HandleBuffer& text, ProcState* ps) {
     PutHandleText(&text, ps);
 }
 
+void PutPriority(uint32_t stored, ProcState* ps) {
+    constexpr uint32_t kLevels = 10, kPerLevel = 100;
+    uint32_t priority = stored;
+    if (!ps->doc.fixed_meta_layout) {
+        if (!PossibleCode(stored, kLevels, ps)) {
+            out::FieldBegin(ps);
+            return;
+        }
+        priority = (stored + 1u) * kPerLevel;
+    }
+    out::Value(ps, &priority);
+}
+
 uint32_t ValueTextHostId(uint32_t index) {
     const uint8_t* id = MppInit.value_texts[index];
     return static_cast<uint32_t>(id[0]) | static_cast<uint32_t>(id[1]) << 8 | static_cast<uint32_t>(id[2]) << 16 |
@@ -493,10 +536,7 @@ uint32_t ValueTextHostId(uint32_t index) {
 
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
     out::FieldBegin(ps);
-    if (code < size)
-        out::HostString(ps, ValueTextHostId(start + code));
-    else
-        PutDecimal(code, ps);
+    if (PossibleCode(code, size, ps)) out::HostString(ps, ValueTextHostId(start + code));
 }
 
 // Stored amounts per shown unit.
@@ -506,6 +546,10 @@ constexpr double kUnitsPerPercent = 100.0;
 double WorkHours(double thousandths_of_minute) { return thousandths_of_minute / kWorkPerHour; }
 
 double UnitsPercent(double hundredths_of_percent) { return hundredths_of_percent / kUnitsPerPercent; }
+
+double UnitsQuantity(double hundredths_of_percent) { return UnitsPercent(hundredths_of_percent) / kUnitsPerPercent; }
+
+int32_t WholePercent(int32_t hundredths) { return hundredths / static_cast<int32_t>(kUnitsPerPercent); }
 
 namespace {
 

@@ -28,7 +28,8 @@ void PutDuration(bool plain, uint32_t amount, uint16_t unit, ProcState* ps);
 // Begins the field: work in hours (" hrs", or " hrs?" for an estimated task), minutes for unit 3,
 // and the text "0 hrs" for no work.
 void PutWork(uint16_t unit, uint32_t amount, ProcState* ps);
-// Begins the field: (day1, time1) minus (day2, time2) in working hours, then " hrs".
+// Begins the field: (day1, time1) minus (day2, time2) in working time, as PutShownSpan writes
+// it.
 void PutHoursVariance(uint16_t day1, uint16_t time1, uint16_t day2, uint16_t time2, ProcState* ps);
 // "FF", "FS", "SF", "SS" for 0 to 3; anything else writes nothing.
 void PutLinkType(uint16_t type, ProcState* ps);
@@ -55,6 +56,16 @@ void PutRate(double amount, const char* per, ProcState* ps);
 // amount: tenths of a minute; format: the stored duration format code (3 minutes … 12
 // elapsed months; 32 more for an estimated duration; 21 and 0: the project's format).
 void PutShownDuration(double amount, uint16_t format, ProcState* ps);
+// A span of working time that has no format of its own (a slack, a start or finish variance;
+// tenths of a minute, negative when it runs backwards): typed in hours, shown in the project's
+// duration format ("10 days", "-1 day").
+void PutShownSpan(double amount, ProcState* ps);
+// Begins the field: a material's work, a quantity counted in its label, not time (a double),
+// shown with up to two decimals and grouped thousands, then the label as PutLabel writes it
+// ("1,000 metre"; "2.5" without a label).
+void PutShownQuantity(double quantity, const HandleBuffer& label, ProcState* ps);
+// " " and the material label, when it has a text; nothing otherwise.
+void PutLabel(const HandleBuffer& label, ProcState* ps);
 // The format without its estimated mark.
 uint16_t NotEstimated(uint16_t format);
 // A stored money amount as currency units: the file keeps hundredths.
@@ -82,17 +93,28 @@ void PutDateTime(DayTime date, const char* missing, ProcState* ps);
 void BeginFlag(ProcState* ps);
 void PutYesNo(bool yes, ProcState* ps);                     // begins the field: "Yes" or "No"
 void PutFileText(const HandleBuffer& text, ProcState* ps);  // begins the field: the text
+// Begins the field: a task's priority as the number Microsoft Project gives it (0 to 1,000). The
+// FixedMeta layout stores the number; the FixFix layout a level from 0 (Lowest) to 9 (Do Not
+// Level), which is the number (level + 1) × 100 (Medium, 4, is 500). A level outside them is
+// no priority: the field is empty.
+void PutPriority(uint32_t stored, ProcState* ps);
 // The host string ID of value text index (0-36) of MppInit.
 uint32_t ValueTextHostId(uint32_t index);
 // Begins the field: value text start + code when code lies inside the sub-table of size texts
-// from start, else code in decimal (a text of another sub-table would be wrong for it).
+// from start; a code beyond it is damage (value_checks.h) and the field stays empty.
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps);
 
 // Work amounts are kept in thousandths of a minute (60,000 an hour); Microsoft Project shows
-// them in hours.
+// them in hours. A material's work is kept on the same scale, one unit of its label for an
+// hour: its quantity is WorkHours of the amount.
 double WorkHours(double thousandths_of_minute);
 // Units are kept in hundredths of a percent (10,000 for 100%); Microsoft Project shows percent.
+// A material's units are kept on the same scale, one unit of its label for 100%.
 double UnitsPercent(double hundredths_of_percent);
+double UnitsQuantity(double hundredths_of_percent);
+// A percentage of the FixFix layout, kept in hundredths of a percent (10,000 for 100%), in whole
+// percent as Microsoft Project shows it: the hundredths dropped, as 99.99% is not yet 100%.
+int32_t WholePercent(int32_t hundredths);
 // A work or units cell as Microsoft Project shows it, in the form its column declares: the
 // FixedMeta layout's double keeps its fraction; the FixFix layout's signed 32-bit integer stays
 // an integer, rounded to whole (halves away from zero). The cell's other bytes are kept.

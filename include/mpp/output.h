@@ -85,6 +85,13 @@ enum { MPP_SPECIAL_END_FIELD = 13 };
 enum { MPP_SPECIAL_SHOWN_NUMBER = 0x200, MPP_SPECIAL_SHOWN_TEXT = 0x201 };
 
 /*
+ * SO_SPECIAL code after a field's typed value (a double): the value is a material's work, a
+ * quantity counted in the material's own label, not time. The characters that follow show it:
+ * the quantity, then " " and the label when the material has one ("1,000 metre", "2.5").
+ */
+enum { MPP_SPECIAL_SHOWN_QUANTITY = 0x204 };
+
+/*
  * SO_SPECIAL codes right after a field's SO_FIELD_BEGIN, sent only when the host asked for
  * MPP_VALUE_FORM_MARKS (option 113, mpp/host.h): the words that follow are not a text.
  *   MPP_SPECIAL_MISSING: the field holds no value (an unset date, number or duration); its word

@@ -111,7 +111,7 @@ class Project:
     def column_types(self, key):
         """The type each column of a section holds (INTEGER, REAL, TEXT, DATETIME, DURATION,
         FLAG), as the filter declares it for tasks, resources and assignments; EMPTY where it
-        declares none (the document summary)."""
+        declares none (the document summary, but for its dates, known by their field kind)."""
         return list(self._tables[key]["types"]) if key in self._tables else []
 
     def cells(self, key):

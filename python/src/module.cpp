@@ -111,15 +111,13 @@ bool Missing(const Cell& cell, CellType column) {
 }
 
 // The type a column's cells show when none was declared: theirs when they agree, a real where
-// integers and reals mix, a duration among plain numbers (a material resource's work); text
-// otherwise.
+// integers and reals mix; text otherwise.
 CellType TypeOfCells(TypeSet types) {
     if (types == 0) return CellType::kText;
     for (CellType type : {CellType::kInteger, CellType::kReal, CellType::kText, CellType::kDateTime,
                           CellType::kDuration, CellType::kFlag})
         if (types == Bit(type)) return type;
     if ((types & ~kNumbers) == 0) return CellType::kReal;
-    if ((types & ~(kNumbers | Bit(CellType::kDuration))) == 0) return CellType::kDuration;
     return CellType::kText;
 }
 
@@ -134,8 +132,7 @@ Dtype DtypeOf(CellType column, TypeSet types) {
             if ((types & ~kNumbers) == 0) return Dtype::kFloat64;
             break;
         case CellType::kDuration:
-            // A material resource's work is its quantity, a plain number.
-            if ((types & ~(kNumbers | Bit(CellType::kDuration))) == 0) return Dtype::kFloat64;
+            if ((types & ~Bit(CellType::kDuration)) == 0) return Dtype::kFloat64;
             break;
         case CellType::kDateTime:
             if ((types & ~Bit(CellType::kDateTime)) == 0) return Dtype::kDateTime64;

@@ -32,17 +32,24 @@ SHOWN_NUMBER = re.compile(r"^[^\d-]*(-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?) ?([A-Za-z
 
 def shown_amount(text):
     """The number a shown text stands for: a duration in hours; a rate ("40/hr"), an amount
-    after a currency sign or a plain number as it is."""
+    after a currency sign or a plain number as it is. With it, how far the number may be from
+    it: a duration is shown with two decimals of its unit."""
     match = SHOWN_NUMBER.match(text)
     assert match, text
     amount, unit, per = float(match.group(1)), match.group(2), match.group(3)
-    return amount * UNIT_HOURS[unit.lower()] if unit and not per else amount
+    if unit and not per:
+        return amount * UNIT_HOURS[unit.lower()], 0.005 * UNIT_HOURS[unit.lower()]
+    return amount, 0
 
 
-def check_value(dtype, value, cell, where):
-    """A DataFrame value against the JSON cell it was made of."""
+def check_value(dtype, value, cell, where, typed=None):
+    """A DataFrame value against the JSON cell it was made of (and the typed cell)."""
     if cell is None or cell == "":
         assert pd.isna(value), where
+        return
+    if typed is not None and isinstance(typed.value, mppfilter.Duration) and math.isnan(typed.value.hours):
+        # A material's work: a quantity of its label, no hours.
+        assert str(dtype) == "object" or pd.isna(value), where
         return
     if str(dtype) == "object":
         assert value == cell if isinstance(cell, str) else json.loads(value) == cell, where
@@ -56,8 +63,9 @@ def check_value(dtype, value, cell, where):
         # To the minute ("2011-07-06T08:00"), or the day of a date without a time of day.
         assert value.strftime("%Y-%m-%dT%H:%M" if len(cell) > 10 else "%Y-%m-%d") == cell[:16], where
     elif str(dtype) == "float64":
-        expected = cell if not isinstance(cell, str) else shown_amount(cell.rstrip("%"))
-        assert value == pytest.approx(expected, rel=1e-6) or (math.isnan(value) and math.isnan(expected)), where
+        expected, shown = (cell, 0) if not isinstance(cell, str) else shown_amount(cell.rstrip("%"))
+        assert value == pytest.approx(expected, rel=1e-6, abs=shown) or (math.isnan(value) and math.isnan(expected)), \
+            where
     else:
         pytest.fail("unexpected dtype %s at %s" % (dtype, where))
 
@@ -88,7 +96,8 @@ def compare_with_mppcat(path):
                     assert literal == shown
             for i, cell in enumerate(row):
                 label = frame.columns[i]
-                check_value(frame[label].dtype, frame[label].iloc[r], cell, (path, section["key"], r, label))
+                check_value(frame[label].dtype, frame[label].iloc[r], cell, (path, section["key"], r, label),
+                            cells[r][i])
     return project, frames
 
 
@@ -156,7 +165,8 @@ def test_every_column_has_the_dtype_of_its_declared_type():
         except mppfilter.Error:
             continue
         frames = project.to_pandas()
-        assert set(project.column_types("summary")) <= {mppfilter.EMPTY}
+        # The summary declares no types: only its dates are known by their field kind.
+        assert set(project.column_types("summary")) <= {mppfilter.EMPTY, mppfilter.DATETIME}
         for key in ("tasks", "resources", "assignments"):
             if key not in frames:
                 continue

@@ -180,6 +180,23 @@ TEST(Cells, ShownForms) {
     ASSERT_EQ(minute.type, CellType::kDuration);
     EXPECT_TRUE(minute.duration().elapsed);
     EXPECT_EQ(shown(1.0f, mpp::host::ValueForm::kShownText, "odd").type, CellType::kText);
+
+    // A material's work: the quantity in its label, which is no time: it has no hours, so that
+    // a sum of hours (SQLite's NULL, pandas' NaN) does not count it.
+    const mppfilter::Cell metres = shown(1234.5, mpp::host::ValueForm::kShownQuantity, "1,234.5 cubic metre");
+    ASSERT_EQ(metres.type, CellType::kDuration);
+    EXPECT_EQ(metres.text, "1,234.5 cubic metre");
+    EXPECT_DOUBLE_EQ(metres.duration().amount, 1234.5);
+    EXPECT_EQ(metres.duration().unit, "cubic metre");
+    EXPECT_TRUE(std::isnan(metres.duration().hours));
+    EXPECT_FALSE(metres.duration().estimated || metres.duration().elapsed);
+    const mppfilter::Cell bare = shown(1234.5678, mpp::host::ValueForm::kShownQuantity, "1,234.57");
+    ASSERT_EQ(bare.type, CellType::kDuration);
+    EXPECT_EQ(bare.text, "1,234.57");
+    EXPECT_EQ(bare.number, "1234.57");
+    EXPECT_DOUBLE_EQ(bare.duration().amount, 1234.5678);
+    EXPECT_EQ(bare.duration().unit, "");
+    EXPECT_TRUE(std::isnan(bare.duration().hours));
 }
 
 // A row's cells are filled in place record after record: whatever a cell held before, it then
@@ -301,8 +318,8 @@ TEST_F(Reading, SampleProjectWhole) {
 }
 
 // The columns of the record sections carry the types the filter declared; the document summary
-// declares none, and a reading without the value forms asks for none: its date columns are
-// still dates by their field kind.
+// declares none, and a reading without the value forms asks for none: date columns are still
+// dates there by their field kind.
 TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
     struct Case {
         const char* section;
@@ -332,9 +349,14 @@ TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
                       project == &typed || by_kind ? c.type : CellType::kEmpty);
         }
     }
+    // The document summary's values are read back from texts (one that reads as no value of its
+    // field stays text): only its date fields' kind tells their type.
     const mppfilter::Table* summary = typed.Find("summary");
     ASSERT_NE(summary, nullptr);
-    for (const mppfilter::Column& column : summary->section.columns) EXPECT_EQ(column.type, CellType::kEmpty);
+    for (const mppfilter::Column& column : summary->section.columns)
+        EXPECT_EQ(column.type,
+                  column.name == "Start" || column.name == "Finish" ? CellType::kDateTime : CellType::kEmpty)
+            << column.name;
 }
 
 // The same file read from bytes, and streamed, gives the same tables; the stream tells the
@@ -630,12 +652,9 @@ TEST_F(Reading, ThreadsReadAtTheSameTime) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-// The cell types a column of a declared type may hold besides its own and kEmpty: a duration
-// column's work of a material resource is a quantity in the resource's unit.
-bool FitsColumn(CellType cell, CellType column) {
-    if (cell == column || cell == CellType::kEmpty) return true;
-    return column == CellType::kDuration && (cell == CellType::kReal || cell == CellType::kInteger);
-}
+// A cell of a column of a declared type has that type or is empty (a material resource's work
+// is a duration too: its quantity, hours NaN).
+bool FitsColumn(CellType cell, CellType column) { return cell == column || cell == CellType::kEmpty; }
 
 // Over the real files: every file reads or fails with a category, wherever a cell is a
 // duration its text shows the amount and the unit it was made of, every column of the record

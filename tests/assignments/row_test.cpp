@@ -69,7 +69,7 @@ TEST(AssignmentRow, HasTheColumnsOfItsVersionEachBegunOnce) {
         size_t columns;
     };
     for (const Case& c :
-         {Case{1223, 166}, Case{1224, 166}, Case{1225, 166}, Case{1226, 246}, Case{1228, 266}, Case{1233, 266}}) {
+         {Case{1223, 166}, Case{1224, 168}, Case{1225, 166}, Case{1226, 248}, Case{1228, 268}, Case{1233, 268}}) {
         AssignmentRows rows(c.file_id);
         Prepare(rows, {c.file_id, nullptr});
         EXPECT_EQ(rows.announced(), c.columns) << c.file_id;
@@ -106,15 +106,16 @@ TEST(AssignmentRow, WithoutItsTaskOrItsResourceTheRowHasNoFields) {
 
 TEST(AssignmentRow, AnAssignmentOfTheProjectSummaryTask) {
     // Budget resources are assigned to the project summary task (unique ID 0), which the
-    // TaskTable never holds: the row shows ID 0, the summary name copy and the project's F58.
+    // TaskTable never holds: the row shows ID 0, the summary name copy and whether the project
+    // summary task is critical.
     AssignmentRows rows(1233);
     HandleBuffer name = rows.Text(u"Project");
     ASSERT_TRUE(rows.harness().Guard([&] { KeepSummaryName(name, rows.ps()); }));
     FreeHandleBuffer(&name);  // the task reader keeps its own copy
-    rows.ps()->resume.head.task_f58 = 1;
+    rows.ps()->resume.head.task_critical = 1;
     Prepare(rows, {1233, [](AssignmentRecord& a) { a.task_uid = 0; }});
     const std::vector<std::string> cells = rows.Row();
-    ASSERT_EQ(cells.size(), 266u);
+    ASSERT_EQ(cells.size(), 268u);
     EXPECT_EQ(cells[0], "0");
     EXPECT_EQ(cells[1], "Project");
     EXPECT_EQ(cells[2], "Res");
@@ -157,11 +158,24 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
         {"material resource", {1228, nullptr, [](ResourceRecord& r) { r.non_work = 1; }}, 219, "Material"},
         {"unique ID as stored, 1226", {1226, nullptr}, 220, "5"},
         {"unique ID as stored, 1233", {1233, nullptr}, 220, "5"},
+        // Overtime work is kept in thousandths of a minute, as all work is.
         {"the resource's overtime work",
-         {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 6.0); }},
+         {1228, nullptr, [](ResourceRecord& r) { Double(r.overtime_work, 360000.0); }},
          21,
          "6 hrs"},
-        {"FixFix overtime work instead", {1223, [](AssignmentRecord& a) { U32(a.overtime_work, 9); }}, 21, "9 hrs"},
+        {"FixFix overtime work instead",
+         {1223, [](AssignmentRecord& a) { U32(a.overtime_work, 540000); }},
+         21,
+         "9 hrs"},
+        {"FixFix baseline work", {1223, [](AssignmentRecord& a) { U32(a.baseline_work, 1440000); }}, 18, "24 hrs"},
+        {"baseline 2 work", {1226, [](AssignmentRecord& a) { Double(a.baseline_n_work[1], 90000.0); }}, 178, "1.5 hrs"},
+        // % Work Complete: whole percent, kept in hundredths by the FixFix layout.
+        {"percent work complete", {1228, [](AssignmentRecord& a) { a.percent_work_complete = 75; }}, 10, "75"},
+        {"FixFix percent work complete", {1223, [](AssignmentRecord& a) { a.percent_work_complete = 7500; }}, 10, "75"},
+        {"FixFix percent work complete not yet done",
+         {1223, [](AssignmentRecord& a) { a.percent_work_complete = 9999; }},
+         10,
+         "99"},
         {"FixFix actual overtime cost, in hundredths",
          {1223, [](AssignmentRecord& a) { U32(a.actual_overtime_cost, 8); }},
          30,
@@ -172,7 +186,7 @@ TEST(AssignmentRow, TaskAndResourceColumns) {
 TEST(AssignmentRow, Days) {
     ExpectCells({
         {"start day 0 is NA", {1228, [](AssignmentRecord& a) { a.start.day = 0; }}, 6, "NA"},
-        {"finish day 0 is a day", {1228, [](AssignmentRecord& a) { a.finish.day = 0; }}, 7, "1983-12-31"},
+        {"finish day 0 is NA too", {1228, [](AssignmentRecord& a) { a.finish.day = 0; }}, 7, "NA"},
         {"the project summary task's: no start",
          {1228, [](AssignmentRecord& a) { a.start.day = 11692, a.task_uid = 0; }},
          6,
@@ -201,7 +215,29 @@ TEST(AssignmentRow, Days) {
           [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
          16,
          "2016-01-15"},
-        {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 0; }}, 56, "1983-12-31"},
+        // Stop and resume (after the listed columns): the record's once work is done; before, the
+        // record holds the start in both, and Microsoft Project shows none.
+        {"stop once work is done",
+         {1228, [](AssignmentRecord& a) { a.stop.day = 11694, a.resume.day = 11697, a.percent_work_complete = 25; }},
+         266,
+         "2016-01-06"},
+        {"resume once work is done",
+         {1224, [](AssignmentRecord& a) { a.stop.day = 11694, a.resume.day = 11697, a.percent_work_complete = 25; }},
+         167,
+         "2016-01-09"},
+        {"no stop before work is done",
+         {1233, [](AssignmentRecord& a) { a.stop.day = 11692, a.resume.day = 11692; }},
+         266,
+         "NA"},
+        {"no resume before work is done",
+         {1226, [](AssignmentRecord& a) { a.stop.day = 11692, a.resume.day = 11692; }},
+         247,
+         "NA"},
+        {"no stop of the project summary task's",
+         {1228, [](AssignmentRecord& a) { a.stop.day = 11694, a.task_uid = 0, a.percent_work_complete = 25; }},
+         266,
+         "NA"},
+        {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 1; }}, 56, "1984-01-01"},
         {"custom finish 10 missing", {1228, nullptr}, 85, "NA"},
         {"baseline 1 start", {1228, [](AssignmentRecord& a) { a.baseline_n_start_day[0] = 11692; }}, 187, "2016-01-04"},
         {"baseline 1 start again at 246",
@@ -236,18 +272,28 @@ TEST(AssignmentRow, UnitsAndWork) {
          {1223, [](AssignmentRecord& a) { U32(a.remaining_work, 90000); }},
          20,
          "2 hrs"},
-        {"material without a label counts in percent",
-         {1228, [](AssignmentRecord& a) { Double(a.units, 250.0); }, material},
+        // A material's units and work are stored as percent and hours are, one unit of its
+        // label for 100% and for an hour; without a label the quantity stands alone.
+        {"material without a label: units",
+         {1228, [](AssignmentRecord& a) { Double(a.units, 25000.0); }, material},
          40,
-         "250%"},
-        {"material without a label: work in hours",
-         {1228, [](AssignmentRecord& a) { Double(a.work, 4.0); }, material},
+         "2.5"},
+        {"material without a label: work",
+         {1228, [](AssignmentRecord& a) { Double(a.work, 240000.0); }, material},
          9,
-         "4 hrs"},
-        {"material without a label: baseline 3 work in hours",
-         {1228, [](AssignmentRecord& a) { Double(a.baseline_n_work[2], 4.0); }, material},
+         "4"},
+        {"material without a label: baseline 3 work",
+         {1228, [](AssignmentRecord& a) { Double(a.baseline_n_work[2], 240000.0); }, material},
          179,
-         "4 hrs"},
+         "4"},
+        {"material without a label: a number of two decimals",
+         {1224, [](AssignmentRecord& a) { Double(a.work, 60000.0 * 1234.5678); }, material},
+         9,
+         "1234.57"},
+        {"material: a negative work variance",
+         {1226, [](AssignmentRecord& a) { Double(a.work_variance, -90000.0); }, material},
+         25,
+         "-1.5"},
         {"the project summary task's: no units", {1228, [](AssignmentRecord& a) { a.task_uid = 0; }}, 40, ""},
         {"custom duration without the estimate mark",
          {1228,
@@ -259,34 +305,34 @@ TEST(AssignmentRow, UnitsAndWork) {
          "1.5 hrs"},
         {"work variance", {1228, [](AssignmentRecord& a) { Double(a.work_variance, -120000.0); }}, 25, "-2 hrs"},
     });
-    // A material resource with a unit label: the quantity in its unit (hundredths are stored).
+    // A material resource with a unit label: the quantity in its unit (10 metres are stored as
+    // 100,000 units and 600,000 work, its cost is its rate times 10).
     auto labelled = [](AssignmentRows& rows) {
         return [&rows](ResourceRecord& r) {
             r.non_work = 1;
-            r.unit_label = rows.Text(u"t");
+            r.unit_label = rows.Text(u"metre");
         };
     };
-    for (const uint16_t file_id : {uint16_t{1228}, uint16_t{1223}}) {
+    for (const uint16_t file_id : {uint16_t{1228}, uint16_t{1224}}) {
         AssignmentRows rows(file_id);
-        const bool fixed_meta = file_id != 1223;
         Prepare(rows, {file_id,
                        [&](AssignmentRecord& a) {
-                           if (fixed_meta)
-                               Double(a.units, 250.0);
-                           else
-                               U32(a.units, 250);
-                           a.work = {};
-                           if (fixed_meta)
-                               Double(a.work, 3.0);
-                           else
-                               U32(a.work, 3);
+                           Double(a.units, 100000.0);
+                           Double(a.work, 600000.0);
+                           Double(a.actual_work, 180000.0);
                        },
                        labelled(rows)});
         const std::vector<std::string> cells = rows.Row();
-        ASSERT_EQ(cells.size(), 166u + (fixed_meta ? 100u : 0u)) << file_id;
-        EXPECT_EQ(cells[40], "2.5 t") << file_id;
-        EXPECT_EQ(cells[44], "2.5 t") << file_id;
-        EXPECT_EQ(cells[9], "3 t") << file_id;
+        ASSERT_EQ(cells.size(), file_id == 1228 ? 268u : 168u) << file_id;
+        EXPECT_EQ(cells[40], "10 metre") << file_id;
+        EXPECT_EQ(cells[44], "10 metre") << file_id;
+        EXPECT_EQ(cells[9], "10 metre") << file_id;
+        EXPECT_EQ(cells[19], "3 metre") << file_id;
+    }
+    {
+        AssignmentRows rows(1228);
+        Prepare(rows, {1228, [](AssignmentRecord& a) { Double(a.work, 60000.0 * 1234.5678); }, labelled(rows)});
+        EXPECT_EQ(rows.Cell(9), "1,234.57 metre");
     }
 }
 
@@ -308,10 +354,11 @@ TEST(AssignmentRow, BudgetColumns) {
             r.non_work = 1;
         };
     };
+    // Budget work is kept in thousandths of a minute, as all work is.
     auto amounts = [](AssignmentRecord& a) {
-        Double(a.budget_work, 48.0);
+        Double(a.budget_work, 48.0 * 60000);
         Double(a.budget_cost, 50.0);
-        Double(a.baseline_n_budget_work[9], 8.0);
+        Double(a.baseline_n_budget_work[9], 8.0 * 60000);
         Double(a.baseline_n_budget_cost[0], 5.0);
     };
     ExpectCells({
@@ -351,16 +398,28 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
         {"FixedMeta task flag from the task", {1228, [](AssignmentRecord& a) { a.flags_word[0] = 0x80000; }}, 43, "No"},
         {"hyperlink target", {1228, nullptr}, 34, ""},
         {"work contour 0", {1228, nullptr}, 45, "Flat"},
-        {"FixFix priority 4 as its text", {1223, nullptr}, 11, "Medium"},
-        {"a work contour beyond the eight is its number",
+        {"FixFix priority level 4 as its number", {1223, nullptr}, 11, "500"},
+        {"a work contour beyond the eight is damage, written empty",
          {1228, [](AssignmentRecord& a) { a.work_contour = 9; }},
          45,
-         "9"},
+         ""},
         {"delay in elapsed hours",
          {1228, [](AssignmentRecord& a) { a.assignment_delay = 1200, a.delay_unit = 6; }},
          39,
          "2 ehrs"},
         {"delay in days", {1228, [](AssignmentRecord& a) { a.leveling_delay = 9600, a.delay_unit = 7; }}, 42, "2 days"},
+        {"a negative delay (a project scheduled from its finish)",
+         {1228, [](AssignmentRecord& a) { a.assignment_delay = static_cast<uint32_t>(-9600), a.delay_unit = 7; }},
+         39,
+         "-2 days"},
+        {"a negative custom duration",
+         {1228,
+          [](AssignmentRecord& a) {
+              a.custom_duration[2] = static_cast<uint32_t>(-900);
+              a.custom_duration_unit[2] = 5;
+          }},
+         68,
+         "-1.5 hrs"},
         {"delay in the project's format",
          {1228, [](AssignmentRecord& a) { a.leveling_delay = 4800, a.delay_unit = 21; }},
          42,
@@ -374,7 +433,7 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
                        a.hyperlink.sub_address = rows.Text(u"part");
                    }});
     const std::vector<std::string> cells = rows.Row();
-    ASSERT_EQ(cells.size(), 266u);
+    ASSERT_EQ(cells.size(), 268u);
     EXPECT_EQ(cells[165], "thirty");
     EXPECT_EQ(cells[34], "http://x#part");
     EXPECT_EQ(cells[36], "http://x");

@@ -165,6 +165,10 @@ class Values(unittest.TestCase):
             ("quantity", "2.5 tons", ("PT2H30M0S", "tons"), True),
             ("quantity", "0 ", ("PT0H0M0S", ""), False),
             ("quantity", "3 hrs", ("PT3H0M0S", ""), False),
+            ("quantity", "1,234.5 tons", ("PT1234H30M0S", "tons"), True),
+            ("quantity", "1234.5 tons", ("PT1234H30M0S", "tons"), False),
+            ("quantity", "0.33 t", ("PT0H20M0S", "t"), True),
+            ("quantity", 0.33, ("PT0H20M0S", ""), True),
         ]
         for kind, cell, xml, expected in cases:
             with self.subTest(kind=kind, cell=cell, xml=xml):

@@ -395,9 +395,49 @@ TEST(Render, NumbersInTheShortestFormOfTheirPrecision) {
     for (const Case& c : cases) EXPECT_EQ(RenderValue(c.value), c.text);
 }
 
-// How a field's value and characters become a cell: spaces alone are no text, and the two
-// shown forms after a value replace its digits, money as a number with its shown text, a
-// duration as text.
+// A number among a field's characters is shown as Microsoft Project shows it, with two
+// decimals at most and no exponent; a number alone keeps every digit of its precision.
+TEST(Render, NumbersAmongCharactersWithTwoDecimals) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::function<void(Feed&)> deliver;
+        Cell cell;
+    };
+    const Case cases[] = {
+        {"hours of float noise", kDoubleKind, [](Feed& f) { f.ValueField(2.0014084507042234, u" hrs"); },
+         Text("2 hrs")},
+        {"a minute in hours", kDoubleKind, [](Feed& f) { f.ValueField(0.016666666666666666, u" hrs"); },
+         Text("0.02 hrs")},
+        {"a float a rounding above 100", kFloatKind, [](Feed& f) { f.ValueField(100.000009765625f, u"%"); },
+         Text("100%")},
+        {"a float a rounding below", kDoubleKind, [](Feed& f) { f.ValueField(12.499998779296876, u"%"); },
+         Text("12.5%")},
+        {"no exponent", kFloatKind, [](Feed& f) { f.ValueField(600000.0f, u" metre"); }, Text("600000 metre")},
+        {"a large double", kDoubleKind, [](Feed& f) { f.ValueField(1e21, u" x"); }, Text("1000000000000000000000 x")},
+        {"a negative fraction", kDoubleKind, [](Feed& f) { f.ValueField(-1.005, u" hrs"); }, Text("-1 hrs")},
+        {"rounds to zero without a sign", kDoubleKind, [](Feed& f) { f.ValueField(-0.001, u" hrs"); }, Text("0 hrs")},
+        {"not a number", kDoubleKind, [](Feed& f) { f.ValueField(std::numeric_limits<double>::quiet_NaN(), u" hrs"); },
+         Text("NaN hrs")},
+        {"integers as they are", kTextKind, [](Feed& f) { f.ValueField(uint32_t{4294967295u}, u" hrs"); },
+         Text("4294967295 hrs")},
+        {"a number alone keeps its digits", kDoubleKind, [](Feed& f) { f.ValueField(2.0014084507042234); },
+         Number("2.0014084507042234")},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.feed.Section(u"Tasks", {{u"Value", c.kind}});
+        c.deliver(f.feed);
+        f.feed.EndRecord();
+        const std::vector<Cell> cells = Cells(f.document);
+        ASSERT_EQ(cells.size(), 1u) << c.what;
+        EXPECT_EQ(cells[0], c.cell) << c.what;
+    }
+}
+
+// How a field's value and characters become a cell: spaces alone are no text, and the shown
+// forms after a value replace its digits, money as a number with its shown text, a duration as
+// text, a material's work as text, or as a number with its shown text when it has no label.
 TEST(Model, ShownFormsAndBlankTexts) {
     struct Case {
         const char* what;
@@ -430,6 +470,22 @@ TEST(Model, ShownFormsAndBlankTexts) {
              f.End();
          },
          Text("15 mins?"), "15 mins?"},
+        {"a material's work",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{1234.5}.data());
+             f.Special(MPP_SPECIAL_SHOWN_QUANTITY);
+             f.Chars(u"1,234.5 metre");
+             f.End();
+         },
+         Text("1,234.5 metre"), "1,234.5 metre"},
+        {"a material's work without a label",
+         [](Feed& f) {
+             f.Value(std::array<double, 1>{1234.5678}.data());
+             f.Special(MPP_SPECIAL_SHOWN_QUANTITY);
+             f.Chars(u"1,234.57");
+             f.End();
+         },
+         Cell(Cell::Kind::kNumber, "1234.57", "1,234.57"), "1,234.57"},
         {"a shown form without characters",
          [](Feed& f) {
              f.Value(std::array<double, 1>{0}.data());

@@ -78,7 +78,7 @@ TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
                 EXPECT_EQ(Column(t, "ID"), c.id_column) << "pause " << pause;
                 for (size_t row = 0; row < t.rows(); ++row) {
                     if (!t.Cell(row, "ID").empty()) continue;
-                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 172u : 239u);
+                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 183u : 239u);
                     EXPECT_TRUE(AllEmpty(read, row)) << row;
                 }
             }
@@ -133,13 +133,15 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         const char16_t* label;  // null: no label item
         const char* remaining_overtime_work;
     };
-    // A material resource without a label shows its quantities as bare numbers.
+    // A material resource's work and peak are quantities of its label, stored as hours and as
+    // percent are (one unit for an hour, for 100%); without a label they are bare numbers.
     const Case cases[] = {
         // Rates as their numbers (currency units an hour); money kept in hundredths.
         {"Work", 0, 0, "100%", "10", "15", "0.03", "600 hrs", "0", "50%", nullptr, "0 hrs"},
         {"Material", 1, 0, "", "10", "", "0.03", "600 t", "", "50 t/day", u"t", "0 t"},
         {"Material", 1, 0, "", "10", "", "0.03", "600", "", "50/day", u"", "0"},
-        {"Cost", 1, 0x10, "", "", "", "", "600 t", "0", "50 t/day", u"t", "0 t"},
+        // A cost resource has no quantities: its (empty) work in hours.
+        {"Cost", 1, 0x10, "", "", "", "", "600 hrs", "0", "50 t/day", u"t", "0 hrs"},
     };
     FmProject p;
     p.file_id = 1226;
@@ -151,10 +153,9 @@ TEST(FixedMetaResources, MaterialAndCostResources) {
         r.standard_rate = 10;
         r.overtime_rate = 15;
         r.cost_per_use = 3;
-        // A material resource's work counts its unit and is written as stored.
         r.units = 100 * kStoredPerPercent;
-        r.work = c.non_work != 0 ? 600 : 600 * kStoredPerHour;
-        r.peak = 50 * kStoredPerPercent;
+        r.work = 600 * kStoredPerHour;
+        r.peak = (c.non_work != 0 ? 50 * 100 : 50) * kStoredPerPercent;
         if (c.label != nullptr) r.items.push_back(TextItem(299, c.label));
         p.resources.push_back(r);
     }
@@ -337,7 +338,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1228, U32Item(117, 6000), "Duration1", "1.25 days"},
         {1228, {87, Bytes().zeros(36)}, "Item Count", "3"},
         {1228, DoubleItem(343, 12), "Baseline1 Cost", "0.12"},
-        {1228, DoubleItem(432, 6000), "Baseline10 Work", "6000 hrs"},
+        {1228, DoubleItem(432, 360000), "Baseline10 Work", "6 hrs"},
         {1224, TextItem(0x0100, u"Old name"), "Resource Name", "Old name"},
         {1224, TextItem(0x0300, u"ON"), "Initials", "ON"},
         {1224, TextItem(0x0A00, u"one"), "Text1", "one"},
@@ -584,7 +585,8 @@ TEST(FixedMetaResources, PeakAndOverallocation) {
         {100, 0, "0%", "No"},
         {100, 100, "100%", "No"},
         {100, 150, "150%", "Yes"},
-        {100, 100.0000098, "100.0000098%", "No"},  // a stored peak a rounding above the units
+        {100, 100.0000098, "100%", "No"},          // a stored peak a rounding above the units, shown as 100%
+        {100, 12.499998779296876, "12.5%", "No"},  // shown with two decimals at most
     };
     FmProject p;
     p.file_id = 1233;

@@ -69,24 +69,34 @@ TEST(FixFixResources, TheListEndsAtAMissingIdOrTheEndMarker) {
     }
 }
 
-// Hundredths of a percent, from the 48-bit work amounts.
-TEST(FixFixResources, PercentWorkCompleteInHundredths) {
+// The layout keeps its percentages in hundredths: % Work Complete worked out so from the 48-bit
+// work amounts, the maximum units stored so (10,000 for 100%, as the later layouts store them).
+// Both are shown in whole percent, % Work Complete with the hundredths dropped.
+TEST(FixFixResources, PercentagesInWholePercent) {
     struct Case {
-        uint32_t work, actual;
-        const char* percent;
+        uint32_t work, actual, units;
+        const char* work_complete;
+        const char* max_units;
     };
-    const Case cases[] = {{480, 120, "2500"}, {0, 120, "0"}, {480, 480, "10000"}, {3, 1, "3333"}};
+    const Case cases[] = {
+        {480, 120, 10000, "25", "100%"}, {0, 120, 5000, "0", "50%"},  {480, 480, 25000, "100", "250%"},
+        {3, 1, 0, "33", "0%"},           {3, 2, 10000, "66", "100%"},
+    };
     FfProject p;
     for (size_t i = 0; i < std::size(cases); ++i) {
         FfResource r = NamedFfResource(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), u"r");
         r.work = cases[i].work;
         r.actual_work = cases[i].actual;
+        r.units = cases[i].units;
         p.resources.push_back(r);
     }
     ReadBytes read = ReadProject(FixFixFile(p), p.file_id);
     TableView t = Resources(read);
     ASSERT_EQ(t.rows(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(t.Cell(i, "% Work Complete"), cases[i].percent) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(t.Cell(i, "% Work Complete"), cases[i].work_complete) << i;
+        EXPECT_EQ(t.Cell(i, "Max Units"), cases[i].max_units) << i;
+    }
 }
 
 // The base calendar column: the calendar of the resource, then the calendar it is based on;

@@ -16,11 +16,16 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         mpp::FieldKind fixed_meta, fixfix;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, 7, 4, 5},
-        {mpp::kRecordAssignment, 11, 4, 5},
         {mpp::kRecordResource, 3, 12, 6},
         {mpp::kRecordResource, 234, 12, 6},
-        // Their neighbours keep one kind.
+        // Their neighbours keep one kind; so do the priorities (numbers in both layouts) and
+        // the slacks (signed hours, as floats like the variances).
+        {mpp::kRecordTask, 7, 4, 4},
+        {mpp::kRecordAssignment, 11, 4, 4},
+        {mpp::kRecordTask, 26, 8, 8},
+        {mpp::kRecordTask, 27, 8, 8},
+        {mpp::kRecordTask, 276, 8, 8},
+        {mpp::kRecordTask, 277, 8, 8},
         {mpp::kRecordTask, 6, 0, 0},
         {mpp::kRecordTask, 8, 6, 6},
         {mpp::kRecordResource, 4, 7, 7},
@@ -32,9 +37,12 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         {mpp::kRecordTask, 2, 1, 1},
         {mpp::kRecordResource, 1, 5, 5},
         {mpp::kRecordAssignment, 1, 5, 5},
+        // The assignments' stop and resume, after MppInit's lists: dates.
+        {mpp::kRecordAssignment, 266, 1, 1},
+        {mpp::kRecordAssignment, 267, 1, 1},
         // Past the largest schema: the section's default, not a read past the table.
         {mpp::kRecordTask, 381, 1, 1},
-        {mpp::kRecordAssignment, 266, 5, 5},
+        {mpp::kRecordAssignment, 268, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);
@@ -72,9 +80,20 @@ TEST(SectionsSchema, ColumnNamesComeFromTheSectionsOwnTable) {
         uint32_t id;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, 0, 79536},         {mpp::kRecordTask, 57, 79749},      {mpp::kRecordTask, 380, 79832},
-        {mpp::kRecordResource, 10, 79546},    {mpp::kRecordResource, 238, 80026}, {mpp::kRecordAssignment, 0, 79547},
-        {mpp::kRecordAssignment, 265, 80065}, {mpp::kRecordResource, 239, 0},
+        {mpp::kRecordTask, 0, 79536},
+        {mpp::kRecordTask, 57, 79749},
+        {mpp::kRecordTask, 380, 79832},
+        {mpp::kRecordResource, 10, 79546},
+        {mpp::kRecordResource, 238, 80026},
+        {mpp::kRecordAssignment, 0, 79547},
+        {mpp::kRecordAssignment, 265, 80065},
+        {mpp::kRecordResource, 239, 0},
+        // The columns the filter adds after MppInit's lists take the names of the task's stop and
+        // resume.
+        {mpp::kRecordAssignment, 266, 79605},
+        {mpp::kRecordAssignment, 267, 79606},
+        {mpp::kRecordAssignment, 268, 0},
+        {mpp::kRecordTask, 381, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);

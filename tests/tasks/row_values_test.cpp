@@ -109,40 +109,55 @@ TEST(TaskRowValues, WorkInHours) {
     });
 }
 
-// Slack is kept in tenths of a minute (600 an hour), signed. Every slack column holds a 32-bit
-// integer, so the hours are whole, the nearest, halves away from zero; the FixFix columns are
-// signed, the FixedMeta ones unsigned (a negative slack reads as a large number there).
-TEST(TaskRowValues, SlackInWholeHours) {
+// Slack is kept in tenths of a minute (600 an hour), signed, in every layout. Its columns hold
+// the hours as a float and show them in the project's duration format (days of 8 hours here,
+// the defaults of a file without its "Props"), as Microsoft Project shows a slack.
+TEST(TaskRowValues, SlackInTheProjectsFormat) {
     ExpectCells({
-        {"free slack", 1228, [](TaskRecord& t) { t.free_slack = 48'000; }, 26, "80 hrs"},
-        {"half an hour rounds up", 1228, [](TaskRecord& t) { t.free_slack = 300; }, 26, "1 hrs"},
-        {"just under half an hour rounds down", 1228, [](TaskRecord& t) { t.free_slack = 299; }, 26, "0 hrs"},
-        {"start slack", 1233, [](TaskRecord& t) { t.start_slack = 43'200; }, 276, "72 hrs"},
-        {"finish slack", 1226, [](TaskRecord& t) { t.finish_slack = 52'800; }, 277, "88 hrs"},
-        {"FixFix free slack", 1223, [](TaskRecord& t) { t.free_slack = 24'000; }, 26, "40 hrs"},
+        {"free slack", 1228, [](TaskRecord& t) { t.free_slack = 48'000; }, 26, "10 days"},
+        {"half an hour", 1228, [](TaskRecord& t) { t.free_slack = 300; }, 26, "0.06 days"},
+        {"start slack", 1233, [](TaskRecord& t) { t.start_slack = 43'200; }, 276, "9 days"},
+        {"finish slack", 1226, [](TaskRecord& t) { t.finish_slack = 52'800; }, 277, "11 days"},
+        {"FixFix free slack", 1223, [](TaskRecord& t) { t.free_slack = 24'000; }, 26, "5 days"},
         {"a negative FixFix slack", 1223, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-4'800); }, 26,
-         "-8 hrs"},
-        {"a negative half hour rounds away from zero", 1223,
-         [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-300); }, 26, "-1 hrs"},
+         "-1 day"},
         {"a negative FixedMeta slack", 1228, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-4'800); }, 26,
-         "4294967288 hrs"},
+         "-1 day"},
+        {"a negative Project 2000 slack", 1224, [](TaskRecord& t) { t.free_slack = static_cast<uint32_t>(-300); }, 26,
+         "-0.06 days"},
     });
+    // The typed value is the signed number of hours, not the u32 that holds it.
+    struct Typed {
+        uint16_t file_id;
+        uint32_t stored;
+        float hours;
+    };
+    for (const Typed& c : {Typed{1228, static_cast<uint32_t>(-4'800), -8.0f}, Typed{1223, 48'000, 80.0f},
+                           Typed{1224, static_cast<uint32_t>(-300), -0.5f}}) {
+        TaskRows rows(c.file_id);
+        rows.Name(u"t");
+        rows.task().free_slack = c.stored;
+        ASSERT_TRUE(rows.Emit());
+        const std::optional<mpp::host::TypedValue>& v = rows.fields()[26].value;
+        ASSERT_TRUE(v.has_value() && std::holds_alternative<float>(*v)) << c.file_id;
+        EXPECT_EQ(std::get<float>(*v), c.hours) << c.file_id;
+    }
 }
 
 // The value of each hours column has the width and form that its column declares to the host.
 TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
-    enum class Form { kDouble, kSigned, kUnsigned };
+    enum class Form { kDouble, kSigned, kFloat };
     struct Case {
         uint16_t file_id;
         uint32_t column;
         Form form;
     };
     const std::vector<Case> cases = {
-        {1228, 5, Form::kDouble},    {1228, 29, Form::kDouble},   {1228, 31, Form::kDouble},
-        {1228, 35, Form::kDouble},   {1228, 240, Form::kDouble},  {1226, 36, Form::kDouble},
-        {1228, 26, Form::kUnsigned}, {1228, 27, Form::kUnsigned}, {1233, 276, Form::kUnsigned},
-        {1223, 5, Form::kSigned},    {1223, 31, Form::kSigned},   {1223, 35, Form::kSigned},
-        {1225, 26, Form::kSigned},   {1223, 27, Form::kSigned},
+        {1228, 5, Form::kDouble},   {1228, 29, Form::kDouble}, {1228, 31, Form::kDouble}, {1228, 35, Form::kDouble},
+        {1228, 240, Form::kDouble}, {1226, 36, Form::kDouble}, {1228, 26, Form::kFloat},  {1228, 27, Form::kFloat},
+        {1233, 276, Form::kFloat},  {1228, 14, Form::kFloat},  {1223, 5, Form::kSigned},  {1223, 31, Form::kSigned},
+        {1223, 35, Form::kSigned},  {1223, 36, Form::kSigned}, {1225, 26, Form::kFloat},  {1223, 27, Form::kFloat},
+        {1223, 17, Form::kFloat},
     };
     for (const Case& c : cases) {
         TaskRows rows(c.file_id);
@@ -154,7 +169,7 @@ TEST(TaskRowValues, HoursKeepTheirColumnsKinds) {
         ASSERT_TRUE(v.has_value()) << c.file_id << " column " << c.column;
         const bool right = c.form == Form::kDouble   ? std::holds_alternative<double>(*v)
                            : c.form == Form::kSigned ? std::holds_alternative<int32_t>(*v)
-                                                     : std::holds_alternative<uint32_t>(*v);
+                                                     : std::holds_alternative<float>(*v);
         EXPECT_TRUE(right) << c.file_id << " column " << c.column << " holds variant " << v->index();
     }
 }
@@ -189,7 +204,7 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
              t.custom_finish[9] = {2, 0};
          },
          118, "1984-01-02"},
-        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361, "1983-12-31"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
     });
 }
 
@@ -274,29 +289,41 @@ TEST(TaskRowValues, Variances) {
          [](TaskRecord& t) {
              t.start = {11273, 4800}, t.baseline_start = {11272, 4800};
          },
-         14, "8 hrs"},
+         14, "1 day"},
+        {"start variance: half a day earlier", 1228,
+         [](TaskRecord& t) {
+             t.start = {11272, 4800}, t.baseline_start = {11272, 7800};
+         },
+         14, "-0.5 days"},
+        {"FixFix finish variance: two days later", 1223,
+         [](TaskRecord& t) {
+             t.finish = {11274, 10200}, t.baseline_finish = {11272, 10200};
+         },
+         17, "2 days"},
         {"finish variance without a baseline", 1228,
          [](TaskRecord& t) {
              t.finish = {11273, 4800};
          },
-         17, "0 hrs"},
+         17, "0 days"},
+        // Work and cost less their baselines, negative below them, in every layout.
+        {"a negative FixFix work variance", 1223,
+         [](TaskRecord& t) { t.work_variance = Low32(static_cast<uint32_t>(-3'060'000)); }, 36, "-51 hrs"},
     });
 }
 
 TEST(TaskRowValues, TotalSlack) {
     ExpectCells({
-        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800, t.finish_slack = 9'600; }, 27, "8 hrs"},
-        {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 9'600; }, 27, "16 hrs"},
-        {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800; }, 27, "0 hrs"},
-        // Slack is signed: -8 hours is smaller than 16 (written as the host reads the u32).
+        {"the smaller slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800, t.finish_slack = 9'600; }, 27, "1 day"},
+        {"no start slack", 1228, [](TaskRecord& t) { t.finish_slack = 9'600; }, 27, "2 days"},
+        {"no finish slack", 1228, [](TaskRecord& t) { t.start_slack = 4'800; }, 27, "0 days"},
+        // Slack is signed: -8 hours is smaller than 16.
         {"a negative start slack", 1228,
-         [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27,
-         "4294967288 hrs"},
+         [](TaskRecord& t) { t.start_slack = static_cast<uint32_t>(-4'800), t.finish_slack = 9'600; }, 27, "-1 day"},
         {"FixFix stores the total slack", 1223,
          [](TaskRecord& t) {
              t.total_slack = 3'000, t.total_slack_known = 1, t.start_slack = 600, t.finish_slack = 1'200;
          },
-         27, "5 hrs"},
+         27, "0.63 days"},
     });
 }
 
@@ -307,7 +334,7 @@ TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
         uint8_t known;
         std::string total_slack;
     };
-    for (const Case& c : {Case{1, "80 hrs"}, Case{0, ""}}) {
+    for (const Case& c : {Case{1, "10 days"}, Case{0, ""}}) {
         TaskRows rows(1223);
         rows.Name(u"t");
         rows.task().total_slack = 48'000;
@@ -315,15 +342,15 @@ TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
         rows.task().free_slack = 4'800;
         ASSERT_TRUE(rows.Emit());
         EXPECT_EQ(rows.cells()[27], c.total_slack) << int{c.known};
-        EXPECT_EQ(rows.cells()[26], "8 hrs") << int{c.known};
+        EXPECT_EQ(rows.cells()[26], "1 day") << int{c.known};
         EXPECT_EQ(rows.FieldBegins()[27], 1) << int{c.known};
     }
 }
 
 TEST(TaskRowValues, Flags) {
     ExpectCells({
-        {"F58 bit 0", 1228, [](TaskRecord& t) { t.task_flag_f58 = 1; }, 58, "Yes"},
-        {"F58 other bits", 1228, [](TaskRecord& t) { t.task_flag_f58 = 2; }, 58, "No"},
+        {"critical bit 0", 1228, [](TaskRecord& t) { t.critical = 1; }, 58, "Yes"},
+        {"critical other bits", 1228, [](TaskRecord& t) { t.critical = 2; }, 58, "No"},
         {"F59 is bit 3", 1228, [](TaskRecord& t) { t.effort_driven = 8; }, 59, "Yes"},
         {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.effort_driven = 1; }, 59, "No"},
         {"F61 any bit", 1228, [](TaskRecord& t) { t.level_assignments = 0x40; }, 61, "Yes"},
@@ -356,11 +383,17 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
     ExpectCells({
         {"constraint type", 1228, [](TaskRecord& t) { t.constraint_type = 2; }, 54, "Must Start On"},
         {"constraint type 7", 1223, [](TaskRecord& t) { t.constraint_type = 7; }, 54, "Finish No Later Than"},
-        {"constraint type past its texts", 1223, [](TaskRecord& t) { t.constraint_type = 8; }, 54, "8"},
+        {"constraint type past its texts: damage, written empty", 1223, [](TaskRecord& t) { t.constraint_type = 8; },
+         54, ""},
         {"task type", 1228, [](TaskRecord& t) { t.task_type = 1; }, 76, "Fixed Duration"},
-        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, "3"},
-        {"FixFix priority", 1225, [](TaskRecord& t) { t.priority = 5; }, 7, "High"},
-        {"FixFix priority past its texts", 1225, [](TaskRecord& t) { t.priority = 10; }, 7, "10"},
+        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, ""},
+        // The FixFix layout's priority levels, 0 (Lowest) to 9 (Do Not Level), are the numbers
+        // 100 to 1,000 of the later layouts.
+        {"FixFix lowest priority", 1223, [](TaskRecord& t) { t.priority = 0; }, 7, "100"},
+        {"FixFix medium priority", 1223, [](TaskRecord& t) { t.priority = 4; }, 7, "500"},
+        {"FixFix high priority", 1225, [](TaskRecord& t) { t.priority = 5; }, 7, "600"},
+        {"FixFix do not level", 1223, [](TaskRecord& t) { t.priority = 9; }, 7, "1000"},
+        {"FixFix priority past its levels", 1225, [](TaskRecord& t) { t.priority = 10; }, 7, ""},
         {"FixedMeta priority is a number", 1226, [](TaskRecord& t) { t.priority = 500; }, 7, "500"},
         {"accrual start", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 1; }, 44, "Start"},
         {"accrual end, again", 1228, [](TaskRecord& t) { t.fixed_cost_accrual = 2; }, 280, "End"},
@@ -385,6 +418,12 @@ TEST(TaskRowValues, NumbersAsHeld) {
         {"custom cost 1", 1228, [](TaskRecord& t) { t.custom_cost[0] = Double(1100); }, 79, "11"},
         {"custom cost 10", 1233, [](TaskRecord& t) { t.custom_cost[9] = Double(-250); }, 88, "-2.5"},
         {"percent complete", 1228, [](TaskRecord& t) { t.percent_complete = 50; }, 8, "50"},
+        // The FixFix layout keeps percentages in hundredths; they are whole percent, the
+        // hundredths dropped (99.99% is not yet done).
+        {"FixFix percent complete", 1223, [](TaskRecord& t) { t.percent_complete = 7'500; }, 8, "75"},
+        {"FixFix percent complete done", 1223, [](TaskRecord& t) { t.percent_complete = 10'000; }, 8, "100"},
+        {"FixFix percent complete not yet done", 1223, [](TaskRecord& t) { t.percent_complete = 9'999; }, 8, "99"},
+        {"FixFix percent work complete", 1225, [](TaskRecord& t) { t.percent_work_complete = 1'350; }, 9, "13"},
         {"unique ID", 1228, [](TaskRecord& t) { t.unique_id = 77; }, 10, "77"},
         {"ID", 1228, [](TaskRecord& t) { t.id = 12; }, 11, "12"},
         {"outline level", 1228, [](TaskRecord& t) { t.outline_level = 3; }, 67, "3"},

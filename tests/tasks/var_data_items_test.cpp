@@ -204,8 +204,90 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
         {0x5900, DateData(4800, 8282), [](const T& t) { return At(t.custom_date[9]); }, "8282@4800"},
         {0x4D00, U16(0), [](const T& t) { return Num(t.flag_word_a); }, "524288"},
         {0x4E00, Bytes().zeros(24), [](const T& t) { return Num(t.item_count); }, "2"},
+        {0x7B00, U32(1), [](const T& t) { return Num(t.outline_code_value[0]); }, "1"},
+        {0x8400, U32(10), [](const T& t) { return Num(t.outline_code_value[9]); }, "10"},
     };
     ExpectItems(MPP_FILEID_PROJECT2000, cases);
+}
+
+// The field map (code 0xA300) of the old form: one item holding fields named by the new form's
+// types, each value reaching to the next. Baselines 1 and 6 from their two formulas; a duration
+// with its unit in its value, or beside it under its own type; fields of another kind's tag, of
+// types not read, or whose value lies outside the item, passed over.
+Bytes FieldMap(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& fields) {
+    const uint32_t header = 8 + 8 * static_cast<uint32_t>(fields.size());
+    uint32_t length = header;
+    for (const auto& f : fields) length += static_cast<uint32_t>(f.second.size());
+    Bytes b;
+    b.u32(length).u32(static_cast<uint32_t>(fields.size()));
+    uint32_t at = header;
+    for (const auto& f : fields) {
+        b.u32(f.first).u32(at);
+        at += static_cast<uint32_t>(f.second.size());
+    }
+    for (const auto& f : fields) b.raw(f.second);
+    return b;
+}
+
+TEST(TaskVarItems, TheOldFormsFieldMapHoldsTheBaselines) {
+    using T = TaskRecord;
+    constexpr uint32_t kTask = 0x0B400000, kResource = 0x0C400000;
+    const Bytes map = FieldMap({
+        {kTask | 482, DateData(4800, 11050)},                // baseline 1 start
+        {kTask | 483, DateData(10200, 11051)},               // baseline 1 finish
+        {kTask | 484, F64(20000)},                           // baseline 1 cost
+        {kTask | 485, F64(2880000)},                         // baseline 1 work
+        {kTask | 487, Bytes().u32(57600).u16(7).u16(0x63)},  // baseline 1 duration, days
+        {kTask | 544, DateData(4800, 11060)},                // baseline 6 start
+        {kTask | 549, U32(4800)},                            // baseline 6 duration
+        {kTask | 550, U16(5)},                               // its unit, apart: hours
+        {kTask | 595, F64(12.5)},                            // baseline 10 fixed cost
+        {kResource | 484, F64(99)},                          // another kind's field
+        {kTask | 1119, U16(3)},                              // a type the map does not read
+    });
+    struct Case {
+        std::function<std::string(const TaskRecord&)> field;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[](const T& t) {
+             return Num(t.baseline_n_start[0].day) + "T" + Num(t.baseline_n_start[0].time) + " " +
+                    Num(t.baseline_n_finish[0].day) + "T" + Num(t.baseline_n_finish[0].time) + " " +
+                    Dbl(&t.baseline_n_cost[0]) + " " + Dbl(&t.baseline_n_work[0]) + " " +
+                    Num(t.baseline_n_duration[0]) + " " + Num(t.baseline_n_duration_unit[0]);
+         },
+         "11050T4800 11051T10200 20000 2.88e+06 57600 7"},
+        {[](const T& t) {
+             return Num(t.baseline_n_start[5].day) + " " + Num(t.baseline_n_duration[5]) + " " +
+                    Num(t.baseline_n_duration_unit[5]) + " " + Dbl(&t.baseline_n_fixed_cost[9]);
+         },
+         "11060 4800 5 12.5"},
+        {[](const T& t) { return Dbl(&t.baseline_n_cost[5]) + " " + Num(t.task_numeric_code); }, "0 0"},
+    };
+    TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+    shape.var_data.Text(7, 0x0B00, u"task").Item(7, 0xA300, map);
+    TaskDocument doc;
+    doc.Open(shape);
+    ASSERT_TRUE(doc.Read(7));
+    for (const Case& c : cases) EXPECT_EQ(c.field(doc.task()), c.expected);
+}
+
+TEST(TaskVarItems, AFieldMapWhoseValuesLieOutsideItIsNotRead) {
+    // Two fields of which the second's value would start past the item's end, and a count larger
+    // than the item can hold.
+    Bytes map;
+    map.u32(32).u32(2).u32(0x0B400000 | 484).u32(24).u32(0x0B400000 | 495).u32(400).f64(7);
+    Bytes overcounted;
+    overcounted.u32(16).u32(1000).u32(0x0B400000 | 484).u32(16);
+    for (const Bytes* item : {&map, &overcounted}) {
+        TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+        shape.var_data.Text(7, 0x0B00, u"task").Item(7, 0xA300, *item);
+        TaskDocument doc;
+        doc.Open(shape);
+        ASSERT_TRUE(doc.Read(7));
+        EXPECT_EQ(Dbl(&doc.task().baseline_n_cost[0]), item == &map ? "7" : "0");
+        EXPECT_EQ(Dbl(&doc.task().baseline_n_cost[1]), "0");
+    }
 }
 
 // Texts, numbers and dates whose data is shorter than what the form reads, or whose text runs
@@ -424,6 +506,76 @@ TEST(TaskVarEntries, OldFormCodesOfADirectoryWithoutNameCode0B00Are0F00Higher) {
         EXPECT_EQ(doc.task().custom_finish[2].day, c.finish3_of_7);
         ASSERT_TRUE(doc.Read(8));
         EXPECT_EQ(Utf8(Text(doc.task().name)), "eight|");
+    }
+}
+
+// The 8-byte form's codes name the fields that the document's field map gives them ("Props"):
+// most saves name their tasks with 0x0B00 and give custom start 2 0x1A00, those of the 206-byte
+// task records number the same fields 15 codes higher and give the codes below new fields. A
+// document without a map reads the codes of most saves (unless it has no name code 0x0B00, as
+// above). The notes (0x9000 there) come through either way.
+TEST(TaskVarEntries, OldFormCodesNameTheFieldsOfTheDocumentsFieldMap) {
+    using mpp::testing::FieldMapEntry;
+    constexpr uint32_t kTask = 0x0B400000;
+    struct Item {
+        uint16_t code;
+        std::vector<uint8_t> data;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FieldMapEntry> map;  // empty: no "Props"
+        std::vector<Item> items;
+        std::string name_text, text1;
+        uint16_t start2;
+        uint32_t baseline_duration;
+    };
+    const std::vector<Item> usual = {{0x0B00, TextData(u"Name")},
+                                     {0x0E00, TextData(u"one")},
+                                     {0x1A00, DateData(4800, 8274)},
+                                     {0x9000, TextData(u"{rtf}")}};
+    const Case cases[] = {
+        {"no map", {}, usual, "Name|", "one|", 8274, 0},
+        {"the usual codes",
+         {{kTask | 14, 0xFFFF, 0, 0x0B},
+          {kTask | 51, 0xFFFF, 0, 0x0E},
+          {kTask | 55, 0xFFFF, 0, 0x1A},
+          {kTask | 15, 0xFFFF, 0, 0x90}},
+         usual,
+         "Name|",
+         "one|",
+         8274,
+         0},
+        {"codes 15 higher",
+         {{kTask | 27, 0xFFFF, 0, 0x07},
+          {kTask | 0xCA, 0xFFFF, 0, 0x0B},
+          {kTask | 14, 0xFFFF, 0, 0x1A},
+          {kTask | 51, 0xFFFF, 0, 0x1D},
+          {kTask | 15, 0xFFFF, 0, 0x9F}},
+         {{0x0700, U32(4800)},
+          {0x0B00, TextData(u"not the name")},
+          {0x1A00, TextData(u"Name")},
+          {0x1D00, TextData(u"one")},
+          {0x9F00, TextData(u"{rtf}")}},
+         "Name|",
+         "one|",
+         0,
+         4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+        for (const Item& item : c.items) shape.var_data.Item(7, item.code, item.data);
+        if (!c.map.empty())
+            shape.storages.push_back(fixtures::Stream("Props", mpp::testing::FieldMapProps(0x03000014, c.map)));
+        TaskDocument doc;
+        doc.Open(shape);
+        ASSERT_TRUE(doc.Read(7));
+        EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_text);
+        EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2);
+        EXPECT_EQ(doc.task().baseline_duration, c.baseline_duration);
+        EXPECT_NE(doc.task().notes_begin, 0u);
+        EXPECT_EQ(doc.task().notes_end - doc.task().notes_begin, 12u);  // "{rtf}" and its 0 unit
     }
 }
 

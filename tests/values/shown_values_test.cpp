@@ -2,15 +2,18 @@
 // with, read from "Props" of files made in code in both layouts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "filter/frame/memory.h"
 #include "filter/values/project_formats.h"
 #include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 #include "tests/filter/harness.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/storage/storage_support.h"
@@ -38,7 +41,10 @@ public:
         }
     }
     void Special(uint32_t code) override {
-        got += code == MPP_SPECIAL_SHOWN_NUMBER ? "[number]" : code == MPP_SPECIAL_SHOWN_TEXT ? "[text]" : "[?]";
+        got += code == MPP_SPECIAL_SHOWN_NUMBER     ? "[number]"
+               : code == MPP_SPECIAL_SHOWN_TEXT     ? "[text]"
+               : code == MPP_SPECIAL_SHOWN_QUANTITY ? "[quantity]"
+                                                    : "[?]";
     }
     void Value(const void* v, const mpp::host::FieldDef*) override {
         double d = 0;
@@ -123,6 +129,107 @@ TEST(ShownValues, Durations) {
         EXPECT_EQ(Written(c.formats, false, [&](ProcState* ps) { mpp::PutShownDuration(c.amount, c.format, ps); }),
                   c.text)
             << c.what;
+}
+
+// A slack or a variance has no format of its own: the project's, whatever its estimated mark.
+TEST(ShownValues, SpansInTheProjectsFormat) {
+    ProjectFormats short_days = Pound();
+    short_days.minutes_per_day = 420;
+    ProjectFormats hours_default = Pound();
+    hours_default.default_duration_format = 5;
+    ProjectFormats estimated_weeks = Pound();
+    estimated_weeks.default_duration_format = 41;
+    struct Case {
+        const char* what;
+        double amount;  // tenths of a minute
+        ProjectFormats formats;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ten days", 48000, Pound(), "<80>[text]10 days"},
+        {"a negative slack", -4800, Pound(), "<-8>[text]-1 day"},
+        {"zero", 0, Pound(), "<0>[text]0 days"},
+        {"days of the project's working day", -4800, short_days, "<-8>[text]-1.14 days"},
+        {"a project in hours", -4800, hours_default, "<-8>[text]-8 hrs"},
+        {"no estimated mark", 24000, estimated_weeks, "<40>[text]1 wk"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Written(c.formats, false, [&](ProcState* ps) { mpp::PutShownSpan(c.amount, ps); }), c.text) << c.what;
+}
+
+// A variance counts the working time between two dates on the standard calendar (Monday to
+// Friday, 8:00-12:00 and 13:00-17:00), shown in the project's format.
+TEST(ShownValues, HoursVariance) {
+    ProjectFormats hours_default = Pound();
+    hours_default.default_duration_format = 5;
+    struct Case {
+        uint16_t d1, t1, d2, t2;
+        std::string text;
+    };
+    const Case cases[] = {
+        {100, 600, 100, 600, "<0>[text]0 hrs"},   // identical
+        {100, 600, 0xFFFF, 0, "<0>[text]0 hrs"},  // second date missing
+        {0, 600, 100, 0, "<0>[text]0 hrs"},       // first day 0
+        {0xFFFF, 0, 100, 0, "<0>[text]0 hrs"},
+        {100, 0, 0, 0, "<0>[text]0 hrs"},
+        // Day 100 is a Monday, day 99 a Sunday: no working time between their midnights.
+        {100, 0, 99, 0, "<0>[text]0 hrs"},
+        // Within a day: 9:00 against 8:30, and the lunch hour does not count.
+        {100, 5400, 100, 5100, "<0.5>[text]0.5 hrs"},
+        {100, 7800, 100, 7200, "<0>[text]0 hrs"},
+        {100, 10200, 100, 5400, "<7>[text]7 hrs"},
+        // A week apart: five working days, either way.
+        {107, 0, 100, 0, "<40>[text]40 hrs"},
+        {100, 0, 107, 0, "<-40>[text]-40 hrs"},
+        // A date in non-working time counts from the next working time: Saturday 09:00 is
+        // Monday 08:00, Friday 18:00 is Friday 17:00 (day 98 is a Saturday, 104 a Friday).
+        {100, 4800, 98, 5400, "<0>[text]0 hrs"},
+        {104, 10800, 104, 10200, "<0>[text]0 hrs"},
+        {105, 4800, 104, 10200, "<0>[text]0 hrs"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            Written(hours_default, false, [&](ProcState* ps) { mpp::PutHoursVariance(c.d1, c.t1, c.d2, c.t2, ps); }),
+            c.text)
+            << c.d1 << "/" << c.t1 << " - " << c.d2 << "/" << c.t2;
+    // In a project of days: a week late is 5 days, a day early -1 day.
+    EXPECT_EQ(Written(Pound(), false, [](ProcState* ps) { mpp::PutHoursVariance(107, 0, 100, 0, ps); }),
+              "<40>[text]5 days");
+    EXPECT_EQ(Written(Pound(), false, [](ProcState* ps) { mpp::PutHoursVariance(100, 4800, 101, 4800, ps); }),
+              "<-8>[text]-1 day");
+}
+
+// A material's work: the quantity as a double, in its label with up to two decimals and grouped
+// thousands; without a label (none, or a lone terminating unit) the quantity alone.
+TEST(ShownValues, MaterialQuantities) {
+    struct Case {
+        const char* what;
+        double quantity;
+        std::u16string label;  // empty: no buffer
+        std::string text;
+    };
+    const Case cases[] = {
+        {"whole", 10, u"metre", "<10>[quantity]10 metre"},
+        {"grouped", 1234.5, u"metre", "<1234.5>[quantity]1,234.5 metre"},
+        {"two decimals", 0.016666666666666666, u"t", "<0.0166666667>[quantity]0.02 t"},
+        {"negative", -3.25, u"kg", "<-3.25>[quantity]-3.25 kg"},
+        {"rounds to zero", -0.001, u"kg", "<-0.001>[quantity]0 kg"},
+        {"no label", 2.5, u"", "<2.5>[quantity]2.5"},
+        {"a label of no text", 4, std::u16string(1, u'\0'), "<4>[quantity]4"},
+        {"not a number", std::nan(""), u"kg", "<nan>[quantity]NaN kg"},
+    };
+    for (const Case& c : cases) {
+        mpp::HandleBuffer label{};
+        if (!c.label.empty()) {
+            label.count = static_cast<uint32_t>(c.label.size());
+            label.handle = SYSNativeAlloc(uint64_t{label.count} * 2);
+            label.units = static_cast<uint16_t*>(SYSNativeLock(label.handle));
+            std::memcpy(label.units, c.label.data(), c.label.size() * 2);
+        }
+        EXPECT_EQ(Written(Pound(), true, [&](ProcState* ps) { mpp::PutShownQuantity(c.quantity, label, ps); }), c.text)
+            << c.what;
+        if (label.handle != 0) mpp::FreeHandleBuffer(&label);
+    }
 }
 
 TEST(ShownValues, Money) {

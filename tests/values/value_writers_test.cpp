@@ -76,37 +76,6 @@ TEST(ValueWriters, Work) {
             << c.amount << " unit " << c.unit;
 }
 
-TEST(ValueWriters, HoursVariance) {
-    struct Case {
-        uint16_t d1, t1, d2, t2;
-        std::string text;
-    };
-    const Case cases[] = {
-        {100, 600, 100, 600, "<0> hrs"},   // identical
-        {100, 600, 0xFFFF, 0, "<0> hrs"},  // second date missing
-        {0, 600, 100, 0, "<0> hrs"},       // first day 0
-        {0xFFFF, 0, 100, 0, "<0> hrs"},
-        {100, 0, 0, 0, "<0> hrs"},
-        // Day 100 is 2 mod 7, day 99 is 1 mod 7 (+8 for the second date): 800 - (792 + 8) = 0.
-        {100, 0, 99, 0, "<0> hrs"},
-        // Within a day: 9:00 against 8:30, and the lunch hour does not count.
-        {100, 5400, 100, 5100, "<0.5> hrs"},
-        {100, 7800, 100, 7200, "<0> hrs"},
-        {100, 10200, 100, 5400, "<7> hrs"},
-        // A week apart: five working days.
-        {107, 0, 100, 0, "<40> hrs"},
-        {100, 0, 107, 0, "<-40> hrs"},
-        // A date in non-working time counts from the next working time: Saturday 09:00 is
-        // Monday 08:00, Friday 18:00 is Friday 17:00 (day 98 is a Saturday, 104 a Friday).
-        {100, 4800, 98, 5400, "<0> hrs"},
-        {104, 10800, 104, 10200, "<0> hrs"},
-        {105, 4800, 104, 10200, "<0> hrs"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutHoursVariance(c.d1, c.t1, c.d2, c.t2, ps); }), c.text)
-            << c.d1 << "/" << c.t1 << " - " << c.d2 << "/" << c.t2;
-}
-
 TEST(ValueWriters, LinkTypeAndLag) {
     EXPECT_EQ(Written([](ProcState* ps) {
                   for (uint16_t t = 0; t < 6; ++t) mpp::PutLinkType(t, ps);

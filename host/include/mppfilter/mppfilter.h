@@ -89,6 +89,8 @@ struct DateTime {
 };
 
 // A duration, work or delay: the amount as Microsoft Project shows it and the same in hours.
+// A material resource's work is a quantity of its material label, not time: `amount` is the
+// quantity, `unit` the label ("" without one) and `hours` NaN.
 struct Duration {
     double amount = 0;       // 8 in "8 hrs?", 2 in "2 edays"
     std::string unit;        // the unit as shown: "hrs", "Mins", "days", "edays" …
@@ -167,7 +169,7 @@ struct Column {
     // among them), also where every one is. kInteger or kReal for numbers (IDs and percentages
     // are integers; money, rates and custom numbers reals), kDateTime for dates, kDuration for
     // durations, work, slack and delays (hours by the project's working time; a material
-    // resource's work is its quantity, kReal), kFlag for yes/no fields, kText otherwise. Where
+    // resource's work is its quantity, hours NaN), kFlag for yes/no fields, kText otherwise. Where
     // the filter was not asked for the types (Options::value_forms off) a date column is still
     // kDateTime by its field kind; kEmpty where nothing was declared (the document summary, the
     // other columns without value_forms): the cells' own types are all there is to go by.
