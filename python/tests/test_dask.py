@@ -65,11 +65,10 @@ def test_a_glob_without_a_client(tmp_path):
 
 
 def test_the_union_of_files_keeps_each_columns_dtype(client):
-    # The baselines and dates of every FixedMeta format and saving version: some files have
-    # baselines and others none, the 2000 format has no Deadline column at all. (The Project 98
-    # format gives a task's priority as its name, so its files would make Priority text.)
-    files = [p for p in corpus_files() if ("/generated/task-baselines/" in p or "/generated/task-dates/" in p)
-             and "-mpp8" not in p]
+    # The baselines and dates of every format and saving version: some files have baselines and
+    # others none, the Project 98 format's task section has no Deadline column.
+    files = [p for p in corpus_files() if "/generated/task-baselines/" in p or "/generated/task-dates/" in p]
+    assert any("-mpp8" in p for p in files)
     assert len(files) >= 10
     frames = mppfilter.dask.read_many(files, client=client)
     expected = {"tasks": {"Baseline Start": "datetime64[ns]", "Baseline Finish": "datetime64[ns]",
@@ -86,7 +85,7 @@ def test_the_union_of_files_keeps_each_columns_dtype(client):
     tasks = frames["tasks"].compute()
     # Values as well as NaT in the baselines, and the files without a Deadline column NaT there.
     assert tasks["Baseline Start"].notna().any() and tasks["Baseline Start"].isna().any()
-    assert tasks[tasks["file"].str.contains("-mpp9")]["Deadline"].isna().all()
+    assert tasks[tasks["file"].str.contains("-mpp8")]["Deadline"].isna().all()
     assert (tasks["Priority"] == 500).any()
 
 
