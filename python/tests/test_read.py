@@ -208,6 +208,9 @@ VALUES = [
     # Integers with <NA>: the priority, the resource ID of an assignment without a resource.
     ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Priority", 500, "Int64"),
     ("misc/mpp9baseline.mpp", "tasks", "Subtask 2", "Priority", 500, "Int64"),
+    ("misc/legacy__sample98.mpp", "tasks", "Recurring Task 1", "Priority", 1000, "Int64"),
+    ("misc/legacy__sample98.mpp", "tasks", "Third task", "Finish", pd.Timestamp("2003-01-07 08:00"), "datetime64[ns]"),
+    ("misc/legacy__sample98.mpp", "tasks", "Third task", "Baseline Finish", pd.NaT, "datetime64[ns]"),
     ("misc/mpp9baseline.mpp", "assignments", "Subtask 1", "Resource ID", 1, "Int64"),
     ("misc/mpp9baseline.mpp", "assignments", "Complete", "Resource ID", pd.NA, "Int64"),
     ("misc/mpp9baseline.mpp", "assignments", "Complete", "Resource Name", None, "object"),
