@@ -292,8 +292,8 @@ constexpr Rule Outline(uint16_t first, uint16_t last) {
     return Base(first, last, {&OutlineForm<member>, kText});
 }
 template <const char* text>
-constexpr Rule Fixed(uint16_t first, uint16_t last) {
-    return Base(first, last, {&FixedForm<text>, kText});
+constexpr Rule Fixed(uint16_t first, uint16_t last, ColumnType type = kText) {
+    return Base(first, last, {&FixedForm<text>, type});
 }
 // A column with a rule of its own: the type its writer writes, from the list of them below
 // (kUntyped, which the index refuses, for a writer the list does not name).
@@ -537,9 +537,10 @@ constexpr Rule kRules[] = {
     HyperlinkText<&HyperlinkTexts::address>(40),
     HyperlinkText<&HyperlinkTexts::sub_address>(41),
     Base(42, 42, &NoForm),
-    Fixed<kSpace>(43, 44),
+    Fixed<kSpace>(43, 43, kDuration),  // the assignments' own delay and units, blank in a resource's row
+    Fixed<kSpace>(44, 44, kNumber),
     Own<&WriteSlotFlag>(45),
-    Fixed<kSpace>(46, 46),
+    Fixed<kSpace>(46, 46, kDuration),
     YesNo<&R::flags2_word, 0x80000>(47),
     Number<&R::item_count>(48),
     Fixed<kSpace>(49, 49),

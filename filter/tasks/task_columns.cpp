@@ -334,9 +334,11 @@ constexpr Rule OutlineCode(uint16_t first, uint16_t last) {
     return Series<member>({&OutlineCodeForm<member>, kText}, first, last, 0);
 }
 
-// Columns no task row fills (the assignments' own, under the task section's names): text, of
-// which none is written.
-constexpr Rule Empty(uint16_t first, uint16_t last = 0) { return Columns(first, last, {&EmptyForm, kText}); }
+// Columns no task row fills (the assignments' own, under the task section's names), of the type
+// they have where they are filled: nothing is written.
+constexpr Rule Empty(uint16_t first, uint16_t last = 0, ColumnType type = kText) {
+    return Columns(first, last, {&EmptyForm, type});
+}
 
 // The columns with rules of their own (task_row.h), by their writers: the type each writes.
 struct OwnColumn {
@@ -451,7 +453,8 @@ constexpr Rule kRules[] = {
     HyperlinkText<&HyperlinkTexts::address>(49),
     HyperlinkText<&HyperlinkTexts::sub_address>(50),
     Own<&WriteAlwaysNo>(51),
-    Empty(52, 53),
+    Empty(52, 52, kDuration),  // Assignment Delay
+    Empty(53, 53, kNumber),    // Assignment Units
     HostText<&T::constraint_type, kConstraintTexts, kConstraintCount>(54),
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
