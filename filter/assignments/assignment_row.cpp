@@ -83,26 +83,22 @@ void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
     PutText(" hrs", ps);
 }
 
-// Presence rules of the day columns.
+// Presence rules of the day columns: a day that is a date (HasDay), and for some columns an
+// assignment that names a task.
 enum Presence : uint8_t {
-    kPresentUnlessMissing = 0,  // the day is not 0xFFFF
-    kNotZero = 1,               // and not 0
-    kWithTask = 2,              // and the assignment names a task
+    kPresentUnlessMissing = 0,
+    kWithTask = 1,
 };
 
+// The day, or missing when it is none or the column's rule does not hold.
 void PutDay(uint16_t day, bool present, ProcState* ps) {
     if (present)
-        PutU32(day, ps);
+        PutDate(day, ps);
     else
         PutMissing(ps);
 }
 
-bool Present(const Row& row, uint16_t day, uint8_t rule) {
-    if (day == kNoDay) return false;
-    if ((rule & kNotZero) && day == 0) return false;
-    if ((rule & kWithTask) && row.record.task_uid == 0) return false;
-    return true;
-}
+bool Present(const Row& row, uint8_t rule) { return (rule & kWithTask) == 0 || row.record.task_uid != 0; }
 
 bool IsBudget(const Row& row) { return (row.r.kind_flags & row.budget_bit) != 0; }
 bool IsBudgetCost(const Row& row) { return IsBudget(row) && (row.r.kind_flags & kCostResource) != 0; }
@@ -153,8 +149,7 @@ void Work(const Row& row, uint32_t k, ProcState* ps) {
 
 template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
-    const uint16_t day = DayOf<member, 0>(row, k);
-    PutDay(day, Present(row, day, rule), ps);
+    PutDay(DayOf<member, 0>(row, k), Present(row, rule), ps);
 }
 
 // Budget amounts show for a budget resource of the matching kind. The budget cost and work of
@@ -360,7 +355,6 @@ void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_nam
 
 using enum RuleLayout;
 
-constexpr uint8_t kDated = kNotZero | kWithTask;
 
 constexpr ColumnRule<Row> kColumns[] = {
     {0, 0, kBoth, 0, 0, &TaskId},
@@ -369,16 +363,16 @@ constexpr ColumnRule<Row> kColumns[] = {
     {3, 3, kBoth, 0, 0, &ResourceId},
     {4, 4, kBoth, 0, 0, &ResourceGroup},
     {5, 5, kBoth, 0, 0, &ResourceInitials},
-    {6, 6, kBoth, 0, 0, &Day<&A::start, kDated>},
+    {6, 6, kBoth, 0, 0, &Day<&A::start, kWithTask>},
     {7, 7, kBoth, 0, 0, &Day<&A::finish, kWithTask>},
     {8, 8, kBoth, 0, 0, &Money<&A::cost>},
     {9, 9, kBoth, 0, 0, &Work<&A::work>},
     {10, 10, kBoth, 0, 0, &PercentComplete},
     {11, 11, kBoth, 0, 0, &Priority},
-    {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kDated>},
+    {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kWithTask>},
     {13, 13, kBoth, 0, 0, &ActualStart},
     {14, 14, kBoth, 0, 0, &StartVariance},
-    {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kDated>},
+    {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kWithTask>},
     {16, 16, kBoth, 0, 0, &ActualFinish},
     {17, 17, kBoth, 0, 0, &FinishVariance},
     {18, 18, kBoth, 0, 0, &Work<&A::baseline_work>},

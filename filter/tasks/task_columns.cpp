@@ -111,7 +111,7 @@ template <auto member, MissingDay missing>
 void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     static constexpr const char* kWords[] = {"NA", " "};
     const uint32_t day = ValueOf<member>(row.record, k);
-    if (day == kNoDay) {
+    if (!HasDay(static_cast<uint16_t>(day))) {
         out::FieldBegin(ps);
         PutText(kWords[static_cast<uint8_t>(missing)], ps);
     } else {

@@ -470,7 +470,7 @@ void PutMissing(ProcState* ps) {
 }
 
 void PutDate(uint16_t day, ProcState* ps) {
-    if (day == 0xFFFF) {
+    if (!HasDay(day)) {
         PutMissing(ps);
         return;
     }

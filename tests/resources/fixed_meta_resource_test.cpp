@@ -558,11 +558,13 @@ TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
     EXPECT_EQ(Column(t, "Flag Bit 0x80000"), (std::vector<std::string>{"Yes", "No"}));
 }
 
-// Dates: a missing day writes "NA"; the per-day column "NA" when there is nothing per day.
+// Dates: a missing day writes "NA", and so does day 0 (the day before 1 January 1984, kept where
+// no date was set); the per-day column "NA" when there is nothing per day.
 TEST(FixedMetaResources, MissingValues) {
     FmProject p;
     FmResource r = Resource(1, 1);
     r.date1 = 100;
+    r.date2 = 0;
     p.resources = {r};
     ReadBytes read = Read(p);
     TableView t = Resources(read);

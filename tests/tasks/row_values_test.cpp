@@ -191,7 +191,13 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
         {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
         {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
         {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
-        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361, "1983-12-31"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
+        // Day 0, the day before 1 January 1984, is where the records keep no date.
+        {"baseline 10 start copy at day 0", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361,
+         "NA"},
+        {"baseline start at day 0", 1228, [](TaskRecord& t) { t.baseline_start = {0, 0}; }, 12, "NA"},
+        {"baseline start at day 0 with a time", 1224, [](TaskRecord& t) { t.baseline_start = {0, 4800}; }, 12, "NA"},
+        {"start at day 0", 1223, [](TaskRecord& t) { t.start = {0, 0}; }, 2, ""},
     });
 }
 
