@@ -55,8 +55,10 @@ Error::Error(ErrorCategory category, std::string file, std::string format, std::
 std::string DateTime::ToString() const {
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", year, month, day);
-    if (hour != 0 || minute != 0 || second != 0 || millisecond != 0)
-        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "T%02u:%02u:%02u", hour, minute, second);
+    if (!has_time) return buf;
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "T%02u:%02u", hour, minute);
+    if (second != 0 || millisecond != 0)
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ":%02u", second);
     if (millisecond != 0) std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03u", millisecond);
     return buf;
 }
@@ -103,71 +105,21 @@ namespace mpp::host {
 
 namespace {
 
-// The units a duration, work or delay is shown in, and their length in hours: Microsoft
-// Project's default working time (8 hours a day, 40 a week, 20 days a month) and, for the
-// elapsed units, the calendar's.
-struct DurationUnit {
-    std::string_view text;
-    double hours;
-    bool elapsed;
-};
-constexpr DurationUnit kDurationUnits[] = {
-    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false}, {"h", 1, false},
-    {"hr", 1, false},         {"hrs", 1, false},         {"d", 8, false},           {"day", 8, false},
-    {"days", 8, false},       {"w", 40, false},          {"wk", 40, false},         {"wks", 40, false},
-    {"mo", 160, false},       {"mon", 160, false},       {"mons", 160, false},      {"em", 1.0 / 60, true},
-    {"emin", 1.0 / 60, true}, {"emins", 1.0 / 60, true}, {"eh", 1, true},           {"ehr", 1, true},
-    {"ehrs", 1, true},        {"ed", 24, true},          {"eday", 24, true},        {"edays", 24, true},
-    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},       {"emo", 720, true},
-    {"emon", 720, true},      {"emons", 720, true},
-};
-
-// The letters the units begin with.
-constexpr std::string_view kUnitInitials = "mhdwe";
-static_assert(std::all_of(std::begin(kDurationUnits), std::end(kDurationUnits), [](const DurationUnit& unit) {
-    return !unit.text.empty() && kUnitInitials.find(unit.text.front()) != std::string_view::npos;
-}));
-
-// The units are ASCII: letters compare without the locale's case tables.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-// The duration a number followed by `after` shows: " hrs", " edays?", "d". None when `after`
-// is no duration unit (a percent sign, "/hr").
-std::optional<mppfilter::Duration> ReadDuration(double amount, std::string_view after) {
-    mppfilter::Duration duration;
-    duration.amount = amount;
-    if (!after.empty() && after.back() == '?') {
-        duration.estimated = true;
-        after.remove_suffix(1);
+// A date, with its time of day when it carries one.
+mppfilter::DateTime MakeDate(const Date& date) {
+    const CivilDay civil = CivilFromJulianDay(date.julian_day);
+    mppfilter::DateTime out;
+    out.year = static_cast<int32_t>(civil.year);
+    out.month = civil.month;
+    out.day = civil.day;
+    if (date.has_time()) {
+        const auto tenths = static_cast<uint32_t>(date.tenths);
+        out.hour = tenths / 600;
+        out.minute = tenths / 10 % 60;
+        out.second = tenths % 10 * 6;
+        out.has_time = true;
     }
-    if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
-    // Most texts after a number ("%", "/hr") begin with no unit's letter.
-    if (after.empty() || kUnitInitials.find(AsciiLower(after.front())) == std::string_view::npos) return std::nullopt;
-    for (const DurationUnit& unit : kDurationUnits) {
-        if (!SameLetters(after, unit.text)) continue;
-        duration.unit = std::string(after);
-        duration.hours = amount * unit.hours;
-        duration.elapsed = unit.elapsed;
-        return duration;
-    }
-    return std::nullopt;
-}
-
-struct NumberOf {
-    std::optional<int64_t> integer;
-    double real = 0;
-};
-
-NumberOf Number(const TypedValue& value) {
-    if (const auto* u = std::get_if<uint32_t>(&value)) return {*u, static_cast<double>(*u)};
-    if (const auto* i = std::get_if<int32_t>(&value)) return {*i, static_cast<double>(*i)};
-    if (const auto* f = std::get_if<float>(&value)) return {std::nullopt, static_cast<double>(*f)};
-    return {std::nullopt, std::get<double>(value)};
+    return out;
 }
 
 }  // namespace
@@ -183,6 +135,7 @@ mppfilter::DateTime MakeDateTime(const DateTime& moment) {
     out.minute = ms / 60000 % 60;
     out.second = ms / 1000 % 60;
     out.millisecond = ms % 1000;
+    out.has_time = true;
     return out;
 }
 
@@ -194,16 +147,27 @@ mppfilter::Cell MakeCell(const Field& field) {
 
 namespace {
 
-// The cell's text, number and bare_number; returns the rendering's kind.
-Cell::Kind RenderCellText(const Field& field, mppfilter::Cell* cell) {
+// The words Microsoft Project shows for a value the field does not have.
+constexpr std::string_view kMissingText = "NA";
+
+// The cell's text, number, bare_number and missing; its type kEmpty, no value. Returns the
+// field's type as far as the text tells it: missing, empty or neither (kText).
+FieldType RenderCellText(const Field& field, mppfilter::Cell* cell) {
+    cell->type = mppfilter::CellType::kEmpty;
+    cell->value = std::monostate{};
+    cell->missing = field.mark == Mark::kMissing;
+    if (cell->missing) {
+        cell->text.assign(kMissingText);
+        cell->number.clear();
+        cell->bare_number = false;
+        return FieldType::kMissing;
+    }
     // The rendering goes straight into the cell's own strings: a number shown otherwise ("£1.00")
     // keeps its literal in number and the shown form in text.
     const Cell::Kind kind = RenderCell(field, &cell->text, &cell->number);
     if (kind == Cell::Kind::kNumber && !cell->number.empty()) cell->text.swap(cell->number);
     cell->bare_number = kind == Cell::Kind::kNumber && cell->number.empty();
-    cell->type = mppfilter::CellType::kEmpty;
-    cell->value = std::monostate{};
-    return kind;
+    return kind == Cell::Kind::kEmpty ? FieldType::kEmpty : FieldType::kText;
 }
 
 }  // namespace
@@ -213,77 +177,34 @@ void FillCellText(const Field& field, mppfilter::Cell* out) { RenderCellText(fie
 void FillCell(const Field& field, mppfilter::Cell* out) {
     using mppfilter::CellType;
     mppfilter::Cell& cell = *out;
-    const Cell::Kind kind = RenderCellText(field, &cell);
-    if (kind == Cell::Kind::kEmpty) return;
-    if (!field.value) {
-        // The host's words for a flag, fixed for the process and looked up once; any other text
-        // is text.
-        static const std::string kYes = HostStringUtf8(kHostStringYes);
-        static const std::string kNo = HostStringUtf8(kHostStringNo);
-        // Compared in place: most texts differ in length, and the rest are a few bytes.
-        const auto same = [](const std::string& a, const std::string& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i] != b[i]) return false;
-            return true;
-        };
-        const bool yes = same(cell.text, kYes);
-        if (yes || same(cell.text, kNo)) {
+    if (RenderCellText(field, &cell) != FieldType::kText) return;
+    const TypedField typed = TypeOf(field);
+    switch (typed.type) {
+        case FieldType::kEmpty:
+        case FieldType::kMissing: return;
+        case FieldType::kText: cell.type = CellType::kText; return;
+        case FieldType::kInteger:
+            cell.type = CellType::kInteger;
+            cell.value = typed.integer;
+            return;
+        case FieldType::kReal:
+            cell.type = CellType::kReal;
+            cell.value = typed.real;
+            return;
+        case FieldType::kDateTime:
+            cell.type = CellType::kDateTime;
+            cell.value = MakeDate(typed.date);
+            return;
+        case FieldType::kFlag:
             cell.type = CellType::kFlag;
-            cell.value = yes;
-        } else {
-            cell.type = CellType::kText;
-        }
-        return;
-    }
-    if (const auto* date = std::get_if<Date>(&*field.value)) {
-        cell.type = CellType::kDateTime;
-        cell.value = MakeDateTime({date->julian_day, 0});
-        return;
-    }
-    const NumberOf number = Number(*field.value);
-    if (field.form == ValueForm::kShownQuantity) {
-        // A material's work: the quantity, in the label shown after it ("10 metre"), which is
-        // no time: it has no hours.
-        mppfilter::Duration quantity;
-        quantity.amount = number.real;
-        if (const size_t space = cell.text.find(' '); space != std::string::npos)
-            quantity.unit = cell.text.substr(space + 1);
-        quantity.hours = std::numeric_limits<double>::quiet_NaN();
-        cell.type = CellType::kDuration;
-        cell.value = std::move(quantity);
-        return;
-    }
-    if (field.form == ValueForm::kShownText) {
-        // A duration shown in its own unit ("2 days?"): the amount and unit as shown, the hours
-        // the value itself, counted with the project's working time.
-        char* end = nullptr;
-        const double amount = std::strtod(cell.text.c_str(), &end);
-        if (end != cell.text.c_str()) {
-            if (auto duration = ReadDuration(amount, std::string_view(cell.text).substr(end - cell.text.c_str()))) {
-                duration->hours = number.real;
-                cell.type = CellType::kDuration;
-                cell.value = std::move(*duration);
-                return;
-            }
-        }
-        cell.type = CellType::kText;
-        return;
-    }
-    const size_t at = std::min(field.value_at, field.text.size());
-    if (at == 0) {
-        if (auto duration = ReadDuration(number.real, std::string_view(field.text).substr(at))) {
+            cell.value = typed.flag;
+            return;
+        case FieldType::kDuration: {
+            const DurationValue& d = typed.duration;
             cell.type = CellType::kDuration;
-            cell.value = std::move(*duration);
+            cell.value = mppfilter::Duration{d.amount, std::string(d.unit), d.hours, d.estimated, d.elapsed};
             return;
         }
-    }
-    if (number.integer) {
-        cell.type = CellType::kInteger;
-        cell.value = *number.integer;
-    } else {
-        cell.type = CellType::kReal;
-        cell.value = number.real;
     }
 }
 
@@ -323,7 +244,9 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns) section_.columns.push_back({column.name});
+        for (const Column& column : section.columns)
+            section_.columns.push_back(
+                {column.name, column.DeclaresDates() ? mppfilter::CellType::kDateTime : mppfilter::CellType::kEmpty});
         ++progress_.sections;
         progress_.section = section.key;
         visitor_->OnSectionBegin(section_);
@@ -546,6 +469,7 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     if (visitor != nullptr) visitor->OnBegin(info);
     RunOptions run_options;
     run_options.save_and_restore = options.save_and_restore;
+    run_options.value_forms = options.value_forms ? kAllValueForms : 0;
     const RunResult run = RunDocument(*filter, file, file_id, sink, run_options);
     const StreamDamage damage = mpp::host::DocumentDamageOf(file);
     file->ops.Close(file);

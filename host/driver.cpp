@@ -11,6 +11,7 @@
 
 #include "host/memory.h"
 #include "host/storage.h"
+#include "host/strings.h"
 
 namespace mpp::host {
 
@@ -267,6 +268,14 @@ RunResult RunDocument(const FilterLibrary& filter, StorageObject* file, uint16_t
     for (uint16_t id = 1; id <= MPP_ROUTINE_SLOTS; ++id)
         if (SoRoutine r = HostRoutine(id)) set_rtn(id, r, ps);
     set_user(reinterpret_cast<HostValue>(&session), 0, ps);
+
+    // The filter asks for option 113 when it opens the document; the calling thread's own
+    // setting is back once the run is over.
+    struct FormsOfRun {
+        uint32_t before = ValueForms();
+        explicit FormsOfRun(uint32_t forms) { SetValueForms(forms); }
+        ~FormsOfRun() { SetValueForms(before); }
+    } forms_of_run(options.value_forms);
 
     OpenRecord record{};
     int32_t rc = -1;

@@ -9,6 +9,7 @@
 
 #include "host/output.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 #include "mpp/storage.h"
 
 namespace mpp::host {
@@ -75,8 +76,15 @@ struct RunResult {
     std::string error;     // a failure of the host itself (no ProcState, …)
 };
 
+// Every value form the host knows to ask the filter for (option 113, mpp/host.h).
+inline constexpr uint32_t kAllValueForms = MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS |
+                                           MPP_VALUE_FORM_PLAIN_NAMES;
+
 struct RunOptions {
     bool open_only = false;  // open and close, deliver nothing
+    // The value forms the run asks the filter for: all of them, unless a caller wants the plain
+    // calls (0).
+    uint32_t value_forms = kAllValueForms;
     // Resume through VwGetData/VwSetData after every pause, as a host that saves and restores
     // the state between calls would.
     bool save_and_restore = false;

@@ -1,6 +1,7 @@
 #include "host/model.h"
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -72,6 +73,19 @@ void AppendJulianDay(std::string* out, int64_t julian_day) {
                            digit(civil.day / 10),
                            digit(civil.day)};
     out->append(text, sizeof text);
+}
+
+// A date as YYYY-MM-DD, and a date-time's time of day after it: THH:MM, then :SS when a tenth of
+// a minute gives seconds.
+void AppendDate(std::string* out, const Date& date) {
+    AppendJulianDay(out, date.julian_day);
+    if (!date.has_time()) return;
+    const auto tenths = static_cast<uint32_t>(date.tenths);
+    const uint32_t hour = tenths / 600, minute = tenths / 10 % 60, second = tenths % 10 * 6;
+    const auto digit = [](uint32_t n) { return static_cast<char>('0' + n % 10); };
+    const char time[9] = {'T', digit(hour / 10),   digit(hour),  ':', digit(minute / 10), digit(minute),
+                          ':', digit(second / 10), digit(second)};
+    out->append(time, second != 0 ? 9 : 6);
 }
 
 // A text of spaces alone (or none): the file's empty text.
@@ -154,6 +168,12 @@ void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t a, uint32
         layout_->limits.push_back({value, a, b, 0});
         return;
     }
+    if (attribute == MPP_ATTR_TIME_OF_DAY) {
+        // The time of the date the open field began with; a time past the day's end is none.
+        if (!InRecords() || !field_open_ || !field_->value || value >= kTenthsPerDay) return;
+        if (auto* date = std::get_if<Date>(&*field_->value)) date->tenths = static_cast<int32_t>(value);
+        return;
+    }
     if (attribute != MPP_ATTR_DATE_ORIGIN) return;
     // Property dates count from their own origin (1601-01-01), announced outside the sections.
     if (in_section_ && property_ == std::nullopt)
@@ -175,6 +195,7 @@ void ModelSink::OpenField() {
         field.value.reset();
         field.value_at = 0;
         field.form = ValueForm::kInText;
+        field.mark = Mark::kNone;
         field.text.clear();
         field.embedded = false;
         field.attributes.clear();
@@ -227,7 +248,7 @@ void ModelSink::Value(const void* value, const FieldDef*) {
         case kValueDouble: typed = Load<double>(value); break;
         default: return;  // no scalar behind the pointer
     }
-    if (column.first == kKindDate && section_.date_origin != 0) {
+    if (column.DeclaresDates() && section_.date_origin != 0) {
         const int64_t day = std::holds_alternative<uint32_t>(*typed)  ? int64_t{std::get<uint32_t>(*typed)}
                             : std::holds_alternative<int32_t>(*typed) ? int64_t{std::get<int32_t>(*typed)}
                                                                       : int64_t{-1};
@@ -305,6 +326,10 @@ void ModelSink::Special(uint32_t code) {
         field_->form = code == MPP_SPECIAL_SHOWN_NUMBER ? ValueForm::kShownNumber
                        : code == MPP_SPECIAL_SHOWN_TEXT ? ValueForm::kShownText
                                                         : ValueForm::kShownQuantity;
+        return;
+    }
+    if ((code == MPP_SPECIAL_MISSING || code == MPP_SPECIAL_FLAG) && field_open_) {
+        field_->mark = code == MPP_SPECIAL_MISSING ? Mark::kMissing : Mark::kFlag;
         return;
     }
     if (code != MPP_SPECIAL_END_FIELD) return;
@@ -633,7 +658,7 @@ void AppendValue(std::string* out, const TypedValue& value) {
     std::visit(
         [out](auto v) {
             if constexpr (std::is_same_v<decltype(v), Date>)
-                AppendJulianDay(out, v.julian_day);
+                AppendDate(out, v);
             else
                 AppendNumber(out, v);
         },
@@ -717,6 +742,148 @@ Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown)
     AppendShownValue(text, *field.value);
     text->append(field.text, at);
     return Cell::Kind::kText;
+}
+
+// ---- Typing ------------------------------------------------------------------------------------
+
+namespace {
+
+// The units a duration, work or delay is shown in. Those of a fixed length have their hours
+// here; the project's working days, weeks and months (0 here) have the length of the project's
+// own, which only the filter knows: a field shows one in a form of its own, its value in hours.
+struct DurationUnit {
+    std::string_view text;
+    double hours;  // 0: as long as the project says
+    bool elapsed;
+};
+constexpr DurationUnit kDurationUnits[] = {
+    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false}, {"h", 1, false},
+    {"hr", 1, false},         {"hrs", 1, false},         {"d", 0, false},           {"day", 0, false},
+    {"days", 0, false},       {"w", 0, false},           {"wk", 0, false},          {"wks", 0, false},
+    {"mo", 0, false},         {"mon", 0, false},         {"mons", 0, false},        {"em", 1.0 / 60, true},
+    {"emin", 1.0 / 60, true}, {"emins", 1.0 / 60, true}, {"eh", 1, true},           {"ehr", 1, true},
+    {"ehrs", 1, true},        {"ed", 24, true},          {"eday", 24, true},        {"edays", 24, true},
+    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},       {"emo", 720, true},
+    {"emon", 720, true},      {"emons", 720, true},
+};
+
+// The letters the units begin with.
+constexpr std::string_view kUnitInitials = "mhdwe";
+static_assert(std::all_of(std::begin(kDurationUnits), std::end(kDurationUnits), [](const DurationUnit& unit) {
+    return !unit.text.empty() && kUnitInitials.find(unit.text.front()) != std::string_view::npos;
+}));
+
+// The units are ASCII: letters compare without the locale's case tables.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The unit `after` a number names (" hrs", " edays?", "d"), with its estimate mark; null when it
+// names none (a percent sign, "/hr").
+const DurationUnit* UnitAfter(std::string_view after, DurationValue* duration) {
+    duration->estimated = false;
+    if (!after.empty() && after.back() == '?') {
+        duration->estimated = true;
+        after.remove_suffix(1);
+    }
+    if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+    // Most texts after a number ("%", "/hr") begin with no unit's letter.
+    if (after.empty() || kUnitInitials.find(AsciiLower(after.front())) == std::string_view::npos) return nullptr;
+    for (const DurationUnit& unit : kDurationUnits) {
+        if (!SameLetters(after, unit.text)) continue;
+        duration->unit = after;
+        duration->elapsed = unit.elapsed;
+        return &unit;
+    }
+    return nullptr;
+}
+
+struct NumberOf {
+    bool whole = false;  // an integer column's value
+    int64_t integer = 0;
+    double real = 0;
+};
+
+NumberOf Number(const TypedValue& value) {
+    if (const auto* u = std::get_if<uint32_t>(&value)) return {true, *u, static_cast<double>(*u)};
+    if (const auto* i = std::get_if<int32_t>(&value)) return {true, *i, static_cast<double>(*i)};
+    if (const auto* f = std::get_if<float>(&value)) return {false, 0, static_cast<double>(*f)};
+    return {false, 0, std::get<double>(value)};
+}
+
+bool IsYes(std::string_view word) { return word == "Yes"; }
+
+}  // namespace
+
+TypedField TypeOf(const Field& field) {
+    TypedField typed;
+    switch (field.mark) {
+        case Mark::kMissing: typed.type = FieldType::kMissing; return typed;
+        case Mark::kFlag:
+            typed.type = FieldType::kFlag;
+            typed.flag = IsYes(field.text);
+            return typed;
+        case Mark::kNone: break;
+    }
+    if (!field.value) {
+        typed.type = Blank(field.text) ? FieldType::kEmpty : FieldType::kText;
+        return typed;
+    }
+    if (const auto* date = std::get_if<Date>(&*field.value)) {
+        typed.type = FieldType::kDateTime;
+        typed.date = *date;
+        return typed;
+    }
+    const NumberOf number = Number(*field.value);
+    if (field.form == ValueForm::kShownQuantity) {
+        // A material's work: the quantity, in the label shown after it ("10 metre"); no time,
+        // so it has no hours.
+        const std::string_view text = field.text;
+        const size_t space = text.find(' ');
+        typed.type = FieldType::kDuration;
+        typed.duration.amount = number.real;
+        typed.duration.unit = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        typed.duration.hours = std::numeric_limits<double>::quiet_NaN();
+        return typed;
+    }
+    if (field.form == ValueForm::kShownText) {
+        // A duration shown in its own unit ("2 days?"): the amount and unit as shown, the hours
+        // the value itself.
+        const std::string_view text = field.text;
+        double amount = 0;
+        const char* begin = text.data();
+        const auto [end, error] = std::from_chars(begin, begin + text.size(), amount);
+        if (error == std::errc() && end != begin &&
+            UnitAfter(text.substr(static_cast<size_t>(end - begin)), &typed.duration) != nullptr) {
+            typed.type = FieldType::kDuration;
+            typed.duration.amount = amount;
+            typed.duration.hours = number.real;
+            return typed;
+        }
+        typed.type = Blank(field.text) ? FieldType::kEmpty : FieldType::kText;
+        return typed;
+    }
+    // A value with its unit after it ("8 hrs", "2.5 Mins"): hours by the unit's length.
+    if (field.form == ValueForm::kInText && field.value_at == 0) {
+        const DurationUnit* unit = UnitAfter(field.text, &typed.duration);
+        if (unit != nullptr && unit->hours != 0) {
+            typed.type = FieldType::kDuration;
+            typed.duration.amount = number.real;
+            typed.duration.hours = number.real * unit->hours;
+            return typed;
+        }
+    }
+    typed.real = number.real;
+    if (number.whole) {
+        typed.type = FieldType::kInteger;
+        typed.integer = number.integer;
+    } else {
+        typed.type = FieldType::kReal;
+    }
+    return typed;
 }
 
 Cell RenderCell(const Field& field) {

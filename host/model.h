@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,9 +40,13 @@ inline constexpr uint32_t kValueFloat = 0x10002;
 inline constexpr uint32_t kValueDouble = 0x10004;
 inline constexpr uint32_t kValueEmbedded = 0x10014;  // content follows as text, no scalar
 
-// A calendar date, as its Julian day number.
+// A calendar date, as its Julian day number, with the time of day a date-time carries
+// (SO_ATTRIBUTE MPP_ATTR_TIME_OF_DAY after its day).
+inline constexpr uint32_t kTenthsPerDay = 14400;  // tenths of a minute in a day
 struct Date {
     int64_t julian_day = 0;
+    int32_t tenths = -1;  // of a minute since midnight, 0 to 14,399; -1: a date without a time
+    bool has_time() const { return tenths >= 0; }
     bool operator==(const Date&) const = default;
 };
 
@@ -62,12 +67,21 @@ enum class ValueForm {
     kShownQuantity,  // the characters show the value, a material's work in its label ("10 metre")
 };
 
+// What the filter marked a field as (SO_SPECIAL after the field's begin): the words that follow
+// are no text.
+enum class Mark : uint8_t {
+    kNone,
+    kMissing,  // MPP_SPECIAL_MISSING: the field has no value; "NA" (or a blank) follows
+    kFlag,     // MPP_SPECIAL_FLAG: a yes/no flag; "Yes" or "No" follows
+};
+
 // (ModelSink empties a field for the next record member by member: a member added here is to be
 // emptied there too.)
 struct Field {
     std::optional<TypedValue> value;  // the value SO_VALUE began the field with, if it had one
     size_t value_at = 0;              // byte offset in text where the value stands
     ValueForm form = ValueForm::kInText;
+    Mark mark = Mark::kNone;
     std::string text;       // UTF-8: characters and host strings, in order
     bool embedded = false;  // begun as embedded content (notes)
     std::vector<TextAttribute> attributes;
@@ -80,6 +94,8 @@ struct Record {
 struct Column {
     std::string name;  // UTF-8
     uint32_t first = 0, second = 0, third = 0;
+    // The field kind declares dates: its values are day numbers (with their time of day).
+    bool DeclaresDates() const { return first == kKindDate; }
 };
 
 struct Section {
@@ -347,9 +363,51 @@ Cell RenderCell(const Field& field);
 // that a writer that renders record after record reuses their room; returns the cell's kind.
 Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown);
 
+// ---- Typing: one type per field, decided here for every writer ----------------------------------
+
+enum class FieldType : uint8_t { kEmpty, kMissing, kInteger, kReal, kText, kDateTime, kDuration, kFlag };
+
+// A duration as shown and its length in hours.
+struct DurationValue {
+    double amount = 0;      // 8 of "8 hrs?", 2 of "2 edays"
+    std::string_view unit;  // as shown ("hrs", "Mins", "days"), in the field's text
+    double hours = 0;
+    bool estimated = false;  // shown with "?"
+    bool elapsed = false;    // an elapsed unit ("e…")
+};
+
+// A field's type and typed value.
+struct TypedField {
+    FieldType type = FieldType::kEmpty;
+    int64_t integer = 0;     // kInteger
+    double real = 0;         // kReal, and a kInteger's value as a double
+    Date date;               // kDateTime
+    DurationValue duration;  // kDuration: its unit points into the field's text
+    bool flag = false;       // kFlag: "Yes"
+};
+
+// The type of a field, from what the filter sent and how it marked it, never from how its text
+// reads:
+//   kMissing   marked missing (whatever its word: "NA", a blank)
+//   kFlag      marked a flag; set when its word is "Yes"
+//   kEmpty     nothing, or only spaces, and no value
+//   kText      characters without a value, and a value whose characters say more than it does
+//              (shown in a form of their own that is no duration)
+//   kDateTime  a date's value, with the time of day when it came with one
+//   kDuration  a value shown as a duration ("2 days?", "1 min", "8 hrs"): its amount and unit
+//              as shown, its hours the value itself (the filter sends durations, work and slack
+//              in hours of the project's own working day, week and month), minutes shown after
+//              a value ("2.5 Mins") in sixtieths of an hour
+//   kInteger   a whole value of an integer column, also decorated ("50%")
+//   kReal      any other number, also decorated or shown ("£1.00": 1.0)
+// A field without marks (a host that did not ask for them) is typed by the same rules: its
+// "NA", "Yes" and "No" are texts.
+TypedField TypeOf(const Field& field);
+
 // A typed value as text: integers in decimal, floats and doubles in the shortest form that
-// reads back to the same value of their own precision, dates as YYYY-MM-DD; a value that is
-// not a finite number as "NaN", "Infinity" or "-Infinity".
+// reads back to the same value of their own precision, dates as YYYY-MM-DD and date-times as
+// YYYY-MM-DDTHH:MM (":SS" after it when the seconds are not 0); a value that is not a finite
+// number as "NaN", "Infinity" or "-Infinity".
 std::string RenderValue(const TypedValue& value);
 // The same, appended to *out.
 void AppendValue(std::string* out, const TypedValue& value);

@@ -86,7 +86,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {79590, u"Constraint Type"},
     {79591, u"Constraint Date"},
     {79592, u"Contact"},
-    {79593, u"Task Flag F58"},
+    {79593, u"Critical"},
     {79594, u"Effort Driven"},
     {79595, u"Hide Bar"},
     {79596, u"Level Assignments"},

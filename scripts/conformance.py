@@ -294,8 +294,9 @@ _CELL_SHORT_DATE = re.compile(r"^(?:[A-Z][a-z]{2} )?(\d{2})/(\d{2})/(\d{2})(?: (
 
 
 def cell_date(cell):
-    """A date cell as (day, time or None); "NA" for no date; None if not a date."""
-    if cell == "NA":
+    """A date cell as (day, time or None); "NA" for no date (null: a value the field does not
+    have); None if not a date."""
+    if cell == "NA" or cell is None:
         return "NA"
     if not isinstance(cell, str):
         return None
@@ -1055,7 +1056,7 @@ def load_reasons(path):
 def reason_for(d, reasons):
     for r in reasons:
         if (r["files"].search(d["file"]) and r["table"].fullmatch(d["table"]) and r["column"].fullmatch(d["column"])
-                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch(str(d["ours"]))
+                and r["key"].fullmatch(d["key"]) and r["ours"].fullmatch("null" if d["ours"] is None else str(d["ours"]))
                 and (r.get("what") is None or r["what"].fullmatch(d.get("what", "value")))
                 and (r["theirs"].fullmatch(str(d["theirs"])) or r["theirs"].fullmatch(str(d.get("xml", d["theirs"]))))):
             return r["reason"]

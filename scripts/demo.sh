@@ -22,6 +22,9 @@ echo "\$ mppcat --format json $name | head -c 600"
 "$mppcat" --format json "$name" | head -c 600
 echo
 echo
+echo "\$ mppcat --format jsonl --section tasks $name | head -3 | cut -c1-330   # dates with their time, null where a task has none"
+"$mppcat" --format jsonl --section tasks "$name" | head -3 | cut -c1-330
+echo
 db="$build/samples/sample-project2010.db"
 echo "\$ mppcat --format sqlite --out $db $name"
 "$mppcat" --format sqlite --out "$db" "$name"

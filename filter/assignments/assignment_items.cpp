@@ -17,8 +17,8 @@ using A = AssignmentRecord;
 constexpr ItemRule kAssignmentItems[] = {
     Single<&A::work_contour, kContour>(71),
     Series<&A::custom_text, kText>(79, 108),
-    Series<&A::custom_start, kHighWord>(109, 118),   // the custom starts
-    Series<&A::custom_finish, kHighWord>(119, 128),  // the custom finishes
+    Series<&A::custom_start, kTimeDay>(109, 118),   // the custom starts
+    Series<&A::custom_finish, kTimeDay>(119, 128),  // the custom finishes
     Series<&A::custom_number, kEight>(129, 148),
     Series<&A::custom_duration, kLong>(149, 158),
     Series<&A::custom_duration_unit, kLowWord>(159, 168),

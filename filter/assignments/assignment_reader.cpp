@@ -88,6 +88,8 @@ void ClearAssignmentRecord(ProcState* ps) {
     a.start.day = kNoDay;
     a.finish.day = kNoDay;
     a.start_day2 = kNoDay;
+    a.stop.day = kNoDay;
+    a.resume.day = kNoDay;
     a.baseline_start.day = kNoDay;
     a.baseline_finish.day = kNoDay;
     SetNoDays(a.custom_date);

@@ -27,11 +27,18 @@ uint32_t ReadFixFixAssignment(ProcState* ps);
 // any last_key gives the same answer, in time proportional to how far the answer lies from it.
 uint32_t NextAssignmentEntry(uint32_t last_key, ProcState* ps);
 
-// The "FixedData" record formats after the 12 bytes they all begin with: FileId 1224 and 1226,
-// 1228, 1233.
-extern const FixedLayout<AssignmentRecord> kFixedData1224;
-extern const FixedLayout<AssignmentRecord> kFixedData1228;
-extern const FixedLayout<AssignmentRecord> kFixedData1233;
+// A "FixedData" record format: its fields after the 12 bytes every format begins with, and which
+// of the stop and resume days stands for the actual start's presence (the other for the actual
+// finish's): the formats differ there.
+struct FixedDataFormat {
+    FixedLayout<AssignmentRecord> layout;
+    bool resume_marks_start;
+};
+
+// FileId 1224 and 1226, 1228, 1233.
+extern const FixedDataFormat kFixedData1224;
+extern const FixedDataFormat kFixedData1228;
+extern const FixedDataFormat kFixedData1233;
 
 // Reads the record at offset record of r's stream in the given format: the fields every format
 // begins with (the task's and the resource's unique IDs), then the format's own.
@@ -40,7 +47,7 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
 
 // Decodes the next assignment after ps->resume.head.last_assignment_key in the given format,
 // with its variable data and derived values. Its unique ID, or 0xFFFFFFFF when none follows.
-uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, ProcState* ps);
+uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps);
 
 // Applies the current record's "VarMeta" entries (the record under the index cursor) to the
 // assignment record: the 12-byte form of FileId 1226, 1228 and 1233, or the 8-byte form of 1224.

@@ -25,14 +25,20 @@ struct AssignmentRecord {
     uint32_t task_uid;
     uint32_t resource_uid;
 
-    // Start and finish; second start and finish days, tested for presence only; baseline start
-    // and finish.
+    // Start and finish; second start and finish days, tested for presence only (the FixedMeta
+    // layout takes them from the stop and resume); baseline start and finish.
     DayTime start;
     DayTime finish;
     uint16_t start_day2;
     uint16_t finish_day2;
     DayTime baseline_start;
     DayTime baseline_finish;
+
+    // Stop and resume (266, 267): where the work done stops and where the work left resumes. The
+    // FixedMeta records keep them (a record not yet started holds its start in both); the FixFix
+    // records keep two copies of the start in an unstarted record, and which is which is not known.
+    DayTime stop;
+    DayTime resume;
 
     // Units (40, 44); work (9), actual work (19), baseline work (18) and work variance (25, work -
     // baseline work); remaining (20), regular (24), overtime (21), remaining overtime (23) and

@@ -83,14 +83,16 @@ void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
     PutText(" hrs", ps);
 }
 
-// Presence rules of the day columns: a day that is a date (HasDay), and for some columns an
-// assignment that names a task.
+// Presence rules of the day columns: a day that is a date (HasDay, which the date writers test),
+// and for some columns more.
 enum Presence : uint8_t {
     kPresentUnlessMissing = 0,
-    kWithTask = 1,
+    kWithTask = 1,  // the assignment names a task
+    kStarted = 2,   // and some of its work is done
 };
 
-// The day, or missing when it is none or the column's rule does not hold.
+// A day-only date, or a date-time with its time of day; missing when the day is none or the
+// column's rule does not hold.
 void PutDay(uint16_t day, bool present, ProcState* ps) {
     if (present)
         PutDate(day, ps);
@@ -98,7 +100,18 @@ void PutDay(uint16_t day, bool present, ProcState* ps) {
         PutMissing(ps);
 }
 
-bool Present(const Row& row, uint8_t rule) { return (rule & kWithTask) == 0 || row.record.task_uid != 0; }
+void PutDay(DayTime date, bool present, ProcState* ps) {
+    if (present)
+        PutDateTime(date, ps);
+    else
+        PutMissing(ps);
+}
+
+bool Present(const Row& row, uint8_t rule) {
+    if ((rule & kWithTask) && row.record.task_uid == 0) return false;
+    if ((rule & kStarted) && row.record.percent_work_complete == 0) return false;
+    return true;
+}
 
 bool IsBudget(const Row& row) { return (row.r.kind_flags & row.budget_bit) != 0; }
 bool IsBudgetCost(const Row& row) { return IsBudget(row) && (row.r.kind_flags & kCostResource) != 0; }
@@ -116,15 +129,6 @@ const auto& ElementOf(const Row& row, uint32_t k) {
         (void)k;
         return field;
     }
-}
-
-template <auto member, uint32_t first>
-uint16_t DayOf(const Row& row, uint32_t k) {
-    const auto& d = ElementOf<member, first>(row, k);
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(d)>, DayTime>)
-        return d.day;
-    else
-        return d;
 }
 
 template <auto member, uint32_t first = 0>
@@ -149,7 +153,7 @@ void Work(const Row& row, uint32_t k, ProcState* ps) {
 
 template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
-    PutDay(DayOf<member, 0>(row, k), Present(row, rule), ps);
+    PutDay(ElementOf<member, 0>(row, k), Present(row, rule), ps);
 }
 
 // Budget amounts show for a budget resource of the matching kind. The budget cost and work of
@@ -234,13 +238,13 @@ void Priority(const Row& row, uint32_t, ProcState* ps) { PutPriority(row.t.prior
 // The start once work has begun, the finish once it is complete.
 void ActualStart(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
-    PutDay(a.start.day, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
+    PutDay(a.start, a.start_day2 != kNoDay && a.task_uid != 0 && a.percent_work_complete != 0, ps);
 }
 
 void ActualFinish(const Row& row, uint32_t, ProcState* ps) {
     const AssignmentRecord& a = row.record;
     const int32_t complete = row.fixed_meta ? kCompleteFixedMeta : kCompleteFixFix;
-    PutDay(a.finish.day, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
+    PutDay(a.finish, a.percent_work_complete == complete && a.finish_day2 != kNoDay && a.task_uid != 0, ps);
 }
 
 void StartVariance(const Row& row, uint32_t, ProcState* ps) {
@@ -335,8 +339,9 @@ void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
     if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
 }
 
-void TaskFlagF58(const Row& row, uint32_t, ProcState* ps) {
-    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_f58 : row.t.task_flag_f58;
+// The assignment is critical when its task is.
+void Critical(const Row& row, uint32_t, ProcState* ps) {
+    const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_critical : row.t.critical;
     PutYesNo(flag == 1, ps);
 }
 
@@ -355,6 +360,9 @@ void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_nam
 
 using enum RuleLayout;
 
+// The stop and resume of an assignment whose work has not begun are its start in the record;
+// Microsoft Project shows none ("NA") until work is done.
+constexpr uint8_t kProgress = kWithTask | kStarted;
 
 constexpr ColumnRule<Row> kColumns[] = {
     {0, 0, kBoth, 0, 0, &TaskId},
@@ -423,7 +431,7 @@ constexpr ColumnRule<Row> kColumns[] = {
     {187, 196, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {197, 206, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
     {207, 216, kBoth, 0, 0, &OutlineCode},
-    {217, 217, kBoth, 0, 0, &TaskFlagF58},
+    {217, 217, kBoth, 0, 0, &Critical},
     {218, 218, kBoth, 0, 0, &OutlineLevel},
     {219, 219, kBoth, 0, 0, &ResourceType},
     {220, 220, kBoth, 0, 0, &UniqueId},
@@ -437,10 +445,13 @@ constexpr ColumnRule<Row> kColumns[] = {
     // The same values as 187-206 under other column names.
     {246, 255, kBoth, 0, 0, &Day<&A::baseline_n_start_day, kWithTask>},
     {256, 265, kBoth, 0, 0, &Day<&A::baseline_n_finish_day, kWithTask>},
+    // The filter's own columns after the listed ones.
+    {266, 266, kBoth, 0, 0, &Day<&A::stop, kProgress>},
+    {267, 267, kBoth, 0, 0, &Day<&A::resume, kProgress>},
 };
 
-constexpr uint32_t kAssignmentColumns = 266;
-constexpr ColumnRules<Row, kAssignmentColumns> kAssignmentColumnRules = MakeColumnRules<kAssignmentColumns>(kColumns);
+constexpr ColumnRules<Row, kAssignmentColumnLimit> kAssignmentColumnRules =
+    MakeColumnRules<kAssignmentColumnLimit>(kColumns);
 
 // The assignment names a task or resource that no record of the file gave: the host hears it on
 // the assignment records' stream ("FixFix   0", "FixedData"); which of the records holds the
@@ -456,7 +467,7 @@ void EmitAssignmentRow(ProcState* ps) {
     const AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     // Task unique ID 0 is the project summary task, which budget resources are assigned to; it
     // never enters the TaskTable, so its assignments are written with an entry of ID 0 (its
-    // name is the summary name copy, its F58 flag the project's) rather than dropped.
+    // name is the summary name copy, its critical flag the project's) rather than dropped.
     static constexpr TaskTableEntry kProjectSummaryTask{};
     const TaskTableEntry* task = a.task_uid == 0 ? &kProjectSummaryTask : FindTaskByUniqueId(a.task_uid, ps);
     // An assignment without a resource names a resource that is no record of the resource
@@ -474,7 +485,10 @@ void EmitAssignmentRow(ProcState* ps) {
         // without the mark that the last task decoded may have left behind.
         StateOf<ValueState>(ps).task_estimated = 0;
         const uint32_t count = ColumnCount(kRecordAssignment, ps);
-        for (uint32_t column = 0; column < count && column < kAssignmentColumns; ++column) {
+        const ColumnOrder order = ColumnOrderOf(kRecordAssignment, ps);
+        for (uint32_t position = 0; position < count; ++position) {
+            const uint32_t column = order.At(position);
+            if (column >= kAssignmentColumnLimit) break;
             kAssignmentColumnRules.Write(column, fixed_meta, row, ps);
             out::EndField(ps);
         }

@@ -48,8 +48,8 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&A::custom_duration, kLong>(113, 115),       // durations 1-3
     VarSeries<&A::custom_duration_unit, kWord>(116, 118),  // their units
     VarSeries<&A::custom_cost, kEight>(119, 121),          // costs 1-3
-    VarSingle<&A::baseline_start, kDay>(146),
-    VarSingle<&A::baseline_finish, kDay>(147),
+    VarSingle<&A::baseline_start, kDayTime>(146),
+    VarSingle<&A::baseline_finish, kDayTime>(147),
     VarSingle<&A::hyperlink, kHyperlink>(150),
     VarSeries<&A::custom_cost, kEight>(159, 165, 1, 3),          // costs 4-10
     VarSeries<&A::custom_date, kDay>(166, 175),                  // dates 1-10

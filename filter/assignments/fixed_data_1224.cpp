@@ -16,13 +16,13 @@ using enum FieldForm;
 //   offset  width  meaning
 //   14      u16    start day
 //   18      u16    finish day
-//   22      u16    second finish day (tested for presence only)
+//   20      u16    resume time; 22 u16 resume day
 //   24      u32    assignment delay, tenths of a minute
 //   30      u32    leveling delay
 //   34      u8     cost rate table, 0-4
 //   38      u16    baseline start day
 //   42      u16    baseline finish day
-//   46      u16    second start day (tested for presence only)
+//   44      u16    stop time; 46 u16 stop day
 //   54      f64    units
 //   62      f64    work
 //   70      f64    actual work
@@ -34,15 +34,15 @@ using enum FieldForm;
 //   118     f64    remaining cost
 //   126     f64    baseline cost
 constexpr FixedField<A> kFields[] = {
-    At<&A::start, kU16>(14),
-    At<&A::finish, kU16>(18),
-    At<&A::finish_day2, kU16>(22),
+    At<&A::start, kTimeDay>(12),
+    At<&A::finish, kTimeDay>(16),
+    At<&A::resume, kTimeDay>(20),
     At<&A::assignment_delay, kU32>(24),
     At<&A::leveling_delay, kU32>(30),
     At<&A::cost_rate_table, kByte>(34),
-    At<&A::baseline_start, kU16>(38),
-    At<&A::baseline_finish, kU16>(42),
-    At<&A::start_day2, kU16>(46),
+    At<&A::baseline_start, kTimeDay>(36),
+    At<&A::baseline_finish, kTimeDay>(40),
+    At<&A::stop, kTimeDay>(44),
     At<&A::units, kEight>(54),
     At<&A::work, kEight>(62),
     At<&A::actual_work, kEight>(70),
@@ -58,6 +58,7 @@ static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const FixedLayout<AssignmentRecord> kFixedData1224 = LayoutOf(kFields);
+// The presence marks of the actual start and finish: the stop day, then the resume day.
+const FixedDataFormat kFixedData1224 = {LayoutOf(kFields), false};
 
 }  // namespace mpp

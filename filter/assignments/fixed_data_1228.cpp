@@ -15,11 +15,11 @@ using enum FieldForm;
 //   offset  width  meaning
 //   14      u16    start day
 //   18      u16    finish day
-//   22      u16    second start day (tested for presence only)
+//   20      u16    resume time; 22 u16 resume day
 //   24      u32    assignment delay, tenths of a minute
 //   30      u32    leveling delay
 //   34      u8     cost rate table, 0-4
-//   38      u16    second finish day (tested for presence only)
+//   36      u16    stop time; 38 u16 stop day
 //   46      f64    units
 //   54      f64    regular work
 //   62      f64    actual work
@@ -28,18 +28,17 @@ using enum FieldForm;
 //   86      f64    actual cost
 //   94      f64    cost
 constexpr FixedField<A> kFields[] = {
-    At<&A::start, kU16>(14),          At<&A::finish, kU16>(18),
-    At<&A::start_day2, kU16>(22),     At<&A::assignment_delay, kU32>(24),
-    At<&A::leveling_delay, kU32>(30), At<&A::cost_rate_table, kByte>(34),
-    At<&A::finish_day2, kU16>(38),    At<&A::units, kEight>(46),
-    At<&A::regular_work, kEight>(54), At<&A::actual_work, kEight>(62),
-    At<&A::work, kEight>(70),         At<&A::remaining_work, kEight>(78),
-    At<&A::actual_cost, kEight>(86),  At<&A::cost, kEight>(94),
+    At<&A::start, kTimeDay>(12),        At<&A::finish, kTimeDay>(16),     At<&A::resume, kTimeDay>(20),
+    At<&A::assignment_delay, kU32>(24), At<&A::leveling_delay, kU32>(30), At<&A::cost_rate_table, kByte>(34),
+    At<&A::stop, kTimeDay>(36),         At<&A::units, kEight>(46),        At<&A::regular_work, kEight>(54),
+    At<&A::actual_work, kEight>(62),    At<&A::work, kEight>(70),         At<&A::remaining_work, kEight>(78),
+    At<&A::actual_cost, kEight>(86),    At<&A::cost, kEight>(94),
 };
 static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const FixedLayout<AssignmentRecord> kFixedData1228 = LayoutOf(kFields);
+// The presence marks of the actual start and finish: the resume day, then the stop day.
+const FixedDataFormat kFixedData1228 = {LayoutOf(kFields), true};
 
 }  // namespace mpp

@@ -20,25 +20,26 @@ using enum FieldForm;
 //   44      f64    remaining work
 //   54      u16    start day
 //   58      u16    finish day
-//   62      u16    second start day (tested for presence only)
+//   60      u16    resume time; 62 u16 resume day
 //   64      u32    assignment delay, tenths of a minute
 //   68      f64    cost
 //   76      f64    actual cost
 //   84      f64    remaining cost
 //   94      u8     cost rate table, 0-4
 //   100     u32    leveling delay
-//   104     u16    second finish day (tested for presence only)
+//   104     u16    stop time; 106 u16 stop day
 constexpr FixedField<A> kFields[] = {
     At<&A::units, kEight>(12),          At<&A::regular_work, kEight>(20),   At<&A::actual_work, kEight>(28),
-    At<&A::work, kEight>(36),           At<&A::remaining_work, kEight>(44), At<&A::start, kU16>(54),
-    At<&A::finish, kU16>(58),           At<&A::start_day2, kU16>(62),       At<&A::assignment_delay, kU32>(64),
+    At<&A::work, kEight>(36),           At<&A::remaining_work, kEight>(44), At<&A::start, kTimeDay>(52),
+    At<&A::finish, kTimeDay>(56),       At<&A::resume, kTimeDay>(60),       At<&A::assignment_delay, kU32>(64),
     At<&A::cost, kEight>(68),           At<&A::actual_cost, kEight>(76),    At<&A::remaining_cost, kEight>(84),
-    At<&A::cost_rate_table, kByte>(94), At<&A::leveling_delay, kU32>(100),  At<&A::finish_day2, kU16>(104),
+    At<&A::cost_rate_table, kByte>(94), At<&A::leveling_delay, kU32>(100),  At<&A::stop, kTimeDay>(104),
 };
 static_assert(AscendingOffsets(kFields));
 
 }  // namespace
 
-const FixedLayout<AssignmentRecord> kFixedData1233 = LayoutOf(kFields);
+// The presence marks of the actual start and finish: the resume day, then the stop day.
+const FixedDataFormat kFixedData1233 = {LayoutOf(kFields), true};
 
 }  // namespace mpp

@@ -59,7 +59,7 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
     ReadFixedFields(r, record, layout, a);
 }
 
-uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, ProcState* ps) {
+uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const uint32_t unique_id = NextAssignmentEntry(head.last_assignment_key, ps);
     StreamReader* data = ps->doc.streams[kStorageAssignments][kStreamFixedData].reader;
@@ -68,7 +68,9 @@ uint32_t ReadFixedDataAssignment(const FixedLayout<AssignmentRecord>& layout, Pr
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const IndexEntry& entry = *ps->doc.indexes[kRecordAssignment].cursor->entry;
-    ReadFixedDataRecord(data, entry.record_offset, layout, &a);
+    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a);
+    a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
+    a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;
     SetCustomFlags(ReadSlotCustomFlags(kRecordAssignment, entry, SlotFlagBits(ps->doc.file_id), ps), &a);
 

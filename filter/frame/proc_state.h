@@ -99,7 +99,7 @@ struct ResumeHeader {
     IndexNode* resource_cursor;
     uint16_t outline_counters[kOutlineLevels];
     uint16_t inherited_level;
-    uint8_t task_f58;  // the current task's F58 flag byte, for assignment rows
+    uint8_t task_critical;  // the current task's critical flag, for assignment rows
     uint8_t no_subproject_data;
     uint32_t view_item_counter;  // embedded view items attempted so far
     uint8_t reserved1[8];

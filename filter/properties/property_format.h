@@ -66,6 +66,7 @@ enum : uint32_t {
 // Host property codes with a meaning of their own here.
 inline constexpr uint32_t kHostTitle = 6;
 inline constexpr uint32_t kHostTotalEditingTime = 28;
+inline constexpr uint32_t kHostLastSaved = 62;
 inline constexpr uint32_t kHostDocumentParts = 74;
 inline constexpr uint32_t kHostHeadingPairs = 75;
 inline constexpr uint32_t kUserPropertyCodeBase = 500;

@@ -39,7 +39,7 @@ void GatherAssignedWork(ProcState* ps) {
     uint32_t n = 0;
     for (IndexNode* node = FirstIndexNode(kRecordAssignment, ps); node != nullptr; node = NextIndexNode(node)) {
         AssignmentRecord a{};
-        ReadFixedDataRecord(data, node->entry->record_offset, kFixedData1233, &a);
+        ReadFixedDataRecord(data, node->entry->record_offset, kFixedData1233.layout, &a);
         table.entries[n++] = {a.resource_uid, 0, Value(a.work), Value(a.actual_work)};
     }
     ReaderSeek(data, at, kReaderSeekSet);

@@ -24,7 +24,7 @@ constexpr ItemRule kResourceItems[] = {
     Series<&R::custom_duration, kLong>(134, 143),
     Series<&R::custom_duration_unit, kLowWord>(144, 153),
     Count<&R::item_count>(155, 6),
-    Series<&R::custom_date, kHighWord>(157, 166),
+    Series<&R::custom_date, kTimeDay>(157, 166),
     Single<&R::hyperlink, kHyperlink>(168),
     Single<&R::notes_text, kText>(169),  // the notes' RTF, which the notes writer converts
     Series<&R::custom_cost, kShortBytes>(170, 179),

@@ -162,10 +162,14 @@ void WorkCompleteForm(const Row& row, uint32_t, ProcState* ps) {
     out::Value(ps, &percent);
 }
 
-// The day as a u32, or "NA".
+// The day as a u32 (a date-time's time of day after it), or "NA".
 template <auto member>
 void DateForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutDate(static_cast<uint16_t>(ValueOf<member>(row.record, k)), ps);
+    const auto& date = Element<member>(row.record, k);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(date)>, DayTime>)
+        PutDateTime(date, ps);
+    else
+        PutDate(date, ps);
 }
 
 // A custom duration (signed) shown in the unit of its format.
@@ -193,6 +197,10 @@ void FixedForm(const Row&, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
     PutText(text, ps);
 }
+
+// A column the resource never has a value in ("NA"), and a flag that is never set ("No").
+void MissingForm(const Row&, uint32_t, ProcState* ps) { PutMissing(ps); }
+void NoForm(const Row&, uint32_t, ProcState* ps) { PutYesNo(false, ps); }
 
 // "Yes" when the field has a bit of the mask.
 template <auto member, uint32_t mask>
@@ -316,13 +324,13 @@ void WriteOption(const Kinds&, ProcState* ps) {
 // Project's export names its base calendar for them as for work resources.
 void WriteBaseCalendar(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
+    if (!kinds.fixed_meta && !HasCalendarList(ps)) {
+        PutMissing(ps);
+        return;
+    }
     out::FieldBegin(ps);
     if (kinds.fixed_meta) {
         if (r.base_calendar_name.count != 0) PutHandleText(&r.base_calendar_name, ps);
-        return;
-    }
-    if (!HasCalendarList(ps)) {
-        PutText("NA", ps);
         return;
     }
     if (const CalendarInfo* calendar = FindCalendar(r.calendar_id, ps)) PutCalendarName(calendar->base_id, ps);
@@ -404,7 +412,7 @@ constexpr double kOverallocationMargin = 0.5;
 
 void WriteOverallocated(const Kinds& kinds, ProcState* ps) {
     const R& r = Record(ps);
-    out::FieldBegin(ps);
+    BeginFlag(ps);
     const bool over = kinds.fixed_meta ? CellDouble(r.peak) - CellDouble(r.units) > kOverallocationMargin
                                        : CellU32(r.peak) > CellU32(r.units);
     PutText(over ? "Yes" : "No", ps);
@@ -446,8 +454,6 @@ using enum RuleLayout;
 using enum Empty;
 
 constexpr char kSpace[] = " ";
-constexpr char kNA[] = "NA";
-constexpr char kNo[] = "No";
 
 constexpr Rule kRules[] = {
     Text<&R::name>(0),
@@ -487,12 +493,12 @@ constexpr Rule kRules[] = {
     When(WorkHours<&R::regular_work>(31), kBudget),
     Date<&R::date1>(32),
     Date<&R::date2>(33),
-    Fixed<kNA>(34, 37),
+    Base(34, 37, &MissingForm),
     Own<&WriteHyperlinkTarget>(38),
     HyperlinkText<&HyperlinkTexts::text>(39),
     HyperlinkText<&HyperlinkTexts::address>(40),
     HyperlinkText<&HyperlinkTexts::sub_address>(41),
-    Fixed<kNo>(42, 42),
+    Base(42, 42, &NoForm),
     Fixed<kSpace>(43, 44),
     Own<&WriteSlotFlag>(45),
     Fixed<kSpace>(46, 46),

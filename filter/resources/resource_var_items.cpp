@@ -62,7 +62,8 @@ constexpr VarItemRule kCurrentForm[] = {
 static_assert(TypesAreClaimedOnce(kCurrentForm));
 
 // FileId 1224, by type code; no file of the corpus has a code whose low byte is not 0. Custom
-// costs (0x7D00-0x8600) are read like the custom numbers.
+// costs (0x7D00-0x8600) are read like the custom numbers. The outline codes 1-10 are the value
+// IDs of 0x7100-0x7A00, as the tasks' stand just before their hyperlink (texts in TBkndOutlCode).
 constexpr VarItemRule kOldForm[] = {
     VarSingle<&R::name, kText>(0x0100),
     VarSingle<&R::initials, kText>(0x0300),
@@ -76,6 +77,7 @@ constexpr VarItemRule kOldForm[] = {
     VarSeries<&R::custom_duration, kLong>(0x5000, 0x5900, 0x100),
     VarSingle<&R::item_count, kCount>(0x6500),
     VarSeries<&R::custom_date, kDayTime>(0x6700, 0x7000, 0x100),
+    VarSeries<&R::outline_value, kLong>(0x7100, 0x7A00, 0x100),  // outline codes 1-10
     VarSingle<&R::hyperlink, kHyperlink>(0x7B00),
     VarSingle<&R::notes_begin, kRange, &R::notes_end>(0x7C00),
     VarSeries<&R::custom_cost, kEight>(0x7D00, 0x8600, 0x100),

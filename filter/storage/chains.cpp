@@ -111,6 +111,12 @@ void ApplyItem(RecordKind kind, StreamReader* r, uint32_t type, const uint8_t* p
                 ReadChainText(r, static_cast<HandleBuffer*>(field), ~LoadU32(payload), ps);
             break;
         case ItemForm::kHighWord: *static_cast<uint16_t*>(field) = static_cast<uint16_t>(LoadU16(payload + 2)); break;
+        case ItemForm::kTimeDay: {
+            auto* date = static_cast<DayTime*>(field);
+            date->time = static_cast<uint16_t>(LoadU16(payload));
+            date->day = static_cast<uint16_t>(LoadU16(payload + 2));
+            break;
+        }
         case ItemForm::kLowWord: *static_cast<uint16_t*>(field) = static_cast<uint16_t>(LoadU16(payload)); break;
         case ItemForm::kLong: *static_cast<uint32_t*>(field) = LoadU32(payload); break;
         case ItemForm::kEight: std::memcpy(field, payload, 8); break;

@@ -85,21 +85,36 @@ const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type) {
     return item_rules::FindRule(table.rules, table.count, type);
 }
 
-void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, RecordKind kind, void* record,
-                  ProcState* ps) {
-    StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].reader;
+namespace {
+
+// The item's data at offset: its position and size, or false when it does not lie in the stream
+// (reported as damage).
+bool ItemData(StreamReader* r, uint32_t offset, RecordKind kind, uint32_t* data, uint32_t* size, ProcState* ps) {
     const uint32_t stream_size = Var2DataSize(kind, ps);
-    if (r == nullptr) return;
-    if (!SizeWordInside(offset, stream_size)) return ReportVarDataDamage(kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
+    if (!SizeWordInside(offset, stream_size)) {
+        ReportVarDataDamage(kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
+        return false;
+    }
+    ReaderSeek(r, offset, kReaderSeekSet);
+    *size = ReadU32(r);
+    *data = offset + kItemSizeWord;
+    // An item may end where the stream ends, not beyond.
+    if (*size > stream_size - *data) {
+        ReportVarDataDamage(kind, kStreamVar2Data, MPP_DAMAGE_ITEM_BOUNDS, ps);
+        return false;
+    }
+    return true;
+}
+
+// Applies size bytes of data at data (inside the stream) by the rule; the reader stands at data.
+// A text is read with the size word before data (an item's own, not a field map's value).
+void ApplyVarData(const VarItemRule& rule, uint32_t type, uint32_t data, uint32_t size, StreamReader* r, void* record,
+                  ProcState* ps) {
+    const uint32_t stream_size = static_cast<uint32_t>(data + size);
+    const uint32_t offset = data - kItemSizeWord;
     const uint32_t index = rule.base + (type - rule.first) / rule.step;
     void* field = rule.field(record, index);
     if (rule.fill == VarFill::kWhenEmpty && !IsEmpty(rule.form, field)) return;
-
-    ReaderSeek(r, offset, kReaderSeekSet);
-    const uint32_t size = ReadU32(r);
-    const uint32_t data = offset + kItemSizeWord;
-    // An item may end where the stream ends, not beyond.
-    if (size > stream_size - data) return ReportVarDataDamage(kind, kStreamVar2Data, MPP_DAMAGE_ITEM_BOUNDS, ps);
     if (size < VarFormWidth(rule.form)) return;
     void* second = rule.second != nullptr ? rule.second(record, index) : nullptr;
     switch (rule.form) {
@@ -156,12 +171,55 @@ void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, Recor
     }
 }
 
+// The field map's header: the number of fields it holds.
+constexpr uint32_t kFieldMapHeader = 8;
+constexpr uint32_t kFieldMapEntry = 8;
+
+}  // namespace
+
+void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, RecordKind kind, void* record,
+                  ProcState* ps) {
+    StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].reader;
+    uint32_t data = 0, size = 0;
+    if (r == nullptr || !ItemData(r, offset, kind, &data, &size, ps)) return;
+    ReaderSeek(r, data, kReaderSeekSet);
+    ApplyVarData(rule, type, data, size, r, record, ps);
+}
+
+void ApplyVarFieldMap(const VarFieldMap& map, uint32_t offset, RecordKind kind, void* record, ProcState* ps) {
+    StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamVar2Data].reader;
+    uint32_t data = 0, size = 0;
+    if (r == nullptr || !ItemData(r, offset, kind, &data, &size, ps) || size < kFieldMapHeader) return;
+    ReaderSeek(r, data + 4, kReaderSeekSet);
+    const uint32_t fields = std::min(ReadU32(r), (size - kFieldMapHeader) / kFieldMapEntry);
+    for (uint32_t i = 0; i < fields; ++i) {
+        const uint32_t entry = data + kFieldMapHeader + i * kFieldMapEntry;
+        ReaderSeek(r, entry, kReaderSeekSet);
+        const uint32_t field_id = ReadU32(r);
+        const uint32_t at = ReadU32(r);
+        // The next field's value ends this one; the last reaches to the item's end.
+        uint32_t end = size;
+        if (i + 1 < fields) {
+            ReadU32(r);
+            const uint32_t next = ReadU32(r);
+            if (next > at && next < size) end = next;
+        }
+        if (field_id >> 16 != map.tag || at < kFieldMapHeader + fields * kFieldMapEntry || at >= size) continue;
+        const uint32_t type = field_id & 0xFFFF;
+        const VarItemRule* rule = FindVarItemRule(map.fields, type);
+        if (rule == nullptr || !FieldMapCanHold(rule->form)) continue;
+        ReaderSeek(r, data + at, kReaderSeekSet);
+        ApplyVarData(*rule, type, data + at, end - at, r, record, ps);
+    }
+}
+
 namespace {
 
 struct VarDataScan {
     RecordKind kind;
     void* record;
     VarItemTable table;
+    const VarFieldMap* field_map;  // the old form's, when the kind has one
     VarDataQuirks quirks;
     uint32_t first_seen;
 };
@@ -174,6 +232,8 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
         return ReportVarDataDamage(scan->kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     if (entry.type < scan->quirks.old_code_offset) return;
     const uint32_t type = entry.type - scan->quirks.old_code_offset;
+    if (scan->field_map != nullptr && type == scan->field_map->code)
+        return ApplyVarFieldMap(*scan->field_map, entry.offset, scan->kind, scan->record, ps);
     if (const VarItemRule* rule = FindVarItemRule(scan->table, type))
         ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
@@ -184,7 +244,10 @@ uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_met
                      ProcState* ps) {
     const RecordKindOps& ops = KindOps(kind);
     const bool old_form = ps->doc.file_id == MPP_FILEID_PROJECT2000;
-    VarDataScan scan{kind, ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current, quirks, 0};
+    const VarFieldMap* field_map = old_form && ops.var_items->old_field_map.code != 0 ? &ops.var_items->old_field_map
+                                                                                      : nullptr;
+    VarDataScan scan{kind,      ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current,
+                     field_map, quirks,          0};
     ScanVarMeta(kind, unique_id, first_var_meta, &ApplyEntry, &scan, ps);
     return scan.first_seen;
 }

@@ -75,10 +75,26 @@ struct VarItemTable {
     uint32_t count;
 };
 
+// The field map of the 8-byte form (FileId 1224): one item of its own type code that holds
+// several fields, each named by its field ID, a kind's tag in the upper half (tasks 0x0B40,
+// resources 0x0C40, assignments 0x0F40) and an item type of the 12-byte form in the lower half:
+//   D            u32  the length of the data
+//   D + 4        u32  N, the number of fields
+//   D + 8 + 8i   u32  field ID of field i
+//   D + 12 + 8i  u32  offset of its value from D; the value reaches to the next field's value, the
+//                     last one to the end of the item
+// Its table is by the item type of the field ID.
+struct VarFieldMap {
+    uint16_t code;  // the item's type code; 0: the kind has no field map
+    uint16_t tag;   // the kind's tag, the upper half of its field IDs
+    VarItemTable fields;
+};
+
 // A kind's tables, one for each directory form.
 struct VarItemTables {
     VarItemTable current;  // FileId 1226, 1228, 1233: by item type
     VarItemTable old;      // FileId 1224: by type code
+    VarFieldMap old_field_map = {};
 };
 
 // Outline-code value items: the tags of a value taken from the code's list. Project 2007 and
@@ -103,6 +119,10 @@ constexpr uint32_t VarFormWidth(VarForm form) {
     }
 }
 
+// Whether a field map's value can be read by the form: a text is read with the size word of its
+// own item, which a field's value has not.
+constexpr bool FieldMapCanHold(VarForm form) { return form != VarForm::kText; }
+
 // The rule of table that claims type, or null.
 const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type);
 
@@ -110,6 +130,11 @@ const VarItemRule* FindVarItemRule(VarItemTable table, uint32_t type);
 // type being the type the rule claims.
 void ApplyVarItem(const VarItemRule& rule, uint32_t type, uint32_t offset, RecordKind kind, void* record,
                   ProcState* ps);
+
+// Applies the fields of the field map item at offset of kind's "Var2Data" to record by the map's
+// table; fields of another kind's tag, of types the table does not list, or whose value lies
+// outside the item are passed over.
+void ApplyVarFieldMap(const VarFieldMap& map, uint32_t offset, RecordKind kind, void* record, ProcState* ps);
 
 // Finds the rule of table for type and applies the item at offset by it; types the table does not
 // list are passed over.

@@ -25,6 +25,7 @@ enum class ItemForm : uint8_t {
     kText,        // u32 chain reference at 0: the chain's text into a HandleBuffer
     kTextIfHigh,  // the same, only when the reference's top byte is 0xFF (rule B)
     kHighWord,    // u16 at 2 (dates: the day number)
+    kTimeDay,     // u16 time of day at 0, u16 day at 2, into a DayTime
     kLowWord,     // u16 at 0
     kLong,        // u32 at 0
     kEight,       // 8 bytes at 0, unchanged
@@ -60,6 +61,7 @@ constexpr bool Suits() {
         case ItemForm::kText:
         case ItemForm::kTextIfHigh: return std::is_same_v<E, HandleBuffer>;
         case ItemForm::kHighWord: return std::is_same_v<E, uint16_t> || std::is_same_v<E, DayTime>;
+        case ItemForm::kTimeDay: return std::is_same_v<E, DayTime>;
         case ItemForm::kLowWord: return std::is_same_v<E, uint16_t>;
         case ItemForm::kLong:
         case ItemForm::kCount:
@@ -127,7 +129,7 @@ constexpr ItemRule Series(uint16_t first, uint16_t last, uint8_t step = 1, uint8
     using Element = typename item_rules::Elements<Field>::Type;
     static_assert(item_rules::Suits<form, Element>(), "the field's type does not suit the form");
     item_rules::CheckSeries(first, last, step, base, item_rules::Elements<Field>::kCount);
-    return ItemRule{first, last, step, form, base, 0, &item_rules::FieldAt<member, true>};
+    return ItemRule{first, last, step, form, base, 0, &item_rules::FieldAt<member, form != ItemForm::kTimeDay>};
 }
 
 // A rule for one type filling member.

@@ -36,8 +36,8 @@ constexpr FixedField<T> kFields[] = {
     At<&T::task_type, kByte>(94),
     At<&T::fixed_cost_accrual, kU16>(96),
     At<&T::created, kTimeDay>(98),
-    At<&T::early_start, kU16>(108),  // its day
-    At<&T::late_finish, kU16>(112),  // its day
+    At<&T::early_start, kTimeDay>(106),
+    At<&T::late_finish, kTimeDay>(110),
     At<&T::calendar_unique_id, kU32>(118),
     At<&T::deadline, kU16>(124),
     At<&T::work, kEight>(126),

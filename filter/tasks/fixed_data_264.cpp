@@ -28,7 +28,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::baseline_start, kTimeDay>(104),
     At<&T::baseline_finish, kTimeDay>(108),
     At<&T::constraint_date, kTimeDay>(112),
-    At<&T::resume, kU16>(118),  // its day
+    At<&T::resume, kTimeDay>(116),
     At<&T::priority, kU16>(120),
     At<&T::percent_complete, kByte>(122),
     At<&T::percent_work_complete, kByte>(124),
@@ -37,8 +37,8 @@ constexpr FixedField<T> kFields[] = {
     At<&T::created, kTimeDay>(130),
     At<&T::extra_date_a, kU16>(138),
     At<&T::extra_date_b, kU16>(142),
-    At<&T::early_start, kU16>(150),  // its day
-    At<&T::late_finish, kU16>(154),  // its day
+    At<&T::early_start, kTimeDay>(148),
+    At<&T::late_finish, kTimeDay>(152),
     At<&T::calendar_unique_id, kU32>(160),
     At<&T::deadline, kU16>(166),
     At<&T::work, kEight>(168),

@@ -26,10 +26,9 @@ using T = TaskRecord;
 using enum FieldForm;
 
 constexpr FixedField<T> kLeading[] = {
-    At<&T::early_finish, kU16>(10),  // its day
-    At<&T::late_start, kU16>(14),    // its day
-    At<&T::stop, kTimeDay>(16),     At<&T::free_slack, kU32>(24),    At<&T::start_slack, kU32>(28),
-    At<&T::finish_slack, kU32>(32), At<&T::outline_level, kU16>(40),
+    At<&T::early_finish, kTimeDay>(8), At<&T::late_start, kTimeDay>(12), At<&T::stop, kTimeDay>(16),
+    At<&T::free_slack, kU32>(24),      At<&T::start_slack, kU32>(28),    At<&T::finish_slack, kU32>(32),
+    At<&T::outline_level, kU16>(40),
 };
 static_assert(AscendingOffsets(kLeading));
 
@@ -53,8 +52,8 @@ void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     if (blocks_read >= layout.cost_variance_after) t.cost_variance = Difference(t.cost, t.baseline_cost);
     if (layout.scheduled) {
         t.scheduled_duration = t.duration;
-        t.scheduled_start = t.start.day;
-        t.scheduled_finish = t.finish.day;
+        t.scheduled_start = t.start;
+        t.scheduled_finish = t.finish;
     }
 }
 

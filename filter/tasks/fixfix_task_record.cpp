@@ -57,7 +57,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::id, kU32>(4),
     At<&T::flag_word_a, kU32>(8),
     BitAt<&T::milestone, 0>(12),
-    BitAt<&T::task_flag_f58, 1>(12),
+    BitAt<&T::critical, 1>(12),
     BitAt<&T::summary, 5>(12),
     BitAt<&T::task_flag_f73, 6>(12),
     BitAt<&T::marked, 1>(13),

@@ -1,11 +1,14 @@
-// The texts of the project's outline-code values (FileId 1226, 1228, 1233), from TBkndOutlCode,
-// loaded once per document and looked up by value ID for the task rows.
+// The texts of the project's outline-code values, from TBkndOutlCode, loaded once per document and
+// looked up by value ID for the task and resource rows.
 //
 // TBkndOutlCode "VarMeta":
-//   offset       width  meaning
-//   8            u32    K, the number of entries
-//   24 + 12 * i  12     entry i: u32 value ID, u32 offset O of the item in "Var2Data", u16 type
-//                       (22: the value's text), u16 not used
+//   offset   width  meaning
+//   8        u32    K, the number of entries
+//   24       K entries, in the form of the document's "VarMeta" directories:
+//     FileId 1226, 1228, 1233, 12 bytes: u32 value ID, u32 offset O of the item in "Var2Data",
+//                                        u16 type (22: the value's text), u16 not used
+//     FileId 1224, 8 bytes:              u16 value ID, u16 type code (0x0100: the value's text),
+//                                        u32 offset O
 //
 // TBkndOutlCode "Var2Data" at O: u32 length, then the UTF-16 text.
 #include <algorithm>
@@ -22,17 +25,32 @@ namespace {
 
 constexpr uint32_t kVarMetaCount = 8;
 constexpr uint32_t kVarMetaFirstEntry = 24;
-constexpr uint32_t kEntrySize = 12;
-constexpr uint32_t kValueTextType = 22;
 
-bool HasOutlineCodes(uint16_t file_id) {
-    return file_id == MPP_FILEID_PROJECT2007 || file_id == MPP_FILEID_PROJECT2010 || file_id == MPP_FILEID_PROJECT2013;
+// An entry of the directory's form.
+struct EntryForm {
+    uint32_t size;
+    bool short_ids;  // u16 value ID, u16 type, u32 offset; else u32 ID, u32 offset, u16 type
+    uint32_t value_text_type;
+};
+constexpr EntryForm kCurrentEntries = {12, false, 22};
+constexpr EntryForm kOldEntries = {8, true, 0x0100};
+
+// The entry form of the document; null for the FixFix layout, which has no outline codes.
+const EntryForm* EntryFormOf(uint16_t file_id) {
+    switch (file_id) {
+        case MPP_FILEID_PROJECT2000: return &kOldEntries;
+        case MPP_FILEID_PROJECT2007:
+        case MPP_FILEID_PROJECT2010:
+        case MPP_FILEID_PROJECT2013: return &kCurrentEntries;
+        default: return nullptr;
+    }
 }
 
 }  // namespace
 
 void LoadOutlineCodeValues(ProcState* ps) {
-    if (!HasOutlineCodes(ps->doc.file_id)) return;
+    const EntryForm* form = EntryFormOf(ps->doc.file_id);
+    if (form == nullptr) return;
     OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
     // The streams do not change while the document is open: one reading that found no value
     // text answers for every later task.
@@ -45,13 +63,21 @@ void LoadOutlineCodeValues(ProcState* ps) {
     const uint32_t meta_size = ReaderSize(meta);
     if (meta_size < kVarMetaFirstEntry) return;
     ReaderSeek(meta, kVarMetaCount, kReaderSeekSet);
-    const uint32_t count = std::min(ReadU32(meta), (meta_size - kVarMetaFirstEntry) / kEntrySize);
+    const uint32_t count = std::min(ReadU32(meta), (meta_size - kVarMetaFirstEntry) / form->size);
 
     for (uint32_t i = 0; i < count; ++i) {
-        ReaderSeek(meta, kVarMetaFirstEntry + i * kEntrySize, kReaderSeekSet);
-        const uint32_t value_id = ReadU32(meta);
-        const uint32_t offset = ReadU32(meta);
-        if (ReadU16(meta) != kValueTextType) continue;
+        ReaderSeek(meta, kVarMetaFirstEntry + i * form->size, kReaderSeekSet);
+        uint32_t value_id = 0, offset = 0, type = 0;
+        if (form->short_ids) {
+            value_id = ReadU16(meta);
+            type = ReadU16(meta);
+            offset = ReadU32(meta);
+        } else {
+            value_id = ReadU32(meta);
+            offset = ReadU32(meta);
+            type = ReadU16(meta);
+        }
+        if (type != form->value_text_type) continue;
         if (values.handle == 0) {
             values.entries = static_cast<OutlineCodeValue*>(
                 AllocLocked(ps, uint64_t{count} * sizeof(OutlineCodeValue), &values.handle));

@@ -25,7 +25,7 @@ struct SlotFlagRule {
 constexpr SlotFlagRule kSlotFlags[] = {
     {SlotWord::kFlags2, 0x4, &T::blank_row, 1},
     {SlotWord::kFlags2, 0x20, &T::milestone, 1},
-    {SlotWord::kFlags2, 0x40, &T::task_flag_f58, 1},
+    {SlotWord::kFlags2, 0x40, &T::critical, 1},
     {SlotWord::kFlags2, 0x400, &T::summary, 1},
     {SlotWord::kFlags2, 0x4000, &T::marked, 1},
     {SlotWord::kFlags2, 0x80000, &T::rollup, 1},
@@ -40,7 +40,7 @@ constexpr SlotFlagRule kSlotFlags[] = {
 
 // FileId 1233.
 constexpr SlotFlagRule kSlotFlags1233[] = {
-    {SlotWord::kFlags2, 0x4000, &T::task_flag_f58, 1},
+    {SlotWord::kFlags2, 0x4000, &T::critical, 1},
     {SlotWord::kFlags2, 0x20000, &T::milestone, 1},
     {SlotWord::kFlags3, 0x2, &T::marked, 1},
     {SlotWord::kFlags3, 0x4, &T::rollup, 1},

@@ -106,17 +106,17 @@ void SmallForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     SendU32(ValueOf<member>(row.record, k), ps);
 }
 
-// The day as a u32, or SO_FIELD_BEGIN and the missing-date word.
+// The day as a u32 (a date-time's time of day after it), or SO_FIELD_BEGIN and the missing-date
+// word.
 template <auto member, MissingDay missing>
 void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     static constexpr const char* kWords[] = {"NA", " "};
-    const uint32_t day = ValueOf<member>(row.record, k);
-    if (!HasDay(static_cast<uint16_t>(day))) {
-        out::FieldBegin(ps);
-        PutText(kWords[static_cast<uint8_t>(missing)], ps);
-    } else {
-        SendU32(day, ps);
-    }
+    const char* word = kWords[static_cast<uint8_t>(missing)];
+    const auto& date = Element<member>(row.record, k);
+    if constexpr (std::is_same_v<ElementOf<member>, DayTime>)
+        PutDateTime(date, word, ps);
+    else
+        PutDate(date, word, ps);
 }
 
 // A duration (tenths of a minute) shown in the unit of its format field (none: format 0); a
@@ -412,7 +412,7 @@ constexpr Rule kRules[] = {
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
     Date<&T::created, M::kBlank>(57, 0),
-    Flag<&T::task_flag_f58, kFlagSet>(58),
+    Flag<&T::critical, kFlagSet>(58),
     Flag<&T::effort_driven, kEffortDrivenSet>(59),
     Flag<&T::hide_bar, kFlagSet>(60),
     Flag<&T::level_assignments, kFlagAnyBit>(61),

@@ -12,9 +12,10 @@ using T = TaskRecord;
 
 // The dates that carry a time of day.
 constexpr DayTime T::*kDateTimes[] = {
-    &T::start,           &T::finish,       &T::early_start,   &T::early_finish,   &T::late_start,
-    &T::late_finish,     &T::actual_start, &T::actual_finish, &T::baseline_start, &T::baseline_finish,
-    &T::constraint_date, &T::stop,         &T::resume,        &T::created,
+    &T::start,          &T::finish,          &T::early_start,     &T::early_finish,
+    &T::late_start,     &T::late_finish,     &T::actual_start,    &T::actual_finish,
+    &T::baseline_start, &T::baseline_finish, &T::constraint_date, &T::stop,
+    &T::resume,         &T::created,         &T::scheduled_start, &T::scheduled_finish,
 };
 
 // The dates held as a day alone.
@@ -26,17 +27,15 @@ constexpr uint16_t T::*kDays[] = {
     &T::baseline_deliverable_finish,
     &T::baseline_estimated_start,
     &T::baseline_estimated_finish,
-    &T::scheduled_start,
-    &T::scheduled_finish,
+};
+
+// The series of ten date-times.
+constexpr DayTime (T::*kDateTimeSeries[])[10] = {
+    &T::custom_start, &T::custom_finish, &T::custom_date, &T::baseline_n_start, &T::baseline_n_finish,
 };
 
 // The series of ten days.
 constexpr uint16_t (T::*kDaySeries[])[10] = {
-    &T::custom_start,
-    &T::custom_finish,
-    &T::custom_date,
-    &T::baseline_n_start,
-    &T::baseline_n_finish,
     &T::baseline_n_deliverable_start,
     &T::baseline_n_deliverable_finish,
     &T::baseline_n_estimated_start,
@@ -44,7 +43,7 @@ constexpr uint16_t (T::*kDaySeries[])[10] = {
 };
 
 static_assert(std::size(kDateTimes) + std::size(kDays) == 23);
-static_assert(std::size(kDaySeries) == 9);
+static_assert(std::size(kDateTimeSeries) + std::size(kDaySeries) == 9);
 
 }  // namespace
 
@@ -52,6 +51,8 @@ void ResetTaskDates(ProcState* ps) {
     TaskRecord& task = StateOf<TaskRecord>(ps);
     for (DayTime T::*date : kDateTimes) (task.*date).day = kNoDay;
     for (uint16_t T::*day : kDays) task.*day = kNoDay;
+    for (DayTime(T::*series)[10] : kDateTimeSeries)
+        for (DayTime& date : task.*series) date.day = kNoDay;
     for (uint16_t(T::*series)[10] : kDaySeries)
         for (uint16_t& day : task.*series) day = kNoDay;
 }

@@ -18,13 +18,13 @@ constexpr ItemRule kTaskItems[] = {
     Single<&T::wbs, kText>(104),
     Single<&T::contact, kText>(105),
     Series<&T::custom_text, kText>(106, 115),                 // custom texts 1-10
-    Series<&T::custom_start, kHighWord>(116, 134, 2),         // custom starts 1-10 (even types)
-    Series<&T::custom_finish, kHighWord>(117, 135, 2),        // custom finishes 1-10 (odd types)
+    Series<&T::custom_start, kTimeDay>(116, 134, 2),          // custom starts 1-10 (even types)
+    Series<&T::custom_finish, kTimeDay>(117, 135, 2),         // custom finishes 1-10 (odd types)
     Series<&T::custom_number, kEight>(137, 146),              // custom numbers 1-10
     Series<&T::custom_duration, kLong>(147, 165, 2),          // amounts (odd types)
     Series<&T::custom_duration_unit, kLowWord>(148, 166, 2),  // unit codes (even types)
     Count<&T::item_count>(172, 4),
-    Series<&T::custom_date, kHighWord>(174, 183),
+    Series<&T::custom_date, kTimeDay>(174, 183),
     Series<&T::custom_text, kText>(184, 203, 1, 10),     // custom texts 11-30
     Series<&T::custom_number, kEight>(204, 213, 1, 10),  // custom numbers 11-20
     Single<&T::hyperlink, kHyperlink>(236),

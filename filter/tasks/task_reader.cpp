@@ -14,6 +14,7 @@
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/slot_flags.h"
+#include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_dates.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_record.h"
@@ -59,6 +60,14 @@ void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
     for (uint8_t& b : *slot) b = static_cast<uint8_t>(ReadByte(meta));
 }
 
+// What the complete task record settles before it is remembered: its critical flag, and the
+// project summary task's as the project's, which the assignments of unique ID 0 show.
+void SettleTask(ProcState* ps) {
+    TaskRecord& task = StateOf<TaskRecord>(ps);
+    SettleCritical(task, ps->doc.file_id, ps->doc.fixed_meta_layout != 0);
+    if (task.unique_id == 0) ps->resume.head.task_critical = task.critical;
+}
+
 // Index entries below the wanted ID are passed over: a key the walk has gone beyond.
 bool PassedOver(const IndexNode* node, uint32_t wanted) { return node->key < wanted; }
 
@@ -72,6 +81,7 @@ bool DecodeFixFixTaskAt(uint32_t position, ProcState* ps) {
     if (task.unique_id == kNoRecord) return false;
     StreamReader* chains = FixDeferFixReader(kRecordTask, ps);
     if (chains != nullptr && ChainRefPresentB(refs.name)) ReadChainText(chains, &task.name, ~refs.name, ps);
+    SettleTask(ps);
     RememberTask(ps);
     // The item list is looked for in "FixDeferFix   0", which bounds it: its chains often lie
     // beyond the size of "FixFix   0" (every task after the sixth of a 19-task project).
@@ -113,7 +123,6 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
         ReadTaskVarData(task.unique_id, ps);
         if (!task.blank_row) ReadTaskFixed2(head.task_cursor->entry->item_number, ps);
         LoadOutlineCodeValues(ps);
-        head.task_f58 = task.task_flag_f58;
         if (!task.blank_row) ReadU16(TaskStream(kStreamFixedData, ps));  // record offset 8, not used
     }
     if (!task.blank_row) {
@@ -121,6 +130,7 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
         ApplyManualSchedule(ps);
         // A calendar that no calendar slot carries leaves the task without a calendar GUID.
         if (NamesCalendar(task.calendar_unique_id)) ReadGuidOfCalendar(task.calendar_unique_id, ps);
+        SettleTask(ps);
         RememberTask(ps);
     }
     if (task.unique_id != 0) FindSubprojectFile(ps);

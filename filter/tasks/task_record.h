@@ -63,7 +63,8 @@ struct TaskRecord {
 
     // Dates with time of day: start (2, 14), finish (3, 17), early and late start and finish
     // (22-25), actual start and finish (13, 16), baseline start and finish (12, 15; 14, 17),
-    // constraint date (55), stop and resume (70, 71), created (57).
+    // constraint date (55), stop and resume (70, 71), created (57), scheduled start and finish
+    // (376, 377: the start and finish as the layouts that schedule manually copy them).
     DayTime start;
     DayTime finish;
     DayTime early_start;
@@ -78,10 +79,12 @@ struct TaskRecord {
     DayTime stop;
     DayTime resume;
     DayTime created;
+    DayTime scheduled_start;
+    DayTime scheduled_finish;
 
     // Day-only dates: deadline (274), extra dates A and B (335, 336; the system's own columns,
-    // their meaning not known), baseline deliverable start and finish (251, 250), baseline
-    // estimated start and finish (373, 374) and scheduled start and finish (376, 377).
+    // their meaning not known), baseline deliverable start and finish (251, 250) and baseline
+    // estimated start and finish (373, 374).
     uint16_t deadline;
     uint16_t extra_date_a;
     uint16_t extra_date_b;
@@ -89,17 +92,17 @@ struct TaskRecord {
     uint16_t baseline_deliverable_finish;
     uint16_t baseline_estimated_start;
     uint16_t baseline_estimated_finish;
-    uint16_t scheduled_start;
-    uint16_t scheduled_finish;
 
-    // Day-only date series: custom starts (159-168), finishes (109-118) and dates (89-98);
-    // baseline N start and finish (230-239, 220-229); baseline N deliverable start and finish
-    // (262-271, 252-261); baseline N estimated start and finish (352-361, 362-371).
-    uint16_t custom_start[10];
-    uint16_t custom_finish[10];
-    uint16_t custom_date[10];
-    uint16_t baseline_n_start[10];
-    uint16_t baseline_n_finish[10];
+    // Date-time series: custom starts (159-168), finishes (109-118) and dates (89-98); baseline N
+    // start and finish (230-239, 220-229).
+    DayTime custom_start[10];
+    DayTime custom_finish[10];
+    DayTime custom_date[10];
+    DayTime baseline_n_start[10];
+    DayTime baseline_n_finish[10];
+
+    // Day-only date series: baseline N deliverable start and finish (262-271, 252-261); baseline N
+    // estimated start and finish (352-361, 362-371: copies of the baseline N days).
     uint16_t baseline_n_deliverable_start[10];
     uint16_t baseline_n_deliverable_finish[10];
     uint16_t baseline_n_estimated_start[10];
@@ -197,15 +200,16 @@ struct TaskRecord {
     uint32_t custom_flags;
     uint32_t item_count;
 
-    // Flag bytes, each shown by one column: Task Flag F58 (58; also the assignments' 217), Effort
-    // Driven (59), Hide Bar (60), Level Assignments (61), Leveling Can Split (62), Marked (64),
-    // Milestone (65), Rollup (69), Task Flag F73 (73), Overallocated (341). What F58 and F73 stand
-    // for is not known: their columns carry the system's own names and no field of Microsoft
-    // Project's export matches them. Then: summary (74; bold name in the FixedMeta layout);
+    // Flag bytes, each shown by one column: Critical (58; also the assignments' 217: the record's
+    // flag, settled by SettleCritical once the record is complete), Effort Driven (59), Hide Bar
+    // (60), Level Assignments (61), Leveling Can Split (62), Marked (64), Milestone (65), Rollup
+    // (69), Task Flag F73 (73), Overallocated (341). What F73 stands for is not known: its column
+    // carries the system's own name, and it is clear in every task of the corpus (README). Then:
+    // summary (74; bold name in the FixedMeta layout);
     // estimated (272, and PutWork's " hrs?"); inherited flag (275); earned value method (278);
     // schedule flags from "Fixed2Meta" (378-380); blank row: the row of an ID without a record,
     // emitted empty.
-    uint8_t task_flag_f58;
+    uint8_t critical;
     uint8_t effort_driven;
     uint8_t hide_bar;
     uint8_t level_assignments;

@@ -14,6 +14,7 @@
 #include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/links.h"
+#include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
@@ -22,6 +23,7 @@
 #include "filter/values/value_state.h"
 #include "filter/values/value_writers.h"
 #include "mpp/filter.h"
+#include "mpp/host.h"
 
 namespace mpp {
 
@@ -48,10 +50,12 @@ void PutOutlineNumber(const TaskRecord& task, ProcState* ps) {
         out::Char(ps, static_cast<uint8_t>(task.outline_number[i]));
 }
 
-// Column 0 opened as every row opens it: the field begun, then four spaces per outline level.
-// A level beyond the outline's 256 is indented as level 256.
+// Column 0 opened as every row opens it: the field begun, then four spaces per outline level,
+// unless the host asked for names as stored. A level beyond the outline's 256 is indented as
+// level 256.
 void BeginNameField(ProcState* ps) {
     out::FieldBegin(ps);
+    if (WantsForm(ps, MPP_VALUE_FORM_PLAIN_NAMES)) return;
     const uint32_t level = Task(ps).outline_level < kOutlineLevels ? Task(ps).outline_level : kOutlineLevels;
     for (uint32_t i = 0; i < level; ++i) PutText("    ", ps);
 }
@@ -148,27 +152,15 @@ void WriteDurationVariance(uint32_t, ProcState* ps) {
 
 // The FixFix layout stores the total slack, except in the records of Project 98 files saved by
 // Project 2000 and 2003, where the decoder works it out when it can: a total slack not known is
-// an empty field. The FixedMeta layout stores the start and finish slack, and the total slack is
-// the smaller of the two as signed numbers, where a finish slack of 0 gives 0 and a start slack
-// of 0 gives the finish slack.
+// an empty field. The FixedMeta layout works it out from the start and finish slack
+// (TotalSlackOf).
 void WriteTotalSlack(uint32_t, ProcState* ps) {
     const TaskRecord& t = Task(ps);
-    if (!ps->doc.fixed_meta_layout) {
-        if (t.total_slack_known != 0)
-            PutTaskSlack(t.total_slack, ps);
-        else
-            out::FieldBegin(ps);
+    if (!ps->doc.fixed_meta_layout && t.total_slack_known == 0) {
+        out::FieldBegin(ps);
         return;
     }
-    uint32_t slack = 0;
-    if (t.finish_slack == 0)
-        slack = 0;
-    else if (t.start_slack == 0)
-        slack = t.finish_slack;
-    else
-        slack = static_cast<int32_t>(t.start_slack) < static_cast<int32_t>(t.finish_slack) ? t.start_slack
-                                                                                           : t.finish_slack;
-    PutTaskSlack(slack, ps);
+    PutTaskSlack(static_cast<uint32_t>(TotalSlackOf(t, ps->doc.fixed_meta_layout != 0)), ps);
 }
 
 // A delay is signed: a project scheduled from its finish levels tasks earlier.

@@ -22,7 +22,7 @@ struct TaskTableEntry {
     uint32_t outline_level;
     int16_t baseline_start_day;
     int16_t baseline_finish_day;
-    uint8_t task_flag_f58;
+    uint8_t critical;
     uint8_t reserved[7];
     HandleBuffer name;  // own handle; NUL-terminated copy, count = name units + 1; empty: no name
 };

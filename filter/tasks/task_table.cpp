@@ -84,7 +84,7 @@ void RememberTask(ProcState* ps) {
     e.outline_level = task.outline_level;
     e.baseline_start_day = static_cast<int16_t>(task.baseline_start.day);
     e.baseline_finish_day = static_cast<int16_t>(task.baseline_finish.day);
-    e.task_flag_f58 = task.task_flag_f58;
+    e.critical = task.critical;
     if (task.name.handle != 0) CopyName(task.name, &e.name, ps);
     t.index[FindSlot(t, task.unique_id)] = t.used + 1;
     ++t.used;

@@ -17,8 +17,11 @@
 // Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
 // with code 0x0B00; files whose directory carries no 0x0B00 at all number every code 0x0F00
 // higher (task_var_data.cpp), their names 0x1A00. The custom durations' unit codes follow their amounts
-// (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The baselines 1-10 lie together in one
-// item of code 0xA300, which is not read.
+// (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The outline codes 1-10 are the value IDs
+// of 0x7B00-0x8400 (texts in TBkndOutlCode, outline_codes.cpp). The baselines 1-10 lie together
+// in the field map of code 0xA300, named by the 12-byte form's types (the same b and b' as
+// there): their duration's value holds its unit code after its amount (or the unit stands apart
+// under its own type, as in the 12-byte form).
 #include <iterator>
 
 #include "filter/tasks/task_record.h"
@@ -40,13 +43,13 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&T::baseline_duration, kLong, &T::baseline_estimated_duration>(27),
     VarSingle<&T::baseline_start, kDayTime, &T::baseline_estimated_start>(43),
     VarSingle<&T::baseline_finish, kDayTime, &T::baseline_estimated_finish>(44),
-    VarSeries<&T::custom_text, kText>(51, 66, 3),     // custom texts 1-6
-    VarSeries<&T::custom_start, kDay>(52, 64, 3),     // custom starts 1-5
-    VarSeries<&T::custom_finish, kDay>(53, 65, 3),    // custom finishes 1-5
-    VarSeries<&T::custom_text, kText>(67, 70, 1, 6),  // custom texts 7-10
-    VarSeries<&T::custom_number, kEight>(87, 91),     // custom numbers 1-5
-    VarSeries<&T::custom_duration, kLong>(103, 105),  // custom durations 1-3
-    VarSeries<&T::custom_cost, kEight>(106, 108),     // custom costs 1-3
+    VarSeries<&T::custom_text, kText>(51, 66, 3),       // custom texts 1-6
+    VarSeries<&T::custom_start, kDayTime>(52, 64, 3),   // custom starts 1-5
+    VarSeries<&T::custom_finish, kDayTime>(53, 65, 3),  // custom finishes 1-5
+    VarSeries<&T::custom_text, kText>(67, 70, 1, 6),    // custom texts 7-10
+    VarSeries<&T::custom_number, kEight>(87, 91),       // custom numbers 1-5
+    VarSeries<&T::custom_duration, kLong>(103, 105),    // custom durations 1-3
+    VarSeries<&T::custom_cost, kEight>(106, 108),       // custom costs 1-3
     VarSingle<&T::contact, kText>(112),
     VarSingle<&T::item_count, kCount>(118),
     VarSingle<&T::baseline_duration_unit, kWord>(179),
@@ -54,20 +57,20 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSingle<&T::inherited_flag, kByte>(203),
     VarSingle<&T::hyperlink, kHyperlink>(215),
     VarSeries<&T::custom_cost, kEight>(258, 264, 1, 3),          // custom costs 4-10
-    VarSeries<&T::custom_date, kDay>(265, 274),                  // custom dates 1-10
+    VarSeries<&T::custom_date, kDayTime>(265, 274),              // custom dates 1-10
     VarSeries<&T::custom_duration, kLong>(275, 281, 1, 3),       // custom durations 4-10
-    VarSeries<&T::custom_start, kDay>(282, 290, 2, 5),           // custom starts 6-10
-    VarSeries<&T::custom_finish, kDay>(283, 291, 2, 5),          // custom finishes 6-10
+    VarSeries<&T::custom_start, kDayTime>(282, 290, 2, 5),       // custom starts 6-10
+    VarSeries<&T::custom_finish, kDayTime>(283, 291, 2, 5),      // custom finishes 6-10
     VarSeries<&T::custom_number, kEight>(302, 316, 1, 5),        // custom numbers 6-20
     VarSeries<&T::custom_text, kText>(317, 336, 1, 10),          // custom texts 11-30
     VarSeries<&T::custom_duration_unit, kWord>(337, 343, 1, 3),  // units of custom durations 4-10
     VarSeries<&T::outline_code_value, kOutlineValue>(417, 435, 2),
 
     // Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart).
-    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_estimated_start>(482, 526, 11),
-    VarSeries<&T::baseline_n_start, kDay, &T::baseline_n_estimated_start>(544, 588, 11, 5),
-    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_estimated_finish>(483, 527, 11),
-    VarSeries<&T::baseline_n_finish, kDay, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(482, 526, 11),
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(544, 588, 11, 5),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(483, 527, 11),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
     VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
     VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
     VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
@@ -102,26 +105,50 @@ constexpr VarItemRule kOldForm[] = {
     VarSingle<&T::name, kText>(0x0B00),
     VarSingle<&T::contact, kText>(0x0C00),
     VarSeries<&T::custom_text, kText>(0x0E00, 0x1700, 0x100),           // custom texts 1-10
-    VarSeries<&T::custom_start, kDay>(0x1800, 0x2A00, 0x200),           // custom starts 1-10
-    VarSeries<&T::custom_finish, kDay>(0x1900, 0x2B00, 0x200),          // custom finishes 1-10
+    VarSeries<&T::custom_start, kDayTime>(0x1800, 0x2A00, 0x200),       // custom starts 1-10
+    VarSeries<&T::custom_finish, kDayTime>(0x1900, 0x2B00, 0x200),      // custom finishes 1-10
     VarSeries<&T::custom_number, kEight>(0x2D00, 0x3600, 0x100),        // custom numbers 1-10
     VarSeries<&T::custom_duration, kLong>(0x3700, 0x4900, 0x200),       // custom durations 1-10
     VarSeries<&T::custom_duration_unit, kWord>(0x3800, 0x4A00, 0x200),  // their unit codes
     VarSingle<&T::flag_word_a, kFlagWordA>(0x4D00),
     VarSingle<&T::item_count, kCount>(0x4E00),
-    VarSeries<&T::custom_date, kDay>(0x5000, 0x5900, 0x100),          // custom dates 1-10
+    VarSeries<&T::custom_date, kDayTime>(0x5000, 0x5900, 0x100),      // custom dates 1-10
     VarSeries<&T::custom_text, kText>(0x5A00, 0x6D00, 0x100, 10),     // custom texts 11-30
     VarSeries<&T::custom_number, kEight>(0x6E00, 0x7700, 0x100, 10),  // custom numbers 11-20
+    VarSeries<&T::outline_code_value, kLong>(0x7B00, 0x8400, 0x100),  // outline codes 1-10
     VarSingle<&T::hyperlink, kHyperlink>(0x8500),
     VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),  // custom costs 1-10
 };
 static_assert(TypesAreClaimedOnce(kOldForm));
+
+constexpr uint16_t kOldFieldMap = 0xA300;
+constexpr uint16_t kTaskFieldTag = 0x0B40;
+
+// Baselines 1-5 from b, 6-10 from b', as in the 12-byte form.
+constexpr VarItemRule kOldFieldMapFields[] = {
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(482, 526, 11),
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(544, 588, 11, 5),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(483, 527, 11),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
+    VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
+    VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
+    VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
+    VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
+    VarSeries<&T::baseline_n_duration, kDuration, &T::baseline_n_duration_unit>(487, 531, 11),
+    VarSeries<&T::baseline_n_duration, kDuration, &T::baseline_n_duration_unit>(549, 593, 11, 5),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
+};
+static_assert(TypesAreClaimedOnce(kOldFieldMapFields));
 
 }  // namespace
 
 constexpr VarItemTables kTaskVarItems = {
     {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
+    {kOldFieldMap, kTaskFieldTag, {kOldFieldMapFields, static_cast<uint32_t>(std::size(kOldFieldMapFields))}},
 };
 
 }  // namespace mpp

@@ -1,6 +1,8 @@
 #include "filter/values/schemas.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "filter/frame/routines.h"
 #include "mpp/host.h"
@@ -11,26 +13,66 @@ namespace {
 
 // ---- Column counts -----------------------------------------------------------------------------
 
+// The columns a schema carries after its listed ones, in their order.
+struct AddedColumns {
+    const uint16_t* columns;
+    uint32_t count;
+};
+
+template <size_t n>
+constexpr AddedColumns Added(const uint16_t (&columns)[n]) {
+    return {columns, static_cast<uint32_t>(n)};
+}
+
+// Project 98 and 2002 (FixFix layout): the notes of tasks and resources, which the smallest
+// schema does not list.
+constexpr uint16_t kFixFixTaskAdded[] = {199};
+constexpr uint16_t kFixFixResourceAdded[] = {211};
+// Project 2000 to 2003 (FileId 1224) files hold more than the smallest schema lists, and more
+// than the Project 98 format: the notes; baselines 1-10 (their cost, duration, finish, start,
+// work and fixed cost); the deadline; the start and finish slack; the outline codes 1-10; the
+// resource type (work, material, cost). Their rows carry these columns of the later schemas after
+// their own, as those schemas number them.
+constexpr uint16_t kFileId1224TaskAdded[] = {
+    199,                                               // notes
+    200, 201, 202, 203, 204, 205, 206, 207, 208, 209,  // baseline N cost
+    210, 211, 212, 213, 214, 215, 216, 217, 218, 219,  // duration
+    220, 221, 222, 223, 224, 225, 226, 227, 228, 229,  // finish
+    230, 231, 232, 233, 234, 235, 236, 237, 238, 239,  // start
+    240, 241, 242, 243, 244, 245, 246, 247, 248, 249,  // work
+    274,                                               // deadline
+    276, 277,                                          // slack
+    281, 282, 283, 284, 285, 286, 287, 288, 289, 290,  // outline codes
+    291, 292, 293, 294, 295, 296, 297, 298, 299, 300,  // fixed cost
+};
+constexpr uint16_t kFileId1224ResourceAdded[] = {
+    211,                                               // notes
+    212,                                               // type
+    224, 225, 226, 227, 228, 229, 230, 231, 232, 233,  // outline codes
+};
+// Every FixedMeta schema: the assignments' stop and resume, which no list names (the filter's
+// own columns after MppInit's).
+constexpr uint16_t kAssignmentAdded[] = {MPP_ASSIGNMENT_COLUMN_MAX, MPP_ASSIGNMENT_COLUMN_MAX + 1};
+
 struct SchemaSize {
     uint16_t file_id;
-    uint16_t columns[3];  // by RecordKind: tasks, resources, assignments
-    bool notes_appended;  // the task and resource notes columns follow the columns counted
+    uint16_t columns[3];    // the listed columns, by RecordKind: tasks, resources, assignments
+    AddedColumns added[3];  // the columns after them
 };
 
-// Project 98, 2000 and 2002 (and any unknown FileId, read as Project 98) share the smallest
-// schema, which is the first row. Its column lists end before the notes columns of the later
-// schemas, although these formats keep task and resource notes too: their rows carry the notes
-// column as one more column after the others.
+constexpr AddedColumns kNone{nullptr, 0};
+
+// Project 98 (and any unknown FileId, read as Project 98) is the first row.
 constexpr SchemaSize kSchemaSizes[] = {
-    {MPP_FILEID_PROJECT98, {199, 171, 166}, true},
-    {MPP_FILEID_PROJECT2007, {342, 239, 246}, false},
-    {MPP_FILEID_PROJECT2010, {381, 239, 266}, false},
-    {MPP_FILEID_PROJECT2013, {381, 239, 266}, false},
+    {MPP_FILEID_PROJECT98, {199, 171, 166}, {Added(kFixFixTaskAdded), Added(kFixFixResourceAdded), kNone}},
+    {MPP_FILEID_PROJECT2000,
+     {199, 171, 166},
+     {Added(kFileId1224TaskAdded), Added(kFileId1224ResourceAdded), Added(kAssignmentAdded)}},
+    {MPP_FILEID_PROJECT2002, {199, 171, 166}, {Added(kFixFixTaskAdded), Added(kFixFixResourceAdded), kNone}},
+    {MPP_FILEID_PROJECT2007, {342, 239, 246}, {kNone, kNone, Added(kAssignmentAdded)}},
+    {MPP_FILEID_PROJECT2010, {381, 239, 266}, {kNone, kNone, Added(kAssignmentAdded)}},
+    {MPP_FILEID_PROJECT2013, {381, 239, 266}, {kNone, kNone, Added(kAssignmentAdded)}},
 };
-
-// The notes column of each section in the later schemas, which the smallest schema appends after
-// its columns; assignments have none there.
-constexpr uint32_t kAppendedNotesColumn[3] = {199, 211, 0};
 
 const SchemaSize& SchemaOf(const ProcState* ps) {
     const SchemaSize* size = &kSchemaSizes[0];
@@ -39,7 +81,21 @@ const SchemaSize& SchemaOf(const ProcState* ps) {
     return *size;
 }
 
-constexpr uint32_t kMaxColumns[3] = {MPP_TASK_COLUMN_MAX, MPP_RESOURCE_COLUMN_MAX, MPP_ASSIGNMENT_COLUMN_MAX};
+// Every added column lies at or beyond its schema's listed columns, within the columns the
+// filter knows, once.
+constexpr bool AddedColumnsAreSound() {
+    for (const SchemaSize& s : kSchemaSizes)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const AddedColumns& a = s.added[k];
+            for (uint32_t i = 0; i < a.count; ++i) {
+                if (a.columns[i] < s.columns[k] || a.columns[i] >= kSectionColumns[k]) return false;
+                for (uint32_t j = 0; j < i; ++j)
+                    if (a.columns[j] == a.columns[i]) return false;
+            }
+        }
+    return true;
+}
+static_assert(AddedColumnsAreSound());
 
 // ---- Column kinds ------------------------------------------------------------------------------
 
@@ -170,6 +226,7 @@ constexpr KindRun kAssignmentKinds[] = {
     {225, 225, 13},
     {236, 245, 13},
     {166, 166, 15},
+    {266, 267, 1},  // stop, resume
 };
 
 constexpr FieldKind kUnusedKind = 11;
@@ -177,8 +234,9 @@ constexpr FieldKind kLastKind = 15;
 
 // The runs laid out per column, one row per layout (0: FixFix, 1: FixedMeta), so that a row
 // emitter's lookup per field is an index.
+constexpr uint32_t kWidestSection = std::max({kTaskColumnLimit, kResourceColumnLimit, kAssignmentColumnLimit});
 struct KindTable {
-    FieldKind kind[2][MPP_TASK_COLUMN_MAX];
+    FieldKind kind[2][kWidestSection];
 };
 
 constexpr bool Applies(const KindRun& run, int fixed_meta) {
@@ -202,7 +260,7 @@ constexpr KindTable Expand(const KindRun (&runs)[N], FieldKind fallback) {
 template <size_t N>
 constexpr bool RunsAreSound(const KindRun (&runs)[N], uint32_t columns) {
     for (int layout = 0; layout < 2; ++layout) {
-        bool taken[MPP_TASK_COLUMN_MAX] = {};
+        bool taken[kWidestSection] = {};
         for (const KindRun& run : runs) {
             if (run.first > run.last || run.last >= columns) return false;
             if (run.kind == kUnusedKind || run.kind > kLastKind) return false;
@@ -215,9 +273,9 @@ constexpr bool RunsAreSound(const KindRun (&runs)[N], uint32_t columns) {
     }
     return true;
 }
-static_assert(RunsAreSound(kTaskKinds, MPP_TASK_COLUMN_MAX));
-static_assert(RunsAreSound(kResourceKinds, MPP_RESOURCE_COLUMN_MAX));
-static_assert(RunsAreSound(kAssignmentKinds, MPP_ASSIGNMENT_COLUMN_MAX));
+static_assert(RunsAreSound(kTaskKinds, kTaskColumnLimit));
+static_assert(RunsAreSound(kResourceKinds, kResourceColumnLimit));
+static_assert(RunsAreSound(kAssignmentKinds, kAssignmentColumnLimit));
 
 constexpr KindTable kKindTables[3] = {
     Expand(kTaskKinds, kTaskDefaultKind),
@@ -265,6 +323,15 @@ constexpr uint32_t kFieldNameCapacity = 256;
 // The host string IDs of the section's column names, by RecordKind.
 constexpr const uint8_t (*kColumnNames[3])[4] = {MppInit.task_columns, MppInit.resource_columns,
                                                  MppInit.assignment_columns};
+constexpr uint32_t kListedColumns[3] = {MPP_TASK_COLUMN_MAX, MPP_RESOURCE_COLUMN_MAX, MPP_ASSIGNMENT_COLUMN_MAX};
+
+// The names of the columns the filter adds after MppInit's lists: the assignments' stop and
+// resume take the names of the task columns that show a task's stop and resume.
+constexpr uint32_t kStopName = 79605, kResumeName = 79606;
+constexpr uint32_t kAddedAssignmentNames[] = {kStopName, kResumeName};
+static_assert(std::size(kAddedAssignmentNames) == kAssignmentColumnLimit - MPP_ASSIGNMENT_COLUMN_MAX);
+static_assert(kTaskColumnLimit == MPP_TASK_COLUMN_MAX && kResourceColumnLimit == MPP_RESOURCE_COLUMN_MAX,
+              "tasks and resources add no columns of their own: their names would go here");
 
 uint32_t SectionIndex(RecordKind section) { return section <= kRecordAssignment ? section : kRecordTask; }
 
@@ -273,14 +340,13 @@ uint32_t SectionIndex(RecordKind section) { return section <= kRecordAssignment 
 uint32_t ColumnCount(RecordKind section, const ProcState* ps) {
     const SchemaSize& size = SchemaOf(ps);
     const uint32_t s = SectionIndex(section);
-    return size.columns[s] + (size.notes_appended && kAppendedNotesColumn[s] != 0 ? 1 : 0);
+    return size.columns[s] + size.added[s].count;
 }
 
 ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps) {
     const SchemaSize& size = SchemaOf(ps);
     const uint32_t s = SectionIndex(section);
-    if (!size.notes_appended || kAppendedNotesColumn[s] == 0) return {};
-    return {size.columns[s], kAppendedNotesColumn[s]};
+    return {size.columns[s], size.added[s].columns};
 }
 
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
@@ -289,7 +355,7 @@ uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps) {
 
 FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta) {
     uint32_t s = SectionIndex(section);
-    if (column >= kMaxColumns[s]) return kDefaultKinds[s];
+    if (column >= kSectionColumns[s]) return kDefaultKinds[s];
     return kKindTables[s].kind[fixed_meta ? 1 : 0][column];
 }
 
@@ -304,8 +370,10 @@ FieldKindCodes CodesOfKind(FieldKind kind, bool fixed_meta) {
 }
 
 uint32_t ColumnNameId(RecordKind section, uint32_t column) {
-    if (column >= kMaxColumns[SectionIndex(section)]) return 0;
-    const uint8_t* id = kColumnNames[SectionIndex(section)][column];
+    const uint32_t s = SectionIndex(section);
+    if (column >= kSectionColumns[s]) return 0;
+    if (column >= kListedColumns[s]) return kAddedAssignmentNames[column - kListedColumns[s]];
+    const uint8_t* id = kColumnNames[s][column];
     return static_cast<uint32_t>(id[0]) | static_cast<uint32_t>(id[1]) << 8 | static_cast<uint32_t>(id[2]) << 16 |
            static_cast<uint32_t>(id[3]) << 24;
 }

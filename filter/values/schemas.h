@@ -9,6 +9,7 @@
 
 #include "filter/frame/proc_state.h"
 #include "filter/storage/record_index.h"
+#include "mpp/filter.h"
 
 namespace mpp {
 
@@ -22,17 +23,27 @@ struct FieldKindCodes {
     uint32_t third;
 };
 
+// The columns the filter knows of each section, by RecordKind: those MppInit names (381 task,
+// 239 resource, 266 assignment columns), then the columns the filter adds after them, named by
+// ColumnNameId too (the assignments' Stop and Resume, 266 and 267).
+inline constexpr uint32_t kSectionColumns[3] = {MPP_TASK_COLUMN_MAX, MPP_RESOURCE_COLUMN_MAX,
+                                                MPP_ASSIGNMENT_COLUMN_MAX + 2};
+inline constexpr uint32_t kTaskColumnLimit = kSectionColumns[kRecordTask];
+inline constexpr uint32_t kResourceColumnLimit = kSectionColumns[kRecordResource];
+inline constexpr uint32_t kAssignmentColumnLimit = kSectionColumns[kRecordAssignment];
+
 // Columns of section (a RecordKind) for the document's FileId.
 uint32_t ColumnCount(RecordKind section, const ProcState* ps);
-// The column at a position of the section's rows (below ColumnCount): the position itself, except
-// in the schema of Project 98 to 2002, whose last task and resource position is the notes column
-// (task column 199, resource column 211).
+// The column at a position of the section's rows (below ColumnCount): the position itself up to
+// the end of the schema's listed columns, then the columns the schema adds after them: the
+// columns of the later schemas that a format holds without listing them (the notes, the
+// baselines 1-10 of Project 2000 to 2003 files, ...) and the filter's own added columns.
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps);
 // ColumnAt for every position of a section, found once for a whole row.
 struct ColumnOrder {
-    uint32_t moved_position = UINT32_MAX;  // the one position whose column is not itself
-    uint32_t moved_column = 0;
-    uint32_t At(uint32_t position) const { return position == moved_position ? moved_column : position; }
+    uint32_t listed = UINT32_MAX;     // the positions below it show their own column
+    const uint16_t* added = nullptr;  // the columns of the positions from listed on
+    uint32_t At(uint32_t position) const { return position < listed ? position : added[position - listed]; }
 };
 ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps);
 // Kind of column in the document's layout. A column beyond the section's largest schema has the

@@ -464,22 +464,44 @@ void ReadValueForms(ProcState* ps) {
 
 bool WantsForm(const ProcState* ps, uint32_t form) { return (StateOf<ValueState>(ps).value_forms & form) != 0; }
 
-void PutMissing(ProcState* ps) {
+void PutMissing(const char* word, ProcState* ps) {
     out::FieldBegin(ps);
-    PutText("NA", ps);
+    if (WantsForm(ps, MPP_VALUE_FORM_MARKS)) out::Special(ps, MPP_SPECIAL_MISSING);
+    PutText(word, ps);
 }
 
-void PutDate(uint16_t day, ProcState* ps) {
+void PutMissing(ProcState* ps) { PutMissing("NA", ps); }
+
+void PutDate(uint16_t day, const char* missing, ProcState* ps) {
     if (!HasDay(day)) {
-        PutMissing(ps);
+        PutMissing(missing, ps);
         return;
     }
     uint32_t value = day;
     out::Value(ps, &value);
 }
 
-void PutYesNo(bool yes, ProcState* ps) {
+void PutDate(uint16_t day, ProcState* ps) { PutDate(day, "NA", ps); }
+
+// A time of day past the day's last tenth of a minute is none the host could show: the date goes
+// without it.
+constexpr uint32_t kTenthsPerDay = 14400;
+
+void PutDateTime(DayTime date, const char* missing, ProcState* ps) {
+    PutDate(date.day, missing, ps);
+    if (HasDay(date.day) && date.time < kTenthsPerDay && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
+        out::Attribute(ps, MPP_ATTR_TIME_OF_DAY, date.time, 0, 0);
+}
+
+void PutDateTime(DayTime date, ProcState* ps) { PutDateTime(date, "NA", ps); }
+
+void BeginFlag(ProcState* ps) {
     out::FieldBegin(ps);
+    if (WantsForm(ps, MPP_VALUE_FORM_MARKS)) out::Special(ps, MPP_SPECIAL_FLAG);
+}
+
+void PutYesNo(bool yes, ProcState* ps) {
+    BeginFlag(ps);
     PutText(yes ? "Yes" : "No", ps);
 }
 

@@ -79,9 +79,18 @@ void ReadValueForms(ProcState* ps);
 // Whether the host asked for a value form (MPP_VALUE_FORM_*).
 bool WantsForm(const ProcState* ps, uint32_t form);
 
-// Shared value forms.
-void PutMissing(ProcState* ps);                             // begins the field: "NA"
-void PutDate(uint16_t day, ProcState* ps);                  // begins the field: the day as a u32, or "NA"
+// Shared value forms. Where the host asked for them (option 113), a missing value and a flag are
+// marked as such after SO_FIELD_BEGIN, and a date-time's time of day follows its day.
+void PutMissing(ProcState* ps);                    // begins the field: "NA"
+void PutMissing(const char* word, ProcState* ps);  // begins the field: the missing value's word
+// Begins the field: the day as a u32, or the missing word ("NA" unless given) for no day.
+void PutDate(uint16_t day, ProcState* ps);
+void PutDate(uint16_t day, const char* missing, ProcState* ps);
+// The same for a date-time: its time of day (tenths of a minute) follows the day.
+void PutDateTime(DayTime date, ProcState* ps);
+void PutDateTime(DayTime date, const char* missing, ProcState* ps);
+// Begins the field of a yes/no flag; its word follows.
+void BeginFlag(ProcState* ps);
 void PutYesNo(bool yes, ProcState* ps);                     // begins the field: "Yes" or "No"
 void PutFileText(const HandleBuffer& text, ProcState* ps);  // begins the field: the text
 // Begins the field: a task's priority as the number Microsoft Project gives it (0 to 1,000). The

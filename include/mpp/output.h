@@ -92,12 +92,22 @@ enum { MPP_SPECIAL_SHOWN_NUMBER = 0x200, MPP_SPECIAL_SHOWN_TEXT = 0x201 };
 enum { MPP_SPECIAL_SHOWN_QUANTITY = 0x204 };
 
 /*
- * SO_SPECIAL codes at the start of a field, sent only when the host asked for
+ * SO_SPECIAL codes right after a field's SO_FIELD_BEGIN, sent only when the host asked for
  * MPP_VALUE_FORM_MARKS (option 113, mpp/host.h): the words that follow are not a text.
- *   MPP_SPECIAL_MISSING: the field holds no value; "NA" follows.
- *   MPP_SPECIAL_FLAG: a yes/no flag; "Yes" or "No" follows.
+ *   MPP_SPECIAL_MISSING: the field holds no value (an unset date, number or duration); its word
+ *     follows as without the mark: "NA", or the " " some date columns show.
+ *   MPP_SPECIAL_FLAG: a yes/no flag; "Yes" (set) or "No" follows.
  */
 enum { MPP_SPECIAL_MISSING = 0x202, MPP_SPECIAL_FLAG = 0x203 };
+
+/*
+ * Durations, work and slack are sent in hours in every layout, whatever option 113 says: a
+ * duration as a float of hours before MPP_SPECIAL_SHOWN_TEXT and its shown text ("10 days"), work
+ * and slack as hours before " hrs". The hours are the stored amount (tenths of a minute) over
+ * 600, so they already count the project's own working time: a shown day, week or month is as
+ * long as the project's minutes per day, minutes per week and days per month say (10 days are
+ * 75 hours in a project of 7.5-hour days). A host never converts shown units into hours.
+ */
 
 /* SO_ATTRIBUTE attributes. */
 enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_LAYOUT = 128 };
@@ -105,7 +115,11 @@ enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_L
 /*
  * SO_ATTRIBUTE (MPP_ATTR_TIME_OF_DAY, tenths of a minute since midnight, 0, 0) right after a
  * date's SO_VALUE: the date's time of day (0 to 14,399). Sent only when the host asked for
- * MPP_VALUE_FORM_TIME_OF_DAY (option 113, mpp/host.h), and only for a date that has one.
+ * MPP_VALUE_FORM_TIME_OF_DAY (option 113, mpp/host.h), and for every date the file keeps with
+ * its time, 00:00 included (start, finish, early and late dates, actual dates, baseline start and
+ * finish, constraint date, stop, resume, created, scheduled start and finish; resource dates and
+ * custom dates; assignment start, finish and baseline dates). A date the file keeps as a day
+ * alone comes without one; so does a stored time past the day's end.
  */
 enum { MPP_ATTR_TIME_OF_DAY = 85 };
 

@@ -43,7 +43,7 @@ def shown_amount(text):
 
 def check_value(dtype, value, cell, where, typed=None):
     """A DataFrame value against the JSON cell it was made of (and the typed cell)."""
-    if cell == "":
+    if cell is None or cell == "":
         assert pd.isna(value), where
         return
     if typed is not None and isinstance(typed.value, mppfilter.Duration) and math.isnan(typed.value.hours):

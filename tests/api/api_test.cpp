@@ -38,26 +38,41 @@ mpp::host::Field TextField(std::string text) {
     return field;
 }
 
+// A field the filter marked (a missing value, a flag).
+mpp::host::Field MarkedField(mpp::host::Mark mark, std::string text) {
+    mpp::host::Field field = TextField(std::move(text));
+    field.mark = mark;
+    return field;
+}
+
+mpp::host::Date DateAt(int64_t julian_day, int32_t tenths = -1) { return {julian_day, tenths}; }
+
 TEST(Cells, TypedFromTheFieldsValueAndText) {
+    using mpp::host::Mark;
     struct Case {
         const char* what;
         mpp::host::Field field;
         CellType type;
         std::string text;
         bool bare_number;
+        bool missing = false;
     } cases[] = {
         {"nothing", {}, CellType::kEmpty, "", false},
         {"text", TextField("Design"), CellType::kText, "Design", false},
-        {"yes", TextField("Yes"), CellType::kFlag, "Yes", false},
-        {"no", TextField("No"), CellType::kFlag, "No", false},
-        {"not a flag", TextField("Yes please"), CellType::kText, "Yes please", false},
+        {"a flag", MarkedField(Mark::kFlag, "Yes"), CellType::kFlag, "Yes", false},
+        {"a flag not set", MarkedField(Mark::kFlag, "No"), CellType::kFlag, "No", false},
+        {"words without a mark are text", TextField("Yes"), CellType::kText, "Yes", false},
+        {"missing", MarkedField(Mark::kMissing, "NA"), CellType::kEmpty, "NA", false, true},
+        {"missing with a blank word", MarkedField(Mark::kMissing, " "), CellType::kEmpty, "NA", false, true},
+        {"NA without a mark is text", TextField("NA"), CellType::kText, "NA", false},
         {"unsigned", ValueField(uint32_t{7}), CellType::kInteger, "7", true},
         {"signed", ValueField(int32_t{-3}), CellType::kInteger, "-3", true},
         {"percent", ValueField(uint32_t{50}, "%"), CellType::kInteger, "50%", false},
         {"double", ValueField(1234.5), CellType::kReal, "1234.5", true},
         {"rate", ValueField(40.0, "$/hr", 1), CellType::kReal, "$40/hr", false},
         {"not finite", ValueField(std::nan("")), CellType::kReal, "NaN", false},
-        {"date", ValueField(mpp::host::Date{2456973}), CellType::kDateTime, "2014-11-11", false},
+        {"date", ValueField(DateAt(2456973)), CellType::kDateTime, "2014-11-11", false},
+        {"date-time", ValueField(DateAt(2456973, 4800)), CellType::kDateTime, "2014-11-11T08:00", false},
         {"hours", ValueField(8.0f, " hrs"), CellType::kDuration, "8 hrs", false},
         {"a number before a unit-like word", ValueField(2.0, "x hrs", 1), CellType::kReal, "x2 hrs", false},
     };
@@ -67,16 +82,41 @@ TEST(Cells, TypedFromTheFieldsValueAndText) {
         EXPECT_EQ(cell.type, c.type);
         EXPECT_EQ(cell.text, c.text);
         EXPECT_EQ(cell.bare_number, c.bare_number);
+        EXPECT_EQ(cell.missing, c.missing);
+        // A visitor that reads texts only gets the same text and missing mark.
+        mppfilter::Cell text_only;
+        mpp::host::FillCellText(c.field, &text_only);
+        EXPECT_EQ(text_only.text, c.text);
+        EXPECT_EQ(text_only.missing, c.missing);
+        EXPECT_EQ(text_only.type, CellType::kEmpty);
     }
     EXPECT_EQ(mpp::host::MakeCell(ValueField(uint32_t{50}, "%")).integer(), 50);
     EXPECT_EQ(mpp::host::MakeCell(ValueField(40.0, "$/hr", 1)).real(), 40.0);
-    EXPECT_TRUE(mpp::host::MakeCell(TextField("Yes")).flag());
-    EXPECT_FALSE(mpp::host::MakeCell(TextField("No")).flag());
-    const mppfilter::DateTime date = mpp::host::MakeCell(ValueField(mpp::host::Date{2456973})).date_time();
-    EXPECT_EQ(date, (mppfilter::DateTime{2014, 11, 11, 0, 0, 0, 0}));
+    EXPECT_TRUE(mpp::host::MakeCell(MarkedField(Mark::kFlag, "Yes")).flag());
+    EXPECT_FALSE(mpp::host::MakeCell(MarkedField(Mark::kFlag, "No")).flag());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(mpp::host::MakeCell(MarkedField(Mark::kMissing, "NA")).value));
+    const mppfilter::DateTime date = mpp::host::MakeCell(ValueField(DateAt(2456973))).date_time();
+    EXPECT_EQ(date, (mppfilter::DateTime{2014, 11, 11, 0, 0, 0, 0, false}));
     EXPECT_EQ(date.ToString(), "2014-11-11");
+    // A date-time has its time, in tenths of a minute: 17:00, 00:00 and 12:34:54.
+    struct Time {
+        int32_t tenths;
+        uint32_t hour, minute, second;
+        const char* text;
+    };
+    for (const Time& t : {Time{10200, 17, 0, 0, "2014-11-11T17:00"}, Time{0, 0, 0, 0, "2014-11-11T00:00"},
+                          Time{7549, 12, 34, 54, "2014-11-11T12:34:54"}}) {
+        const mppfilter::Cell cell = mpp::host::MakeCell(ValueField(DateAt(2456973, t.tenths)));
+        EXPECT_EQ(cell.text, t.text);
+        EXPECT_EQ(cell.date_time(), (mppfilter::DateTime{2014, 11, 11, t.hour, t.minute, t.second, 0, true}));
+        EXPECT_EQ(cell.date_time().minutes(), t.hour * 60 + t.minute);
+        EXPECT_EQ(cell.date_time().ToString(), t.text);
+    }
 }
 
+// A value with a unit of a fixed length after it: hours by the unit. Working days, weeks and
+// months after a value are no duration: their length is the project's, and the filter shows
+// them in a form of their own with the hours as the value (ShownForms).
 TEST(Cells, DurationsInHoursWithTheUnitShown) {
     struct Case {
         mpp::host::TypedValue value;
@@ -85,10 +125,10 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
         const char* unit;
         bool estimated, elapsed;
     } cases[] = {
-        {8.0f, " hrs?", 8, "hrs", true, false},      {2.0, " days", 16, "days", false, false},
-        {1.0, " wk", 40, "wk", false, false},        {1.0, " mons", 160, "mons", false, false},
-        {90.0, " Mins", 1.5, "Mins", false, false},  {2.0, " edays", 48, "edays", false, true},
-        {30.0, " emins?", 0.5, "emins", true, true}, {uint32_t{3}, "h", 3, "h", false, false},
+        {8.0f, " hrs?", 8, "hrs", true, false},    {90.0, " Mins", 1.5, "Mins", false, false},
+        {2.0, " edays", 48, "edays", false, true}, {30.0, " emins?", 0.5, "emins", true, true},
+        {1.0, " ewk", 168, "ewk", false, true},    {1.0, " emons", 720, "emons", false, true},
+        {uint32_t{3}, "h", 3, "h", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -98,6 +138,12 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
         EXPECT_EQ(cell.duration().unit, c.unit);
         EXPECT_EQ(cell.duration().estimated, c.estimated);
         EXPECT_EQ(cell.duration().elapsed, c.elapsed);
+    }
+    for (const char* after : {" days", " wk", " mons"}) {
+        SCOPED_TRACE(after);
+        const mppfilter::Cell cell = mpp::host::MakeCell(ValueField(2.0, after));
+        EXPECT_EQ(cell.type, CellType::kReal);
+        EXPECT_EQ(cell.real(), 2.0);
     }
 }
 
@@ -165,9 +211,12 @@ TEST(Cells, FilledInPlaceAsIfMadeAfresh) {
         {},
         TextField("Design of the foundations, second phase"),
         TextField("Yes"),
+        MarkedField(mpp::host::Mark::kFlag, "Yes"),
+        MarkedField(mpp::host::Mark::kMissing, "NA"),
         ValueField(uint32_t{7}),
         ValueField(40.0, "$/hr", 1),
-        ValueField(mpp::host::Date{2456973}),
+        ValueField(DateAt(2456973)),
+        ValueField(DateAt(2456973, 10200)),
         ValueField(8.0f, " hrs"),
         shown(1234.5, mpp::host::ValueForm::kShownNumber,
               "\xC2\xA3"
@@ -186,6 +235,7 @@ TEST(Cells, FilledInPlaceAsIfMadeAfresh) {
             EXPECT_EQ(cell.text, fresh.text);
             EXPECT_EQ(cell.bare_number, fresh.bare_number);
             EXPECT_EQ(cell.number, fresh.number);
+            EXPECT_EQ(cell.missing, fresh.missing);
             EXPECT_TRUE(cell.value == fresh.value);
         }
     }
@@ -198,7 +248,7 @@ TEST(Properties, ValuesAndTheirText) {
     property.value = mpp::host::DateTime{2456973, (13 * 3600 + 17 * 60 + 5) * 1000 + 250};
     const mppfilter::Property out = mpp::host::MakeProperty(property);
     EXPECT_EQ(out.text, "2014-11-11T13:17:05.250Z");
-    EXPECT_EQ(std::get<mppfilter::DateTime>(out.value), (mppfilter::DateTime{2014, 11, 11, 13, 17, 5, 250}));
+    EXPECT_EQ(std::get<mppfilter::DateTime>(out.value), (mppfilter::DateTime{2014, 11, 11, 13, 17, 5, 250, true}));
     EXPECT_EQ(std::get<mppfilter::DateTime>(out.value).ToString(), "2014-11-11T13:17:05.250");
     property.value = std::vector<std::string>{"A", "B"};
     EXPECT_EQ(mpp::host::MakeProperty(property).text, "A; B");
@@ -238,11 +288,23 @@ TEST_F(Reading, SampleProjectWhole) {
     const mppfilter::Cell* name = tasks->Get(2, "Name");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->type, CellType::kText);
-    EXPECT_NE(name->text.find("Lay the foundations"), std::string::npos);
+    EXPECT_EQ(name->text, "Lay the foundations");  // as stored: Outline Level gives its depth
     const mppfilter::Cell* start = tasks->Get(4, "Start");
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->type, CellType::kDateTime);
-    EXPECT_EQ(start->date_time().ToString(), "2026-01-15");
+    EXPECT_EQ(start->date_time().ToString(), "2026-01-15T08:00");
+    // Date columns say so, the others leave it to their cells.
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Deadline"))].type,
+              CellType::kDateTime);
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kEmpty);
+    const mppfilter::Cell* actual = tasks->Get(4, "Actual Start");
+    ASSERT_NE(actual, nullptr);
+    EXPECT_TRUE(actual->missing);
+    EXPECT_EQ(actual->type, CellType::kEmpty);
+    const mppfilter::Cell* milestone = tasks->Get(4, "Milestone");
+    ASSERT_NE(milestone, nullptr);
+    ASSERT_EQ(milestone->type, CellType::kFlag);
+    EXPECT_FALSE(milestone->flag());
     const mppfilter::Cell* id = tasks->Get(1, "ID");
     ASSERT_NE(id, nullptr);
     ASSERT_EQ(id->type, CellType::kInteger);
@@ -451,6 +513,78 @@ TEST_F(Reading, OutOfMemoryTellsHowFarReadingGot) {
     }
     EXPECT_TRUE(failed);
     EXPECT_TRUE(after_records) << "some allocation fails after records were delivered";
+}
+
+// Every reading asks the filter for its value forms: the trace shows each date's time of day
+// after its day, the marks before missing values and flags, and names without indentation. A
+// reading with the forms off gets the filter's plain calls, and its cells read as such.
+TEST_F(Reading, ValueFormsAreAskedForUnlessTurnedOff) {
+    struct Calls {
+        size_t times = 0, missing = 0, flags = 0;
+        bool indented_name = false;
+    };
+    const auto read = [&](bool forms, mppfilter::Project* project) {
+        Calls calls;
+        mppfilter::Options options;
+        options.value_forms = forms;
+        int spaces = -1;  // the spaces a field began with so far; -1: past them
+        options.trace = [&](const std::string& line) {
+            calls.times += line.rfind("99 Attribute 85 ", 0) == 0;
+            calls.missing += line == "2 Special 0x202";
+            calls.flags += line == "2 Special 0x203";
+            // "Lay the foundations" is at level 2: its field begins with eight spaces.
+            if (line == "103 FieldBegin")
+                spaces = 0;
+            else if (spaces >= 0 && line == "1 Char ' '")
+                calls.indented_name |= ++spaces == 8;
+            else
+                spaces = -1;
+        };
+        *project = reader_.Read(MPP_SAMPLE_PATH, options);
+        return calls;
+    };
+    mppfilter::Project with, without;
+    const Calls asked = read(true, &with);
+    const Calls plain = read(false, &without);
+    EXPECT_GT(asked.times, 0u);
+    EXPECT_GT(asked.missing, 0u);
+    EXPECT_GT(asked.flags, 0u);
+    EXPECT_FALSE(asked.indented_name);
+    EXPECT_EQ(plain.times, 0u);
+    EXPECT_EQ(plain.missing, 0u);
+    EXPECT_EQ(plain.flags, 0u);
+    EXPECT_TRUE(plain.indented_name);
+
+    const mppfilter::Table* tasks = without.Find("tasks");
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->Get(2, "Name")->text, "        Lay the foundations");
+    EXPECT_EQ(tasks->Get(4, "Start")->date_time().ToString(), "2026-01-15");
+    EXPECT_FALSE(tasks->Get(4, "Start")->date_time().has_time);
+    EXPECT_EQ(tasks->Get(4, "Actual Start")->type, CellType::kText);  // the word "NA"
+    EXPECT_FALSE(tasks->Get(4, "Actual Start")->missing);
+    EXPECT_EQ(tasks->Get(4, "Milestone")->type, CellType::kText);  // the word "No"
+    EXPECT_EQ(with.Find("tasks")->Get(4, "Start")->date_time().ToString(), "2026-01-15T08:00");
+}
+
+// A project of 7.5-hour days (saved in the 2000, 2007 and 2010 formats): its 10-day task is 75
+// hours, its summary the same, counted with the project's own day, not 8 hours.
+TEST_F(Reading, DurationHoursFollowTheProjectsDay) {
+    for (const char* name : {"mpp9nulltasks.mpp", "mpp12nulltasks.mpp", "mpp14nulltasks.mpp"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / name;
+        if (!fs::exists(path)) GTEST_SKIP() << "corpus file absent: " << path;
+        const mppfilter::Project project = reader_.Read(path.string());
+        const mppfilter::Table* tasks = project.Find("tasks");
+        ASSERT_NE(tasks, nullptr);
+        for (size_t row : {0u, 1u}) {
+            const mppfilter::Cell* duration = tasks->Get(row, "Duration");
+            ASSERT_NE(duration, nullptr);
+            ASSERT_EQ(duration->type, CellType::kDuration);
+            EXPECT_EQ(duration->text, "10 days");
+            EXPECT_DOUBLE_EQ(duration->duration().amount, 10);
+            EXPECT_DOUBLE_EQ(duration->duration().hours, 75);
+        }
+    }
 }
 
 // Threads share one reader, each reading its own files, with notes in different forms.

@@ -78,19 +78,22 @@ TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
     EXPECT_EQ(keys, (std::vector<uint32_t>{2, 7, 12}));
 }
 
-// Where each format keeps its fields; -1: not in this format.
+// Where each format keeps its fields (the stop's and resume's day; their time stands before it);
+// -1: not in this format. The actual start's presence is marked by the stop day in FileId 1224
+// and 1226, by the resume day in 1228 and 1233 (the actual finish's by the other).
 struct Format {
     uint16_t file_id;
-    int task, resource, start, finish, start2, finish2, assignment_delay, leveling_delay, cost_rate, baseline_start,
+    int task, resource, start, finish, stop, resume, assignment_delay, leveling_delay, cost_rate, baseline_start,
         baseline_finish, units, work, actual, amount_a, amount_b, baseline_work, cost, cost_a, cost_b, baseline_cost;
     uint32_t size;
+    bool resume_marks_start;
 };
 
 constexpr Format kFormats[] = {
-    {1224, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
-    {1226, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142},
-    {1228, 4, 8, 14, 18, 22, 38, 24, 30, 34, -1, -1, 46, 70, 62, 78, 54, -1, 94, 86, -1, -1, 110},
-    {1233, 4, 8, 54, 58, 62, 104, 64, 100, 94, -1, -1, 12, 36, 28, 44, 20, -1, 68, 76, 84, -1, 110},
+    {1224, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142, false},
+    {1226, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142, false},
+    {1228, 4, 8, 14, 18, 38, 22, 24, 30, 34, -1, -1, 46, 70, 62, 78, 54, -1, 94, 86, -1, -1, 110, true},
+    {1233, 4, 8, 54, 58, 106, 62, 64, 100, 94, -1, -1, 12, 36, 28, 44, 20, -1, 68, 76, 84, -1, 110, true},
 };
 
 // A record of the format with distinct values in every field it has.
@@ -118,8 +121,10 @@ std::vector<uint8_t> FormatRecord(const Format& f, uint32_t unique_id, uint32_t 
     u32(f.resource, resource);
     u16(f.start, 11692);
     u16(f.finish, 11703);
-    u16(f.start2, 11693);
-    u16(f.finish2, 11704);
+    u16(f.stop, 11693);
+    u16(f.stop - 2, 7800);  // 13:00
+    u16(f.resume, 11704);
+    u16(f.resume - 2, 4800);  // 08:00
     u32(f.assignment_delay, 4800);
     u32(f.leveling_delay, 9600);
     if (f.cost_rate >= 0) b.put_u16_at(static_cast<size_t>(f.cost_rate), 3);  // one byte; the next stays 0
@@ -151,8 +156,12 @@ void ExpectEveryFieldFromItsOffset(const Format& f) {
     EXPECT_EQ(a.resource_uid, 2u);
     EXPECT_EQ(a.start.day, 11692);
     EXPECT_EQ(a.finish.day, 11703);
-    EXPECT_EQ(a.start_day2, 11693);
-    EXPECT_EQ(a.finish_day2, 11704);
+    EXPECT_EQ(a.stop.day, 11693);
+    EXPECT_EQ(a.stop.time, 7800);
+    EXPECT_EQ(a.resume.day, 11704);
+    EXPECT_EQ(a.resume.time, 4800);
+    EXPECT_EQ(a.start_day2, f.resume_marks_start ? 11704 : 11693);
+    EXPECT_EQ(a.finish_day2, f.resume_marks_start ? 11693 : 11704);
     EXPECT_EQ(a.assignment_delay, 4800u);
     EXPECT_EQ(a.leveling_delay, 9600u);
     EXPECT_EQ(a.delay_unit, 21);  // the project's format: the record keeps none

@@ -69,7 +69,7 @@ TEST(AssignmentRow, HasTheColumnsOfItsVersionEachBegunOnce) {
         size_t columns;
     };
     for (const Case& c :
-         {Case{1223, 166}, Case{1224, 166}, Case{1225, 166}, Case{1226, 246}, Case{1228, 266}, Case{1233, 266}}) {
+         {Case{1223, 166}, Case{1224, 168}, Case{1225, 166}, Case{1226, 248}, Case{1228, 268}, Case{1233, 268}}) {
         AssignmentRows rows(c.file_id);
         Prepare(rows, {c.file_id, nullptr});
         EXPECT_EQ(rows.announced(), c.columns) << c.file_id;
@@ -106,15 +106,16 @@ TEST(AssignmentRow, WithoutItsTaskOrItsResourceTheRowHasNoFields) {
 
 TEST(AssignmentRow, AnAssignmentOfTheProjectSummaryTask) {
     // Budget resources are assigned to the project summary task (unique ID 0), which the
-    // TaskTable never holds: the row shows ID 0, the summary name copy and the project's F58.
+    // TaskTable never holds: the row shows ID 0, the summary name copy and whether the project
+    // summary task is critical.
     AssignmentRows rows(1233);
     HandleBuffer name = rows.Text(u"Project");
     ASSERT_TRUE(rows.harness().Guard([&] { KeepSummaryName(name, rows.ps()); }));
     FreeHandleBuffer(&name);  // the task reader keeps its own copy
-    rows.ps()->resume.head.task_f58 = 1;
+    rows.ps()->resume.head.task_critical = 1;
     Prepare(rows, {1233, [](AssignmentRecord& a) { a.task_uid = 0; }});
     const std::vector<std::string> cells = rows.Row();
-    ASSERT_EQ(cells.size(), 266u);
+    ASSERT_EQ(cells.size(), 268u);
     EXPECT_EQ(cells[0], "0");
     EXPECT_EQ(cells[1], "Project");
     EXPECT_EQ(cells[2], "Res");
@@ -220,6 +221,28 @@ TEST(AssignmentRow, Days) {
           [](AssignmentRecord& a) { a.finish.day = 11703, a.finish_day2 = 11703, a.percent_work_complete = 100; }},
          16,
          "2016-01-15"},
+        // Stop and resume (after the listed columns): the record's once work is done; before, the
+        // record holds the start in both, and Microsoft Project shows none.
+        {"stop once work is done",
+         {1228, [](AssignmentRecord& a) { a.stop.day = 11694, a.resume.day = 11697, a.percent_work_complete = 25; }},
+         266,
+         "2016-01-06"},
+        {"resume once work is done",
+         {1224, [](AssignmentRecord& a) { a.stop.day = 11694, a.resume.day = 11697, a.percent_work_complete = 25; }},
+         167,
+         "2016-01-09"},
+        {"no stop before work is done",
+         {1233, [](AssignmentRecord& a) { a.stop.day = 11692, a.resume.day = 11692; }},
+         266,
+         "NA"},
+        {"no resume before work is done",
+         {1226, [](AssignmentRecord& a) { a.stop.day = 11692, a.resume.day = 11692; }},
+         247,
+         "NA"},
+        {"no stop of the project summary task's",
+         {1228, [](AssignmentRecord& a) { a.stop.day = 11694, a.task_uid = 0, a.percent_work_complete = 25; }},
+         266,
+         "NA"},
         {"custom date 1", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 1; }}, 56, "1984-01-01"},
         {"custom date 1 at day 0", {1228, [](AssignmentRecord& a) { a.custom_date[0] = 0; }}, 56, "NA"},
         {"custom finish 10 missing", {1228, nullptr}, 85, "NA"},
@@ -307,7 +330,7 @@ TEST(AssignmentRow, UnitsAndWork) {
                        },
                        labelled(rows)});
         const std::vector<std::string> cells = rows.Row();
-        ASSERT_EQ(cells.size(), file_id == 1228 ? 266u : 166u) << file_id;
+        ASSERT_EQ(cells.size(), file_id == 1228 ? 268u : 168u) << file_id;
         EXPECT_EQ(cells[40], "10 metre") << file_id;
         EXPECT_EQ(cells[44], "10 metre") << file_id;
         EXPECT_EQ(cells[9], "10 metre") << file_id;
@@ -417,7 +440,7 @@ TEST(AssignmentRow, FlagsTextsAndCodes) {
                        a.hyperlink.sub_address = rows.Text(u"part");
                    }});
     const std::vector<std::string> cells = rows.Row();
-    ASSERT_EQ(cells.size(), 266u);
+    ASSERT_EQ(cells.size(), 268u);
     EXPECT_EQ(cells[165], "thirty");
     EXPECT_EQ(cells[34], "http://x#part");
     EXPECT_EQ(cells[36], "http://x");

@@ -19,7 +19,7 @@ using namespace mpp::testing;
 // How the export writes the field, and what the column shows for it.
 enum class Conversion {
     kFlag,  // "1" / "0" shown as "Yes" / "No"
-    kDay,   // a date and time shown as its day
+    kDate,  // a date and time, to the minute
     kText,  // as it stands; an absent element is an empty text
 };
 
@@ -39,7 +39,7 @@ const NamedColumn kNamedColumns[] = {
     {"tasks", "Milestone", "Milestone", Conversion::kFlag},
     {"tasks", "Rollup", "Rollup", Conversion::kFlag},
     {"tasks", "Active", "Active", Conversion::kFlag},
-    {"tasks", "Created", "CreateDate", Conversion::kDay},
+    {"tasks", "Created", "CreateDate", Conversion::kDate},
     {"resources", "E-Mail Address", "EmailAddress", Conversion::kText},
     {"resources", "Can Level", "CanLevel", Conversion::kFlag},
 };
@@ -52,9 +52,9 @@ std::optional<std::string> Expected(const MspdiRecord& r, const NamedColumn& c) 
         case Conversion::kFlag:
             if (!present) return std::nullopt;
             return xml == "1" ? "Yes" : "No";
-        case Conversion::kDay:
+        case Conversion::kDate:
             if (!present) return std::nullopt;
-            return XmlDate(xml);
+            return XmlMinute(xml);
         case Conversion::kText: return xml;
     }
     return std::nullopt;

@@ -84,6 +84,18 @@ std::optional<size_t> TableView::RowWhere(const std::string& column, const std::
 
 std::string XmlDate(const std::string& xml) { return xml.size() >= 10 ? xml.substr(0, 10) : xml; }
 
+std::string XmlMinute(const std::string& xml) {
+    static const std::regex kDateTime(R"((\d{4}-\d\d-\d\dT\d\d:\d\d)(:\d\d)?)");
+    std::smatch m;
+    if (!std::regex_match(xml, m, kDateTime)) return xml;
+    return m[2].matched && m[2].str() != ":00" ? m[0].str() : m[1].str();
+}
+
+bool SameDate(const std::string& cell, const std::string& xml) {
+    if (cell.find('T') != std::string::npos) return cell == XmlMinute(xml);
+    return cell == XmlDate(xml);
+}
+
 std::optional<double> XmlMinutes(const std::string& xml) {
     std::smatch m;
     static const std::regex kDuration(R"(-?PT(\d+)H(\d+)M(\d+(?:\.\d+)?)S)");
@@ -127,7 +139,7 @@ std::string CustomFamily(const std::string& custom_name) {
 bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml) {
     if (family == "Text" || family == "Outline Code") return cell == xml;
     if (family == "Flag") return cell == (xml == "1" ? "Yes" : "No");
-    if (family == "Start" || family == "Finish" || family == "Date") return cell == XmlDate(xml);
+    if (family == "Start" || family == "Finish" || family == "Date") return SameDate(cell, xml);
     if (family == "Duration") {
         auto a = CellMinutes(cell);
         auto b = XmlMinutes(xml);

@@ -67,6 +67,12 @@ struct KnownDifference {
 // Comparison helpers for values as the XML writes them.
 // "2014-11-10T08:00:00" → "2014-11-10"; "" stays "".
 std::string XmlDate(const std::string& xml);
+// "2014-11-10T08:00:00" → "2014-11-10T08:00", as a date-time cell shows it (":SS" kept when the
+// seconds are not 0); a text that is no date-time stays as it is.
+std::string XmlMinute(const std::string& xml);
+// A date cell against the XML's date-time: to the minute when the cell has a time of day, by the
+// day when it has none (a date the file keeps without its time); "NA" matches "NA" only.
+bool SameDate(const std::string& cell, const std::string& xml);
 // "PT8H30M0S" → minutes (510); nullopt when not a duration.
 std::optional<double> XmlMinutes(const std::string& xml);
 // A rendered duration cell ("1 day", "8 hrs", "0.5 wks", "3 emins", "2 mons?") → minutes, with
@@ -78,7 +84,7 @@ bool SameNumber(const std::string& a, const std::string& b);
 // The family of a custom field's name: "Text" of "Text12", "Outline Code" of "Outline Code3".
 std::string CustomFamily(const std::string& custom_name);
 // A custom field's cell against its XML value, compared as the field's family is written:
-// texts as they are, flags as "Yes"/"No", dates by their day, durations in minutes, costs in
+// texts as they are, flags as "Yes"/"No", dates by SameDate, durations in minutes, costs in
 // currency units (the XML's hundredths), numbers as numbers.
 bool SameCustomValue(const std::string& family, const std::string& cell, const std::string& xml);
 

@@ -102,11 +102,6 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-// The name column holds the task's indentation (four spaces a level) before the name.
-std::string TaskName(const std::string& cell) {
-    return cell.substr(std::min(cell.find_first_not_of(' '), cell.size()));
-}
-
 std::string YesNo(const std::string& xml_flag) { return xml_flag == "1" ? "Yes" : "No"; }
 
 // "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml".
@@ -129,6 +124,7 @@ protected:
 TEST_F(TaskTable, MatchesTheXmlExport) {
     std::vector<Difference> all;
     size_t compared_files = 0, compared_tasks = 0;
+    size_t moments = 0, moments_matched = 0;  // starts and finishes, and those equal to the minute
     for (const std::string& path : ExportedCorpusFiles(MPP_CORPUS_DIR)) {
         std::string xml = PairedMspdi(path);
         if (xml.empty()) continue;
@@ -154,7 +150,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         bool agree = true;
         for (const MspdiRecord& t : project->tasks) {
             auto row = tasks.RowWhere("Unique ID", t.Get("UID"));
-            if (row && t.Get("IsNull") != "1" && TaskName(tasks.Cell(*row, "Name")) != t.Get("Name")) agree = false;
+            if (row && t.Get("IsNull") != "1" && tasks.Cell(*row, "Name") != t.Get("Name")) agree = false;
         }
         if (!agree && SavingYear(file) != SavingYear(fs::path(xml).filename().string())) continue;
         ++compared_files;
@@ -183,7 +179,8 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             };
             text("ID", "ID");
             {
-                std::string ours = TaskName(tasks.Cell(*row, "Name"));
+                // The name as stored: no indentation before it.
+                std::string ours = tasks.Cell(*row, "Name");
                 // The project summary task is named after the file; a year's two saves share one export.
                 static const std::regex kSave(R"(-mpp\d+$)");
                 bool other_save = uid == "0" &&
@@ -193,9 +190,15 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             text("Outline Level", "OutlineLevel");
             text("Outline Number", "OutlineNumber");
             text("WBS", "WBS");
+            // Start and finish to the minute.
             for (std::string date : {"Start", "Finish"}) {
-                std::string ours = tasks.Cell(*row, date);
-                if (t.fields.count(date) && ours != XmlDate(t.Get(date))) differ(date, ours, t.Get(date));
+                if (!t.fields.count(date)) continue;
+                const std::string ours = tasks.Cell(*row, date);
+                ++moments;
+                if (ours == XmlMinute(t.Get(date)))
+                    ++moments_matched;
+                else
+                    differ(date, ours, t.Get(date));
             }
             // Dates that may be missing ("NA"), and the constraint, whose type and date a manual
             // task saved in a format without manual scheduling does not keep.
@@ -203,9 +206,9 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             for (std::string date : {"Stop", "Resume", "Constraint Date"}) {
                 std::string xml_name = date;
                 xml_name.erase(std::remove(xml_name.begin(), xml_name.end(), ' '), xml_name.end());
-                const std::string theirs = t.fields.count(xml_name) ? XmlDate(t.Get(xml_name)) : "NA";
+                const std::string theirs = t.fields.count(xml_name) ? t.Get(xml_name) : "NA";
                 const std::string ours = Trim(tasks.Cell(*row, date));
-                if (ours == theirs) continue;
+                if (SameDate(ours, theirs)) continue;
                 const bool constraint = date == "Constraint Date";
                 differ(constraint && manual_in_older_format ? date + " (manual task, older format)" : date, ours,
                        theirs);
@@ -252,7 +255,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
             for (std::string date : {"Early Start", "Early Finish", "Late Start", "Late Finish"}) {
                 std::string xml_name = date;
                 xml_name.erase(xml_name.find(' '), 1);
-                if (t.fields.count(xml_name) && Trim(tasks.Cell(*row, date)) != XmlDate(t.Get(xml_name)))
+                if (t.fields.count(xml_name) && !SameDate(Trim(tasks.Cell(*row, date)), t.Get(xml_name)))
                     own_schedule = true;
             }
             for (const HoursColumn& h : HoursColumns()) {
@@ -278,6 +281,7 @@ TEST_F(TaskTable, MatchesTheXmlExport) {
         }
     }
     Report("tasks", all, kKnownTaskDifferences);
+    std::cout << "starts and finishes equal to the minute: " << moments_matched << " of " << moments << "\n";
     std::vector<Difference> unexplained = Unexplained(all, kKnownTaskDifferences);
     EXPECT_GT(compared_files, 50u);
     EXPECT_GT(compared_tasks, 500u);

@@ -10,6 +10,9 @@
 #include "filter/io/stream_reader.h"
 #include "host/memory.h"
 #include "host/storage.h"
+#include "host/strings.h"
+#include "filter/values/value_state.h"
+#include "mpp/host.h"
 #include "tests/filter/harness.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
@@ -222,6 +225,26 @@ TEST(OpenClose, FileNameAndReopen) {
     // The routines and host values survive a reopen.
     EXPECT_NE(h.ps()->routines.slot[SO_FATAL - 1], reinterpret_cast<SoRoutine>(&SODummy));
     EXPECT_EQ(h.ps()->user1, reinterpret_cast<HostValue>(&h.session()));
+}
+
+// The value forms are the host's answer to option 113 when the document is opened: none when
+// the host does not set the option, the forms the filter knows of the mask it sets.
+TEST(OpenClose, ValueFormsAreTheHostsAnswerAtOpen) {
+    const uint32_t before = mpp::host::ValueForms();
+    struct Case {
+        uint32_t asked;
+        uint8_t kept;
+    };
+    for (const Case& c :
+         {Case{0, 0}, Case{MPP_VALUE_FORM_MARKS, MPP_VALUE_FORM_MARKS},
+          Case{0xFFFFFFFF, MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS | MPP_VALUE_FORM_PLAIN_NAMES}}) {
+        SCOPED_TRACE(c.asked);
+        mpp::host::SetValueForms(c.asked);
+        Harness h;
+        ASSERT_EQ(h.Open(ProjectFile({}), 1228), 0);
+        EXPECT_EQ(mpp::StateOf<mpp::ValueState>(h.ps()).value_forms, c.kept);
+    }
+    mpp::host::SetValueForms(before);
 }
 
 TEST(OpenClose, CloseLeavesNoHandleOrObjectBehind) {

@@ -43,7 +43,6 @@ std::string Utf8(std::u16string_view text) {
 }
 
 // Task names are shown indented by their outline level.
-std::string Trimmed(const std::string& s) { return s.substr(std::min(s.find_first_not_of(' '), s.size())); }
 
 // The task IDs a "Predecessors" cell names ("3,5FS+3 days,9SF" names 3, 5 and 9).
 std::multiset<std::string> PredecessorIds(const std::string& cell) {
@@ -120,7 +119,7 @@ TEST_P(GeneratedProject, ReadsBackExactlyItsRows) {
         SCOPED_TRACE("task " + std::to_string(t.id));
         EXPECT_EQ(tasks.Cell(row, "ID"), std::to_string(t.id));
         EXPECT_EQ(tasks.Cell(row, "Unique ID"), std::to_string(t.unique_id));
-        EXPECT_EQ(Trimmed(tasks.Cell(row, "Name")), Utf8(t.name));
+        EXPECT_EQ(tasks.Cell(row, "Name"), Utf8(t.name));  // as stored, without indentation
         EXPECT_EQ(tasks.Cell(row, "Outline Level"), std::to_string(t.outline_level));
         EXPECT_EQ(tasks.Cell(row, "Text1"), Utf8(t.text1));
         // The generated FileId 1224 files hold no task notes (their item is not known).

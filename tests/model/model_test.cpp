@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "host/model.h"
 #include "tests/model/feed.h"
@@ -563,3 +564,116 @@ TEST(Render, JulianDaysAsCivilDates) {
 }
 
 }  // namespace
+
+// What a writer types a field as, from what the filter sent: the marks before a missing value
+// and a flag, a date's time of day, a duration's hours as the value. Delivered through the
+// output routines, each case in a column of its kind.
+TEST(Typing, EachFieldTypedOnceFromTheFiltersCalls) {
+    const auto marked = [](uint32_t mark, std::u16string word) {
+        return [mark, word](Feed& f) {
+            f.Begin();
+            f.Special(mark);
+            f.Chars(word);
+            f.End();
+        };
+    };
+    const auto date = [](uint32_t day, std::optional<uint32_t> time) {
+        return [day, time](Feed& f) {
+            f.Value(&day);
+            if (time) f.Attribute(MPP_ATTR_TIME_OF_DAY, *time);
+            f.End();
+        };
+    };
+    const auto shown = [](float hours, std::u16string text) {
+        return [hours, text](Feed& f) {
+            f.Value(&hours);
+            f.Special(MPP_SPECIAL_SHOWN_TEXT);
+            f.Chars(text);
+            f.End();
+        };
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::function<void(Feed&)> deliver;
+        FieldType type;
+        std::string text;  // the rendering
+    };
+    const Case cases[] = {
+        {"nothing", kTextKind, [](Feed& f) { f.TextField(u""); }, FieldType::kEmpty, ""},
+        {"a blank text", kTextKind, [](Feed& f) { f.TextField(u"  "); }, FieldType::kEmpty, ""},
+        {"a text", kTextKind, [](Feed& f) { f.TextField(u"Lay the foundations"); }, FieldType::kText,
+         "Lay the foundations"},
+        {"a missing date", kDateKind, marked(MPP_SPECIAL_MISSING, u"NA"), FieldType::kMissing, "NA"},
+        {"a missing start (a blank word)", kDateKind, marked(MPP_SPECIAL_MISSING, u" "), FieldType::kMissing, ""},
+        {"\"NA\" unmarked is a text", kDateKind, [](Feed& f) { f.TextField(u"NA"); }, FieldType::kText, "NA"},
+        {"a flag set", kTextKind, marked(MPP_SPECIAL_FLAG, u"Yes"), FieldType::kFlag, "Yes"},
+        {"a flag not set", kTextKind, marked(MPP_SPECIAL_FLAG, u"No"), FieldType::kFlag, "No"},
+        {"\"Yes\" unmarked is a text", kTextKind, [](Feed& f) { f.TextField(u"Yes"); }, FieldType::kText, "Yes"},
+        {"a date without a time", kDateKind, date(11273, std::nullopt), FieldType::kDateTime, "2014-11-11"},
+        {"a start at 08:00", kDateKind, date(11273, 4800), FieldType::kDateTime, "2014-11-11T08:00"},
+        {"a milestone at 17:00", kDateKind, date(11273, 10200), FieldType::kDateTime, "2014-11-11T17:00"},
+        {"midnight is a time", kDateKind, date(11273, 0), FieldType::kDateTime, "2014-11-11T00:00"},
+        {"seconds of a tenth of a minute", kDateKind, date(11273, 7549), FieldType::kDateTime, "2014-11-11T12:34:54"},
+        {"a time past the day is none", kDateKind, date(11273, 14400), FieldType::kDateTime, "2014-11-11"},
+        {"days of 7.5 hours", kFloatKind, shown(75.0f, u"10 days"), FieldType::kDuration, "10 days"},
+        {"a shown text that is no duration", kFloatKind, shown(1.0f, u"odd"), FieldType::kText, "odd"},
+        {"work in hours", kFloatKind, [](Feed& f) { f.ValueField(8.0f, u" hrs?"); }, FieldType::kDuration, "8 hrs?"},
+        {"a percentage", kTextKind, [](Feed& f) { f.ValueField(uint32_t{50}, u"%"); }, FieldType::kInteger, "50%"},
+        {"a real", kDoubleKind, [](Feed& f) { f.ValueField(2.5); }, FieldType::kReal, "2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.feed.Section(u"Tasks", {{u"Value", c.kind}});
+        c.deliver(f.feed);
+        f.feed.EndRecord();
+        const Field& field = f.document.tables.at(0).records.at(0).fields.at(0);
+        EXPECT_EQ(TypeOf(field).type, c.type);
+        EXPECT_EQ(RenderCell(field).text, c.text);
+    }
+
+    // The typed values: the flag's word, the date's day and time, the duration's amount, unit and
+    // hours (the value, not 8 hours a day).
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Flag", kTextKind}, {u"Start", kDateKind}, {u"Duration", kFloatKind}});
+    marked(MPP_SPECIAL_FLAG, u"Yes")(f.feed);
+    date(11273, 10200)(f.feed);
+    shown(75.0f, u"10 days?")(f.feed);
+    f.feed.EndRecord();
+    const std::vector<Field>& fields = f.document.tables.at(0).records.at(0).fields;
+    EXPECT_TRUE(TypeOf(fields[0]).flag);
+    EXPECT_EQ(TypeOf(fields[1]).date, (Date{2445700 + 11273, 10200}));
+    const DurationValue d = TypeOf(fields[2]).duration;
+    EXPECT_EQ(d.amount, 10);
+    EXPECT_EQ(d.unit, "days");
+    EXPECT_EQ(d.hours, 75);
+    EXPECT_TRUE(d.estimated);
+    EXPECT_FALSE(d.elapsed);
+}
+
+// A mark or a time of day belongs to the field it came in: the next record's field in the same
+// column starts without them.
+TEST(Typing, MarksAndTimesAreTheFieldsOwn) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Start", kDateKind}});
+    const uint32_t day = 11273;
+    f.feed.Begin();
+    f.feed.Special(MPP_SPECIAL_MISSING);
+    f.feed.Chars(u"NA");
+    f.feed.End();
+    f.feed.EndRecord();
+    f.feed.Value(&day);
+    f.feed.Attribute(MPP_ATTR_TIME_OF_DAY, 4800);
+    f.feed.End();
+    f.feed.EndRecord();
+    f.feed.Value(&day);
+    f.feed.End();
+    f.feed.EndRecord();
+    const std::vector<Record>& records = f.document.tables.at(0).records;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(TypeOf(records[0].fields[0]).type, FieldType::kMissing);
+    EXPECT_EQ(RenderCell(records[1].fields[0]).text, "2014-11-11T08:00");
+    EXPECT_EQ(TypeOf(records[1].fields[0]).type, FieldType::kDateTime);
+    EXPECT_EQ(RenderCell(records[2].fields[0]).text, "2014-11-11");
+}

@@ -172,6 +172,30 @@ mppfilter::Cell Date(int32_t y, uint32_t m, uint32_t d) {
     return c;
 }
 
+// A date-time cell, as the date columns carry them.
+mppfilter::Cell DateTime(int32_t y, uint32_t m, uint32_t d, uint32_t hour, uint32_t minute) {
+    mppfilter::Cell c;
+    c.type = mppfilter::CellType::kDateTime;
+    c.value = mppfilter::DateTime{y, m, d, hour, minute, 0, 0, true};
+    c.text = std::get<mppfilter::DateTime>(c.value).ToString();
+    return c;
+}
+
+mppfilter::Cell Flag(bool on) {
+    mppfilter::Cell c;
+    c.type = mppfilter::CellType::kFlag;
+    c.value = on;
+    c.text = on ? "Yes" : "No";
+    return c;
+}
+
+mppfilter::Cell Missing() {
+    mppfilter::Cell c;
+    c.text = "NA";
+    c.missing = true;
+    return c;
+}
+
 mppfilter::Cell Integer(int64_t v) {
     mppfilter::Cell c;
     c.type = mppfilter::CellType::kInteger;
@@ -218,6 +242,42 @@ std::string HostilePage() {
     writer->OnSectionEnd(resources);
     writer->OnEnd(true, true);
     return out.str();
+}
+
+// The page of a task from Monday 08:00 to Wednesday 17:00 and a milestone on Thursday at 17:00:
+// the shapes are drawn at their hour, the milestone's diamond late on its day (not at its
+// start), the table shows a missing date as NA and a name as stored, indented by its level; a
+// task without dates has no shape.
+TEST(HtmlPage, ShapesAtTheirHourAndMissingDatesAsNA) {
+    std::ostringstream out;
+    Destination destination = Destination::Stdout(out);
+    std::unique_ptr<Writer> writer = MakeHtmlWriter(&destination);
+    writer->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
+    const mppfilter::Section tasks = MakeSection(
+        "tasks", {"ID", "Name", "Outline Level", "Start", "Finish", "Actual Start", "Milestone", "Predecessors"});
+    writer->OnSectionBegin(tasks);
+    writer->OnRecord(tasks, {{Integer(1), Text("Dig"), Integer(2), DateTime(2026, 1, 5, 8, 0),
+                              DateTime(2026, 1, 7, 17, 0), Missing(), Flag(false), Text("")}});
+    writer->OnRecord(tasks, {{Integer(2), Text("Done"), Integer(2), DateTime(2026, 1, 8, 17, 0),
+                              DateTime(2026, 1, 8, 17, 0), Missing(), Flag(true), Text("1")}});
+    writer->OnRecord(tasks,
+                     {{Integer(3), Text("Later"), Integer(1), Missing(), Missing(), Missing(), Flag(false), Text("")}});
+    writer->OnSectionEnd(tasks);
+    writer->OnEnd(true, true);
+    const std::string page = out.str();
+    const auto line = [&](const char* date) {
+        return AttributeAfter(page, std::string("<line class=\"tick\" data-date=\"") + date, "x1");
+    };
+    const double day = line("2026-01-09") - line("2026-01-08");
+    ASSERT_GT(day, 0);
+    EXPECT_NEAR(AttributeAfter(page, "<rect class=\"bar\" data-task=\"0\"", "x"), line("2026-01-05") + day / 3, 0.02);
+    EXPECT_NEAR(AttributeAfter(page, "<rect class=\"bar\" data-task=\"0\"", "width"),
+                line("2026-01-07") + day * 17 / 24 - (line("2026-01-05") + day / 3), 0.02);
+    EXPECT_NEAR(AttributeAfter(page, "<polygon class=\"milestone\" data-task=\"1\"", "points"),
+                line("2026-01-08") + day * 17 / 24, 0.02);
+    EXPECT_NE(page.find("<td class=\"name\">Later</td><td>NA</td><td>NA</td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr data-level=\"2\"><td>1</td><td class=\"name\">Dig</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>2026-01-05T08:00</td>"), std::string::npos);
 }
 
 size_t Count(const std::string& s, const std::string& what) {

@@ -89,9 +89,10 @@ std::vector<json> JsonObjects(const std::string& out) {
 size_t ExpectedColumns(const std::string& key, int file_id) {
     const bool newest = file_id == 1228 || file_id == 1233;
     if (key == "summary") return 7;
-    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : 200;
-    if (key == "resources") return file_id == 1226 || newest ? 239 : 172;
-    if (key == "assignments") return file_id == 1226 ? 246 : newest ? 266 : 166;
+    const bool fileid_1224 = file_id == 1224;  // the smallest schema with what the format holds beyond it
+    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
+    if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
+    if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
     return 0;
 }
 
@@ -167,14 +168,10 @@ std::vector<json> SectionColumn(const json& doc, const std::string& key, const s
     return values;
 }
 
-// Names as the task table writes them, without the indentation of their outline level.
-std::vector<std::string> Trimmed(const std::vector<json>& values) {
+// A column's cells as texts: a string as it is, anything else (a number, null) as JSON.
+std::vector<std::string> Texts(const std::vector<json>& values) {
     std::vector<std::string> out;
-    for (const json& v : values) {
-        std::string s = v.is_string() ? v.get<std::string>() : v.dump();
-        s.erase(0, s.find_first_not_of(' '));
-        out.push_back(s);
-    }
+    for (const json& v : values) out.push_back(v.is_string() ? v.get<std::string>() : v.dump());
     return out;
 }
 
@@ -186,18 +183,25 @@ TEST_F(Mppcat, SampleHoldsASmallProject) {
     const json& doc = docs[0];
     ExpectDocument(doc);
     EXPECT_EQ(doc["fileId"], 1228);
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Name")),
               (std::vector<std::string>{"House project", "Build the house", "Lay the foundations", "Raise the walls",
                                         "Hand over the keys"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Outline Number")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Outline Number")),
               (std::vector<std::string>{"0", "1", "1.1", "1.2", "2"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Predecessors")), (std::vector<std::string>{"", "", "", "2", ""}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "tasks", "Start")),
-              (std::vector<std::string>{"2026-01-05", "2026-01-05", "2026-01-05", "2026-01-08", "2026-01-15"}));
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "resources", "Resource Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Predecessors")), (std::vector<std::string>{"", "", "", "2", ""}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Start")),
+              (std::vector<std::string>{"2026-01-05T08:00", "2026-01-05T08:00", "2026-01-05T08:00", "2026-01-08T08:00",
+                                        "2026-01-15T08:00"}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Finish")),
+              (std::vector<std::string>{"2026-01-15T17:00", "2026-01-14T17:00", "2026-01-07T17:00", "2026-01-14T17:00",
+                                        "2026-01-15T17:00"}));
+    // A date the task does not have is null.
+    EXPECT_EQ(Texts(SectionColumn(doc, "tasks", "Actual Start")),
+              (std::vector<std::string>{"null", "null", "null", "null", "null"}));
+    EXPECT_EQ(Texts(SectionColumn(doc, "resources", "Resource Name")),
               (std::vector<std::string>{"Mason", "Carpenter"}));
     EXPECT_EQ(SectionColumn(doc, "assignments", "Resource Name").size(), 2u);
-    EXPECT_EQ(Trimmed(SectionColumn(doc, "assignments", "Name")),
+    EXPECT_EQ(Texts(SectionColumn(doc, "assignments", "Name")),
               (std::vector<std::string>{"Lay the foundations", "Raise the walls"}));
 }
 

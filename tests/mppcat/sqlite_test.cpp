@@ -58,12 +58,19 @@ Cell Real(double v, std::string text, bool bare = false) { return {CellType::kRe
 Cell Hours(std::string shown, double hours) {
     return {CellType::kDuration, std::move(shown), false, mppfilter::Duration{0, "", hours}};
 }
-Cell Date(int32_t y, uint32_t m, uint32_t d) {
-    mppfilter::DateTime t{y, m, d};
+// A date-time of a date column (it carries its time, 00:00 included).
+Cell Date(int32_t y, uint32_t m, uint32_t d, uint32_t hour = 0, uint32_t minute = 0) {
+    mppfilter::DateTime t{y, m, d, hour, minute, 0, 0, true};
     return {CellType::kDateTime, t.ToString(), false, t};
 }
 Cell Flag(bool v) { return {CellType::kFlag, v ? "Yes" : "No", false, v}; }
 Cell Empty() { return {}; }
+// A value the field does not have.
+Cell Missing() {
+    Cell cell{CellType::kEmpty, "NA", false, {}};
+    cell.missing = true;
+    return cell;
+}
 
 mppfilter::Section MakeSection(size_t index, std::string key, std::vector<std::string> names) {
     mppfilter::Section section{index, key, key, {}};
@@ -80,9 +87,9 @@ struct Plan {
     mppfilter::Section resources = MakeSection(2, "resources", {"ID", "Unique ID", "Resource Name", "Standard Rate"});
     mppfilter::Section assignments = MakeSection(3, "assignments", {"ID", "Resource ID", "Unique ID", "Work"});
     std::vector<mppfilter::Row> task_rows = {
-        {{Integer(1, "1"), Integer(10, "10"), Text("Design"), Hours("5 days", 40), Date(2014, 11, 11), Flag(false),
-          Integer(50, "50%"), Text("a")}},
-        {{Integer(2, "2"), Integer(11, "11"), Text("Build"), Hours("0.5 hrs", 0.5), Text("NA"), Flag(true),
+        {{Integer(1, "1"), Integer(10, "10"), Text("Design"), Hours("5 days", 40), Date(2014, 11, 11, 8, 0),
+          Flag(false), Integer(50, "50%"), Text("a")}},
+        {{Integer(2, "2"), Integer(11, "11"), Text("Build"), Hours("0.5 hrs", 0.5), Missing(), Flag(true),
           Integer(0, "0%"), Empty()}},
     };
     std::vector<mppfilter::Row> resource_rows = {
@@ -145,15 +152,19 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
     EXPECT_EQ(Query(db(), "SELECT code, name, value, text FROM properties ORDER BY position"),
               (Rows{{int64_t{6}, "Title", "Plan", "Plan"}, {int64_t{48}, "Revision Number", int64_t{3}, "3"}}));
     // Numbers stay numbers, durations are hours with the shown text beside them, a date is ISO
-    // text and "NA" stays the text it is; a shown text that adds nothing to its value gets no
-    // companion.
-    EXPECT_EQ(
-        Query(db(),
-              "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
-              " pct_complete_text FROM tasks ORDER BY row"),
-        (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11", int64_t{0}, int64_t{50},
-               "50%"},
-              {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", "NA", int64_t{1}, int64_t{0}, "0%"}}));
+    // text with its time, a value the field does not have NULL, a flag 0 or 1; a shown text that
+    // adds nothing to its value gets no companion.
+    EXPECT_EQ(Query(db(),
+                    "SELECT row, id, unique_id, name, duration, duration_text, start, milestone, pct_complete,"
+                    " pct_complete_text FROM tasks ORDER BY row"),
+              (Rows{{int64_t{0}, int64_t{1}, int64_t{10}, "Design", 40.0, "5 days", "2014-11-11T08:00", int64_t{0},
+                     int64_t{50}, "50%"},
+                    {int64_t{1}, int64_t{2}, int64_t{11}, "Build", 0.5, "0.5 hrs", {}, int64_t{1}, int64_t{0}, "0%"}}));
+    EXPECT_EQ(Query(db(), "SELECT MAX(start), COUNT(*) FROM tasks WHERE start IS NULL OR start >= '2014'"),
+              (Rows{{"2014-11-11T08:00", int64_t{2}}}));
+    EXPECT_TRUE(
+        Query(db(), "SELECT name FROM pragma_table_info('tasks') WHERE name IN ('start_text', 'milestone_text')")
+            .empty());
     EXPECT_EQ(Query(db(), "SELECT standard_rate, standard_rate_text FROM resources ORDER BY row"),
               (Rows{{40.0, "$40.00/hr"}, {0.0, "$0.00/hr"}}));
     EXPECT_TRUE(
@@ -165,6 +176,18 @@ TEST_F(SqliteWriter, TypedColumnsWithTheirNamesAndShownTexts) {
                     "SELECT field, type FROM columns WHERE table_name = 'tasks' AND column_name IN"
                     " ('duration', 'duration_text', 'start', 'milestone') ORDER BY column_name"),
               (Rows{{"Duration", "hours"}, {"Duration text", "shown text"}, {"Milestone", "flag"}, {"Start", "date"}}));
+}
+
+// A date column the filter declares as such is typed "date" in the columns table, also in a file
+// where it holds no date at all; its missing values are NULL.
+TEST_F(SqliteWriter, ADateColumnIsTypedAsDatesWithoutAnyDate) {
+    plan_.tasks.columns.push_back({"Deadline", CellType::kDateTime});
+    plan_.task_rows[0].cells.push_back(Missing());
+    plan_.task_rows[1].cells.push_back(Missing());
+    ASSERT_EQ(Write(false), "");
+    EXPECT_EQ(Query(db(), "SELECT type FROM columns WHERE table_name = 'tasks' AND field = 'Deadline'"),
+              (Rows{{"date"}}));
+    EXPECT_EQ(Query(db(), "SELECT COUNT(*) FROM tasks WHERE deadline IS NULL"), (Rows{{int64_t{2}}}));
 }
 
 // Names of a table's columns, in their order.
@@ -307,12 +330,16 @@ TEST_F(SqliteCorpus, DatabaseHoldsTheJsonRows) {
                     const double stored = std::holds_alternative<int64_t>(value) ? double(std::get<int64_t>(value))
                                                                                  : std::get<double>(value);
                     EXPECT_DOUBLE_EQ(stored, cell.get<double>()) << "row " << r;
+                } else if (cell.is_null()) {
+                    // A value the field does not have: NULL, and no shown text beside it.
+                    EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << "row " << r;
+                    EXPECT_TRUE(std::holds_alternative<std::monostate>(shown)) << "row " << r;
                 } else if (cell == "") {
                     EXPECT_TRUE(std::holds_alternative<std::monostate>(value) || value == Value{std::string()})
                         << "row " << r;
                 } else if (cell == "Yes" || cell == "No") {
-                    EXPECT_TRUE(value == Value{int64_t{cell == "Yes"}} || value == Value{cell.get<std::string>()})
-                        << "row " << r;
+                    // Every yes/no word of this file is a flag.
+                    EXPECT_EQ(value, Value{int64_t{cell == "Yes"}}) << "row " << r;
                 } else {
                     EXPECT_EQ(value, Value{cell.get<std::string>()}) << "row " << r;
                 }

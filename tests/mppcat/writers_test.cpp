@@ -363,6 +363,63 @@ TEST(Writers, MoneyDurationsAndBlankTextsByWriter) {
     }
 }
 
+// A task as the filter sends it when the host asks for the value forms: its name as stored and
+// its outline level, a start with its time of day, a missing finish and a missing start of
+// another column (its word a blank), a flag.
+void DeliverMarkedTask(Feed& feed) {
+    feed.Section(u"Tasks", {{u"ID", kTextKind},
+                            {u"Name", kTextKind},
+                            {u"Outline Level", kTextKind},
+                            {u"Start", kDateKind},
+                            {u"Finish", kDateKind},
+                            {u"Early Start", kDateKind},
+                            {u"Milestone", kTextKind}});
+    feed.ValueField(uint32_t{3});
+    feed.TextField(u"Build");
+    feed.ValueField(uint32_t{2});
+    const uint32_t day = 11273;
+    feed.Value(&day);
+    feed.Attribute(MPP_ATTR_TIME_OF_DAY, 4800);
+    feed.End();
+    for (const char16_t* word : {u"NA", u" "}) {
+        feed.Begin();
+        feed.Special(MPP_SPECIAL_MISSING);
+        feed.Chars(word);
+        feed.End();
+    }
+    feed.Begin();
+    feed.Special(MPP_SPECIAL_FLAG);
+    feed.Chars(u"Yes");
+    feed.End();
+    feed.EndRecord();
+    feed.EndSection();
+    feed.EndDocument();
+}
+
+// A date-time is ISO 8601 with its time in every writer; a value the field does not have is
+// null in JSON and JSON Lines and an empty field in CSV.
+TEST(Writers, DateTimesAndMissingValuesByWriter) {
+    struct Case {
+        const char* writer;
+        std::unique_ptr<mppcat::Writer> (*make)(mppcat::Destination*);
+        std::string expected;  // the record, as it begins its line
+    };
+    const Case cases[] = {
+        {"json", mppcat::MakeJsonWriter, R"([3,"Build",2,"2014-11-11T08:00",null,null,"Yes"])"},
+        {"jsonl", mppcat::MakeJsonlWriter,
+         R"({"section":"tasks","row":0,"fields":{"ID":3,"Name":"Build","Outline Level":2,)"
+         R"("Start":"2014-11-11T08:00","Finish":null,"Early Start":null,"Milestone":"Yes"}})"},
+        {"csv", mppcat::MakeCsvWriter, "3,Build,2,2014-11-11T08:00,,,Yes\r"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Pipeline p(c.make, mppcat::Destination::Stdout(out));
+        DeliverMarkedTask(p.feed());
+        p.Finish();
+        EXPECT_NE(("\n" + out.str()).find("\n" + c.expected), std::string::npos) << c.writer << ":\n" << out.str();
+    }
+}
+
 using CsvWriter = mpp::testing::TempDirectory;
 
 TEST_F(CsvWriter, FilePerSectionNamedByItsKey) {
@@ -556,6 +613,18 @@ TEST(SummaryWriter, SectionCountsAndTheFirstTasks) {
               "  ID  Name          Duration  Start\n"
               "  1   Design phase  5 days    2014-11-11\n"
               "  2       Build     0.5 hrs   NA\n");
+}
+
+// The summary indents a name by its outline level itself (two spaces a level), shows a date by
+// its day and a missing value as NA.
+TEST(SummaryWriter, NamesIndentedByTheirLevelDatesByTheirDay) {
+    EXPECT_EQ(Summary(DeliverMarkedTask),
+              "plan.mpp: Microsoft Project 2010 (1228), opened\n"
+              "  Tasks  1 row\n"
+              "\n"
+              "  Tasks, the first 1 of 1:\n"
+              "  ID  Name       Start       Finish\n"
+              "  3       Build  2014-11-11  NA\n");
 }
 
 }  // namespace

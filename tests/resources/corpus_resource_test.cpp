@@ -75,7 +75,10 @@ TEST(ResourceCorpus, EveryFileDeliversWholeResourceRows) {
         EXPECT_FALSE(read.run.stalled);
         const mpp::host::Document::Table* table = read.document.Find("resources");
         if (table == nullptr) continue;
-        const size_t columns = read.file_id == 1226 || read.file_id == 1228 || read.file_id == 1233 ? 239 : 172;
+        // The smallest schema's 171 and the notes; FileId 1224 also the type and the outline codes.
+        const size_t columns = read.file_id == 1226 || read.file_id == 1228 || read.file_id == 1233 ? 239
+                               : read.file_id == 1224                                               ? 183
+                                                                                                    : 172;
         EXPECT_EQ(table->section.columns.size(), columns);
         for (const mpp::host::Record& r : table->records) {
             ++rows;

@@ -78,7 +78,7 @@ TEST(FixedMetaResources, MissingIdsGiveEmptyRows) {
                 EXPECT_EQ(Column(t, "ID"), c.id_column) << "pause " << pause;
                 for (size_t row = 0; row < t.rows(); ++row) {
                     if (!t.Cell(row, "ID").empty()) continue;
-                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 172u : 239u);
+                    EXPECT_EQ(read.resources()->records[row].fields.size(), file_id == 1224 ? 183u : 239u);
                     EXPECT_TRUE(AllEmpty(read, row)) << row;
                 }
             }
@@ -330,7 +330,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1233, DoubleItem(219, -2), "Number20", "-2"},
         {1228, DoubleItem(123, 725), "Cost1", "7.25"},
         {1228, DoubleItem(172, 900), "Cost10", "9"},
-        {1228, DayItem(173, 100), "Date1", "1984-04-09"},
+        {1228, DayItem(173, 100, 10200), "Date1", "1984-04-09T17:00"},
         {1228, DayItem(107, 100), "Finish1", "1984-04-09"},
         {1228, DayItem(194, 100), "Finish10", "1984-04-09"},
         {1228, DayItem(104, 0xFFFF), "Start3", "NA"},
@@ -347,7 +347,7 @@ TEST(FixedMetaResources, VariableDataItems) {
         {1224, DayItem(0x3B00, 100), "Finish10", "1984-04-09"},
         {1224, DoubleItem(0x4F00, 20), "Number20", "20"},
         {1224, U32Item(0x5000, 4800), "Duration1", "1 day"},
-        {1224, DayItem(0x6700, 100), "Date1", "1984-04-09"},
+        {1224, DayItem(0x6700, 100), "Date1", "1984-04-09T00:00"},
         {1224, DoubleItem(0x7D00, 400), "Cost1", "4"},
     };
     for (const Case& c : cases) {
@@ -558,8 +558,9 @@ TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
     EXPECT_EQ(Column(t, "Flag Bit 0x80000"), (std::vector<std::string>{"Yes", "No"}));
 }
 
-// Dates: a missing day writes "NA", and so does day 0 (the day before 1 January 1984, kept where
-// no date was set); the per-day column "NA" when there is nothing per day.
+// Dates: a date-time with its time, a missing day "NA", and so does day 0 (the day before
+// 1 January 1984, kept where no date was set); the per-day column "NA" when there is nothing per
+// day.
 TEST(FixedMetaResources, MissingValues) {
     FmProject p;
     FmResource r = Resource(1, 1);
@@ -568,7 +569,7 @@ TEST(FixedMetaResources, MissingValues) {
     p.resources = {r};
     ReadBytes read = Read(p);
     TableView t = Resources(read);
-    EXPECT_EQ(t.Cell(0, "Resource Date 1"), "1984-04-09");
+    EXPECT_EQ(t.Cell(0, "Resource Date 1"), "1984-04-09T00:00");
     EXPECT_EQ(t.Cell(0, "Resource Date 2"), "NA");
     EXPECT_EQ(t.Cell(0, "Start3"), "NA");
     EXPECT_EQ(t.Cell(0, "Actual Start"), "NA");

@@ -258,7 +258,7 @@ private:
 Item TextItem(uint16_t type, const std::u16string& text) { return {type, Utf16(text, true)}; }
 Item DoubleItem(uint16_t type, double v) { return {type, Bytes().f64(v)}; }
 Item U32Item(uint16_t type, uint32_t v) { return {type, Bytes().u32(v)}; }
-Item DayItem(uint16_t type, uint16_t day) { return {type, Bytes().u16(0).u16(day)}; }
+Item DayItem(uint16_t type, uint16_t day, uint16_t time) { return {type, Bytes().u16(time).u16(day)}; }
 
 Item HyperlinkItem(uint16_t type, const std::u16string& text, const std::u16string& address,
                    const std::u16string& sub_address) {

@@ -25,7 +25,7 @@ struct Item {
 Item TextItem(uint16_t type, const std::u16string& text);  // with its terminating 0 unit
 Item DoubleItem(uint16_t type, double v);
 Item U32Item(uint16_t type, uint32_t v);
-Item DayItem(uint16_t type, uint16_t day);  // u16 not used (time), u16 day
+Item DayItem(uint16_t type, uint16_t day, uint16_t time = 0);  // u16 time of day, u16 day
 Item HyperlinkItem(uint16_t type, const std::u16string& text, const std::u16string& address,
                    const std::u16string& sub_address);
 

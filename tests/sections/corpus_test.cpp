@@ -52,7 +52,11 @@ public:
         return 0;
     }
     void Char(uint32_t) override { Seen(); }
-    void Value(const void*, const mpp::host::FieldDef*) override { Seen(); }
+    // A typed value begins its field as SO_FIELD_BEGIN does.
+    void Value(const void*, const mpp::host::FieldDef*) override {
+        Seen();
+        if (InSummary() && !summary_record_seen) ++summary_record_fields;
+    }
 
 private:
     bool InSummary() const { return sections.size() == 1 && sections[0].name == "Document Summary"; }
@@ -67,9 +71,10 @@ struct Schema {
 
 Schema SchemaOf(uint16_t file_id) {
     switch (file_id) {
-        case MPP_FILEID_PROJECT2007: return {342, 239, 246};
+        case MPP_FILEID_PROJECT2000: return {273, 183, 168};
+        case MPP_FILEID_PROJECT2007: return {342, 239, 248};
         case MPP_FILEID_PROJECT2010:
-        case MPP_FILEID_PROJECT2013: return {381, 239, 266};
+        case MPP_FILEID_PROJECT2013: return {381, 239, 268};
         default: return {200, 172, 166};
     }
 }

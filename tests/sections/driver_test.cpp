@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "filter/frame/entry_points.h"
 #include "filter/tasks/task_state.h"
+#include "filter/values/schemas.h"
 #include "host/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
@@ -51,8 +53,11 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         size_t tasks, resources, assignments;
     };
     const Case cases[] = {
-        {1223, 200, 172, 166}, {1224, 200, 172, 166}, {1225, 200, 172, 166},
-        {1226, 342, 239, 246}, {1228, 381, 239, 266}, {1233, 381, 239, 266},
+        // The smallest schema's lists, then the notes; FileId 1224 also the baselines 1-10, the
+        // deadline, the slack, the outline codes and the resource type it holds; every FixedMeta
+        // schema the assignments' stop and resume.
+        {1223, 200, 172, 166}, {1224, 273, 183, 168}, {1225, 200, 172, 166},
+        {1226, 342, 239, 248}, {1228, 381, 239, 268}, {1233, 381, 239, 268},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file_id);
@@ -228,8 +233,8 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
     ProjectShape fixfix_784 = Shape(1223);
     fixfix_784.fixfix_resource_bytes = 784;
     const Case cases[] = {
-        {"FixedMeta, no usable resource slot", unassigned(Shape(1228, Records::kOne, Records::kNone)), 266},
-        {"FixedMeta, no resource storage", unassigned(Shape(1226, Records::kOne, Records::kAbsent)), 246},
+        {"FixedMeta, no usable resource slot", unassigned(Shape(1228, Records::kOne, Records::kNone)), 268},
+        {"FixedMeta, no resource storage", unassigned(Shape(1226, Records::kOne, Records::kAbsent)), 248},
         {"FixFix, a resource stream without records", unassigned(fixfix_784), 166},
         {"FixFix, no resource storage", unassigned(Shape(1225, Records::kOne, Records::kAbsent)), 166},
     };
@@ -271,7 +276,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
         {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
         {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 200},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 273},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
@@ -328,50 +333,106 @@ TEST(SectionsDriver, ViewDirectoryIsWalkedOnlyAsFarAsItsStream) {
     }
 }
 
-// The field names of the document summary are its slots' labels, 8-bit texts in the document's
-// character set: a lead byte and the byte after it make one character.
-TEST(SectionsDriver, SummaryFieldNamesJoinLeadBytes) {
+// The document summary's fields are named and typed as the task columns that show the same
+// values (Start, Finish, Duration, Work, Cost, % Complete, % Work Complete), whatever the slots'
+// labels say, and its dates count from the task section's origin.
+TEST(SectionsDriver, SummaryFieldsAreTheTaskColumnsOfTheirValues) {
+    Harness h;
+    ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+    std::memcpy(h.ps()->doc.summary[0].label, "Scheduled Start", 16);
+    ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
+    const std::vector<std::string>& l = h.trace().lines();
+    auto begin = std::find(l.begin(), l.end(), "13 FieldsBegin");
+    ASSERT_NE(begin, l.end());
+    ASSERT_GE(l.end() - begin, 1 + 7 * 4 + 2);
+    struct Field {
+        const char* name;
+        uint32_t task_column;
+    };
+    const Field fields[] = {{"Start", 2}, {"Finish", 3},     {"Duration", 1},       {"Work", 5},
+                            {"Cost", 6},  {"% Complete", 8}, {"% Work Complete", 9}};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        SCOPED_TRACE(fields[i].name);
+        const auto at = begin + 1 + static_cast<std::ptrdiff_t>(4 * i);
+        EXPECT_EQ(at[0].rfind(std::string("51 Name \"") + fields[i].name + "\" cs=", 0), 0u) << at[0];
+        const mpp::FieldKindCodes codes =
+            mpp::CodesOfKind(mpp::ColumnKindInLayout(mpp::kRecordTask, fields[i].task_column, true), true);
+        char kind[64];
+        std::snprintf(kind, sizeof kind, "101 FieldKind 0x%x %u 0x%x", codes.first, codes.second, codes.third);
+        EXPECT_EQ(at[2], kind);
+    }
+    EXPECT_EQ(begin[1 + 7 * 4], "17 FieldsEnd");
+    EXPECT_EQ(begin[2 + 7 * 4], "99 Attribute 84 2445700 0 0");
+}
+
+// The slots' texts read as the values they show, each in its field's form: a date as its day, a
+// duration as float hours and work as double hours with the text that shows them, money as a
+// double with its text, a percentage as a number; a text that shows no value of its slot stays
+// its text, its lead bytes joined with their trail bytes.
+TEST(SectionsDriver, SummaryValuesAreReadFromTheirTexts) {
     constexpr uint32_t kShiftJis = 0x13A40000;
     struct Case {
         const char* what;
+        size_t slot;
+        std::string text;  // up to 20 bytes
         uint32_t charset;
-        std::string label;  // up to 20 bytes
-        std::string name;   // as the trace quotes it
+        std::vector<std::string> field;  // the lines of the field in the trace
     };
     const Case cases[] = {
-        {"plain", kShiftJis, "Title", "Title"},
-        {"a lead byte and its trail byte", kShiftJis,
+        {"a date with its weekday", 0, "Thu 20/11/08 09:00", 0, {"9 Value i32 9091"}},
+        {"a date of another order", 1, "11/20/2008", 0, {"9 Value i32 9091"}},
+        {"no date", 0, "TBD", 0, {"1 Char 'T'", "1 Char 'B'", "1 Char 'D'"}},
+        {"a duration",
+         2,
+         "1.5d?",
+         0,
+         {"9 Value f32 12.000000", "2 Special 0x201", "1 Char '1'", "1 Char '.'", "1 Char '5'", "1 Char 'd'",
+          "1 Char '?'"}},
+        {"work",
+         3,
+         "3,175h",
+         0,
+         {"9 Value f64 3175.000000", "2 Special 0x201", "1 Char '3'", "1 Char ','", "1 Char '1'", "1 Char '7'",
+          "1 Char '5'", "1 Char 'h'"}},
+        {"money",
+         4,
+         "($2.50)",
+         0,
+         {"9 Value f64 -2.500000", "2 Special 0x200", "1 Char '('", "1 Char '$'", "1 Char '2'", "1 Char '.'",
+          "1 Char '5'", "1 Char '0'", "1 Char ')'"}},
+        {"a percentage", 5, "25%", 0, {"9 Value i32 25"}},
+        {"a lead byte and its trail byte",
+         4,
          "\x82\xA0"
          "A",
-         "\\u82a0A"},
-        {"no lead bytes in the character set", 0,
+         kShiftJis,
+         {"1 Char 0x82a0", "1 Char 'A'"}},
+        {"no lead bytes in the character set",
+         4,
          "\x82\xA0"
          "A",
-         "\\u0082\\u00a0A"},
-        {"a lead byte in the last of the 20 bytes", kShiftJis, std::string(19, 'a') + "\x82",
-         std::string(19, 'a') + "\\u0082"},
-        {"a lead byte before the end of the text", kShiftJis, "a\x82", "a\\u0082"},
+         0,
+         {"1 Char 0x0082", "1 Char 0x00a0", "1 Char 'A'"}},
+        {"a lead byte in the last of the 20 bytes", 6, std::string(19, 'a') + "\x82", kShiftJis, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
         ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)),
                   0);
-        ASSERT_LE(c.label.size(), sizeof h.ps()->doc.summary[0].label);
+        ASSERT_LE(c.text.size(), sizeof h.ps()->doc.summary[0].value);
         h.ps()->doc.charset = c.charset;
-        std::memcpy(h.ps()->doc.summary[0].label, c.label.data(), c.label.size());
-        ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
-        const std::vector<std::string>& l = h.trace().lines();
-        auto begin = std::find(l.begin(), l.end(), "13 FieldsBegin");
-        ASSERT_NE(begin, l.end());
-        ASSERT_EQ(l.end() - begin, 1 + 7 * 4 + 1);
-        char cs[16];
-        std::snprintf(cs, sizeof cs, "0x%x", c.charset);
-        EXPECT_EQ(begin[1].rfind("51 Name \"" + c.name + "\" cs=" + cs + " -> #", 0), 0u) << begin[1];
-        EXPECT_EQ(begin[3], "101 FieldKind 0x0 0 0x1000b");
-        EXPECT_EQ(begin[4], "99 Attribute 79 2 0 0");
-        EXPECT_EQ(begin[5].rfind("51 Name \"\" cs=", 0), 0u);  // the other slots have no labels
-        EXPECT_EQ(*(begin - 1), std::string("90 Charset ") + cs);
+        std::memcpy(h.ps()->doc.summary[c.slot].value, c.text.data(), c.text.size());
+        const auto records = RecordsOf(Drive(h), "Document Summary");
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].size(), 7u);
+        if (c.field.empty()) {
+            // 19 characters and the lone lead byte as one of its own.
+            ASSERT_EQ(records[0][c.slot].size(), 20u);
+            EXPECT_EQ(records[0][c.slot].back(), "1 Char 0x0082");
+        } else {
+            EXPECT_EQ(records[0][c.slot], c.field);
+        }
     }
 }
 

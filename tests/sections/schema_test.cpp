@@ -37,9 +37,12 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         {mpp::kRecordTask, 2, 1, 1},
         {mpp::kRecordResource, 1, 5, 5},
         {mpp::kRecordAssignment, 1, 5, 5},
+        // The assignments' stop and resume, after MppInit's lists: dates.
+        {mpp::kRecordAssignment, 266, 1, 1},
+        {mpp::kRecordAssignment, 267, 1, 1},
         // Past the largest schema: the section's default, not a read past the table.
         {mpp::kRecordTask, 381, 1, 1},
-        {mpp::kRecordAssignment, 266, 5, 5},
+        {mpp::kRecordAssignment, 268, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);
@@ -77,9 +80,20 @@ TEST(SectionsSchema, ColumnNamesComeFromTheSectionsOwnTable) {
         uint32_t id;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, 0, 79536},         {mpp::kRecordTask, 57, 79749},      {mpp::kRecordTask, 380, 79832},
-        {mpp::kRecordResource, 10, 79546},    {mpp::kRecordResource, 238, 80026}, {mpp::kRecordAssignment, 0, 79547},
-        {mpp::kRecordAssignment, 265, 80065}, {mpp::kRecordResource, 239, 0},
+        {mpp::kRecordTask, 0, 79536},
+        {mpp::kRecordTask, 57, 79749},
+        {mpp::kRecordTask, 380, 79832},
+        {mpp::kRecordResource, 10, 79546},
+        {mpp::kRecordResource, 238, 80026},
+        {mpp::kRecordAssignment, 0, 79547},
+        {mpp::kRecordAssignment, 265, 80065},
+        {mpp::kRecordResource, 239, 0},
+        // The columns the filter adds after MppInit's lists take the names of the task's stop and
+        // resume.
+        {mpp::kRecordAssignment, 266, 79605},
+        {mpp::kRecordAssignment, 267, 79606},
+        {mpp::kRecordAssignment, 268, 0},
+        {mpp::kRecordTask, 381, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);

@@ -107,9 +107,9 @@ TEST_F(StorageItems, TaskItemsFillTheirFields) {
         .U32(106, Ref(Chain(2, Utf16(u"text 1"))))
         .U32(203, Ref(Chain(3, Utf16(u"text 30"))))
         .U32(247, Ref(Chain(4, Utf16(u"a note"))))
-        .U16At2(116, 100)                              // custom start 1
-        .U16At2(135, 200)                              // custom finish 10
-        .U16At2(183, 300)                              // custom date 10
+        .Item(116, Bytes().u16(4800).u16(100))         // custom start 1 (time, day)
+        .Item(135, Bytes().u16(10200).u16(200))        // custom finish 10
+        .U16At2(183, 300)                              // custom date 10, at midnight
         .U32(165, 9000)                                // custom duration 10, amount
         .Item(166, Bytes().u16(7).u16(0xEEEE))         // custom duration 10, unit at offset 0
         .Item(137, Bytes().f64(1.5))                   // custom number 1
@@ -122,9 +122,12 @@ TEST_F(StorageItems, TaskItemsFillTheirFields) {
     EXPECT_EQ(Text(task().custom_text[0]), u"text 1");
     EXPECT_EQ(Text(task().custom_text[29]), u"text 30");
     EXPECT_EQ(Text(task().notes_text), u"a note");
-    EXPECT_EQ(task().custom_start[0], 100);
-    EXPECT_EQ(task().custom_finish[9], 200);
-    EXPECT_EQ(task().custom_date[9], 300);
+    EXPECT_EQ(task().custom_start[0].day, 100);
+    EXPECT_EQ(task().custom_start[0].time, 4800);
+    EXPECT_EQ(task().custom_finish[9].day, 200);
+    EXPECT_EQ(task().custom_finish[9].time, 10200);
+    EXPECT_EQ(task().custom_date[9].day, 300);
+    EXPECT_EQ(task().custom_date[9].time, 0);
     EXPECT_EQ(task().custom_duration[9], 9000u);
     EXPECT_EQ(task().custom_duration_unit[9], 7);
     EXPECT_EQ(Eight(&task().custom_number[0]), Eight(Bytes().f64(1.5).data().data()));
@@ -139,7 +142,7 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
         .U32(93, Ref(Chain(1, Utf16(u"custom 30"))))
         .U16At2(94, 11)                                    // custom start 1
         .U16At2(113, 12)                                   // custom finish 10
-        .U16At2(166, 13)                                   // custom date 10
+        .Item(166, Bytes().u16(10200).u16(13))             // custom date 10 (time, day)
         .U32(134, 600)                                     // custom duration 1
         .U32(153, 5)                                       // custom duration 10, unit
         .U32(155, Ref(Chain(2, Utf16(u"0123456789abc"))))  // entry count: 13 units / 6
@@ -150,7 +153,7 @@ TEST_F(StorageItems, ResourceItemsFillTheirFields) {
     EXPECT_EQ(resource().custom_start[0], 11);
     EXPECT_EQ(resource().custom_finish[9], 12);
     EXPECT_EQ(resource().custom_date[9].day, 13);
-    EXPECT_EQ(resource().custom_date[9].time, 0);
+    EXPECT_EQ(resource().custom_date[9].time, 10200);
     EXPECT_EQ(resource().custom_duration[0], 600u);
     EXPECT_EQ(resource().custom_duration_unit[9], 5);
     EXPECT_EQ(resource().item_count, 2u);
@@ -177,16 +180,17 @@ TEST_F(StorageItems, ResourceType61ReadsOnlyAReferenceWithTopByte0xFF) {
 TEST_F(StorageItems, AssignmentItemsFillTheirFields) {
     ItemList list;
     list.U32(79, Ref(Chain(0, Utf16(u"a1"))))
-        .U16At2(109, 21)                 // custom date set 3 (starts), 1
-        .U16At2(128, 22)                 // custom date set 2 (finishes), 10
-        .U16At2(181, 23)                 // custom date set 1 (dates), 10
-        .U32(158, 1200)                  // custom duration 10
-        .U32(159, 3)                     // custom duration unit 1
-        .Item(148, Bytes().f64(8.0))     // custom number 20
-        .Item(185, {0x10, 0x20, 0x30});  // custom cost 1
+        .Item(109, Bytes().u16(780).u16(21))  // custom date set 3 (starts), 1: time, day
+        .U16At2(128, 22)                      // custom date set 2 (finishes), 10
+        .U16At2(181, 23)                      // custom date set 1 (dates), 10
+        .U32(158, 1200)                       // custom duration 10
+        .U32(159, 3)                          // custom duration unit 1
+        .Item(148, Bytes().f64(8.0))          // custom number 20
+        .Item(185, {0x10, 0x20, 0x30});       // custom cost 1
     Apply(kRecordAssignment, list);
     EXPECT_EQ(Text(assignment().custom_text[0]), u"a1");
     EXPECT_EQ(assignment().custom_start[0].day, 21);
+    EXPECT_EQ(assignment().custom_start[0].time, 780);
     EXPECT_EQ(assignment().custom_finish[9].day, 22);
     EXPECT_EQ(assignment().custom_date[9], 23);
     EXPECT_EQ(assignment().custom_duration[9], 1200u);

@@ -369,8 +369,8 @@ TEST(TaskManualSchedule, ReplacesTheScheduledDatesOfManualTasksOnly) {
         EXPECT_EQ(r.finish.time, 10200u);
         EXPECT_EQ(r.duration, c.manual ? 24000u : 4800u);
         EXPECT_EQ(r.duration_unit, c.manual ? 7u : 0u);
-        EXPECT_EQ(r.scheduled_start, 11750u);
-        EXPECT_EQ(r.scheduled_finish, 11750u);
+        EXPECT_EQ(r.scheduled_start.day, 11750u);
+        EXPECT_EQ(r.scheduled_finish.day, 11750u);
         EXPECT_EQ(r.scheduled_duration, 4800u);
     }
 }
@@ -430,7 +430,7 @@ TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
         EXPECT_EQ(cut.baseline_fixed_cost, c.baseline_fixed_cost);
         EXPECT_EQ(Double(cut.cost_variance), c.cost_variance);
         EXPECT_EQ(cut.scheduled_duration, 4800u);
-        EXPECT_EQ(cut.scheduled_start, 11000u);
+        EXPECT_EQ(cut.scheduled_start.day, 11000u);
     }
 }
 
@@ -485,7 +485,7 @@ struct SlotFlagCase {
 
 // Each bit of a FileId's table sets its one field and nothing else.
 void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
-    const std::vector<uint8_t TaskRecord::*> fields = {&TaskRecord::task_flag_f58,
+    const std::vector<uint8_t TaskRecord::*> fields = {&TaskRecord::critical,
                                                        &TaskRecord::effort_driven,
                                                        &TaskRecord::hide_bar,
                                                        &TaskRecord::level_assignments,
@@ -514,7 +514,7 @@ void ExpectSlotFlags(uint16_t file_id, const std::vector<SlotFlagCase>& cases) {
 
 TEST(TaskSlotFlags, The1233Table) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2013, {
-                                                {kFlags2, 0x4000, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x4000, &TaskRecord::critical, 1},
                                                 {kFlags2, 0x20000, &TaskRecord::milestone, 1},
                                                 {kFlags3, 0x2, &TaskRecord::marked, 1},
                                                 {kFlags3, 0x4, &TaskRecord::rollup, 1},
@@ -535,7 +535,7 @@ TEST(TaskSlotFlags, TheTableOfEarlierVersions) {
     ExpectSlotFlags(MPP_FILEID_PROJECT2010, {
                                                 {kFlags2, 0x4, &TaskRecord::blank_row, 1},
                                                 {kFlags2, 0x20, &TaskRecord::milestone, 1},
-                                                {kFlags2, 0x40, &TaskRecord::task_flag_f58, 1},
+                                                {kFlags2, 0x40, &TaskRecord::critical, 1},
                                                 {kFlags2, 0x400, &TaskRecord::summary, 1},
                                                 {kFlags2, 0x4000, &TaskRecord::marked, 1},
                                                 {kFlags2, 0x80000, &TaskRecord::rollup, 1},

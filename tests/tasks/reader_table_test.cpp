@@ -153,14 +153,16 @@ TEST(TaskDates, ResetMarksEveryDayMissing) {
     ResetTaskDates(ps);
     for (const DayTime* d :
          {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish, &t.actual_start,
-          &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date, &t.stop, &t.resume, &t.created})
+          &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date, &t.stop, &t.resume, &t.created,
+          &t.scheduled_start, &t.scheduled_finish})
         EXPECT_EQ(d->day, kNoDay);
-    for (uint16_t day :
-         {t.deadline, t.extra_date_a, t.extra_date_b, t.baseline_deliverable_start, t.baseline_deliverable_finish,
-          t.baseline_estimated_start, t.baseline_estimated_finish, t.scheduled_start, t.scheduled_finish})
+    for (uint16_t day : {t.deadline, t.extra_date_a, t.extra_date_b, t.baseline_deliverable_start,
+                         t.baseline_deliverable_finish, t.baseline_estimated_start, t.baseline_estimated_finish})
         EXPECT_EQ(day, kNoDay);
-    for (const uint16_t* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start,
-                                   t.baseline_n_finish, t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
+    for (const DayTime* series :
+         {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish})
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(series[i].day, kNoDay);
+    for (const uint16_t* series : {t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
                                    t.baseline_n_estimated_start, t.baseline_n_estimated_finish})
         for (int i = 0; i < 10; ++i) EXPECT_EQ(series[i], kNoDay);
     EXPECT_EQ(t.start.time, 480u);

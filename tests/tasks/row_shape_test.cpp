@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/tasks/task_record.h"
+#include "filter/values/value_state.h"
 #include "host/memory.h"
 #include "tests/tasks/row_support.h"
 
@@ -21,7 +22,7 @@ struct Version {
     uint16_t file_id;
     size_t columns;
 };
-constexpr Version kVersions[] = {{1223, 200}, {1224, 200}, {1225, 200}, {1226, 342}, {1228, 381}, {1233, 381}};
+constexpr Version kVersions[] = {{1223, 200}, {1224, 273}, {1225, 200}, {1226, 342}, {1228, 381}, {1233, 381}};
 
 TEST(TaskRowShape, EveryColumnOfEachVersionIsOneFieldBegunOnce) {
     for (const Version& v : kVersions) {
@@ -138,6 +139,29 @@ TEST(TaskRowShape, TheNameIsIndentedFourSpacesALevel) {
         std::snprintf(rows.task().outline_number, mpp::kOutlineNumberSize, "%s", c.number);
         EXPECT_EQ(rows.Cell(0), c.name);
     }
+}
+
+// A host that asks for names as stored gets the name alone, in every layout, whatever its level
+// (Outline Level gives the depth); a blank row's name field is empty.
+TEST(TaskRowShape, PlainNamesAreTheNamesAsStored) {
+    for (const uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
+        SCOPED_TRACE(file_id);
+        TaskRows rows(file_id);
+        StateOf<ValueState>(rows.ps()).value_forms = MPP_VALUE_FORM_PLAIN_NAMES;
+        rows.Name(u"Pour");
+        rows.task().outline_level = 3;
+        std::snprintf(rows.task().outline_number, mpp::kOutlineNumberSize, "%s", "1.1.1");
+        const std::vector<std::string> row = rows.Row();
+        ASSERT_GT(row.size(), 67u);
+        EXPECT_EQ(row[0], "Pour");
+        EXPECT_EQ(row[67], "3");
+    }
+    TaskRows blank(1228);
+    StateOf<ValueState>(blank.ps()).value_forms = MPP_VALUE_FORM_PLAIN_NAMES;
+    blank.Name(u"x");
+    blank.task().blank_row = 1;
+    blank.task().outline_level = 2;
+    EXPECT_EQ(blank.Cell(0), "");
 }
 
 TEST(TaskRowShape, AnOutlineLevelBeyondTheOutlineIsIndentedAsItsDeepestLevel) {

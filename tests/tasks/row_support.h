@@ -49,16 +49,16 @@ inline HandleBuffer HostText(ProcState* ps, std::u16string_view text) {
 
 // Every day of the task record marked "no date", as the read loop leaves it before a task.
 inline void NoDates(TaskRecord& t) {
-    for (DayTime* d :
-         {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish, &t.actual_start,
-          &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date, &t.stop, &t.resume, &t.created})
+    for (DayTime* d : {&t.start, &t.finish, &t.early_start, &t.early_finish, &t.late_start, &t.late_finish,
+                       &t.actual_start, &t.actual_finish, &t.baseline_start, &t.baseline_finish, &t.constraint_date,
+                       &t.stop, &t.resume, &t.created, &t.scheduled_start, &t.scheduled_finish})
         d->day = kNoDay;
-    for (uint16_t* d :
-         {&t.deadline, &t.extra_date_a, &t.extra_date_b, &t.baseline_deliverable_start, &t.baseline_deliverable_finish,
-          &t.baseline_estimated_start, &t.baseline_estimated_finish, &t.scheduled_start, &t.scheduled_finish})
+    for (uint16_t* d : {&t.deadline, &t.extra_date_a, &t.extra_date_b, &t.baseline_deliverable_start,
+                        &t.baseline_deliverable_finish, &t.baseline_estimated_start, &t.baseline_estimated_finish})
         *d = kNoDay;
-    for (uint16_t* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish,
-                             t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
+    for (DayTime* series : {t.custom_start, t.custom_finish, t.custom_date, t.baseline_n_start, t.baseline_n_finish})
+        for (int i = 0; i < 10; ++i) series[i].day = kNoDay;
+    for (uint16_t* series : {t.baseline_n_deliverable_start, t.baseline_n_deliverable_finish,
                              t.baseline_n_estimated_start, t.baseline_n_estimated_finish})
         for (int i = 0; i < 10; ++i) series[i] = kNoDay;
 }

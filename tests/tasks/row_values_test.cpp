@@ -3,6 +3,7 @@
 // hyperlink, GUIDs and the document's file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -188,9 +189,21 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
              t.start = {11272, 4800};
          },
          2, "2014-11-10"},
-        {"custom date 4 with a date", 1228, [](TaskRecord& t) { t.custom_date[3] = 1; }, 92, "1984-01-01"},
-        {"custom date 5 is the fifth", 1228, [](TaskRecord& t) { t.custom_date[4] = 1; }, 93, "1984-01-01"},
-        {"custom finish 10", 1228, [](TaskRecord& t) { t.custom_finish[9] = 2; }, 118, "1984-01-02"},
+        {"custom date 4 with a date", 1228,
+         [](TaskRecord& t) {
+             t.custom_date[3] = {1, 0};
+         },
+         92, "1984-01-01"},
+        {"custom date 5 is the fifth", 1228,
+         [](TaskRecord& t) {
+             t.custom_date[4] = {1, 0};
+         },
+         93, "1984-01-01"},
+        {"custom finish 10", 1228,
+         [](TaskRecord& t) {
+             t.custom_finish[9] = {2, 0};
+         },
+         118, "1984-01-02"},
         {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
         // Day 0, the day before 1 January 1984, is where the records keep no date.
         {"baseline 10 start copy at day 0", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361,
@@ -199,6 +212,73 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
         {"baseline start at day 0 with a time", 1224, [](TaskRecord& t) { t.baseline_start = {0, 4800}; }, 12, "NA"},
         {"start at day 0", 1223, [](TaskRecord& t) { t.start = {0, 0}; }, 2, ""},
     });
+}
+
+// With the value forms asked for, the dates of a task row carry their time of day (a day-only
+// date none), its missing dates and its flags their marks.
+TEST(TaskRowValues, DatesAndFlagsInTheValueFormsAskedFor) {
+    struct Case {
+        const char* what;
+        Fill fill;
+        uint32_t column;
+        std::string cell;
+        std::string call;  // a trace line of the field, or "" for none of the forms' calls
+    };
+    const Case cases[] = {
+        {"start at 08:00",
+         [](TaskRecord& t) {
+             t.start = {11272, 4800};
+         },
+         2, "2014-11-10T08:00", "99 Attribute 85 4800 0 0"},
+        {"finish at 17:00",
+         [](TaskRecord& t) {
+             t.finish = {11272, 10200};
+         },
+         3, "2014-11-10T17:00", "99 Attribute 85 10200 0 0"},
+        {"scheduled start",
+         [](TaskRecord& t) {
+             t.scheduled_start = {11272, 780};
+         },
+         376, "2014-11-10T01:18", "99 Attribute 85 780 0 0"},
+        {"a custom date",
+         [](TaskRecord& t) {
+             t.custom_date[3] = {1, 7200};
+         },
+         92, "1984-01-01T12:00", "99 Attribute 85 7200 0 0"},
+        {"a baseline start",
+         [](TaskRecord& t) {
+             t.baseline_n_start[9] = {1, 4800};
+         },
+         239, "1984-01-01T08:00", "99 Attribute 85 4800 0 0"},
+        {"a baseline copy is a day", [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01", ""},
+        {"no start", [](TaskRecord&) {}, 2, "", "2 Special 0x202"},
+        {"no baseline start", [](TaskRecord&) {}, 12, "NA", "2 Special 0x202"},
+        {"a flag", [](TaskRecord& t) { t.milestone = 1; }, 65, "Yes", "2 Special 0x203"},
+        {"the inherited flag", [](TaskRecord&) {}, 275, "No", "2 Special 0x203"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const uint8_t forms : {uint8_t{0}, uint8_t{MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS}}) {
+            TaskRows rows(1228);
+            StateOf<ValueState>(rows.ps()).value_forms = forms;
+            rows.Name(u"t");
+            c.fill(rows.task());
+            const std::string cell = rows.Cell(c.column);
+            const std::vector<std::string>& trace = rows.trace();
+            const size_t times =
+                static_cast<size_t>(std::count_if(trace.begin(), trace.end(), [](const std::string& l) {
+                    return l.rfind("99 Attribute 85 ", 0) == 0 || l == "2 Special 0x202" || l == "2 Special 0x203";
+                }));
+            if (forms == 0) {
+                EXPECT_EQ(times, 0u) << "a host that does not ask gets none of the forms' calls";
+                continue;
+            }
+            EXPECT_EQ(cell, c.cell);
+            if (!c.call.empty()) {
+                EXPECT_NE(std::find(trace.begin(), trace.end(), c.call), trace.end());
+            }
+        }
+    }
 }
 
 TEST(TaskRowValues, Variances) {
@@ -275,8 +355,8 @@ TEST(TaskRowValues, AFixFixTotalSlackNotKnownIsEmpty) {
 
 TEST(TaskRowValues, Flags) {
     ExpectCells({
-        {"F58 bit 0", 1228, [](TaskRecord& t) { t.task_flag_f58 = 1; }, 58, "Yes"},
-        {"F58 other bits", 1228, [](TaskRecord& t) { t.task_flag_f58 = 2; }, 58, "No"},
+        {"critical bit 0", 1228, [](TaskRecord& t) { t.critical = 1; }, 58, "Yes"},
+        {"critical other bits", 1228, [](TaskRecord& t) { t.critical = 2; }, 58, "No"},
         {"F59 is bit 3", 1228, [](TaskRecord& t) { t.effort_driven = 8; }, 59, "Yes"},
         {"F59 bit 0 is not it", 1228, [](TaskRecord& t) { t.effort_driven = 1; }, 59, "No"},
         {"F61 any bit", 1228, [](TaskRecord& t) { t.level_assignments = 0x40; }, 61, "Yes"},

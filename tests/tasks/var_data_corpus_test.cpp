@@ -74,6 +74,18 @@ long XmlDay(const std::string& text) {
     return days(y, m, d) - days(1983, 12, 31);
 }
 
+// The time of day of "2014-01-01T09:00:00" in tenths of a minute (5400); -1 when there is none.
+long XmlTime(const std::string& text) {
+    int y, mo, d, h, mi;
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d", &y, &mo, &d, &h, &mi) != 5) return -1;
+    return h * 600L + mi * 10L;
+}
+
+// A date-time of the record against the XML's, to its tenth of a minute.
+bool SameDateTime(const DayTime& ours, const std::string& xml) {
+    return ours.day == XmlDay(xml) && ours.time == XmlTime(xml);
+}
+
 // Tenths of a minute of "PT8H30M0S"; -1 when not a duration.
 double XmlTenths(const std::string& text) {
     double h, m, s;
@@ -204,10 +216,11 @@ void CompareCustom(const std::string& name, const std::string& value, const Row&
             c->Check(name + " unit", std::to_string(t.custom_duration_unit[k]) == format,
                      key + std::to_string(t.custom_duration_unit[k]) + " vs " + format);
     } else {
-        const uint16_t day = family == "Date"    ? t.custom_date[k]
-                             : family == "Start" ? t.custom_start[k]
-                                                 : t.custom_finish[k];
-        c->Check(name, day == XmlDay(value), key + std::to_string(day) + " vs " + value);
+        const DayTime& date = family == "Date"    ? t.custom_date[k]
+                              : family == "Start" ? t.custom_start[k]
+                                                  : t.custom_finish[k];
+        c->Check(name, SameDateTime(date, value),
+                 key + std::to_string(date.day) + " " + std::to_string(date.time) + " vs " + value);
     }
 }
 
@@ -231,9 +244,11 @@ void CompareBaseline(const std::string& name, const std::string& value, const Ta
         theirs = XmlTenths(value);
     } else {
         const bool start = element == "Start";
-        ours = n == 0 ? (start ? t.baseline_start.day : t.baseline_finish.day)
-                      : (start ? t.baseline_n_start[n - 1] : t.baseline_n_finish[n - 1]);
-        theirs = static_cast<double>(XmlDay(value));
+        const DayTime& date = n == 0 ? (start ? t.baseline_start : t.baseline_finish)
+                                     : (start ? t.baseline_n_start[n - 1] : t.baseline_n_finish[n - 1]);
+        c->Check(name, SameDateTime(date, value),
+                 key + std::to_string(date.day) + " " + std::to_string(date.time) + " vs " + value);
+        return;
     }
     c->Check(name, Near(ours, theirs), key + std::to_string(ours) + " vs " + value);
 }

@@ -24,6 +24,8 @@ std::string Utf8(const std::optional<std::u16string>& text) {
     return out;
 }
 std::string Num(uint64_t v) { return std::to_string(v); }
+// A date-time as day@time.
+std::string At(const mpp::DayTime& d) { return Num(d.day) + "@" + Num(d.time); }
 std::string Dbl(const void* eight) {
     double d;
     std::memcpy(&d, eight, 8);
@@ -76,16 +78,16 @@ TEST(TaskVarItems, EveryTypeOfTheNewFormFillsItsField) {
         {70, TextData(u"t10"), [](const T& t) { return Utf8(Text(t.custom_text[9])); }, "t10|"},
         {317, TextData(u"t11"), [](const T& t) { return Utf8(Text(t.custom_text[10])); }, "t11|"},
         {336, TextData(u"t30"), [](const T& t) { return Utf8(Text(t.custom_text[29])); }, "t30|"},
-        {52, DateData(5400, 10959), [](const T& t) { return Num(t.custom_start[0]); }, "10959"},
-        {64, DateData(5400, 10963), [](const T& t) { return Num(t.custom_start[4]); }, "10963"},
-        {282, DateData(5400, 10964), [](const T& t) { return Num(t.custom_start[5]); }, "10964"},
-        {290, DateData(5400, 10968), [](const T& t) { return Num(t.custom_start[9]); }, "10968"},
-        {53, DateData(10200, 8273), [](const T& t) { return Num(t.custom_finish[0]); }, "8273"},
-        {65, DateData(10200, 8277), [](const T& t) { return Num(t.custom_finish[4]); }, "8277"},
-        {283, DateData(10200, 8278), [](const T& t) { return Num(t.custom_finish[5]); }, "8278"},
-        {291, DateData(10200, 8282), [](const T& t) { return Num(t.custom_finish[9]); }, "8282"},
-        {265, DateData(5400, 10959), [](const T& t) { return Num(t.custom_date[0]); }, "10959"},
-        {274, DateData(10800, 10968), [](const T& t) { return Num(t.custom_date[9]); }, "10968"},
+        {52, DateData(5400, 10959), [](const T& t) { return At(t.custom_start[0]); }, "10959@5400"},
+        {64, DateData(5400, 10963), [](const T& t) { return At(t.custom_start[4]); }, "10963@5400"},
+        {282, DateData(5400, 10964), [](const T& t) { return At(t.custom_start[5]); }, "10964@5400"},
+        {290, DateData(5400, 10968), [](const T& t) { return At(t.custom_start[9]); }, "10968@5400"},
+        {53, DateData(10200, 8273), [](const T& t) { return At(t.custom_finish[0]); }, "8273@10200"},
+        {65, DateData(10200, 8277), [](const T& t) { return At(t.custom_finish[4]); }, "8277@10200"},
+        {283, DateData(10200, 8278), [](const T& t) { return At(t.custom_finish[5]); }, "8278@10200"},
+        {291, DateData(10200, 8282), [](const T& t) { return At(t.custom_finish[9]); }, "8282@10200"},
+        {265, DateData(5400, 10959), [](const T& t) { return At(t.custom_date[0]); }, "10959@5400"},
+        {274, DateData(10800, 10968), [](const T& t) { return At(t.custom_date[9]); }, "10968@10800"},
         {87, F64(1.5), [](const T& t) { return Dbl(&t.custom_number[0]); }, "1.5"},
         {91, F64(5), [](const T& t) { return Dbl(&t.custom_number[4]); }, "5"},
         {302, F64(6), [](const T& t) { return Dbl(&t.custom_number[5]); }, "6"},
@@ -124,16 +126,19 @@ TEST(TaskVarItems, BaselineFormulasAtTheirEdges) {
     using T = TaskRecord;
     const std::vector<ItemCase> cases = {
         {482, DateData(0, 100),
-         [](const T& t) { return Num(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); }, "100 100"},
+         [](const T& t) { return At(t.baseline_n_start[0]) + " " + Num(t.baseline_n_estimated_start[0]); },
+         "100@0 100"},
         {526, DateData(0, 105),
-         [](const T& t) { return Num(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); }, "105 105"},
+         [](const T& t) { return At(t.baseline_n_start[4]) + " " + Num(t.baseline_n_estimated_start[4]); },
+         "105@0 105"},
         {544, DateData(0, 106),
-         [](const T& t) { return Num(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); }, "106 106"},
-        {588, DateData(0, 110), [](const T& t) { return Num(t.baseline_n_start[9]); }, "110"},
+         [](const T& t) { return At(t.baseline_n_start[5]) + " " + Num(t.baseline_n_estimated_start[5]); },
+         "106@0 106"},
+        {588, DateData(0, 110), [](const T& t) { return At(t.baseline_n_start[9]); }, "110@0"},
         {527, DateData(0, 205),
-         [](const T& t) { return Num(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
-         "205 205"},
-        {545, DateData(0, 206), [](const T& t) { return Num(t.baseline_n_finish[5]); }, "206"},
+         [](const T& t) { return At(t.baseline_n_finish[4]) + " " + Num(t.baseline_n_estimated_finish[4]); },
+         "205@0 205"},
+        {545, DateData(0, 206), [](const T& t) { return At(t.baseline_n_finish[5]); }, "206@0"},
         {589, DateData(0, 210), [](const T& t) { return Num(t.baseline_n_estimated_finish[9]); }, "210"},
         {528, F64(500), [](const T& t) { return Dbl(&t.baseline_n_cost[4]); }, "500"},
         {546, F64(600), [](const T& t) { return Dbl(&t.baseline_n_cost[5]); }, "600"},
@@ -179,12 +184,12 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
         {0x1700, TextData(u"t10"), [](const T& t) { return Utf8(Text(t.custom_text[9])); }, "t10|"},
         {0x5A00, TextData(u"t11"), [](const T& t) { return Utf8(Text(t.custom_text[10])); }, "t11|"},
         {0x6D00, TextData(u"t30"), [](const T& t) { return Utf8(Text(t.custom_text[29])); }, "t30|"},
-        {0x1800, DateData(4800, 8273), [](const T& t) { return Num(t.custom_start[0]); }, "8273"},
-        {0x1A00, DateData(4800, 8274), [](const T& t) { return Num(t.custom_start[1]) + " " + Utf8(Text(t.name)); },
-         "8274 task|"},
-        {0x2A00, DateData(4800, 8282), [](const T& t) { return Num(t.custom_start[9]); }, "8282"},
-        {0x1900, DateData(10200, 8273), [](const T& t) { return Num(t.custom_finish[0]); }, "8273"},
-        {0x2B00, DateData(10200, 8282), [](const T& t) { return Num(t.custom_finish[9]); }, "8282"},
+        {0x1800, DateData(4800, 8273), [](const T& t) { return At(t.custom_start[0]); }, "8273@4800"},
+        {0x1A00, DateData(4800, 8274), [](const T& t) { return At(t.custom_start[1]) + " " + Utf8(Text(t.name)); },
+         "8274@4800 task|"},
+        {0x2A00, DateData(4800, 8282), [](const T& t) { return At(t.custom_start[9]); }, "8282@4800"},
+        {0x1900, DateData(10200, 8273), [](const T& t) { return At(t.custom_finish[0]); }, "8273@10200"},
+        {0x2B00, DateData(10200, 8282), [](const T& t) { return At(t.custom_finish[9]); }, "8282@10200"},
         {0x2D00, F64(1), [](const T& t) { return Dbl(&t.custom_number[0]); }, "1"},
         {0x3600, F64(10), [](const T& t) { return Dbl(&t.custom_number[9]); }, "10"},
         {0x6E00, F64(11), [](const T& t) { return Dbl(&t.custom_number[10]); }, "11"},
@@ -195,12 +200,94 @@ TEST(TaskVarItems, EveryCodeOfTheOldFormFillsItsField) {
         {0x4900, U32(48000), [](const T& t) { return Num(t.custom_duration[9]); }, "48000"},
         {0x3800, U16(7), [](const T& t) { return Num(t.custom_duration_unit[0]); }, "7"},
         {0x4A00, U16(3), [](const T& t) { return Num(t.custom_duration_unit[9]); }, "3"},
-        {0x5000, DateData(4800, 8273), [](const T& t) { return Num(t.custom_date[0]); }, "8273"},
-        {0x5900, DateData(4800, 8282), [](const T& t) { return Num(t.custom_date[9]); }, "8282"},
+        {0x5000, DateData(4800, 8273), [](const T& t) { return At(t.custom_date[0]); }, "8273@4800"},
+        {0x5900, DateData(4800, 8282), [](const T& t) { return At(t.custom_date[9]); }, "8282@4800"},
         {0x4D00, U16(0), [](const T& t) { return Num(t.flag_word_a); }, "524288"},
         {0x4E00, Bytes().zeros(24), [](const T& t) { return Num(t.item_count); }, "2"},
+        {0x7B00, U32(1), [](const T& t) { return Num(t.outline_code_value[0]); }, "1"},
+        {0x8400, U32(10), [](const T& t) { return Num(t.outline_code_value[9]); }, "10"},
     };
     ExpectItems(MPP_FILEID_PROJECT2000, cases);
+}
+
+// The field map (code 0xA300) of the old form: one item holding fields named by the new form's
+// types, each value reaching to the next. Baselines 1 and 6 from their two formulas; a duration
+// with its unit in its value, or beside it under its own type; fields of another kind's tag, of
+// types not read, or whose value lies outside the item, passed over.
+Bytes FieldMap(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& fields) {
+    const uint32_t header = 8 + 8 * static_cast<uint32_t>(fields.size());
+    uint32_t length = header;
+    for (const auto& f : fields) length += static_cast<uint32_t>(f.second.size());
+    Bytes b;
+    b.u32(length).u32(static_cast<uint32_t>(fields.size()));
+    uint32_t at = header;
+    for (const auto& f : fields) {
+        b.u32(f.first).u32(at);
+        at += static_cast<uint32_t>(f.second.size());
+    }
+    for (const auto& f : fields) b.raw(f.second);
+    return b;
+}
+
+TEST(TaskVarItems, TheOldFormsFieldMapHoldsTheBaselines) {
+    using T = TaskRecord;
+    constexpr uint32_t kTask = 0x0B400000, kResource = 0x0C400000;
+    const Bytes map = FieldMap({
+        {kTask | 482, DateData(4800, 11050)},                // baseline 1 start
+        {kTask | 483, DateData(10200, 11051)},               // baseline 1 finish
+        {kTask | 484, F64(20000)},                           // baseline 1 cost
+        {kTask | 485, F64(2880000)},                         // baseline 1 work
+        {kTask | 487, Bytes().u32(57600).u16(7).u16(0x63)},  // baseline 1 duration, days
+        {kTask | 544, DateData(4800, 11060)},                // baseline 6 start
+        {kTask | 549, U32(4800)},                            // baseline 6 duration
+        {kTask | 550, U16(5)},                               // its unit, apart: hours
+        {kTask | 595, F64(12.5)},                            // baseline 10 fixed cost
+        {kResource | 484, F64(99)},                          // another kind's field
+        {kTask | 1119, U16(3)},                              // a type the map does not read
+    });
+    struct Case {
+        std::function<std::string(const TaskRecord&)> field;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[](const T& t) {
+             return Num(t.baseline_n_start[0].day) + "T" + Num(t.baseline_n_start[0].time) + " " +
+                    Num(t.baseline_n_finish[0].day) + "T" + Num(t.baseline_n_finish[0].time) + " " +
+                    Dbl(&t.baseline_n_cost[0]) + " " + Dbl(&t.baseline_n_work[0]) + " " +
+                    Num(t.baseline_n_duration[0]) + " " + Num(t.baseline_n_duration_unit[0]);
+         },
+         "11050T4800 11051T10200 20000 2.88e+06 57600 7"},
+        {[](const T& t) {
+             return Num(t.baseline_n_start[5].day) + " " + Num(t.baseline_n_duration[5]) + " " +
+                    Num(t.baseline_n_duration_unit[5]) + " " + Dbl(&t.baseline_n_fixed_cost[9]);
+         },
+         "11060 4800 5 12.5"},
+        {[](const T& t) { return Dbl(&t.baseline_n_cost[5]) + " " + Num(t.task_numeric_code); }, "0 0"},
+    };
+    TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+    shape.var_data.Text(7, 0x0B00, u"task").Item(7, 0xA300, map);
+    TaskDocument doc;
+    doc.Open(shape);
+    ASSERT_TRUE(doc.Read(7));
+    for (const Case& c : cases) EXPECT_EQ(c.field(doc.task()), c.expected);
+}
+
+TEST(TaskVarItems, AFieldMapWhoseValuesLieOutsideItIsNotRead) {
+    // Two fields of which the second's value would start past the item's end, and a count larger
+    // than the item can hold.
+    Bytes map;
+    map.u32(32).u32(2).u32(0x0B400000 | 484).u32(24).u32(0x0B400000 | 495).u32(400).f64(7);
+    Bytes overcounted;
+    overcounted.u32(16).u32(1000).u32(0x0B400000 | 484).u32(16);
+    for (const Bytes* item : {&map, &overcounted}) {
+        TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+        shape.var_data.Text(7, 0x0B00, u"task").Item(7, 0xA300, *item);
+        TaskDocument doc;
+        doc.Open(shape);
+        ASSERT_TRUE(doc.Read(7));
+        EXPECT_EQ(Dbl(&doc.task().baseline_n_cost[0]), item == &map ? "7" : "0");
+        EXPECT_EQ(Dbl(&doc.task().baseline_n_cost[1]), "0");
+    }
 }
 
 // Texts, numbers and dates whose data is shorter than what the form reads, or whose text runs
@@ -218,7 +305,7 @@ TEST(TaskVarItems, ItemsTooShortForTheirFormAreNotRead) {
     doc.Open(shape);
     ASSERT_TRUE(doc.Read(7));
     EXPECT_EQ(Dbl(&doc.task().custom_number[0]), "0");
-    EXPECT_EQ(doc.task().custom_date[0], 0);
+    EXPECT_EQ(doc.task().custom_date[0].day, 0);
     EXPECT_EQ(doc.task().custom_duration[0], 0u);
     EXPECT_EQ(Text(doc.task().name), std::nullopt);
     EXPECT_EQ(Text(doc.task().wbs), std::nullopt);
@@ -414,9 +501,9 @@ TEST(TaskVarEntries, OldFormCodesOfADirectoryWithoutNameCode0B00Are0F00Higher) {
         doc.Open(shape);
         ASSERT_TRUE(doc.Read(7));
         EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_of_7);
-        EXPECT_EQ(doc.task().custom_start[1], c.start2_of_7);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2_of_7);
         EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1_of_7);
-        EXPECT_EQ(doc.task().custom_finish[2], c.finish3_of_7);
+        EXPECT_EQ(doc.task().custom_finish[2].day, c.finish3_of_7);
         ASSERT_TRUE(doc.Read(8));
         EXPECT_EQ(Utf8(Text(doc.task().name)), "eight|");
     }

@@ -144,4 +144,81 @@ TEST(ValueWriters, SharedForms) {
     EXPECT_EQ(Written([](ProcState* ps) { mpp::PutText("", ps); }), "");
 }
 
+// The calls of the shared forms as a trace, with the value forms the host asked for.
+std::vector<std::string> Traced(const std::function<void(ProcState*)>& write, uint8_t forms) {
+    Harness h;
+    mpp::StateOf<mpp::ValueState>(h.ps()).value_forms = forms;
+    write(h.ps());
+    return h.trace().lines();
+}
+
+// The time of day, the marks of missing values and flags: sent only when the host asked for
+// them, each by its own form; without them the calls are the plain ones.
+TEST(ValueWriters, ValueFormsOnlyWhenAsked) {
+    using Lines = std::vector<std::string>;
+    constexpr uint8_t kTime = MPP_VALUE_FORM_TIME_OF_DAY, kMarks = MPP_VALUE_FORM_MARKS;
+    constexpr uint8_t kAll = kTime | kMarks | MPP_VALUE_FORM_PLAIN_NAMES;
+    const Lines day = {"9 Value <raw>"};
+    const Lines at_eight = {"9 Value <raw>", "99 Attribute 85 4800 0 0"};
+    const Lines na = {"103 FieldBegin", "1 Char 'N'", "1 Char 'A'"};
+    const Lines marked_na = {"103 FieldBegin", "2 Special 0x202", "1 Char 'N'", "1 Char 'A'"};
+    const Lines blank = {"103 FieldBegin", "1 Char ' '"};
+    const Lines marked_blank = {"103 FieldBegin", "2 Special 0x202", "1 Char ' '"};
+    const Lines no = {"103 FieldBegin", "1 Char 'N'", "1 Char 'o'"};
+    const Lines marked_no = {"103 FieldBegin", "2 Special 0x203", "1 Char 'N'", "1 Char 'o'"};
+    struct Case {
+        const char* what;
+        std::function<void(ProcState*)> write;
+        uint8_t forms;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"a date-time, plain",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 4800}, ps);
+         },
+         0, day},
+        {"a date-time with its time",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 4800}, ps);
+         },
+         kTime, at_eight},
+        {"a date-time at midnight",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 0}, ps);
+         },
+         kTime,
+         {"9 Value <raw>", "99 Attribute 85 0 0 0"}},
+        {"a time past the day's end is not sent",
+         [](ProcState* ps) {
+             mpp::PutDateTime({11272, 14400}, ps);
+         },
+         kAll, day},
+        {"a day alone has no time", [](ProcState* ps) { mpp::PutDate(11272, ps); }, kAll, day},
+        {"no date, plain",
+         [](ProcState* ps) {
+             mpp::PutDateTime({0xFFFF, 4800}, ps);
+         },
+         kTime, na},
+        {"no date, marked",
+         [](ProcState* ps) {
+             mpp::PutDateTime({0xFFFF, 4800}, ps);
+         },
+         kAll, marked_na},
+        {"a blank missing word, marked", [](ProcState* ps) { mpp::PutDate(0xFFFF, " ", ps); }, kMarks, marked_blank},
+        {"a blank missing word, plain", [](ProcState* ps) { mpp::PutDate(0xFFFF, " ", ps); }, kTime, blank},
+        {"missing, marked", [](ProcState* ps) { mpp::PutMissing(ps); }, kMarks, marked_na},
+        {"a flag, plain", [](ProcState* ps) { mpp::PutYesNo(false, ps); }, kTime, no},
+        {"a flag, marked", [](ProcState* ps) { mpp::PutYesNo(false, ps); }, kMarks, marked_no},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines got = Traced(c.write, c.forms);
+        // The value's bytes depend on the trace's field kinds: only its call is compared.
+        for (std::string& line : got)
+            if (line.rfind("9 Value ", 0) == 0) line = "9 Value <raw>";
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
 }  // namespace

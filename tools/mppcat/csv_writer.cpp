@@ -27,7 +27,8 @@ public:
         std::string& line = rows_.text();
         for (size_t i = 0; i < row.cells.size(); ++i) {
             if (i != 0) line += ',';
-            AppendCsvField(&line, row.cells[i].text);
+            // A value the field does not have is an empty field.
+            if (!row.cells[i].missing) AppendCsvField(&line, row.cells[i].text);
         }
         line += "\r\n";
         rows_.Written(out_);

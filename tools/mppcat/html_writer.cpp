@@ -72,6 +72,11 @@ const mppfilter::Cell* CellOf(const mppfilter::Section& section, const mppfilter
     return &row.cells[static_cast<size_t>(at)];
 }
 
+// A flag column that is set.
+bool IsSet(const mppfilter::Cell* cell) {
+    return cell != nullptr && cell->type == mppfilter::CellType::kFlag && cell->flag();
+}
+
 std::optional<double> DaysOf(const mppfilter::Cell* cell) {
     if (cell == nullptr || cell->type != mppfilter::CellType::kDateTime) return std::nullopt;
     return html::DaysFromDate(cell->date_time());
@@ -108,22 +113,23 @@ public:
             return cell == nullptr ? std::string() : cell->text;
         };
         task.id = text("ID");
-        // The outline level indents the name: spaces before it would indent it twice.
+        // The name as stored: the outline level indents it.
         task.name = text("Name");
-        task.name.erase(0, task.name.find_first_not_of(' ') == std::string::npos ? task.name.size()
-                                                                                 : task.name.find_first_not_of(' '));
         const mppfilter::Cell* level = CellOf(section, row, "Outline Level");
         if (level != nullptr && level->type == mppfilter::CellType::kInteger)
             task.level = static_cast<int>(std::clamp<int64_t>(level->integer(), 0, 100));
-        task.summary = text("Summary") == "Yes";
-        task.milestone = text("Milestone") == "Yes";
-        task.start = DaysOf(CellOf(section, row, "Start"));
-        task.finish = DaysOf(CellOf(section, row, "Finish"));
+        task.summary = IsSet(CellOf(section, row, "Summary"));
+        task.milestone = IsSet(CellOf(section, row, "Milestone"));
+        const mppfilter::Cell* start = CellOf(section, row, "Start");
+        const mppfilter::Cell* finish = CellOf(section, row, "Finish");
+        task.start = DaysOf(start);
+        task.finish = DaysOf(finish);
         const mppfilter::Cell* duration = CellOf(section, row, "Duration");
         if (duration != nullptr && duration->type == mppfilter::CellType::kDuration && duration->duration().hours == 0)
             task.milestone = true;
-        // A finish without a time of day is a calendar date: the task works through that day.
-        if (task.finish && !task.milestone && *task.finish == std::floor(*task.finish)) *task.finish += 1;
+        // A finish without a time of day is a calendar date: the task works through that day. A
+        // date-time is drawn at its hour (a milestone at 17:00 at 17:00 of its day).
+        if (task.finish && !task.milestone && !finish->date_time().has_time) *task.finish += 1;
         task.predecessors = text("Predecessors");
         if (const mppfilter::Cell* complete = CellOf(section, row, "% Complete")) {
             if (complete->type == mppfilter::CellType::kInteger)

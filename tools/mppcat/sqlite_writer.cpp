@@ -1,6 +1,8 @@
 // SQLite: every file goes into one database, a table per section with a column per field, so
-// that schedules can be queried and joined. Values keep their types (numbers as INTEGER or
-// REAL, work and durations as REAL hours, dates as ISO 8601 text, flags as 0 or 1) and, where
+// that schedules can be queried and joined. Values keep the types the library gives their cells
+// (numbers as INTEGER or REAL, work and durations as REAL hours of the project's working time,
+// dates as ISO 8601 text with their time of day, flags as 0 or 1, a value the field does not
+// have as NULL) and, where
 // the shown text says more than the value (a unit, a currency, an estimate mark), that text
 // goes into a companion column "<column>_text". Each file is one transaction: a file that stops
 // part way leaves nothing of itself behind. Every value goes in through a bound parameter;
@@ -217,15 +219,16 @@ const char* TypeName(mppfilter::CellType type) {
     return nullptr;
 }
 
-// The text a cell's stored value reads as by itself; where the shown text differs, the shown
-// text goes into the companion column.
+// Whether the shown text says more than the stored value, and so goes into the companion
+// column: the unit of a duration, the decoration of a number ("50%", "$40.00/hr"). A date-time
+// is its ISO 8601 text, a flag its word, a missing value NULL.
 bool NeedsCompanion(const mppfilter::Cell& cell) {
     switch (cell.type) {
         case mppfilter::CellType::kInteger:
         case mppfilter::CellType::kReal: return !cell.bare_number;
         case mppfilter::CellType::kDuration: return true;
-        case mppfilter::CellType::kDateTime: return cell.date_time().ToString() != cell.text;
-        case mppfilter::CellType::kFlag: return cell.text != (cell.flag() ? "Yes" : "No");
+        case mppfilter::CellType::kDateTime:
+        case mppfilter::CellType::kFlag:
         case mppfilter::CellType::kText:
         case mppfilter::CellType::kEmpty: break;
     }
@@ -341,8 +344,11 @@ public:
         // so adding several hundred columns one by one cost far more than a small file's rows.
         if (!exists) PlanTable(section);
         planning_ = !exists;
-        for (size_t i = 0; i < section.columns.size(); ++i)
+        for (size_t i = 0; i < section.columns.size(); ++i) {
             if (!AddField(FieldName(section.columns[i].name, i))) return;
+            // A date column is typed as dates also where every cell of it is missing.
+            field_types_.back() = TypeName(section.columns[i].type);
+        }
     }
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {

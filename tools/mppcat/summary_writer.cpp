@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kMaxCellWidth = 40;
 constexpr size_t kMaxPropertyWidth = 72;
+constexpr int64_t kMaxIndentLevels = 10;  // a deeper task is indented as level 10
 // The properties shown first, when the file has them.
 constexpr uint32_t kPropertyTitle = 6, kPropertyAuthor = 4, kPropertyCompany = 61;
 constexpr uint32_t kHeadlineProperties[] = {kPropertyTitle, kPropertyAuthor, kPropertyCompany};
@@ -45,6 +46,7 @@ public:
         sections_.push_back({section.name.empty() ? section.key : section.name, 0});
         preview_section_ = section.key == "tasks" && header_.empty();
         if (!preview_section_) return;
+        outline_level_ = section.ColumnIndex("Outline Level");
         for (const std::string name : kPreviewColumns) {
             for (size_t i = 0; i < section.columns.size(); ++i) {
                 if (section.columns[i].name != name) continue;
@@ -59,8 +61,10 @@ public:
         ++sections_.back().rows;
         if (!preview_section_ || preview_.size() >= task_rows_) return;
         std::vector<std::string> shown;
-        for (size_t column : preview_columns_)
-            shown.push_back(column < row.cells.size() ? Fit(row.cells[column].text) : "");
+        for (size_t i = 0; i < preview_columns_.size(); ++i) {
+            const size_t column = preview_columns_[i];
+            shown.push_back(column < row.cells.size() ? Fit(Shown(row, row.cells[column], header_[i])) : "");
+        }
         preview_.push_back(std::move(shown));
     }
 
@@ -86,6 +90,17 @@ public:
     }
 
 private:
+    // A cell as the preview shows it: a date by its day, a name indented two spaces a level of
+    // its outline, every other cell (a missing value's "NA" too) as its text.
+    std::string Shown(const mppfilter::Row& row, const mppfilter::Cell& cell, const std::string& column) const {
+        if (cell.type == mppfilter::CellType::kDateTime) return cell.text.substr(0, cell.text.find('T'));
+        if (column != "Name" || outline_level_ < 0 || static_cast<size_t>(outline_level_) >= row.cells.size())
+            return cell.text;
+        const mppfilter::Cell& level = row.cells[static_cast<size_t>(outline_level_)];
+        const int64_t depth = level.type == mppfilter::CellType::kInteger ? level.integer() : 0;
+        return std::string(2 * static_cast<size_t>(std::clamp<int64_t>(depth, 0, kMaxIndentLevels)), ' ') + cell.text;
+    }
+
     void Write(std::ostream& out) const {
         out << info_.path << ": " << info_.format_name << " (" << info_.file_id << "), opened\n";
         bool headline = false;
@@ -132,6 +147,7 @@ private:
     std::vector<Entry> sections_;
     bool preview_section_ = false;
     std::vector<size_t> preview_columns_;
+    int outline_level_ = -1;  // the task section's Outline Level column
     std::vector<std::string> header_;
     std::vector<std::vector<std::string>> preview_;
     uint64_t preview_rows_total_ = 0;

@@ -216,8 +216,11 @@ void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid
 }
 
 void AppendJsonCell(std::string* out, const mppfilter::Cell& cell) {
-    // Money goes as its number: the document's currency and decimals are for the eye.
-    if (!cell.number.empty()) {
+    // A value the field does not have is null; money goes as its number: the document's currency
+    // and decimals are for the eye.
+    if (cell.missing) {
+        out->append("null");
+    } else if (!cell.number.empty()) {
         out->append(cell.number);
     } else if (cell.bare_number) {
         out->append(cell.text);

@@ -214,9 +214,10 @@ private:
 };
 // Each file a transaction in the database: a row in files, its properties and items, and its
 // sections' records, one column per field named by SqlName (the original names in columns),
-// numbers as INTEGER or REAL, work and durations as REAL hours, dates as ISO 8601 text, flags
-// 0 or 1, and the shown text in "<column>_text" where it says more than the value. A file the
-// filter refuses or stops reading part way leaves nothing behind.
+// numbers as INTEGER or REAL, work and durations as REAL hours, dates as ISO 8601 text with
+// their time of day ("2011-07-06T08:00"), flags 0 or 1, a value the field does not have NULL,
+// and the shown text in "<column>_text" where it says more than the value. A file the filter
+// refuses or stops reading part way leaves nothing behind.
 std::unique_ptr<Writer> MakeSqliteWriter(SqliteDatabase* database);
 // A column name reduced to [a-z0-9_]: "% Work Complete" is "pct_work_complete", "Unique ID"
 // "unique_id"; never empty and never starting with a digit.
@@ -240,10 +241,14 @@ enum class InvalidBytes {
 };
 // Appends s as a JSON string.
 void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid = InvalidBytes::kReplace);
-// Appends a cell as JSON: "" when empty, a number literal, or a string.
+// Appends a cell as JSON: null when the field has no value, "" when empty, a number literal, or
+// a string.
 //
 // How the writers show values: every writer of text (CSV, the terminal) writes a cell's text,
-// what Microsoft Project shows ("£1,234.50", "£26.00/hr", "2 days?", "" for a text of spaces).
+// what Microsoft Project shows ("£1,234.50", "£26.00/hr", "2 days?", "" for a text of spaces),
+// dates as ISO 8601 with their time of day ("2011-07-06T08:00", ":SS" only when the seconds are
+// not 0; "2011-07-06" for a date the file keeps without a time). A value the field does not have
+// is null in JSON and JSON Lines and an empty field in CSV (the terminal and the page show "NA").
 // JSON and JSON Lines are typed: a plain number, and money, go as their number (1234.5 and 26,
 // in the currency's units); a duration goes as its text, since its unit, elapsed form and
 // estimate mark say more than the number (typed consumers of the library read its hours).

@@ -71,14 +71,20 @@ private:
 
 // ---- Values ------------------------------------------------------------------------------------
 
-// A moment as Microsoft Project stores it, in the project's own time (no zone). A cell that
-// holds a calendar date only has a time of 00:00.
+// A moment as Microsoft Project stores it, in the project's own time (no zone).
 struct DateTime {
     int32_t year = 0;
     uint32_t month = 0, day = 0;
     uint32_t hour = 0, minute = 0, second = 0, millisecond = 0;
+    // Whether the value carries a time of day. Every cell of a record's date column does, 00:00
+    // included (a start at 08:00, a milestone at 17:00, a finish at noon); so does a property's
+    // moment. false: a calendar date alone, whose hour to millisecond are 0.
+    bool has_time = false;
     bool operator==(const DateTime&) const = default;
-    // "YYYY-MM-DD", or "YYYY-MM-DDTHH:MM:SS[.mmm]" when it has a time of day.
+    // The time of day in minutes since midnight (0 to 1439); 0 without a time.
+    uint32_t minutes() const { return hour * 60 + minute; }
+    // "YYYY-MM-DD" without a time; with one "YYYY-MM-DDTHH:MM", then ":SS" when the seconds are
+    // not 0 and ".mmm" when the milliseconds are not: "2011-07-06T08:00", "2011-07-06T00:00".
     std::string ToString() const;
 };
 
@@ -88,8 +94,11 @@ struct DateTime {
 struct Duration {
     double amount = 0;       // 8 in "8 hrs?", 2 in "2 edays"
     std::string unit;        // the unit as shown: "hrs", "Mins", "days", "edays" …
-    double hours = 0;        // amount in hours: a day is 8 hours, a week 40 and a month 160 of
-                             // working time; elapsed units ("e…") count 24 hours a day
+    double hours = 0;        // amount in hours of the project's own working time: a day, a week
+                             // and a month are as long as the project's minutes per day, minutes
+                             // per week and days per month say (10 days are 75 hours in a
+                             // project of 7.5-hour days); elapsed units ("e…") count 24 hours a
+                             // day, 168 a week and 30 days a month
     bool estimated = false;  // shown with "?"
     bool elapsed = false;    // an elapsed unit
     bool operator==(const Duration&) const = default;
@@ -98,14 +107,18 @@ struct Duration {
 enum class CellType { kEmpty, kInteger, kReal, kText, kDateTime, kDuration, kFlag };
 
 // One field of a record. `text` is always what Microsoft Project shows for it (the one
-// rendering every mppcat writer uses); `value` holds the typed value:
-//   kEmpty     monostate   nothing in the field
+// rendering every mppcat writer uses); `value` holds the typed value, decided once for every
+// writer:
+//   kEmpty     monostate   nothing in the field; with `missing`, a value the field does not
+//                          have (an unset date, number or duration): Microsoft Project shows
+//                          "NA" (the text), typed writers write null
 //   kInteger   int64_t     also a decorated one: 50 of "50%"
 //   kReal      double      also a decorated one: 40 of "$40.00/hr"
-//   kText      monostate   the text is the value
-//   kDateTime  DateTime
-//   kDuration  Duration
-//   kFlag      bool        "Yes" or "No"
+//   kText      monostate   the text is the value (a task's name as stored, without the
+//                          indentation of its outline level: Outline Level tells the depth)
+//   kDateTime  DateTime    with its time of day (has_time) in every date column
+//   kDuration  Duration    hours by the project's own working time
+//   kFlag      bool        a yes/no field, "Yes" or "No" as shown
 struct Cell {
     CellType type = CellType::kEmpty;
     std::string text;          // UTF-8
@@ -114,6 +127,9 @@ struct Cell {
     // Money: its number as a literal ("1234.5" of "£1,234.50"), which a writer of typed numbers
     // writes in place of the text; "" for every other cell.
     std::string number = {};
+    // The field has no value (type kEmpty, text "NA"); set also where the visitor reads texts
+    // only (Visitor::TypedCells false).
+    bool missing = false;
 
     int64_t integer() const { return std::get<int64_t>(value); }
     double real() const { return std::get<double>(value); }
@@ -148,6 +164,10 @@ struct Property {
 
 struct Column {
     std::string name;  // as Microsoft Project names it: "Name", "Duration", "Start" …
+    // The type the filter declares for the column's cells where it declares one: kDateTime for a
+    // date column (its cells are date-times or missing, also where every one is missing); kEmpty
+    // where only the cells tell.
+    CellType type = CellType::kEmpty;
 };
 
 struct Section {
@@ -253,6 +273,11 @@ struct Options {
     uint64_t pause_every = 0;       // have the filter return after every nth record, and resume it
     bool save_and_restore = false;  // save the filter's resume data after each call, restore it before the next
     uint32_t buffer_kb = 0;         // the stream reader's buffer (process-wide while reading); 0: default
+    // The value forms the reading asks the filter for beyond its plain calls: every date with its
+    // time of day, missing values and flags marked as such, task names without the indentation
+    // of their outline level. On for every reading; off only to see the plain calls (trace):
+    // dates are then days, "NA", "Yes" and "No" are texts, names are indented four spaces a level.
+    bool value_forms = true;
     // Receives every call the filter makes, one line each, after the file was read.
     std::function<void(const std::string& line)> trace;
 };
