@@ -99,13 +99,17 @@ void ClearAssignmentRecord(ProcState* ps) {
     SetNoDays(a.baseline_n_finish_day);
 }
 
+const FixedDataFormat& FixedDataFormatOf(const ProcState* ps) {
+    switch (ps->doc.file_id) {
+        case MPP_FILEID_PROJECT2013: return kFixedData1233;
+        case MPP_FILEID_PROJECT2010: return kFixedData1228;
+        default: return kFixedData1224;
+    }
+}
+
 uint32_t ReadAssignment(ProcState* ps) {
     if (!ps->doc.fixed_meta_layout) return ReadFixFixAssignment(ps);
-    switch (ps->doc.file_id) {
-        case MPP_FILEID_PROJECT2013: return ReadFixedDataAssignment(kFixedData1233, ps);
-        case MPP_FILEID_PROJECT2010: return ReadFixedDataAssignment(kFixedData1228, ps);
-        default: return ReadFixedDataAssignment(kFixedData1224, ps);
-    }
+    return ReadFixedDataAssignment(FixedDataFormatOf(ps), ps);
 }
 
 }  // namespace mpp

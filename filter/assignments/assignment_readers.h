@@ -40,6 +40,9 @@ extern const FixedDataFormat kFixedData1224;
 extern const FixedDataFormat kFixedData1228;
 extern const FixedDataFormat kFixedData1233;
 
+// The format of the document's "FixedData" records (FixedMeta layout).
+const FixedDataFormat& FixedDataFormatOf(const ProcState* ps);
+
 // Reads the record at offset record of r's stream in the given format: the fields every format
 // begins with (the task's and the resource's unique IDs), then the format's own.
 void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
