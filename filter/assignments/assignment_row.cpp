@@ -13,6 +13,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_state.h"
@@ -83,16 +84,15 @@ void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
     PutText(" hrs", ps);
 }
 
-// Presence rules of the day columns: a day that is a date (HasDay, which the date writers test),
-// and for some columns more.
+// Presence rules of the day columns.
 enum Presence : uint8_t {
-    kPresentUnlessMissing = 0,
-    kWithTask = 1,  // the assignment names a task
-    kStarted = 2,   // and some of its work is done
+    kPresentUnlessMissing = 0,  // the day is not 0xFFFF
+    kNotZero = 1,               // and not 0
+    kWithTask = 2,              // and the assignment names a task
+    kStarted = 4,               // and some of its work is done
 };
 
-// A day-only date, or a date-time with its time of day; missing when the day is none or the
-// column's rule does not hold.
+// A day-only date, or a date-time with its time of day.
 void PutDay(uint16_t day, bool present, ProcState* ps) {
     if (present)
         PutDate(day, ps);
@@ -107,7 +107,9 @@ void PutDay(DayTime date, bool present, ProcState* ps) {
         PutMissing(ps);
 }
 
-bool Present(const Row& row, uint8_t rule) {
+bool Present(const Row& row, uint16_t day, uint8_t rule) {
+    if (day == kNoDay) return false;
+    if ((rule & kNotZero) && day == 0) return false;
     if ((rule & kWithTask) && row.record.task_uid == 0) return false;
     if ((rule & kStarted) && row.record.percent_work_complete == 0) return false;
     return true;
@@ -129,6 +131,15 @@ const auto& ElementOf(const Row& row, uint32_t k) {
         (void)k;
         return field;
     }
+}
+
+template <auto member, uint32_t first>
+uint16_t DayOf(const Row& row, uint32_t k) {
+    const auto& d = ElementOf<member, first>(row, k);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(d)>, DayTime>)
+        return d.day;
+    else
+        return d;
 }
 
 template <auto member, uint32_t first = 0>
@@ -153,7 +164,7 @@ void Work(const Row& row, uint32_t k, ProcState* ps) {
 
 template <auto member, uint8_t rule>
 void Day(const Row& row, uint32_t k, ProcState* ps) {
-    PutDay(ElementOf<member, 0>(row, k), Present(row, rule), ps);
+    PutDay(ElementOf<member, 0>(row, k), Present(row, DayOf<member, 0>(row, k), rule), ps);
 }
 
 // Budget amounts show for a budget resource of the matching kind. The budget cost and work of
@@ -360,6 +371,7 @@ void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_nam
 
 using enum RuleLayout;
 
+constexpr uint8_t kDated = kNotZero | kWithTask;
 // The stop and resume of an assignment whose work has not begun are its start in the record;
 // Microsoft Project shows none ("NA") until work is done.
 constexpr uint8_t kProgress = kWithTask | kStarted;
@@ -371,16 +383,16 @@ constexpr ColumnRule<Row> kColumns[] = {
     {3, 3, kBoth, 0, 0, &ResourceId},
     {4, 4, kBoth, 0, 0, &ResourceGroup},
     {5, 5, kBoth, 0, 0, &ResourceInitials},
-    {6, 6, kBoth, 0, 0, &Day<&A::start, kWithTask>},
+    {6, 6, kBoth, 0, 0, &Day<&A::start, kDated>},
     {7, 7, kBoth, 0, 0, &Day<&A::finish, kWithTask>},
     {8, 8, kBoth, 0, 0, &Money<&A::cost>},
     {9, 9, kBoth, 0, 0, &Work<&A::work>},
     {10, 10, kBoth, 0, 0, &PercentComplete},
     {11, 11, kBoth, 0, 0, &Priority},
-    {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kWithTask>},
+    {12, 12, kBoth, 0, 0, &Day<&A::baseline_start, kDated>},
     {13, 13, kBoth, 0, 0, &ActualStart},
     {14, 14, kBoth, 0, 0, &StartVariance},
-    {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kWithTask>},
+    {15, 15, kBoth, 0, 0, &Day<&A::baseline_finish, kDated>},
     {16, 16, kBoth, 0, 0, &ActualFinish},
     {17, 17, kBoth, 0, 0, &FinishVariance},
     {18, 18, kBoth, 0, 0, &Work<&A::baseline_work>},

@@ -29,6 +29,7 @@
 #include "filter/resources/resource_state.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -56,10 +57,13 @@ bool Earlier(const UnitsChange& x, const UnitsChange& y) {
     return x.units < y.units;
 }
 
+// A day that Microsoft Project can hold (no missing day, no day 0).
+bool Dated(uint16_t day) { return day != 0 && day <= kLastDay; }
+
 // The span in which an assignment asks its units of its resource: from its start to its finish,
 // when it has both, a resource and a task, and runs for some time at some units.
 bool AsksUnits(const AssignmentRecord& a) {
-    if (a.task_uid == 0 || HasNoResource(a) || !HasDay(a.start.day) || !HasDay(a.finish.day)) return false;
+    if (a.task_uid == 0 || HasNoResource(a) || !Dated(a.start.day) || !Dated(a.finish.day)) return false;
     return MomentOf(a.finish) > MomentOf(a.start) && Value(a.units) > 0;
 }
 
@@ -104,7 +108,7 @@ void GatherAssignedWork(ProcState* ps) {
     for (IndexNode* node = FirstIndexNode(kRecordAssignment, ps); node != nullptr; node = NextIndexNode(node)) {
         AssignmentRecord a{};
         a.start.day = a.finish.day = kNoDay;
-        ReadFixedDataRecord(data, node->entry->record_offset, layout, &a);
+        ReadIndexedRecord(data, node->entry->record_offset, layout, &a, ps);
         table.entries[n++] = {a.resource_uid, 0, Value(a.work), Value(a.actual_work), 0};
         if (AsksUnits(a)) {
             changes[changed++] = {a.resource_uid, MomentOf(a.start), Value(a.units)};

@@ -19,12 +19,6 @@ static_assert(sizeof(DayTime) == 4);
 
 inline constexpr uint16_t kNoDay = 0xFFFF;
 
-// Whether a stored day number is a date. Day 0, 31 December 1983, is the day before the first
-// that Microsoft Project holds (1 January 1984 is day 1): the records keep it where a date was
-// never set, as kNoDay elsewhere (the zeros of a project summary task's baseline items, which a
-// 2010-format save of the same project leaves out). It is no date in every field.
-inline constexpr bool HasDay(uint16_t day) { return day != kNoDay && day != 0; }
-
 // An 8-byte number whose address goes to the host as it is: an IEEE double in the FixedMeta
 // layout; in the FixFix layout a u32 in the low four bytes with the upper four 0 (work and
 // cost), or the 8 bytes of an item as they came (custom numbers and costs).

@@ -284,16 +284,16 @@ FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string
 
 // Assignments: "FixedMeta" slots of 34 bytes from 16 (flags, record offset), records of the
 // unique ID, the task's and the resource's unique IDs, then by FileId the units, the start and
-// finish (u16 time of day, u16 day) and, in FileId 1233, actual work and work.
+// finish (u16 time of day, u16 day) actual work and work.
 struct AssignmentOffsets {
-    uint32_t size, units, start, finish, actual_work, work;  // 0: not written
+    uint32_t size, units, start, finish, actual_work, work;
 };
 
 AssignmentOffsets AssignmentOffsetsOf(uint16_t file_id) {
     switch (file_id) {
-        case 1233: return {110, 12, 52, 56, 28, 36};
-        case 1228: return {110, 46, 12, 16, 0, 0};
-        default: return {142, 54, 12, 16, 0, 0};
+        case 1233: return {110, 12, 52, 56, 28, 20};
+        case 1228: return {110, 46, 12, 16, 62, 54};
+        default: return {142, 54, 12, 16, 70, 62};
     }
 }
 
@@ -309,10 +309,8 @@ std::vector<Node> AssignmentStorage(const FmProject& p) {
         data.put_u64_at(record + at.units, std::bit_cast<uint64_t>(a.units));
         data.put_u16_at(record + at.start, a.start_time).put_u16_at(record + at.start + 2, a.start_day);
         data.put_u16_at(record + at.finish, a.finish_time).put_u16_at(record + at.finish + 2, a.finish_day);
-        if (at.work != 0) {
-            data.put_u64_at(record + at.actual_work, std::bit_cast<uint64_t>(a.actual_work));
-            data.put_u64_at(record + at.work, std::bit_cast<uint64_t>(a.work));
-        }
+        data.put_u64_at(record + at.actual_work, std::bit_cast<uint64_t>(a.actual_work));
+        data.put_u64_at(record + at.work, std::bit_cast<uint64_t>(a.work));
     }
     return {Stream("FixedMeta", meta), Stream("FixedData", data)};
 }

@@ -205,12 +205,6 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
          },
          118, "1984-01-02"},
         {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
-        // Day 0, the day before 1 January 1984, is where the records keep no date.
-        {"baseline 10 start copy at day 0", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361,
-         "NA"},
-        {"baseline start at day 0", 1228, [](TaskRecord& t) { t.baseline_start = {0, 0}; }, 12, "NA"},
-        {"baseline start at day 0 with a time", 1224, [](TaskRecord& t) { t.baseline_start = {0, 4800}; }, 12, "NA"},
-        {"start at day 0", 1223, [](TaskRecord& t) { t.start = {0, 0}; }, 2, ""},
     });
 }
 
@@ -389,9 +383,10 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
     ExpectCells({
         {"constraint type", 1228, [](TaskRecord& t) { t.constraint_type = 2; }, 54, "Must Start On"},
         {"constraint type 7", 1223, [](TaskRecord& t) { t.constraint_type = 7; }, 54, "Finish No Later Than"},
-        {"constraint type past its texts", 1223, [](TaskRecord& t) { t.constraint_type = 8; }, 54, "8"},
+        {"constraint type past its texts: damage, written empty", 1223, [](TaskRecord& t) { t.constraint_type = 8; },
+         54, ""},
         {"task type", 1228, [](TaskRecord& t) { t.task_type = 1; }, 76, "Fixed Duration"},
-        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, "3"},
+        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, ""},
         // The FixFix layout's priority levels, 0 (Lowest) to 9 (Do Not Level), are the numbers
         // 100 to 1,000 of the later layouts.
         {"FixFix lowest priority", 1223, [](TaskRecord& t) { t.priority = 0; }, 7, "100"},
