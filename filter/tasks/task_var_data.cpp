@@ -22,7 +22,6 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
-
 #include "filter/frame/memory.h"
 #include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
