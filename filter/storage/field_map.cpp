@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "filter/frame/memory.h"
 #include "filter/storage/fixed_layout.h"
+#include "filter/storage/storage_state.h"
 
 namespace mpp {
 
@@ -64,6 +66,17 @@ uint32_t MappedRecordSize(RecordKind kind, ProcState* ps) {
     FieldMap map;
     ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map);
     return map.record_size;
+}
+
+const uint16_t* MappedCodeTypes(RecordKind kind, ProcState* ps) {
+    MappedCodes& kept = StateOf<StorageState>(ps).mapped_codes[kind];
+    if (kept.read) return kept.code_types;
+    kept.read = 1;
+    FieldMap map;
+    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map)) return nullptr;
+    kept.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof map.code_types, &kept.handle));
+    std::memcpy(kept.code_types, map.code_types, sizeof map.code_types);
+    return kept.code_types;
 }
 
 }  // namespace mpp

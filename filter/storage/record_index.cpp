@@ -109,6 +109,10 @@ void ReleaseStorageBuffers(ProcState* ps) {
         FreeHandle(&r.handle);
         r = RecordOffsets{};
     }
+    for (MappedCodes& m : st.mapped_codes) {
+        FreeHandle(&m.handle);
+        m = MappedCodes{};
+    }
 }
 
 }  // namespace mpp

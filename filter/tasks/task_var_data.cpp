@@ -22,8 +22,6 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
-#include <cstring>
-
 #include "filter/frame/memory.h"
 #include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
@@ -79,13 +77,10 @@ const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
     TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
     if (map.read) return map;
     map.read = 1;
-    FieldMap read;
-    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kRecordTask], &read)) return map;
-    map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
-    std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
+    map.code_types = MappedCodeTypes(kRecordTask, ps);
+    if (map.code_types == nullptr) return map;
     for (uint32_t code = kOldNameCode >> 8; code < kVarCodeCount; ++code)
-        if (read.code_types[code] == kNameType)
-            map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
+        if (map.code_types[code] == kNameType) map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
     return map;
 }
 
@@ -108,7 +103,6 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
-    FreeHandle(&t.field_map.handle);
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.subprojects.handle);
