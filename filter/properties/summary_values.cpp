@@ -336,7 +336,8 @@ void ReadSummaryDates(SummaryText start, SummaryText finish, SummaryDate* start_
         bool fits = read[0] || read[1];
         for (int s = 0; s < 2; ++s)
             if (read[s] && !DayInOrder(parts[s], static_cast<Order>(o), &days[s])) fits = false;
-        if (!fits) continue;
+        // A project does not finish before it starts.
+        if (!fits || (read[0] && read[1] && days[1] < days[0])) continue;
         if (chosen < 0) {
             chosen = o;
             chosen_days[0] = days[0];

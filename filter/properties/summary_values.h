@@ -29,7 +29,8 @@ struct SummaryDate {
 // The start and the finish slots, read together: they are written in one order of day, month and
 // year. A date is "Mon 28/01/02", "1/28/02 12:33 PM", "28 January 2002", "2002-01-28 08:00", … A
 // year of two digits is 1984-2083. The order is the one that makes both texts dates (of their
-// weekday, where an English weekday stands before them); where more than one does and they make
+// weekday, where an English weekday stands before them), the finish not before the start; where
+// more than one does and they make
 // different days ("08/03/17" may be 8 March, 3 August or 17 March), neither text is a date: the
 // file does not say which. A text without a year, of a week number or a word that is no month or
 // English weekday, or outside 1984-2149, is no date.

@@ -143,9 +143,9 @@ void PutShownWork(double hours, const SlotUnits& text, ProcState* ps) {
 }
 
 // One slot's field from its text: the value it shows, in the form of the field's task column,
-// or the text alone; an empty text is a missing value.
+// or the text alone; an empty text is a missing value, written as the empty field it was.
 void PutSlot(const SlotField& field, const SlotUnits& text, const SummaryDate& date, ProcState* ps) {
-    if (text.count == 0) return PutMissing(ps);
+    if (text.count == 0) return PutMissing("", ps);
     const ProjectFormats& f = Formats(ps);
     const SummaryTime time{static_cast<double>(f.minutes_per_day), static_cast<double>(f.minutes_per_week),
                            static_cast<double>(f.days_per_month)};

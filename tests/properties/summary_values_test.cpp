@@ -36,12 +36,14 @@ TEST(SummaryValues, Dates) {
     const Case cases[] = {
         {"day first, told by its weekday", u"Fri 31/10/14", u"Mon 03/11/14", "11262", "11265"},
         {"month first, told by its weekday", u"Fri 10/31/14", u"Mon 11/3/14", "11262", "11265"},
-        {"a day above 12 tells the order of both", u"03/11/14 08:00", u"31/10/14 17:00", "11265 4800", "11262 10200"},
+        {"a day above 12 tells the order of both", u"31/10/14 08:00", u"03/11/14 17:00", "11262 4800", "11265 10200"},
+        // 3 October to 4 September, or 2010 to 2009, would finish before it starts.
+        {"the finish not before the start tells the order", u"10/03/17", u"09/04/17", "12123", "12153"},
         {"twelve-hour times", u"1/28/02 12:33 AM", u"1/28/02 12:33 PM", "6603 330", "6603 7530"},
         {"a year of four digits first", u"2014-10-31", u"2014-11-03 17:00", "11262", "11265 10200"},
         {"a year of four digits last", u"10/31/2014", u"11/3/2014", "11262", "11265"},
         {"texts of two orders", u"10/31/2014", u"31/10/2014", "no date", "no date"},
-        {"a month's name", u"31 October 2014 08:00", u"January 28, 2002", "11262 4800", "6603"},
+        {"a month's name", u"January 28, 2002", u"31 October 2014 08:00", "6603", "11262 4800"},
         {"a short month's name and a two-digit year", u"Mon Jan 28 '02", u"", "6603", "no date"},
         {"one text alone", u"", u"Fri 31/10/14 17:00", "no date", "11262 10200"},
         // Neither text tells day from month (nor a two-digit year from the day): no date, whatever
@@ -58,7 +60,7 @@ TEST(SummaryValues, Dates) {
         {"a word among the numbers", u"31 x 10 14", u"", "no date", "no date"},
         {"before 1984", u"31/12/1983", u"", "no date", "no date"},
         {"after 2149", u"01/01/2150", u"", "no date", "no date"},
-        {"a two-digit year is 1984-2083", u"01/01/83", u"01/01/84", "36161", "1"},
+        {"a two-digit year is 1984-2083", u"01/01/84", u"01/01/83", "1", "36161"},
         {"not a day of the month", u"31/02/2014", u"", "no date", "no date"},
         {"an hour that is not one", u"31/10/14 25:00", u"31/10/14 13:00 PM", "no date", "no date"},
         {"nothing", u"", u"", "no date", "no date"},
