@@ -93,7 +93,8 @@ void ClearSummary(ProcState* ps) {
 }
 
 // The section's one record, until it has been delivered: the project summary task's record and
-// the project's dates, where the file holds them.
+// the project's dates, where the file holds them. The record is read as the task section reads
+// it, by the task index (the records' size and spaces), which the section call before built.
 uint32_t ReadSummaryRecord(ProcState* ps) {
     if (ps->resume.head.summary_done) return kNoRecord;
     SummaryState& s = StateOf<SummaryState>(ps);
@@ -103,11 +104,12 @@ uint32_t ReadSummaryRecord(ProcState* ps) {
 }
 
 // The project's start (which 0) or finish (1) as the record or "Props" holds it; no date where
-// neither does. Of the dates in "Props" only the schedule's is the project summary task's.
+// neither does (day 0 is none either). Of the dates in "Props" only the schedule's is the project
+// summary task's. A record's day past the last the writers take as damage, as on the task row.
 DayTime RecordDate(const SummaryState& s, uint32_t which, ProcState* ps) {
     const TaskRecord& task = StateOf<TaskRecord>(ps);
     const DayTime& own = which == 0 ? task.start : task.finish;
-    if (s.from_task && own.day != kNoDay) return own;
+    if (s.from_task && own.day != kNoDay && own.day != 0) return own;
     const ProjectDates& d = s.dates;
     const bool scheduled = d.schedule_known && (which == 0) == (d.from_finish != 0);
     const DayTime& props = which == 0 ? d.start : d.finish;

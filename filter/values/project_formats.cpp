@@ -30,6 +30,7 @@
 #include <iterator>
 
 #include "filter/io/stream_reader.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -51,9 +52,7 @@ constexpr uint32_t kProjectFinish = 0x02400003;
 constexpr uint32_t kScheduleFrom = 0x02400004;
 constexpr uint32_t kDateBlock = 4;
 constexpr uint16_t kFromStart = 1, kFromFinish = 0;
-// Tenths of a minute in a day; the last day a date may have (31 December 2149).
 constexpr uint16_t kTenthsPerDay = 14400;
-constexpr uint16_t kLastDay = 60631;
 
 constexpr uint16_t kDays = 7;
 
@@ -87,11 +86,12 @@ uint32_t FindBlock(StreamReader* r, uint32_t size, uint32_t wanted, uint32_t sho
     return 0;
 }
 
-// A date block's value; no date where the day is none or the date is no date Microsoft Project
-// keeps (a time past the day's end, a day past 2149).
+// A date block's value; no date where the day is none or the date is none Microsoft Project
+// keeps (day 0, a day past its last, a time past the day's end): these dates are no record's,
+// and where they are not dates the document summary takes its texts.
 DayTime DateOf(uint32_t word) {
     const DayTime d{static_cast<uint16_t>(word >> 16), static_cast<uint16_t>(word & 0xFFFF)};
-    if (d.day == kNoDay || d.day > kLastDay || d.time >= kTenthsPerDay) return DayTime{kNoDay, 0};
+    if (d.day == kNoDay || d.day == 0 || d.day > kLastDay || d.time >= kTenthsPerDay) return DayTime{kNoDay, 0};
     return d;
 }
 

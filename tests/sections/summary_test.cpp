@@ -44,7 +44,7 @@ struct Offsets {
 constexpr Offsets kFixFix = {96, 100, 68, 72, 168, 222, 0, 0};
 constexpr Offsets kRecord264 = {88, 92, 60, 64, 168, 200, 122, 124};
 constexpr Offsets kRecord206 = {64, 68, 42, 46, 126, 150, 90, 92};
-constexpr Offsets kRecord202 = {96, 100, 84, 164, 8, 32, 94, 92};
+constexpr Offsets kRecord202 = {96, 100, 84, 164, 8, 32, 92, 94};
 // FixFix: the actual duration and work, which the percentages are worked out from.
 constexpr uint32_t kFixFixActualDuration = 74, kFixFixActualWork = 180;
 

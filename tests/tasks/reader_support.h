@@ -74,8 +74,6 @@ struct IndexedProject {
     uint32_t record_size = 206;           // of the summary task's and every task's record
     std::vector<IndexedTask> tasks = {};  // in slot order, from the first task slot (204) on
     std::vector<Patch> summary_record = {};
-    // The root storage's "Props" (none: no stream).
-    std::vector<uint8_t> props = {};
     // The "FixedData" stream ends this many bytes into the last record (0: the record is whole);
     // the header's bound is the stream size.
     uint32_t last_record_bytes = 0;
@@ -83,6 +81,11 @@ struct IndexedProject {
     // over from an earlier save (kEveryTask: all are counted).
     static constexpr uint32_t kEveryTask = 0xFFFFFFFF;
     uint32_t counted_tasks = kEveryTask;
+    // The bytes the summary task's record takes before the first task's (0: record_size): a
+    // summary record left shorter than the records after it.
+    uint32_t summary_space = 0;
+    // The root storage's "Props" stream (empty: none).
+    std::vector<uint8_t> props = {};
 };
 
 // Offset of the record of task i (in tasks) in "FixedData".
@@ -115,6 +118,10 @@ using TaskRowHook = void (*)(ProcState* ps, void* context);
 // at its state.
 TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause = false,
                             TaskRowHook on_row = nullptr, void* context = nullptr);
+
+// The fields of row n (0: the first, the project summary task's where the file has one) that the
+// trace shows after the task section's field list, each its output calls joined by " | ".
+std::vector<std::string> TaskRowFields(Harness& h, size_t n);
 
 // Opens file as file_id in h and makes the section calls and the document summary's read call
 // up to the announcement of the task section (the task index is built); false on a fatal error.
