@@ -79,7 +79,8 @@ void AnnounceDocumentSummary(ProcState* ps) {
     BeginSection(kNameDocumentSummarySection, ps);
     out::Charset(ps, ps->doc.charset);
     out::FieldsBegin(ps);
-    for (const SlotField& f : kSlotFields) DefineField(kRecordTask, ColumnKind(kRecordTask, f.task_column, ps), f.task_column, ps);
+    for (const SlotField& f : kSlotFields)
+        DefineField(kRecordTask, ColumnKind(kRecordTask, f.task_column, ps), f.task_column, ps);
     out::FieldsEnd(ps);
     out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
 }

@@ -28,10 +28,10 @@ using Bytes = mpp::fixtures::Bytes;
 // The project summary task's values in every case: from 31 October 2014 08:00 to 3 November 2014
 // 17:00, 3 days of 8 hours, 24 hours of work, £1,234.50, 50% complete and 25% of its work done.
 constexpr uint16_t kStartDay = 11262, kStartTime = 4800, kFinishDay = 11265, kFinishTime = 10200;
-constexpr uint32_t kDuration = 14400;    // tenths of a minute
-constexpr uint16_t kDays = 7;            // the duration's format
-constexpr double kWork = 1440000;        // thousandths of a minute
-constexpr uint32_t kCost = 123450;       // hundredths
+constexpr uint32_t kDuration = 14400;  // tenths of a minute
+constexpr uint16_t kDays = 7;          // the duration's format
+constexpr double kWork = 1440000;      // thousandths of a minute
+constexpr uint32_t kCost = 123450;     // hundredths
 constexpr uint8_t kPercent = 50, kWorkPercent = 25;
 
 std::vector<uint8_t> TimeDay(uint16_t day, uint16_t time) { return Bytes().u16(time).u16(day); }
@@ -127,8 +127,8 @@ TEST(DocumentSummary, ValuesAreTheProjectSummaryTasksInEveryLayout) {
     };
     const Case cases[] = {
         {"Project 98, 316-byte records", 1223, FixFixFile(316, SummaryRecord(kFixFix, false)), "9 Value i32 24"},
-        {"Project 98 format of a later version, 366-byte records", 1223,
-         FixFixFile(366, SummaryRecord(kFixFix, false)), "9 Value i32 24"},
+        {"Project 98 format of a later version, 366-byte records", 1223, FixFixFile(366, SummaryRecord(kFixFix, false)),
+         "9 Value i32 24"},
         {"FileId 1224, 264-byte records", 1224, IndexedFile(1224, 264, SummaryRecord(kRecord264, true)),
          "9 Value f64 24.000000"},
         {"FileId 1226, 206-byte records", 1226, IndexedFile(1226, 206, SummaryRecord(kRecord206, true)),
