@@ -35,6 +35,7 @@ struct WorkingData {
     WorkRoom<224> links;        // task links
     WorkRoom<256> resources;    // the resource readers
     WorkRoom<160> properties;   // the document properties
+    WorkRoom<32> summary;       // the document summary's record
 };
 
 // The room of WorkingData that holds State: a subsystem specializes WorkSlot<State> as

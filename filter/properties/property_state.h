@@ -25,9 +25,7 @@ enum : uint16_t {
 struct PropertyState {
     uint16_t layout_flags;  // kLayout…Sent
     uint16_t reserved0;
-    // Where the SummaryInformation's last-saved time was read (its type word; 0: none): the
-    // document summary's dates are told apart by it where their text leaves it open.
-    uint32_t last_saved_position;
+    uint32_t reserved1;
     MppHandle section_offsets;  // a property-set stream's section list: u32 offsets
     MppHandle section_fmtids;   // and their 16-byte format IDs
     MppHandle property_index;   // one section's (property ID, value position) pairs

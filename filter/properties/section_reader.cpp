@@ -36,8 +36,6 @@ void DeliverProperty(StreamReader* r, const IndexEntry& entry, uint32_t code, ui
         state.title_type = type;
         state.title_charset = *charset;
     }
-    if (code == kHostLastSaved && type == kTypeFiletime && r == ps->doc.summary_information.reader)
-        StateOf<PropertyState>(ps).last_saved_position = entry.position;
     if (!(*layout_flags & kLayoutDateSent)) {
         DefineDateFormat(SentCharset(*charset), ps);
         *layout_flags |= kLayoutDateSent;

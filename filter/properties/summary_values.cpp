@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 namespace mpp {
 
@@ -323,43 +322,37 @@ double HoursOf(Span span, const SummaryTime& t) {
 
 }  // namespace
 
-void ReadSummaryDates(SummaryText start, SummaryText finish, uint16_t near_day, SummaryDate* start_date,
-                      SummaryDate* finish_date) {
+void ReadSummaryDates(SummaryText start, SummaryText finish, SummaryDate* start_date, SummaryDate* finish_date) {
     *start_date = SummaryDate{};
     *finish_date = SummaryDate{};
     DateParts parts[2];
     const bool read[2] = {ReadDateParts(start, &parts[0]), ReadDateParts(finish, &parts[1])};
-    // The orders that make a date of each text that reads as one, and the days they make.
-    uint16_t days[kOrders][2] = {};
-    bool fits[kOrders] = {};
-    bool any = false;
-    for (uint8_t o = 0; o < kOrders; ++o) {
-        bool fits_all = read[0] || read[1];
-        for (int s = 0; s < 2; ++s)
-            if (read[s] && !DayInOrder(parts[s], static_cast<Order>(o), &days[o][s])) fits_all = false;
-        fits[o] = fits_all;
-        any = any || fits_all;
-    }
-    if (!any) return;
-    // Where the orders that fit make different days: the start nearest the near day, else the
-    // day first.
+    // The days of the first order that makes a date of each text that reads as one; every other
+    // order that does must make the same days, or the texts do not say which they are.
     int chosen = -1;
-    const int anchor = read[0] ? 0 : 1;
+    uint16_t chosen_days[2] = {};
     for (uint8_t o = 0; o < kOrders; ++o) {
-        if (!fits[o]) continue;
+        uint16_t days[2] = {};
+        bool fits = read[0] || read[1];
+        for (int s = 0; s < 2; ++s)
+            if (read[s] && !DayInOrder(parts[s], static_cast<Order>(o), &days[s])) fits = false;
+        // A project does not finish before it starts.
+        if (!fits || (read[0] && read[1] && days[1] < days[0])) continue;
         if (chosen < 0) {
             chosen = o;
-        } else if (near_day != 0 && std::abs(int{days[o][anchor]} - int{near_day}) <
-                                        std::abs(int{days[chosen][anchor]} - int{near_day})) {
-            chosen = o;
+            chosen_days[0] = days[0];
+            chosen_days[1] = days[1];
+        } else if ((read[0] && days[0] != chosen_days[0]) || (read[1] && days[1] != chosen_days[1])) {
+            return;
         }
     }
+    if (chosen < 0) return;
     SummaryDate* out[2] = {start_date, finish_date};
     for (int s = 0; s < 2; ++s) {
         if (!read[s]) continue;
         uint16_t time = 0;
         if (parts[s].timed && !TimeOf(parts[s], &time)) continue;
-        *out[s] = SummaryDate{true, days[chosen][s], parts[s].timed, time};
+        *out[s] = SummaryDate{true, chosen_days[s], parts[s].timed, time};
     }
 }
 

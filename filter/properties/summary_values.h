@@ -5,8 +5,7 @@
 //
 // The texts follow the saving machine's settings, which the file does not keep: the order of day,
 // month and year, the separators of thousands and decimals, the words of the units. A text is
-// read only where it says its value unambiguously, except for the order of a short date's day
-// and month (below); any other text is not a value of its slot.
+// read only where it says its value unambiguously; any other text is not a value of its slot.
 #ifndef MPP_FILTER_PROPERTIES_SUMMARY_VALUES_H
 #define MPP_FILTER_PROPERTIES_SUMMARY_VALUES_H
 
@@ -30,12 +29,12 @@ struct SummaryDate {
 // The start and the finish slots, read together: they are written in one order of day, month and
 // year. A date is "Mon 28/01/02", "1/28/02 12:33 PM", "28 January 2002", "2002-01-28 08:00", … A
 // year of two digits is 1984-2083. The order is the one that makes both texts dates (of their
-// weekday, where an English weekday stands before them); where more than one does and they
-// differ, the one whose start lies nearest to near_day (the document's last saved day; 0: not
-// known), and else the day first. A text without a year, of a week number or a word that is no
-// month or English weekday, or outside 1984-2149, is no date.
-void ReadSummaryDates(SummaryText start, SummaryText finish, uint16_t near_day, SummaryDate* start_date,
-                      SummaryDate* finish_date);
+// weekday, where an English weekday stands before them), the finish not before the start; where
+// more than one does and they make
+// different days ("08/03/17" may be 8 March, 3 August or 17 March), neither text is a date: the
+// file does not say which. A text without a year, of a week number or a word that is no month or
+// English weekday, or outside 1984-2149, is no date.
+void ReadSummaryDates(SummaryText start, SummaryText finish, SummaryDate* start_date, SummaryDate* finish_date);
 
 // The project's units of time, for a duration or work in days, weeks or months.
 struct SummaryTime {

@@ -25,18 +25,6 @@ const RecordReaders kRecordReaders = {
 
 namespace {
 
-// The document summary: its one record; the host's answer to its break has nothing to pause.
-void ReadSummary(const RecordReaders& readers, ProcState* ps) {
-    readers.summary->clear(ps);
-    if (readers.summary->read_next(ps) != kNoRecord) {
-        readers.summary->emit_row(ps);
-        readers.summary->release_texts(ps);
-    }
-    out::Break(ps, MPP_BREAK_RECORD);
-    ps->resume.head.summary_done = 1;
-    out::Break(ps, MPP_BREAK_SECTION);
-}
-
 bool Paused(ProcState* ps) { return out::Break(ps, MPP_BREAK_RECORD) == MPP_BREAK_ANSWER_PAUSE; }
 
 // The values of the rows just written that could not be (value_checks.h): damage of the kind's
@@ -48,6 +36,20 @@ void ReportImpossibleValues(StorageId storage, ProcState* ps) {
     if (records == nullptr) records = RecordStream(storage, kStreamFixFix, ps);
     for (uint32_t what = 0; what < 32; ++what)
         if ((noted >> what & 1u) != 0) ReportDamage(records, what);
+}
+
+// The document summary: its one record; the host's answer to its break has nothing to pause.
+// Its values that could not be come from the project summary task's record.
+void ReadSummary(const RecordReaders& readers, ProcState* ps) {
+    readers.summary->clear(ps);
+    if (readers.summary->read_next(ps) != kNoRecord) {
+        readers.summary->emit_row(ps);
+        readers.summary->release_texts(ps);
+        ReportImpossibleValues(kStorageTasks, ps);
+    }
+    out::Break(ps, MPP_BREAK_RECORD);
+    ps->resume.head.summary_done = 1;
+    out::Break(ps, MPP_BREAK_SECTION);
 }
 
 void EndTasks(ProcState* ps) {

@@ -42,19 +42,13 @@ void NoResources(ProcState* ps) {
     ps->doc.no_resources = 1;
 }
 
-// True when the tasks section was announced. The FixedMeta task index also needs the task
-// "VarMeta"; without it there is no index and so no task section.
+// True when the tasks section was announced.
 bool StartTasks(ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     DocumentData& doc = ps->doc;
     if (head.tasks_done || doc.no_tasks || !HasRecordStreams(kStorageTasks, ps)) return false;
     out::Charset(ps, doc.charset);
-    if (!doc.indexes[kRecordTask].built) {
-        if (!doc.fixed_meta_layout)
-            BuildTaskFixFixIndex(ps);
-        else if (RecordStream(kStorageTasks, kStreamVarMeta, ps) != nullptr)
-            BuildIndexOnce(kRecordTask, kStorageTasks, ps);
-    }
+    BuildTaskIndex(ps);
     // A project of no task but its summary task (one of resources or calendars only) still has
     // the summary row.
     if (IndexEmpty(kRecordTask, ps) && !HasProjectSummaryRow(ps)) {
@@ -108,6 +102,15 @@ void StartAssignments(ProcState* ps) {
 
 }  // namespace
 
+void BuildTaskIndex(ProcState* ps) {
+    DocumentData& doc = ps->doc;
+    if (doc.indexes[kRecordTask].built || !HasRecordStreams(kStorageTasks, ps)) return;
+    if (!doc.fixed_meta_layout)
+        BuildTaskFixFixIndex(ps);
+    else if (RecordStream(kStorageTasks, kStreamVarMeta, ps) != nullptr)
+        BuildIndexOnce(kRecordTask, kStorageTasks, ps);
+}
+
 void BeginSection(uint32_t name_id, ProcState* ps) {
     out::SectionBegin(ps);
     uint16_t name[kSectionNameCapacity] = {};
@@ -139,6 +142,8 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     }
 
     if (!head.summary_done) {
+        // The document summary shows the project summary task's record, read by the task index.
+        if (!doc.no_tasks) BuildTaskIndex(ps);
         AnnounceDocumentSummary(ps);
         return 0;
     }

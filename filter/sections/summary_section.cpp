@@ -1,15 +1,25 @@
-// The document summary section: seven fields, one per summary slot, named and typed as the task
-// columns that show the same values of a task: Start, Finish, Duration, Work, Cost, % Complete,
-// % Work Complete. The slots' values are the texts Microsoft Project showed on the saving machine
-// (8-bit texts in the document's character set); each is delivered as the value it shows, with
-// that text where the task column shows one, or as its text alone where it reads as no value of
-// its slot (summary_values.h). The slots' labels are the same seven names in the saving
-// version's words and language ("Scheduled Start", "Início Agendado") and do not name the fields.
+// The document summary section: seven fields, Start, Finish, Duration, Work, Cost, % Complete and
+// % Work Complete, defined and written as the task columns that show the same values of a task.
+//
+// Their values are the project's own where the file holds them. The project summary task's
+// fixed record (unique ID 0) holds all seven in both layouts, and is read ahead of the task
+// section for them; "Props" holds the project's start and finish, of which the one the project
+// is not scheduled from is the schedule's (project_formats.h). Only a field that neither holds
+// is read from its summary slot's text, which Microsoft Project wrote as it showed the value on
+// the saving machine, at the last save of the properties (summary_values.h): an 8-bit text in
+// the document's character set, in that machine's words, separators and order of day and month,
+// often without the time of day. A text that reads as no value of its slot, or as a date whose
+// day and month could stand either way, is delivered as its text. The slots' labels are the same
+// seven names in the saving version's words and language ("Scheduled Start", "Início Agendado")
+// and do not name the fields.
+#include <cmath>
+
 #include "filter/frame/routines.h"
-#include "filter/io/stream_reader.h"
-#include "filter/properties/property_state.h"
 #include "filter/properties/summary_values.h"
 #include "filter/sections/sections.h"
+#include "filter/sections/summary_state.h"
+#include "filter/tasks/task_kind.h"
+#include "filter/tasks/task_record.h"
 #include "filter/values/project_formats.h"
 #include "filter/values/schemas.h"
 #include "filter/values/value_writers.h"
@@ -25,8 +35,6 @@ static_assert(sizeof(SummarySlot::label) == kSlotTextSize);
 // The value texts of a character set with this bit are sent byte by byte, whatever its lead
 // bytes would say.
 constexpr uint32_t kBytewiseCharsetBit = 0x100;
-
-constexpr uint32_t kFieldNameUnits = 64;
 
 struct SlotUnits {
     uint16_t unit[kSlotTextSize];
@@ -67,50 +75,46 @@ constexpr SlotField kSlotFields[kSummarySlotCount] = {
 
 }  // namespace
 
-// The values are read from their texts, not from records of either layout: each field has the
-// kind its task column has in the FixedMeta layout (doubles for work and money).
 void AnnounceDocumentSummary(ProcState* ps) {
     BeginSection(kNameDocumentSummarySection, ps);
     out::Charset(ps, ps->doc.charset);
     out::FieldsBegin(ps);
-    for (const SlotField& f : kSlotFields) {
-        const FieldKind kind = ColumnKindInLayout(kRecordTask, f.task_column, true);
-        const FieldKindCodes codes = CodesOfKind(kind, true);
-        uint16_t name[kFieldNameUnits] = {};
-        UTGetWordString(ColumnNameId(kRecordTask, f.task_column), name, kFieldNameUnits, 0);
-        name[kFieldNameUnits - 1] = 0;
-        out::FieldName(ps, out::Name(ps, name, MPP_CHARSET_UTF16, _UTwstrlen(name)));
-        out::FieldKind(ps, codes.first, codes.second, codes.third);
-        out::Attribute(ps, MPP_ATTR_END_FIELD_DEF, 2, 0, 0);
-    }
+    for (const SlotField& f : kSlotFields)
+        DefineField(kRecordTask, ColumnKind(kRecordTask, f.task_column, ps), f.task_column, ps);
     out::FieldsEnd(ps);
     out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
 }
 
 namespace {
 
-// The summary slots are the document's own data: nothing to clear or release between reads.
-void Nothing(ProcState*) {}
+// The record borrows the task record, which the task section clears before its first task.
+void ClearSummary(ProcState* ps) {
+    ClearTaskRecord(ps);
+    StateOf<SummaryState>(ps) = SummaryState{};
+}
 
-// The section's one record, until it has been delivered.
-uint32_t ReadSummaryRecord(ProcState* ps) { return ps->resume.head.summary_done ? kNoRecord : 0; }
+// The section's one record, until it has been delivered: the project summary task's record and
+// the project's dates, where the file holds them. The record is read as the task section reads
+// it, by the task index (the records' size and spaces), which the section call before built.
+uint32_t ReadSummaryRecord(ProcState* ps) {
+    if (ps->resume.head.summary_done) return kNoRecord;
+    SummaryState& s = StateOf<SummaryState>(ps);
+    s.from_task = ReadProjectSummaryFixed(ps) ? 1 : 0;
+    s.dates = ReadProjectDates(ps->doc.props.reader);
+    return 0;
+}
 
-// FILETIME counts 100-nanosecond intervals from 1 January 1601, 139,886 days before the day
-// numbers' origin.
-constexpr uint64_t kFileTimePerDay = 864000000000ull;
-constexpr uint64_t kFileTimeOriginDays = 139886;
-
-// The day the document was last saved (SummaryInformation), 0 when it says none.
-uint16_t LastSavedDay(ProcState* ps) {
-    const uint32_t at = StateOf<PropertyState>(ps).last_saved_position;
-    StreamReader* r = ps->doc.summary_information.reader;
-    if (at == 0 || r == nullptr) return 0;
-    ReaderSeek(r, at + 4, kReaderSeekSet);
-    const uint64_t low = ReadU32(r);
-    const uint64_t high = ReadU32(r);
-    const uint64_t days = ((high << 32) | low) / kFileTimePerDay;
-    if (days <= kFileTimeOriginDays || days - kFileTimeOriginDays >= 0xFFFF) return 0;
-    return static_cast<uint16_t>(days - kFileTimeOriginDays);
+// The project's start (which 0) or finish (1) as the record or "Props" holds it; no date where
+// neither does (day 0 is none either). Of the dates in "Props" only the schedule's is the project
+// summary task's. A record's day past the last the writers take as damage, as on the task row.
+DayTime RecordDate(const SummaryState& s, uint32_t which, ProcState* ps) {
+    const TaskRecord& task = StateOf<TaskRecord>(ps);
+    const DayTime& own = which == 0 ? task.start : task.finish;
+    if (s.from_task && own.day != kNoDay && own.day != 0) return own;
+    const ProjectDates& d = s.dates;
+    const bool scheduled = d.schedule_known && (which == 0) == (d.from_finish != 0);
+    const DayTime& props = which == 0 ? d.start : d.finish;
+    return scheduled ? props : DayTime{kNoDay, 0};
 }
 
 void PutSlotText(const SlotUnits& text, ProcState* ps) {
@@ -125,14 +129,26 @@ void PutShown(double value, uint32_t special, const SlotUnits& text, ProcState* 
 }
 
 void PutSummaryDate(const SummaryDate& date, ProcState* ps) {
-    uint32_t day = date.day;
-    out::Value(ps, &day);
-    if (date.timed && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
-        out::Attribute(ps, MPP_ATTR_TIME_OF_DAY, date.time, 0, 0);
+    if (date.timed)
+        PutDateTime(DayTime{date.day, date.time}, ps);
+    else
+        PutDate(date.day, ps);
 }
 
-// One slot's field: its value as the task column shows it, or its text alone.
+// Work in hours in the form its column declares (as the task column's writer sends it): a double
+// in the FixedMeta layout, whole hours in the FixFix layout.
+void PutShownWork(double hours, const SlotUnits& text, ProcState* ps) {
+    if (ps->doc.fixed_meta_layout) return PutShown(hours, MPP_SPECIAL_SHOWN_TEXT, text, ps);
+    const auto whole = static_cast<int32_t>(std::lround(hours));
+    out::Value(ps, &whole);
+    out::Special(ps, MPP_SPECIAL_SHOWN_TEXT);
+    PutSlotText(text, ps);
+}
+
+// One slot's field from its text: the value it shows, in the form of the field's task column,
+// or the text alone; an empty text is a missing value, written as the empty field it was.
 void PutSlot(const SlotField& field, const SlotUnits& text, const SummaryDate& date, ProcState* ps) {
+    if (text.count == 0) return PutMissing("", ps);
     const ProjectFormats& f = Formats(ps);
     const SummaryTime time{static_cast<double>(f.minutes_per_day), static_cast<double>(f.minutes_per_week),
                            static_cast<double>(f.days_per_month)};
@@ -151,7 +167,7 @@ void PutSlot(const SlotField& field, const SlotUnits& text, const SummaryDate& d
             }
             break;
         case SlotValue::kWork:
-            if (ReadSummaryHours(text.Text(), time, &number)) return PutShown(number, MPP_SPECIAL_SHOWN_TEXT, text, ps);
+            if (ReadSummaryHours(text.Text(), time, &number)) return PutShownWork(number, text, ps);
             break;
         case SlotValue::kMoney:
             if (ReadSummaryMoney(text.Text(), &number)) return PutShown(number, MPP_SPECIAL_SHOWN_NUMBER, text, ps);
@@ -167,17 +183,29 @@ void PutSlot(const SlotField& field, const SlotUnits& text, const SummaryDate& d
     PutSlotText(text, ps);
 }
 
-// One field per summary slot.
+// One field per summary slot: the record's value, else the value of the slot's text.
 void EmitSummaryRow(ProcState* ps) {
+    const SummaryState& s = StateOf<SummaryState>(ps);
     const uint32_t charset = ps->doc.charset;
     const bool join = (charset & kBytewiseCharsetBit) == 0;
     SlotUnits texts[kSummarySlotCount];
     for (uint32_t i = 0; i < kSummarySlotCount; ++i) texts[i] = Widen(ps->doc.summary[i].value, charset, join);
-    // The start and the finish are written in one order of day, month and year.
+    // The start and the finish texts are written in one order of day, month and year.
     SummaryDate dates[2];
-    ReadSummaryDates(texts[0].Text(), texts[1].Text(), LastSavedDay(ps), &dates[0], &dates[1]);
+    ReadSummaryDates(texts[0].Text(), texts[1].Text(), &dates[0], &dates[1]);
     for (uint32_t i = 0; i < kSummarySlotCount; ++i) {
-        PutSlot(kSlotFields[i], texts[i], i < 2 ? dates[i] : SummaryDate{}, ps);
+        const SlotField& field = kSlotFields[i];
+        if (field.value == SlotValue::kDate) {
+            const DayTime d = RecordDate(s, i, ps);
+            if (d.day != kNoDay)
+                PutDateTime(d, ps);
+            else
+                PutSlot(field, texts[i], dates[i], ps);
+        } else if (s.from_task) {
+            WriteProjectSummaryColumn(field.task_column, ps);
+        } else {
+            PutSlot(field, texts[i], SummaryDate{}, ps);
+        }
         out::EndField(ps);
     }
 }
@@ -185,10 +213,10 @@ void EmitSummaryRow(ProcState* ps) {
 }  // namespace
 
 const RecordKindOps kSummaryKind = {
-    .clear = &Nothing,
+    .clear = &ClearSummary,
     .read_next = &ReadSummaryRecord,
     .emit_row = &EmitSummaryRow,
-    .release_texts = &Nothing,
+    .release_texts = &ReleaseTaskTexts,
     .decoded = nullptr,
     .notes = nullptr,
     .fixfix_items = nullptr,

@@ -24,6 +24,15 @@ void BeginTaskSection(ProcState* ps);
 // FixedMeta layout: true when the task "FixedMeta" has the project summary task's slot, whose
 // row BeginTaskSection delivers (also in a project of no other task).
 bool HasProjectSummaryRow(ProcState* ps);
+// Before the task section, for the document summary: decodes the project summary task's fixed
+// record (unique ID 0) into the task record, cleared before, and true; false when the file holds
+// no such record or its layout has no fields to decode. Its variable data is not read (none of
+// the project's start, finish, duration, work, cost and percentages lies there), the task is not
+// remembered and the task walk does not move: the task section reads the record again.
+bool ReadProjectSummaryFixed(ProcState* ps);
+// Begins the field of task column column and writes its value as the project summary row shows
+// it, from the task record (the caller ends the field).
+void WriteProjectSummaryColumn(uint32_t column, ProcState* ps);
 // The ID of the task now decoded into the task record, or 0xFFFFFFFF when no task follows.
 uint32_t ReadNextTask(bool positioned, ProcState* ps);
 // FixFix layout: the position in "FixFix   0" of the task with ID after_id + 1, moving the walk

@@ -296,6 +296,26 @@ void BeginTaskSection(ProcState* ps) {
     ps->resume.head.task_iteration_started = 1;
 }
 
+bool ReadProjectSummaryFixed(ProcState* ps) {
+    if (!ps->doc.fixed_meta_layout) {
+        const uint32_t summary = FixFixSummaryPosition(ps);
+        if (summary == 0) return false;
+        ReaderSeek(TaskStream(kStreamFixFix, ps), summary, kReaderSeekSet);
+        // The project summary task's outline level (0) ends any outline; the walk's depth is
+        // the task section's to keep.
+        ResumeHeader& head = ps->resume.head;
+        const uint16_t depth = head.outline_depth;
+        DecodeFixFixTask(FixFixRecordSize(ps), ps);
+        head.outline_depth = depth;
+        return true;
+    }
+    const SummaryRecord summary = MeasureTaskRecords(ps);
+    if (!summary.found || FixedDataLayout(ps->doc.file_id, summary.record_size) == 0) return false;
+    ReaderSeek(TaskStream(kStreamFixedData, ps), summary.record + kRecordIdWords + 2, kReaderSeekSet);
+    DecodeFixedDataTask(ps);
+    return true;
+}
+
 bool HasProjectSummaryRow(ProcState* ps) { return ps->doc.fixed_meta_layout && FindSummaryRecord(ps).found; }
 
 void ReleaseTaskReading(ProcState* ps) {

@@ -264,6 +264,22 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 
 // ---- The row --------------------------------------------------------------------------------------
 
+namespace {
+
+// The row of the task record; its estimated flag is what the work writer's " hrs?" follows.
+TaskRow RowOfRecord(bool summary_row, ProcState* ps) {
+    const TaskRecord& task = Task(ps);
+    StateOf<ValueState>(ps).task_estimated = task.estimated;
+    return TaskRow{task, ps->doc.fixed_meta_layout != 0, summary_row};
+}
+
+}  // namespace
+
+void WriteProjectSummaryColumn(uint32_t column, ProcState* ps) {
+    const TaskRow row = RowOfRecord(true, ps);
+    kTaskColumnRules.Write(column, row.fixed_meta, row, ps);
+}
+
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
 // row of the FixedMeta layout gets its fields, all but its IDs empty, whatever name the readers
 // left in it. The project summary row is the project's own and is written also without a name
@@ -276,9 +292,7 @@ void EmitTaskRow(ProcState* ps) {
     if (ps->doc.fixed_meta_layout && task.blank_row) {
         WriteBlankRow(columns, ps);
     } else if (task.name.handle != 0 || OnProjectSummaryRow(ps) || VarDataDamaged(kRecordTask, ps)) {
-        // The task record's estimated flag is what the work writer's " hrs?" follows.
-        StateOf<ValueState>(ps).task_estimated = task.estimated;
-        const TaskRow row{task, ps->doc.fixed_meta_layout != 0, OnProjectSummaryRow(ps)};
+        const TaskRow row = RowOfRecord(OnProjectSummaryRow(ps), ps);
         const ColumnOrder order = ColumnOrderOf(kRecordTask, ps);
         for (uint32_t position = 0; position < columns; ++position) {
             const uint32_t c = order.At(position);

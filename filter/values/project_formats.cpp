@@ -15,11 +15,22 @@
 //   0x0240001D  u32 minutes per working day
 //   0x0240001E  u32 minutes per working week
 //   0x0240138F  u16 working days per month (not in Project 98 files)
+//
+// Just before the run, in both layouts and in every version, stand the project's dates, as
+// Microsoft Project's Project Information shows them (the XML export's StartDate and
+// FinishDate), each a u16 time of day in tenths of a minute and a u16 day:
+//   0x02400002  the project's start
+//   0x02400003  its finish
+//   0x02400004  u16 1: the project is scheduled from its start, 0: from its finish
+// The date it is scheduled from is a setting of the user's, which the schedule need not meet (a
+// task constrained before a project's start starts the project summary task earlier); the other
+// is the schedule's own, the project summary task's.
 #include "filter/values/project_formats.h"
 
 #include <iterator>
 
 #include "filter/io/stream_reader.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -36,6 +47,12 @@ constexpr uint32_t kMinutesPerDay = 0x0240001D;
 constexpr uint32_t kMinutesPerWeek = 0x0240001E;
 constexpr uint32_t kDaysPerMonth = 0x0240138F;
 constexpr uint32_t kLongestSymbolBlock = 64;
+constexpr uint32_t kProjectStart = 0x02400002;
+constexpr uint32_t kProjectFinish = 0x02400003;
+constexpr uint32_t kScheduleFrom = 0x02400004;
+constexpr uint32_t kDateBlock = 4;
+constexpr uint16_t kFromStart = 1, kFromFinish = 0;
+constexpr uint16_t kTenthsPerDay = 14400;
 
 constexpr uint16_t kDays = 7;
 
@@ -50,9 +67,10 @@ ProjectFormats Defaults() {
     return f;
 }
 
-// The offset of the currency symbol's block header, or 0: the first place where a plausible
-// length is followed by its ID. The stream is read forward once, a 16-bit unit at a time.
-uint32_t FindSymbolBlock(StreamReader* r, uint32_t size) {
+// The offset of the header of the block with the ID wanted whose even length lies in [shortest,
+// longest], or 0: the first place where such a length is followed by the ID. The stream is read
+// forward once, a 16-bit unit at a time.
+uint32_t FindBlock(StreamReader* r, uint32_t size, uint32_t wanted, uint32_t shortest, uint32_t longest) {
     if (size < kFirstBlock + kHeaderSize) return 0;
     ReaderSeek(r, kFirstBlock, kReaderSeekSet);
     uint32_t u[4] = {ReadU16(r), ReadU16(r), ReadU16(r), 0};
@@ -60,12 +78,21 @@ uint32_t FindSymbolBlock(StreamReader* r, uint32_t size) {
         u[3] = ReadU16(r);
         const uint32_t length = u[0] | u[1] << 16;
         const uint32_t id = u[2] | u[3] << 16;
-        if (id == kCurrencySymbol && length >= 2 && length <= kLongestSymbolBlock && length % 2 == 0) return at;
+        if (id == wanted && length >= shortest && length <= longest && length % 2 == 0) return at;
         u[0] = u[1];
         u[1] = u[2];
         u[2] = u[3];
     }
     return 0;
+}
+
+// A date block's value; no date where the day is none or the date is none Microsoft Project
+// keeps (day 0, a day past its last, a time past the day's end): these dates are no record's,
+// and where they are not dates the document summary takes its texts.
+DayTime DateOf(uint32_t word) {
+    const DayTime d{static_cast<uint16_t>(word >> 16), static_cast<uint16_t>(word & 0xFFFF)};
+    if (d.day == kNoDay || d.day == 0 || d.day > kLastDay || d.time >= kTenthsPerDay) return DayTime{kNoDay, 0};
+    return d;
 }
 
 }  // namespace
@@ -74,7 +101,7 @@ void ReadProjectFormats(StreamReader* r, ProjectFormats* formats) {
     *formats = Defaults();
     if (r == nullptr) return;
     const uint32_t size = ReaderSize(r);
-    uint32_t at = FindSymbolBlock(r, size);
+    uint32_t at = FindBlock(r, size, kCurrencySymbol, 2, kLongestSymbolBlock);
     if (at == 0) return;
     while (at + kHeaderSize <= size) {
         ReaderSeek(r, at, kReaderSeekSet);
@@ -118,6 +145,31 @@ void ReadProjectFormats(StreamReader* r, ProjectFormats* formats) {
         }
         at += kHeaderSize + length;
     }
+}
+
+ProjectDates ReadProjectDates(StreamReader* r) {
+    ProjectDates dates{{kNoDay, 0}, {kNoDay, 0}, 0, 0};
+    if (r == nullptr) return dates;
+    const uint32_t size = ReaderSize(r);
+    uint32_t at = FindBlock(r, size, kProjectStart, kDateBlock, kDateBlock);
+    if (at == 0) return dates;
+    // The blocks from the start's to the formats' run.
+    while (at + kHeaderSize <= size) {
+        ReaderSeek(r, at, kReaderSeekSet);
+        const uint32_t length = ReadU32(r);
+        const uint32_t id = ReadU32(r);
+        ReadU32(r);
+        if (length > size - at - kHeaderSize || id == kCurrencySymbol) break;
+        const uint32_t word = length == kDateBlock ? ReadU32(r) : length == 2 ? ReadU16(r) : 0;
+        if (id == kProjectStart && length == kDateBlock) dates.start = DateOf(word);
+        if (id == kProjectFinish && length == kDateBlock) dates.finish = DateOf(word);
+        if (id == kScheduleFrom && length == 2 && (word == kFromStart || word == kFromFinish)) {
+            dates.schedule_known = 1;
+            dates.from_finish = word == kFromFinish;
+        }
+        at += kHeaderSize + length;
+    }
+    return dates;
 }
 
 const ProjectFormats& Formats(ProcState* ps) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/storage/record_fields.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -17,6 +18,18 @@ const ProjectFormats& Formats(ProcState* ps);
 
 // Reads the formats from a "Props" stream of size bytes (r may be null: the defaults).
 void ReadProjectFormats(StreamReader* r, ProjectFormats* formats);
+
+// The project's start and finish as "Props" keeps them, and which of them the project is
+// scheduled from.
+struct ProjectDates {
+    DayTime start;  // day kNoDay: none
+    DayTime finish;
+    uint8_t schedule_known;  // the file says which date the project is scheduled from
+    uint8_t from_finish;     // scheduled from its finish (else from its start)
+};
+
+// Reads them from a "Props" stream (r may be null: none).
+ProjectDates ReadProjectDates(StreamReader* r);
 
 }  // namespace mpp
 

@@ -3,6 +3,7 @@
 // precision of shown numbers in every file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -153,11 +154,9 @@ std::vector<fs::path> NextInTests() {
     return parts;
 }
 
-// Every corpus file the tests read (the typed-outputs test checks their signs, percentages and
-// codes): a number shown among a cell's characters has two decimals at most and no exponent.
-TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
+// Every corpus file the tests read: generated/, incoming/, misc/ and the parts of next/ listed.
+std::vector<fs::path> TestedFiles() {
     const fs::path corpus = MPP_CORPUS_DIR;
-    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     std::vector<fs::path> files;
     for (const char* folder : {"generated", "incoming", "misc"})
         if (fs::exists(corpus / folder))
@@ -168,9 +167,18 @@ TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
         else
             files.push_back(part);
     }
+    std::erase_if(files, [](const fs::path& p) { return p.extension() != ".mpp"; });
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every corpus file the tests read (the typed-outputs test checks their signs, percentages and
+// codes): a number shown among a cell's characters has two decimals at most and no exponent.
+TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
+    if (!fs::exists(MPP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    const std::vector<fs::path> files = TestedFiles();
     size_t read = 0, shown = 0;
     for (const fs::path& path : files) {
-        if (path.extension() != ".mpp") continue;
         mppfilter::Project project;
         try {
             project = reader_.Read(path.string());
@@ -179,7 +187,6 @@ TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
         }
         ++read;
         for (const mppfilter::Table& table : project.tables) {
-            if (table.section.key == "summary") continue;  // the file's own display strings
             for (const mppfilter::Row& row : table.rows) {
                 for (size_t c = 0; c < row.cells.size(); ++c) {
                     const mppfilter::Cell& cell = row.cells[c];
@@ -203,6 +210,48 @@ TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
     }
     EXPECT_GT(read, 300u);
     EXPECT_GT(shown, 10000u);
+}
+
+// Every corpus file the tests read: the document summary's seven fields are the project summary
+// task's (unique ID 0) Start, Finish, Duration, Work, Cost, % Complete and % Work Complete, typed
+// and shown as its row shows them (the time of day of its dates included), whatever the
+// document's display strings say.
+TEST_F(CorpusValues, EveryDocumentSummaryIsTheProjectSummaryTasks) {
+    if (!fs::exists(MPP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    size_t compared = 0;
+    for (const fs::path& path : TestedFiles()) {
+        SCOPED_TRACE(path.string());
+        mppfilter::Project project;
+        try {
+            project = reader_.Read(path.string());
+        } catch (const mppfilter::Error&) {
+            continue;  // the files that cannot be read (passwords, damage) are others' tests
+        }
+        const mppfilter::Table* summary = project.Find("summary");
+        const mppfilter::Table* tasks = project.Find("tasks");
+        ASSERT_NE(summary, nullptr);
+        ASSERT_EQ(summary->rows.size(), 1u);
+        ASSERT_NE(tasks, nullptr);
+        std::optional<size_t> row;
+        for (size_t r = 0; r < tasks->rows.size() && !row; ++r) {
+            const mppfilter::Cell* uid = tasks->Get(r, "Unique ID");
+            if (uid != nullptr && uid->type == CellType::kInteger && uid->integer() == 0) row = r;
+        }
+        ASSERT_TRUE(row.has_value()) << "no project summary task";
+        for (const char* column : {"Start", "Finish", "Duration", "Work", "Cost", "% Complete", "% Work Complete"}) {
+            SCOPED_TRACE(column);
+            const mppfilter::Cell* ours = summary->Get(0, column);
+            const mppfilter::Cell* task = tasks->Get(*row, column);
+            ASSERT_NE(ours, nullptr);
+            ASSERT_NE(task, nullptr);
+            EXPECT_EQ(ours->type, task->type);
+            EXPECT_EQ(ours->text, task->text);
+            EXPECT_EQ(ours->missing, task->missing);
+            EXPECT_TRUE(ours->value == task->value);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 300u);
 }
 
 }  // namespace

@@ -31,44 +31,44 @@ TEST(SummaryValues, Dates) {
     struct Case {
         const char* what;
         std::u16string start, finish;
-        uint16_t near_day;
         std::string start_read, finish_read;  // day and time (tenths of a minute), or "no date"
     };
     const Case cases[] = {
-        {"day first, told by its weekday", u"Fri 31/10/14", u"Mon 03/11/14", 0, "11262", "11265"},
-        {"month first, told by its weekday", u"Fri 10/31/14", u"Mon 11/3/14", 0, "11262", "11265"},
-        {"a day above 12 tells the order of both", u"03/11/14 08:00", u"31/10/14 17:00", 0, "11265 4800",
-         "11262 10200"},
-        {"twelve-hour times", u"1/28/02 12:33 AM", u"1/28/02 12:33 PM", 0, "6603 330", "6603 7530"},
-        {"the meridiem before the time", u"14-10-31 AM 08:00", u"14-10-31 PM 05:00", 11250, "11262 4800",
-         "11262 10200"},
-        {"a year of four digits first", u"2014-10-31", u"2014-11-03 17:00", 0, "11262", "11265 10200"},
-        {"a year of four digits last", u"10/31/2014", u"11/3/2014", 0, "11262", "11265"},
-        {"texts of two orders", u"10/31/2014", u"31/10/2014", 0, "no date", "no date"},
-        {"a month's name", u"31 October 2014 08:00", u"January 28, 2002", 0, "11262 4800", "6603"},
-        {"a short month's name and a two-digit year", u"Mon Jan 28 '02", u"", 0, "6603", "no date"},
-        {"another language's weekday", u"Dom 01/03/15", u"Dom 01/03/15", 0, "11383", "11383"},
-        // Neither text tells day from month: the start nearest the last save, else the day first.
-        {"open: day first", u"08/03/17", u"08/03/17", 0, "12121", "12121"},
-        {"open: nearest the last save", u"08/03/17", u"08/03/17", 12260, "12269", "12269"},
-        {"open: a two-digit year first, nearest the last save", u"14-10-31", u"14-10-31", 11200, "11262", "11262"},
-        {"open: two-digit year last, day first", u"14-10-31", u"14-10-31", 0, "17454", "17454"},
+        {"day first, told by its weekday", u"Fri 31/10/14", u"Mon 03/11/14", "11262", "11265"},
+        {"month first, told by its weekday", u"Fri 10/31/14", u"Mon 11/3/14", "11262", "11265"},
+        {"a day above 12 tells the order of both", u"31/10/14 08:00", u"03/11/14 17:00", "11262 4800", "11265 10200"},
+        // 3 October to 4 September, or 2010 to 2009, would finish before it starts.
+        {"the finish not before the start tells the order", u"10/03/17", u"09/04/17", "12123", "12153"},
+        {"twelve-hour times", u"1/28/02 12:33 AM", u"1/28/02 12:33 PM", "6603 330", "6603 7530"},
+        {"a year of four digits first", u"2014-10-31", u"2014-11-03 17:00", "11262", "11265 10200"},
+        {"a year of four digits last", u"10/31/2014", u"11/3/2014", "11262", "11265"},
+        {"texts of two orders", u"10/31/2014", u"31/10/2014", "no date", "no date"},
+        {"a month's name", u"January 28, 2002", u"31 October 2014 08:00", "6603", "11262 4800"},
+        {"a short month's name and a two-digit year", u"Mon Jan 28 '02", u"", "6603", "no date"},
+        {"one text alone", u"", u"Fri 31/10/14 17:00", "no date", "11262 10200"},
+        // Neither text tells day from month (nor a two-digit year from the day): no date, whatever
+        // day would be likely.
+        {"open: day or month first", u"08/03/17", u"08/03/17", "no date", "no date"},
+        {"open: a two-digit year first or last", u"14-10-31", u"14-10-31", "no date", "no date"},
+        {"open: the meridiem does not tell", u"14-10-31 AM 08:00", u"14-10-31 PM 05:00", "no date", "no date"},
+        {"open: another language's weekday does not tell", u"Dom 01/03/15", u"Dom 01/03/15", "no date", "no date"},
+        {"open: the finish's order is told, the start's is not", u"01/03/15", u"Sun 01/03/15", "11383", "11383"},
         // No dates.
-        {"a weekday that contradicts", u"Mon 31/10/14", u"", 0, "no date", "no date"},
-        {"no year", u"Mon 28", u"Jan 28", 0, "no date", "no date"},
-        {"a week number", u"W5/1/02", u"", 0, "no date", "no date"},
-        {"a word among the numbers", u"31 x 10 14", u"", 0, "no date", "no date"},
-        {"before 1984", u"31/12/1983", u"", 0, "no date", "no date"},
-        {"after 2149", u"01/01/2150", u"", 0, "no date", "no date"},
-        {"a two-digit year is 1984-2083", u"01/01/83", u"01/01/84", 0, "36161", "1"},
-        {"not a day of the month", u"31/02/2014", u"", 0, "no date", "no date"},
-        {"an hour that is not one", u"31/10/14 25:00", u"31/10/14 13:00 PM", 0, "no date", "no date"},
-        {"nothing", u"", u"", 0, "no date", "no date"},
+        {"a weekday that contradicts", u"Mon 31/10/14", u"", "no date", "no date"},
+        {"no year", u"Mon 28", u"Jan 28", "no date", "no date"},
+        {"a week number", u"W5/1/02", u"", "no date", "no date"},
+        {"a word among the numbers", u"31 x 10 14", u"", "no date", "no date"},
+        {"before 1984", u"31/12/1983", u"", "no date", "no date"},
+        {"after 2149", u"01/01/2150", u"", "no date", "no date"},
+        {"a two-digit year is 1984-2083", u"01/01/84", u"01/01/83", "1", "36161"},
+        {"not a day of the month", u"31/02/2014", u"", "no date", "no date"},
+        {"an hour that is not one", u"31/10/14 25:00", u"31/10/14 13:00 PM", "no date", "no date"},
+        {"nothing", u"", u"", "no date", "no date"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SummaryDate start, finish;
-        mpp::ReadSummaryDates(Units(c.start).View(), Units(c.finish).View(), c.near_day, &start, &finish);
+        mpp::ReadSummaryDates(Units(c.start).View(), Units(c.finish).View(), &start, &finish);
         EXPECT_EQ(Show(start), c.start_read);
         EXPECT_EQ(Show(finish), c.finish_read);
     }

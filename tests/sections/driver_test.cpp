@@ -26,6 +26,7 @@ using mpp::testing::Harness;
 using mpp::testing::OpenProject;
 using mpp::testing::ProjectShape;
 using mpp::testing::Records;
+using mpp::testing::RecordsOf;
 using mpp::testing::Shape;
 
 std::vector<std::string> Names(const std::vector<Call>& calls) {
@@ -261,34 +262,6 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
     }
 }
 
-// The records of the section named name, each as its fields, each field as the lines that fill
-// it (from its begin to its end, both excluded).
-std::vector<std::vector<std::vector<std::string>>> RecordsOf(const std::vector<Call>& calls, const std::string& name) {
-    std::vector<std::vector<std::vector<std::string>>> records;
-    bool named = false, inside = false;  // the section is the one named; its records have begun
-    std::vector<std::vector<std::string>> fields;
-    std::vector<std::string> field;
-    for (const std::string& line : mpp::testing::AllLines(calls)) {
-        if (line.rfind("102 SectionName", 0) == 0) {
-            named = line.find("\"" + name + "\"") != std::string::npos;
-        } else if (line.rfind("17 FieldsEnd", 0) == 0) {
-            inside = named;
-        } else if (!inside || line.rfind("99 Attribute", 0) == 0) {
-        } else if (line == "5 Break 5 record") {
-            records.push_back(fields);
-            fields.clear();
-        } else if (line == "5 Break 3 section") {
-            inside = false;
-        } else if (line == "2 Special 0xd") {
-            fields.push_back(field);
-            field.clear();
-        } else if (line != "103 FieldBegin") {
-            field.push_back(line);
-        }
-    }
-    return records;
-}
-
 // A task without resources keeps an assignment record with the resource unique ID masked; a file
 // with no resource records (or no resource storage) still delivers it, as an unassigned row with
 // every field and empty resource columns.
@@ -406,41 +379,45 @@ TEST(SectionsDriver, ViewDirectoryIsWalkedOnlyAsFarAsItsStream) {
 }
 
 // The document summary's fields are named and typed as the task columns that show the same
-// values (Start, Finish, Duration, Work, Cost, % Complete, % Work Complete), whatever the slots'
-// labels say, and its dates count from the task section's origin.
+// values (Start, Finish, Duration, Work, Cost, % Complete, % Work Complete) in the file's layout,
+// whatever the slots' labels say, and its dates count from the task section's origin.
 TEST(SectionsDriver, SummaryFieldsAreTheTaskColumnsOfTheirValues) {
-    Harness h;
-    ASSERT_EQ(OpenProject(h, Shape(MPP_FILEID_PROJECT2010, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
-    std::memcpy(h.ps()->doc.summary[0].label, "Scheduled Start", 16);
-    ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
-    const std::vector<std::string>& l = h.trace().lines();
-    auto begin = std::find(l.begin(), l.end(), "13 FieldsBegin");
-    ASSERT_NE(begin, l.end());
-    ASSERT_GE(l.end() - begin, 1 + 7 * 4 + 2);
-    struct Field {
-        const char* name;
-        uint32_t task_column;
-    };
-    const Field fields[] = {{"Start", 2}, {"Finish", 3},     {"Duration", 1},       {"Work", 5},
-                            {"Cost", 6},  {"% Complete", 8}, {"% Work Complete", 9}};
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        SCOPED_TRACE(fields[i].name);
-        const auto at = begin + 1 + static_cast<std::ptrdiff_t>(4 * i);
-        EXPECT_EQ(at[0].rfind(std::string("51 Name \"") + fields[i].name + "\" cs=", 0), 0u) << at[0];
-        const mpp::FieldKindCodes codes =
-            mpp::CodesOfKind(mpp::ColumnKindInLayout(mpp::kRecordTask, fields[i].task_column, true), true);
-        char kind[64];
-        std::snprintf(kind, sizeof kind, "101 FieldKind 0x%x %u 0x%x", codes.first, codes.second, codes.third);
-        EXPECT_EQ(at[2], kind);
+    for (const uint16_t file_id : {uint16_t{MPP_FILEID_PROJECT2010}, uint16_t{MPP_FILEID_PROJECT98}}) {
+        SCOPED_TRACE(file_id);
+        const bool fixed_meta = mpp::testing::IsFixedMeta(file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
+        std::memcpy(h.ps()->doc.summary[0].label, "Scheduled Start", 16);
+        ASSERT_TRUE(h.Guard([&] { VwStreamSection(0, h.ps()); }));
+        const std::vector<std::string>& l = h.trace().lines();
+        auto begin = std::find(l.begin(), l.end(), "13 FieldsBegin");
+        ASSERT_NE(begin, l.end());
+        ASSERT_GE(l.end() - begin, 1 + 7 * 4 + 2);
+        struct Field {
+            const char* name;
+            uint32_t task_column;
+        };
+        const Field fields[] = {{"Start", 2}, {"Finish", 3},     {"Duration", 1},       {"Work", 5},
+                                {"Cost", 6},  {"% Complete", 8}, {"% Work Complete", 9}};
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            SCOPED_TRACE(fields[i].name);
+            const auto at = begin + 1 + static_cast<std::ptrdiff_t>(4 * i);
+            EXPECT_EQ(at[0].rfind(std::string("51 Name \"") + fields[i].name + "\" cs=", 0), 0u) << at[0];
+            const mpp::FieldKindCodes codes = mpp::CodesOfKind(
+                mpp::ColumnKindInLayout(mpp::kRecordTask, fields[i].task_column, fixed_meta), fixed_meta);
+            char kind[64];
+            std::snprintf(kind, sizeof kind, "101 FieldKind 0x%x %u 0x%x", codes.first, codes.second, codes.third);
+            EXPECT_EQ(at[2], kind);
+        }
+        EXPECT_EQ(begin[1 + 7 * 4], "17 FieldsEnd");
+        EXPECT_EQ(begin[2 + 7 * 4], "99 Attribute 84 2445700 0 0");
     }
-    EXPECT_EQ(begin[1 + 7 * 4], "17 FieldsEnd");
-    EXPECT_EQ(begin[2 + 7 * 4], "99 Attribute 84 2445700 0 0");
 }
 
-// The slots' texts read as the values they show, each in its field's form: a date as its day, a
-// duration as float hours and work as double hours with the text that shows them, money as a
-// double with its text, a percentage as a number; a text that shows no value of its slot stays
-// its text, its lead bytes joined with their trail bytes.
+// In a file without tasks, the slots' texts read as the values they show, each in its field's
+// form: a date as its day, a duration as float hours and work as double hours with the text that
+// shows them, money as a double with its text, a percentage as a number; a text that shows no
+// value of its slot stays its text, its lead bytes joined with their trail bytes.
 TEST(SectionsDriver, SummaryValuesAreReadFromTheirTexts) {
     constexpr uint32_t kShiftJis = 0x13A40000;
     struct Case {

@@ -288,6 +288,34 @@ std::vector<Announced> Sections(const std::vector<Call>& calls) {
     return out;
 }
 
+std::vector<std::vector<FieldLines>> RecordsOf(const std::vector<Call>& calls, const std::string& name,
+                                               bool attributes) {
+    std::vector<std::vector<FieldLines>> records;
+    bool named = false, inside = false;  // the section is the one named; its records have begun
+    std::vector<FieldLines> fields;
+    FieldLines field;
+    for (const std::string& line : AllLines(calls)) {
+        if (line.rfind("102 SectionName", 0) == 0) {
+            named = line.find("\"" + name + "\"") != std::string::npos;
+        } else if (line.rfind("17 FieldsEnd", 0) == 0) {
+            inside = named;
+        } else if (!inside || (!attributes && line.rfind("99 Attribute", 0) == 0) ||
+                   line.rfind("99 Attribute 84 ", 0) == 0) {  // the section's date origin
+        } else if (line == "5 Break 5 record") {
+            records.push_back(fields);
+            fields.clear();
+        } else if (line == "5 Break 3 section") {
+            inside = false;
+        } else if (line == "2 Special 0xd") {
+            fields.push_back(field);
+            field.clear();
+        } else if (line != "103 FieldBegin") {
+            field.push_back(line);
+        }
+    }
+    return records;
+}
+
 std::vector<std::string> AllLines(const std::vector<Call>& calls) {
     std::vector<std::string> out;
     for (const Call& c : calls) out.insert(out.end(), c.lines.begin(), c.lines.end());

@@ -87,6 +87,13 @@ struct Announced {
 };
 std::vector<Announced> Sections(const std::vector<Call>& calls);
 
+// The records of the section named name, each as its fields, each field as the lines that fill
+// it (from its begin to its end, both excluded); with attributes, a date's time of day and the
+// other attributes inside the records too (never the section's date origin).
+using FieldLines = std::vector<std::string>;
+std::vector<std::vector<FieldLines>> RecordsOf(const std::vector<Call>& calls, const std::string& name,
+                                               bool attributes = false);
+
 // All lines of the calls, in order.
 std::vector<std::string> AllLines(const std::vector<Call>& calls);
 // The lines of the read calls only, one vector per call.

@@ -31,7 +31,8 @@ void Put(std::vector<uint8_t>& bytes, uint32_t at, const std::vector<uint8_t>& v
 
 std::vector<uint8_t> Utf16Bytes(const std::u16string& s) { return Bytes().utf16(s, false); }
 
-Node Document(const std::string& root, std::vector<Node> storages) {
+Node Document(const std::string& root, std::vector<Node> storages, const std::vector<uint8_t>& props) {
+    if (!props.empty()) storages.push_back(Stream("Props", props));
     return fixtures::Root({
         fixtures::SummaryInformationStream({fixtures::LpstrProperty(fixtures::kPidTitle, "Plan")}),
         fixtures::DocumentSummaryInformationStream({}),
@@ -101,6 +102,7 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
     std::vector<uint8_t> records = Bytes().pad_to(summary_at);
     std::vector<FixFixTask> tasks = {{.id = 0, .unique_id = 0, .level = 0, .name = u"Project"}};
     tasks[0].record.push_back({kLayoutWord - summary_at, U16Bytes(long_records ? 0 : 7)});
+    tasks[0].record.insert(tasks[0].record.end(), project.summary_record.begin(), project.summary_record.end());
     tasks.insert(tasks.end(), project.tasks.begin(), project.tasks.end());
     for (const FixFixTask& t : tasks) {
         std::vector<uint8_t> r(project.record_size, 0);
@@ -121,7 +123,7 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
         calendars.insert(calendars.end(), project.calendar_records.begin(), project.calendar_records.end());
         storages.push_back(Storage("TBkndCal", {Stream("FixFix   0", calendars)}));
     }
-    return fixtures::WriteCompound(Document("   1", storages));
+    return fixtures::WriteCompound(Document("   1", storages, project.props));
 }
 
 // ---- FixedMeta ---------------------------------------------------------------------------------
@@ -225,11 +227,12 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         fixed2_data.insert(fixed2_data.end(), entry.begin(), entry.end());
     }
 
-    std::vector<Node> root = {Storage(
-        "TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
-                      Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})};
-    if (!project.props.empty()) root.push_back(Stream("Props", project.props));
-    return fixtures::WriteCompound(Document(IndexedRoot(project.file_id), std::move(root)));
+    return fixtures::WriteCompound(Document(
+        IndexedRoot(project.file_id),
+        {Storage("TBkndTask",
+                 {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
+                  Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})},
+        project.props));
 }
 
 // ---- Reading -----------------------------------------------------------------------------------

@@ -39,6 +39,10 @@ struct FixFixTask {
 struct FixFixProject {
     uint32_t record_size = 316;  // or 366
     std::vector<FixFixTask> tasks = {};
+    // Over the project summary task's record (unique ID 0, ID 0, outline level 0).
+    std::vector<Patch> summary_record = {};
+    // The root storage's "Props" (none: no stream).
+    std::vector<uint8_t> props = {};
     // TBkndCal "FixFix   0" after its header: the 36-byte calendar records (none: no stream).
     std::vector<uint8_t> calendar_records = {};
 };
