@@ -165,9 +165,8 @@ def test_every_column_has_the_dtype_of_its_declared_type():
         except mppfilter.Error:
             continue
         frames = project.to_pandas()
-        # The summary declares no types: only its dates are known by their field kind.
-        assert set(project.column_types("summary")) <= {mppfilter.EMPTY, mppfilter.DATETIME}
-        for key in ("tasks", "resources", "assignments"):
+        # The document summary is typed as the project summary task's columns are.
+        for key in ("summary", "tasks", "resources", "assignments"):
             if key not in frames:
                 continue
             frame = frames[key]

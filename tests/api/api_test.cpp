@@ -327,11 +327,21 @@ TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
         CellType type;
     };
     const Case cases[] = {
-        {"tasks", "Name", CellType::kText},           {"tasks", "ID", CellType::kInteger},
-        {"tasks", "Start", CellType::kDateTime},      {"tasks", "Deadline", CellType::kDateTime},
-        {"tasks", "Duration", CellType::kDuration},   {"tasks", "Cost", CellType::kReal},
-        {"tasks", "Milestone", CellType::kFlag},      {"resources", "Standard Rate", CellType::kReal},
+        {"tasks", "Name", CellType::kText},
+        {"tasks", "ID", CellType::kInteger},
+        {"tasks", "Start", CellType::kDateTime},
+        {"tasks", "Deadline", CellType::kDateTime},
+        {"tasks", "Duration", CellType::kDuration},
+        {"tasks", "Cost", CellType::kReal},
+        {"tasks", "Milestone", CellType::kFlag},
+        {"resources", "Standard Rate", CellType::kReal},
         {"assignments", "Work", CellType::kDuration},
+        // The document summary's fields are the project summary task's, typed as its columns.
+        {"summary", "Start", CellType::kDateTime},
+        {"summary", "Duration", CellType::kDuration},
+        {"summary", "Work", CellType::kDuration},
+        {"summary", "Cost", CellType::kReal},
+        {"summary", "% Complete", CellType::kInteger},
     };
     mppfilter::Options plain;
     plain.value_forms = false;
@@ -349,14 +359,6 @@ TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
                       project == &typed || by_kind ? c.type : CellType::kEmpty);
         }
     }
-    // The document summary's values are read back from texts (one that reads as no value of its
-    // field stays text): only its date fields' kind tells their type.
-    const mppfilter::Table* summary = typed.Find("summary");
-    ASSERT_NE(summary, nullptr);
-    for (const mppfilter::Column& column : summary->section.columns)
-        EXPECT_EQ(column.type,
-                  column.name == "Start" || column.name == "Finish" ? CellType::kDateTime : CellType::kEmpty)
-            << column.name;
 }
 
 // The same file read from bytes, and streamed, gives the same tables; the stream tells the
