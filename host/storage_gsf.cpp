@@ -278,6 +278,9 @@ const char* DamageReason(uint32_t what) {
         case MPP_DAMAGE_ITEM_BOUNDS: return "holds an item that runs past its end";
         case MPP_DAMAGE_ENTRY: return "holds an entry that names no record or no item";
         case MPP_DAMAGE_OWNER: return "holds an assignment of a task or resource the file does not hold";
+        case MPP_DAMAGE_DATE: return "holds a date after 2149 (written as no date)";
+        case MPP_DAMAGE_AMOUNT: return "holds a cost that is no number (written as none)";
+        case MPP_DAMAGE_CODE: return "holds a code outside its list (written empty)";
         default: return "holds a record the file cannot number";
     }
 }

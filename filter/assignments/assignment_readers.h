@@ -41,9 +41,10 @@ extern const FixedDataFormat kFixedData1228;
 extern const FixedDataFormat kFixedData1233;
 
 // Reads the record at offset record of r's stream in the given format: the fields every format
-// begins with (the task's and the resource's unique IDs), then the format's own.
+// begins with (the task's and the resource's unique IDs), then the format's own that end within
+// the record's first space bytes.
 void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
-                         AssignmentRecord* a);
+                         AssignmentRecord* a, uint32_t space = kLargestFixedRecord);
 
 // Decodes the next assignment after ps->resume.head.last_assignment_key in the given format,
 // with its variable data and derived values. Its unique ID, or 0xFFFFFFFF when none follows.

@@ -13,6 +13,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_state.h"

@@ -64,9 +64,9 @@ constexpr uint16_t kDelayInProjectFormat = 21;
 }  // namespace
 
 void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
-                         AssignmentRecord* a) {
+                         AssignmentRecord* a, uint32_t space) {
     ReadFixedFields(r, record, kStartLayout, a);
-    ReadFixedFields(r, record, layout, a);
+    ReadFixedFieldsWithin(r, record, layout, space, a);
 }
 
 uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
@@ -78,7 +78,10 @@ uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const IndexEntry& entry = *ps->doc.indexes[kRecordAssignment].cursor->entry;
-    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a);
+    // The fields beyond the record's space are the next record's: a save of the 142-byte records
+    // over a project of the 110-byte ones leaves records in the 110 bytes they had.
+    const uint32_t space = RecordSpace(kRecordAssignment, entry.record_offset, ps);
+    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a, space != 0 ? space : kLargestFixedRecord);
     a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
     a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;

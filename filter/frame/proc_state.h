@@ -119,7 +119,9 @@ static_assert(offsetof(ResumeData, support) == MPP_SUPPORT_AREA_OFFSET);
 struct RecordIndexRoot {
     IndexNode* cursor;  // insertion cursor; the head is found through previous links
     uint16_t built;
-    uint16_t reserved;
+    // FixedMeta layout: the size of the kind's fixed records by the document's field map
+    // (storage/field_map.h), taken when the index is built; 0: the map gives none.
+    uint16_t record_size;
     uint32_t slots;  // FixedMeta layout: the slots of the kind's "FixedMeta", which bound its IDs
 };
 

@@ -8,6 +8,7 @@
 #include "filter/sections/record_readers.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
+#include "filter/values/value_checks.h"
 
 namespace mpp {
 
@@ -38,6 +39,17 @@ void ReadSummary(const RecordReaders& readers, ProcState* ps) {
 
 bool Paused(ProcState* ps) { return out::Break(ps, MPP_BREAK_RECORD) == MPP_BREAK_ANSWER_PAUSE; }
 
+// The values of the rows just written that could not be (value_checks.h): damage of the kind's
+// record stream ("FixedData", or "FixFix   0" in the FixFix layout), each kind of value once.
+void ReportImpossibleValues(StorageId storage, ProcState* ps) {
+    const uint32_t noted = TakeImpossibleValues(ps);
+    if (noted == 0) return;
+    StreamReader* records = RecordStream(storage, kStreamFixedData, ps);
+    if (records == nullptr) records = RecordStream(storage, kStreamFixFix, ps);
+    for (uint32_t what = 0; what < 32; ++what)
+        if ((noted >> what & 1u) != 0) ReportDamage(records, what);
+}
+
 void EndTasks(ProcState* ps) {
     ps->resume.head.tasks_done = 1;
     out::Break(ps, MPP_BREAK_SECTION);
@@ -63,11 +75,15 @@ void ReadTasks(const RecordReaders& readers, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
     readers.task->clear(ps);
-    if (!head.task_iteration_started) readers.begin_task_section(ps);
+    if (!head.task_iteration_started) {
+        readers.begin_task_section(ps);  // writes the project summary task's row
+        ReportImpossibleValues(kStorageTasks, ps);
+    }
     uint32_t id = readers.task->read_next(ps);
     if (!fixed_meta) head.task_iteration_started = 1;
     while (id != kNoRecord) {
         readers.task->emit_row(ps);
+        ReportImpossibleValues(kStorageTasks, ps);
         readers.task->release_texts(ps);
         head.last_task_id = id == 0 ? 1 : id;
         if (Paused(ps)) {
@@ -111,6 +127,7 @@ void ReadResources(const RecordReaders& readers, ProcState* ps) {
     uint32_t id = readers.resource->read_next(ps);
     while (id != kNoRecord) {
         readers.resource->emit_row(ps);
+        ReportImpossibleValues(kStorageResources, ps);
         readers.resource->release_texts(ps);
         head.last_resource_id = id;
         if (Paused(ps)) {
@@ -140,6 +157,7 @@ void ReadOneAssignment(const RecordReaders& readers, ProcState* ps) {
         return;
     }
     readers.assignment->emit_row(ps);
+    ReportImpossibleValues(kStorageAssignments, ps);
     readers.assignment->release_texts(ps);
     out::Break(ps, MPP_BREAK_RECORD);
 }

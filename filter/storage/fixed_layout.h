@@ -78,13 +78,21 @@ uint32_t LayoutSpan(const FixedLayout<Record>& layout) {
     return span;
 }
 
+// Decodes the fields of the layout that end within the first limit bytes of the record, from
+// the record's bytes (at least LayoutSpan of them, or limit); the others are left as they are.
+template <typename Record>
+void DecodeFixedFieldsWithin(const uint8_t* bytes, const FixedLayout<Record>& layout, uint32_t limit, Record* record) {
+    for (uint32_t i = 0; i < layout.count; ++i) {
+        const FixedField<Record>& f = layout.fields[i];
+        if (f.offset + FieldWidth(f.form) > limit) continue;
+        StoreFixedField(f.form, f.target, f.bit, bytes + f.offset, f.field(*record));
+    }
+}
+
 // Decodes every field of the layout from the record's bytes (at least LayoutSpan of them).
 template <typename Record>
 void DecodeFixedFields(const uint8_t* bytes, const FixedLayout<Record>& layout, Record* record) {
-    for (uint32_t i = 0; i < layout.count; ++i) {
-        const FixedField<Record>& f = layout.fields[i];
-        StoreFixedField(f.form, f.target, f.bit, bytes + f.offset, f.field(*record));
-    }
+    DecodeFixedFieldsWithin(bytes, layout, kLargestFixedRecord, record);
 }
 
 // Reads bytes[from] to bytes[count - 1] (count at most kLargestFixedRecord) from the reader's
@@ -94,12 +102,20 @@ void ReadRecordTail(StreamReader* r, uint32_t from, uint32_t count, uint8_t* byt
 // Reads count bytes of r's stream from offset start into bytes, as ReadRecordTail.
 void ReadRecordBytes(StreamReader* r, uint32_t start, uint32_t count, uint8_t* bytes);
 
+// Reads the record at offset start of r's stream as far as the layout reaches and decodes its
+// fields that end within the first limit bytes.
+template <typename Record>
+void ReadFixedFieldsWithin(StreamReader* r, uint32_t start, const FixedLayout<Record>& layout, uint32_t limit,
+                           Record* record) {
+    uint8_t bytes[kLargestFixedRecord];
+    ReadRecordBytes(r, start, LayoutSpan(layout), bytes);
+    DecodeFixedFieldsWithin(bytes, layout, limit, record);
+}
+
 // Reads the record at offset start of r's stream as far as the layout reaches and decodes it.
 template <typename Record>
 void ReadFixedFields(StreamReader* r, uint32_t start, const FixedLayout<Record>& layout, Record* record) {
-    uint8_t bytes[kLargestFixedRecord];
-    ReadRecordBytes(r, start, LayoutSpan(layout), bytes);
-    DecodeFixedFields(bytes, layout, record);
+    ReadFixedFieldsWithin(r, start, layout, kLargestFixedRecord, record);
 }
 
 // ---- Table makers -------------------------------------------------------------------------------

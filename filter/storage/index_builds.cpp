@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "filter/frame/memory.h"
+#include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/storage_state.h"
 
@@ -186,6 +187,42 @@ bool UsesNewVarMeta(uint16_t file_id) {
 
 }  // namespace
 
+namespace {
+
+// "FixedMeta" begins with a 16-byte header; the slots follow it (the index reads them from its
+// shape's first slot on, past the tasks' placeholders and summary).
+constexpr uint32_t kFixedMetaHeader = 16;
+
+// Gathers and sorts the record offsets of kind's slots (every slot whose flags are not 0 and
+// whose record starts inside "FixedData").
+void GatherRecordOffsets(RecordKind kind, StreamReader* meta, uint32_t meta_size, uint32_t data_size, ProcState* ps) {
+    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    RecordOffsets& r = StateOf<StorageState>(ps).record_offsets[kind];
+    FreeHandle(&r.handle);
+    r = RecordOffsets{};
+    const uint32_t slots = SlotCount(meta_size, kFixedMetaHeader, shape.slot_size);
+    r.offsets = static_cast<uint32_t*>(AllocLocked(ps, uint64_t{slots} * sizeof(uint32_t) + 1, &r.handle));
+    r.end = data_size;
+    for (uint32_t i = 0; i < slots; ++i) {
+        const uint32_t at = kFixedMetaHeader + i * shape.slot_size;
+        if (meta_size - at < 8) break;
+        ReaderSeek(meta, at + kSlotFlags, kReaderSeekSet);
+        const uint32_t flags = ReadU32(meta);
+        const uint32_t offset = ReadU32(meta);
+        if (flags != 0 && offset < data_size) r.offsets[r.count++] = offset;
+    }
+    std::sort(r.offsets, r.offsets + r.count);
+}
+
+}  // namespace
+
+uint32_t RecordSpace(RecordKind kind, uint32_t offset, const ProcState* ps) {
+    const RecordOffsets& r = StateOf<StorageState>(ps).record_offsets[kind];
+    if (r.offsets == nullptr || offset >= r.end) return 0;
+    const uint32_t* next = std::upper_bound(r.offsets, r.offsets + r.count, offset);
+    return (next != r.offsets + r.count ? *next : r.end) - offset;
+}
+
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
     const FixedMetaShape& shape = kFixedMetaShapes[kind];
     StreamSlot* streams = ps->doc.streams[StorageOfKind(kind)];
@@ -199,6 +236,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
     const uint32_t slots = CountedSlots(shape, meta, meta_size);
     if (slots == 0) return false;
     ps->doc.indexes[kind].slots = slots;
+    GatherRecordOffsets(kind, meta, meta_size, data_size, ps);
     const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && shape.id_first_in_1233;
     auto* pending = ScratchTable<PendingEntry>(slots, ps);
     uint32_t count = 0;
@@ -352,6 +390,7 @@ void BuildTaskFixFixIndex(ProcState* ps) {
 bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {
     if (ps->doc.indexes[kind].built) return false;
     bool any = BuildFixedMetaIndex(kind, ps);
+    ps->doc.indexes[kind].record_size = static_cast<uint16_t>(MappedRecordSize(kind, ps));
     if (RecordStream(storage, kStreamVarMeta, ps) != nullptr) AttachVarMeta(kind, ps);
     return any;
 }

@@ -105,6 +105,10 @@ void ReleaseStorageBuffers(ProcState* ps) {
     std::memset(st.old_code_shift, 0, sizeof st.old_code_shift);
     std::memset(st.old_code_shift_known, 0, sizeof st.old_code_shift_known);
     ReleaseVarMetaStarts(ps);
+    for (RecordOffsets& r : st.record_offsets) {
+        FreeHandle(&r.handle);
+        r = RecordOffsets{};
+    }
 }
 
 }  // namespace mpp

@@ -118,6 +118,12 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 // n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 
+// The bytes that the record at offset of kind's "FixedData" has before the next record begins
+// (the record of any slot of "FixedMeta" whose flags are not 0, whatever their order), or before
+// the end of the stream: where a record of a layout longer than the space its save gave it
+// ends. 0 when the kind's index was not built from "FixedMeta" (no record is known).
+uint32_t RecordSpace(RecordKind kind, uint32_t offset, const ProcState* ps);
+
 // The size of kind's "FixedData" records, measured: the shortest distance from the start of a
 // record that is no placeholder to the start of the next record; for a kind of one record, the
 // distance from it to end (the end of the records; a stream cut short inside its last record

@@ -26,6 +26,15 @@ struct OldVarMetaStarts {
     uint32_t built;
 };
 
+// A kind's "FixedData" record offsets, of every slot whose flags are not 0, sorted; built with
+// the kind's index, so that a record's space (up to the next record) is found by binary search.
+struct RecordOffsets {
+    MppHandle handle;
+    uint32_t* offsets;
+    uint32_t count;
+    uint32_t end;  // the size of "FixedData", where the last record's space ends
+};
+
 struct StorageState {
     HandleBuffer item_list;     // the item list of one ReadVarItems call
     HandleBuffer hyperlink;     // a hyperlink chain until it is split
@@ -43,6 +52,7 @@ struct StorageState {
     uint32_t var_meta_counted_end[3];
     uint8_t var_meta_counted[3];       // 1: its end is taken
     OldVarMetaStarts old_var_meta[3];  // by kind
+    RecordOffsets record_offsets[3];   // by kind
     // FileId 1224: what the document adds to every code of the kind's directory, once taken.
     uint16_t old_code_shift[3];
     uint8_t old_code_shift_known[3];

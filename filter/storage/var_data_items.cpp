@@ -24,6 +24,8 @@ constexpr uint32_t kCountedEntrySize = 12;
 // Duration item: the unit code follows the u32 amount when the item holds it.
 constexpr uint32_t kDurationWithUnit = 6;
 constexpr uint32_t kFlagWordABit = 0x80000;
+// The 8-byte form's type codes are a code in their upper byte; their lower byte is 0.
+constexpr uint32_t kCodeLowByte = 0xFF;
 
 bool IsOutlineValueTag(uint32_t tag) {
     return std::find(std::begin(kOutlineValueTags), std::end(kOutlineValueTags), tag) != std::end(kOutlineValueTags);
@@ -221,6 +223,7 @@ struct VarDataScan {
     VarItemTable table;
     const VarFieldMap* field_map;  // the old form's, when the kind has one
     VarDataQuirks quirks;
+    VarItemTable first_table;  // looked up before `table` (the old form's by type)
     uint32_t first_seen;
 };
 
@@ -231,11 +234,16 @@ void ApplyEntry(const VarMetaItem& entry, void* context, ProcState* ps) {
     if (!SizeWordInside(entry.offset, Var2DataSize(scan->kind, ps)))
         return ReportVarDataDamage(scan->kind, kStreamVarMeta, MPP_DAMAGE_ENTRY, ps);
     if (entry.type < scan->quirks.old_code_offset) return;
-    const uint32_t type = entry.type - scan->quirks.old_code_offset;
-    if (scan->field_map != nullptr && type == scan->field_map->code)
+    uint32_t type = entry.type - scan->quirks.old_code_offset;
+    if (scan->field_map != nullptr && type == scan->field_map->code + scan->quirks.field_map_offset)
         return ApplyVarFieldMap(*scan->field_map, entry.offset, scan->kind, scan->record, ps);
-    if (const VarItemRule* rule = FindVarItemRule(scan->table, type))
-        ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
+    if (const uint16_t* types = scan->quirks.code_types) {
+        if ((type & kCodeLowByte) != 0) return;
+        type = types[type >> 8];
+    }
+    const VarItemRule* rule = FindVarItemRule(scan->first_table, type);
+    if (rule == nullptr) rule = FindVarItemRule(scan->table, type);
+    if (rule != nullptr) ApplyVarItem(*rule, type, entry.offset, scan->kind, scan->record, ps);
 }
 
 }  // namespace
@@ -244,10 +252,13 @@ uint32_t ReadVarData(RecordKind kind, uint32_t unique_id, uint32_t first_var_met
                      ProcState* ps) {
     const RecordKindOps& ops = KindOps(kind);
     const bool old_form = ps->doc.file_id == MPP_FILEID_PROJECT2000;
+    const bool old_table = old_form && quirks.code_types == nullptr;
     const VarFieldMap* field_map = old_form && ops.var_items->old_field_map.code != 0 ? &ops.var_items->old_field_map
                                                                                       : nullptr;
-    VarDataScan scan{kind,      ops.decoded(ps), old_form ? ops.var_items->old : ops.var_items->current,
-                     field_map, quirks,          0};
+    const VarItemTable first_table = old_form && !old_table ? ops.var_items->old_by_type : VarItemTable{};
+    VarDataScan scan{kind,      ops.decoded(ps), old_table ? ops.var_items->old : ops.var_items->current,
+                     field_map, quirks,          first_table,
+                     0};
     ScanVarMeta(kind, unique_id, first_var_meta, &ApplyEntry, &scan, ps);
     return scan.first_seen;
 }

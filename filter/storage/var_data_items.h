@@ -95,6 +95,9 @@ struct VarItemTables {
     VarItemTable current;  // FileId 1226, 1228, 1233: by item type
     VarItemTable old;      // FileId 1224: by type code
     VarFieldMap old_field_map = {};
+    // FileId 1224 whose codes the document's field map names by item type: the types whose items
+    // hold their value otherwise than in the 12-byte form, looked up before `current`.
+    VarItemTable old_by_type = {};
 };
 
 // Outline-code value items: the tags of a value taken from the code's list. Project 2007 and
@@ -144,6 +147,14 @@ void ApplyVarItemOfTable(VarItemTable table, uint32_t type, uint32_t offset, Rec
 // What a kind's document changes in the reading of its FixedMeta records' variable data.
 struct VarDataQuirks {
     uint32_t old_code_offset = 0;  // FileId 1224: what the document adds to every code
+    // FileId 1224: the item type that each code (its upper byte) names, by the document's field
+    // map (storage/field_map.h); the codes are then read as those types by the table of the
+    // 12-byte form. Null: by the table of the 8-byte form.
+    const uint16_t* code_types = nullptr;
+    // With code_types: what the document adds to the code of the kind's field-map item (the
+    // baselines' item of the 8-byte form, VarItemTables::old_field_map), which its field map
+    // does not name.
+    uint32_t field_map_offset = 0;
 };
 
 // Applies the "VarMeta" entries of the record unique_id (first_var_meta: its index entry's, see

@@ -5,7 +5,7 @@
 //
 // The record has no baselines: the work and cost variances are taken against the baseline work
 // and cost of the task's variable data, read before the record; the cost variance once block 3
-// (the fixed cost) is read.
+// is within the bounds.
 #include "filter/tasks/fixed_data_layouts.h"
 #include "filter/tasks/task_record.h"
 
@@ -47,20 +47,22 @@ constexpr FixedField<T> kFields[] = {
 };
 static_assert(AscendingOffsets(kFields));
 
-// Block 1 at 158: 8 bytes not used, then the actual and remaining cost. Block 2 at 182: 8 bytes
-// not used. Block 3 at 190: the fixed cost. Block 4 at 198: the baseline fixed cost.
+// Block 1 at 158: the fixed cost, then the actual and remaining cost (the documents' field maps
+// place the fixed cost at 158, and the saves of a task of 1,000 fixed cost hold it there). Blocks
+// 2 and 3 at 182 and 190: 8 bytes each, not used (182 repeats the fixed cost). Block 4 at 198:
+// the baseline fixed cost.
 constexpr FixedField<T> kBlock1[] = {
+    At<&T::fixed_cost, kEight>(158),
     At<&T::actual_cost, kEight>(166),
     At<&T::remaining_cost, kEight>(174),
 };
-constexpr FixedField<T> kBlock3[] = {At<&T::fixed_cost, kEight>(190)};
 constexpr FixedField<T> kBlock4[] = {At<&T::baseline_fixed_cost, kEight>(198)};
 static_assert(AscendingOffsets(kBlock1));
 
 constexpr BoundedBlock kBlocks[] = {
     {158, LayoutOf(kBlock1)},
     {182, {nullptr, 0}},
-    {190, LayoutOf(kBlock3)},
+    {190, {nullptr, 0}},
     {198, LayoutOf(kBlock4)},
 };
 

@@ -18,6 +18,7 @@ constexpr FixedField<T> kFields[] = {
     At<&T::actual_duration, kU32>(66),
     At<&T::remaining_duration, kU32>(70),
     At<&T::baseline_duration, kDuration>(74),
+    At<&T::baseline_duration_unit, kU16>(78),
     At<&T::constraint_type, kU16>(80),
     At<&T::leveling_delay, kU32>(82),
     At<&T::leveling_delay_unit, kU16>(86),

@@ -53,8 +53,6 @@ extern const TaskLayout kLayout202;
 // slots have no such flag.
 inline constexpr uint16_t kEstimatedDuration = 0x20;
 
-// Constraint types above 7 are read as 7.
-inline constexpr uint16_t kLastConstraintType = 7;
 
 }  // namespace mpp::fixed_data
 

@@ -1,5 +1,6 @@
 // Decoding a task's "FixedData" record by its layout table, and choosing the layout by FileId
-// and the record size measured from the "FixedMeta" slots:
+// and the task records' size S (what the document's field map says, else what the "FixedMeta"
+// slots measure, task_reader.cpp):
 //
 //   FileId       S = 264   S = 206   S = 202   any other S
 //   1224         264       206       264       264
@@ -7,8 +8,10 @@
 //   1233         —         —         202       —
 //
 // (— : the record's fields are not decoded.)
+#include <algorithm>
 #include <initializer_list>
 
+#include "filter/storage/record_index.h"
 #include "filter/tasks/fixed_data_layouts.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/outline_number.h"
@@ -40,7 +43,6 @@ Amount8 Difference(const Amount8& a, const Amount8& b) {
 // The values worked out from the fields once they are read.
 void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     TaskRecord& t = StateOf<TaskRecord>(ps);
-    if (t.constraint_type > kLastConstraintType) t.constraint_type = kLastConstraintType;
     if ((t.duration_unit & kEstimatedDuration) != 0) t.estimated = 1;
     // A task without a name neither advances nor changes the outline number.
     if (t.name.handle != 0) AdvanceOutlineNumber(static_cast<uint16_t>(t.outline_level), ps);
@@ -57,18 +59,18 @@ void Derive(const TaskLayout& layout, uint32_t blocks_read, ProcState* ps) {
     }
 }
 
-// Decodes the record's fields, then its bounded blocks up to the first that lies outside the
-// bounds.
-void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t measured,
+// Decodes the record's fields that lie within its space (the bytes before the next record),
+// then its bounded blocks up to the first that lies outside the bounds.
+void Decode(const task_bytes::RecordBytes& bytes, const TaskLayout& layout, uint32_t bound, uint32_t space,
             ProcState* ps) {
     TaskRecord& t = StateOf<TaskRecord>(ps);
-    DecodeFixedFields(bytes.bytes, layout.leading, &t);
-    DecodeFixedFields(bytes.bytes, layout.fields, &t);
+    DecodeFixedFieldsWithin(bytes.bytes, layout.leading, space, &t);
+    DecodeFixedFieldsWithin(bytes.bytes, layout.fields, space, &t);
     uint32_t read = 0;
     for (; read < layout.block_count; ++read) {
         const uint32_t offset = layout.blocks[read].offset;
-        if (!(bytes.start + offset < bound && offset < measured)) break;
-        DecodeFixedFields(bytes.bytes, layout.blocks[read].fields, &t);
+        if (!(bytes.start + offset < bound && offset < space)) break;
+        DecodeFixedFieldsWithin(bytes.bytes, layout.blocks[read].fields, space, &t);
     }
     Derive(layout, read, ps);
 }
@@ -102,7 +104,10 @@ void DecodeFixedDataTask(ProcState* ps) {
     ReaderSeek(r, start, kReaderSeekSet);
     task_bytes::RecordBytes bytes;
     task_bytes::ReadRecord(r, layout.size, &bytes);
-    fixed_data::Decode(bytes, layout, s.data_bound, s.record_size, ps);
+    // A record may have less space than the layout's size before the next record (task_reader.cpp).
+    const uint32_t room = RecordSpace(kRecordTask, start, ps);
+    const uint32_t space = room != 0 ? std::min(s.record_size, room) : s.record_size;
+    fixed_data::Decode(bytes, layout, s.data_bound, space, ps);
 }
 
 }  // namespace mpp

@@ -1,6 +1,6 @@
 // Per-document working state of the task side tables, kept in ProcState: the outline-code value
 // texts, the calendar slot table, the old-form "VarMeta" directory sorted by unique ID, the
-// subproject entries of "Props", and the stream sizes taken once. Every handle here is released
+// task field map and the subproject entries of "Props", and the stream sizes taken once. Every handle here is released
 // by ReleaseTaskSideTables when the document is closed.
 #ifndef MPP_FILTER_TASKS_SIDE_TABLES_H
 #define MPP_FILTER_TASKS_SIDE_TABLES_H
@@ -29,6 +29,17 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
+// FileId 1224: what the document's task field map (storage/field_map.h) says of the "VarMeta"
+// codes, read once: the item type of each code, in a table of its own handle, and what the
+// document adds to the code of the baselines' item.
+struct TaskFieldMap {
+    MppHandle handle;
+    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map
+    uint16_t baselines_offset;
+    uint8_t read;
+    uint8_t reserved[5];
+};
+
 // One subproject entry of "Props", in the order the entries are met.
 struct SubprojectEntry {
     uint32_t unique_id;
@@ -47,6 +58,7 @@ struct SubprojectEntries {
 
 struct TaskSideTables {
     OutlineCodeValues outline_codes;
+    TaskFieldMap field_map;
     SubprojectEntries subprojects;
     // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
     // "Var2Data", "Props".

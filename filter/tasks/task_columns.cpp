@@ -12,6 +12,7 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
 
 namespace mpp {

@@ -175,18 +175,23 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
     return summary;
 }
 
-// The summary record with the task record size measured, its slot's flags applied to the task
-// record. The size is measured over every slot (ShortestRecordSpan), not as the distance from the
-// summary task's record to the next slot's: that record may lie far from it (in a project whose
-// tasks were deleted and added again). The last record reaches to the bound, which is the end of
-// the records.
+// The summary record, its slot's flags applied to the task record, and the task records' size:
+// where the document's field map says that their last field ends, else as the slots measure it,
+// over every slot (ShortestRecordSpan), not as the distance from the summary task's record to the
+// next slot's: that record may lie far from it (in a project whose tasks were deleted and added
+// again); the last record reaches to the bound, which is the end of the records. The map and the
+// slots differ where Microsoft Project 2007 has saved a project that an earlier save had written
+// with the 206-byte records: the summary task's record keeps its place and its 206 bytes, the
+// 264-byte records of the tasks follow it, and the summary's fields beyond its space are the next
+// record's (fixed_data_task.cpp leaves them unread).
 SummaryRecord MeasureTaskRecords(ProcState* ps) {
     SummaryRecord summary = FindSummaryRecord(ps);
     if (summary.found) {
         const uint32_t end = std::min(StateOf<TaskState>(ps).data_bound, ReaderSize(TaskStream(kStreamFixedData, ps)));
         summary.record_size = ShortestRecordSpan(kRecordTask, end, ps);
     }
-    StateOf<TaskState>(ps).record_size = summary.record_size;
+    const uint32_t mapped = ps->doc.indexes[kRecordTask].record_size;
+    StateOf<TaskState>(ps).record_size = mapped != 0 ? mapped : summary.record_size;
     if (summary.found) ApplySlotFlags(ps->doc.file_id, summary.flags2, summary.flags3, summary.word14, ps);
     return summary;
 }

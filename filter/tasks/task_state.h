@@ -1,6 +1,5 @@
 // Per-document working state of the task readers, kept in ProcState: the TaskTable of every task
-// decoded so far, the task record size measured in "FixedData", the bound on "FixedData"
-// positions, the FixFix record size and the project summary task's name copy. Everything here
+// decoded so far, the task record size, the bound on "FixedData" positions, the FixFix record size and the project summary task's name copy. Everything here
 // lives from the first task section call to VwStreamClose (ReleaseTaskReading).
 #ifndef MPP_FILTER_TASKS_TASK_STATE_H
 #define MPP_FILTER_TASKS_TASK_STATE_H
@@ -45,7 +44,7 @@ struct TaskTable {
 
 struct TaskState {
     TaskTable table;
-    uint32_t record_size;         // "FixedData" task record size measured from the slots; 0: none
+    uint32_t record_size;         // "FixedData" task record size (field map, else slots); 0: none
     uint32_t data_bound;          // fourth header word of the task "FixedMeta"
     uint32_t fixfix_record_size;  // 316 or 366; 0 until the first FixFix task is read
     uint32_t reserved;

@@ -22,7 +22,10 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
+#include <cstring>
+
 #include "filter/frame/memory.h"
+#include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_var_items.h"
 
@@ -61,17 +64,43 @@ void ReadNewForm(uint32_t unique_id, ProcState* ps) {
         StateOf<TaskSideTables>(ps).summary_first_var_meta = first_seen != 0 ? first_seen : kNoEntries;
 }
 
-// FileId 1224 files that Project 2010 saved from a 2010-format project number every task code
-// 0x0F00 higher: names come as 0x1A00, contacts as 0x1B00, text 1 as 0x1D00 ... the costs as
-// 0x9500-0x9E00 (mpp9task-from14.mpp against mpp9task-from12.mpp, the same project saved by
-// Project 2007: every item of every task 0x0F00 apart, the values alike). Such a directory has no
-// name code 0x0B00.
+// Without a field map: FileId 1224 files that Project 2010 saved from a 2010-format project
+// number every task code 0x0F00 higher (names 0x1A00, contacts 0x1B00, text 1 0x1D00, the costs
+// 0x9500-0x9E00; mpp9task-from14.mpp against mpp9task-from12.mpp). Such a directory has no name
+// code 0x0B00.
 constexpr uint16_t kOldNameCode = 0x0B00;
 constexpr uint16_t kProject2010Shift = 0x0F00;
+constexpr uint16_t kNameType = 14;
 
+// The document's task field map, read from "Props" the first time it is asked for: the item type
+// of each code (null without a map), and what the document adds to the code of the baselines'
+// item, which the map does not name: as much as to the name's code.
+const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
+    TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
+    if (map.read) return map;
+    map.read = 1;
+    FieldMap read;
+    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kRecordTask], &read)) return map;
+    map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
+    std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
+    for (uint32_t code = kOldNameCode >> 8; code < kVarCodeCount; ++code)
+        if (read.code_types[code] == kNameType)
+            map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
+    return map;
+}
+
+// The codes of the 8-byte form name the fields that the document's field map gives them. Most
+// saves name their tasks with 0x0B00 and give custom start 2 0x1A00; the saves whose task records
+// are the 206-byte ones number the same fields 15 codes higher (names 0x1A00, contacts 0x1B00,
+// custom text 1 0x1D00, ...) and give the codes below new fields (the baselines). A document
+// without a map is read by the shift rule above.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
+    const TaskFieldMap& map = TaskFieldMapOf(ps);
+    quirks.code_types = map.code_types;
+    quirks.field_map_offset = map.baselines_offset;
+    if (quirks.code_types == nullptr)
+        quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
 
@@ -79,6 +108,7 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
+    FreeHandle(&t.field_map.handle);
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.subprojects.handle);

@@ -12,16 +12,19 @@
 // duration's unit code (179); without them those columns would stay empty. The units are
 // Microsoft Project's duration-format codes (3 minutes, 5 hours, 7 days, 39 estimated days...).
 //
-// The 8-byte form (FileId 1224), by type code.
-//
-// Code 0x1A00 is custom start 2 in the files Microsoft Project writes, which name their tasks
-// with code 0x0B00; files whose directory carries no 0x0B00 at all number every code 0x0F00
-// higher (task_var_data.cpp), their names 0x1A00. The custom durations' unit codes follow their amounts
-// (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The outline codes 1-10 are the value IDs
-// of 0x7B00-0x8400 (texts in TBkndOutlCode, outline_codes.cpp). The baselines 1-10 lie together
-// in the field map of code 0xA300, named by the 12-byte form's types (the same b and b' as
-// there): their duration's value holds its unit code after its amount (or the unit stands apart
-// under its own type, as in the 12-byte form).
+// The 8-byte form (FileId 1224) names its fields by codes that the document's field map turns
+// into the item types of the 12-byte form (task_var_data.cpp), which this form's items then read
+// by the table of that form, but for the types of kOldByType, whose items hold their value
+// otherwise (the outline codes' value IDs without a tag; the item that marks flag word A, type
+// 144, code 0x4D00 in most saves). Its table by code, below, reads a document without a field
+// map, with the codes of most saves: code 0x1A00 is custom start 2 there (a directory without
+// 0x0B00 numbers every code 0x0F00 higher, task_var_data.cpp). The custom durations' unit codes
+// follow their amounts (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The outline codes
+// 1-10 are the value IDs of 0x7B00-0x8400 (texts in TBkndOutlCode, outline_codes.cpp). The
+// baselines 1-10 lie together in the field map of code 0xA300 (which the document's field map
+// does not name), named by the 12-byte form's types (the same b and b' as there): their
+// duration's value holds its unit code after its amount (or the unit stands apart under its own
+// type, as in the 12-byte form).
 #include <iterator>
 
 #include "filter/tasks/task_record.h"
@@ -118,6 +121,7 @@ constexpr VarItemRule kOldForm[] = {
     VarSeries<&T::outline_code_value, kLong>(0x7B00, 0x8400, 0x100),  // outline codes 1-10
     VarSingle<&T::hyperlink, kHyperlink>(0x8500),
     VarSeries<&T::custom_cost, kEight>(0x8600, 0x8F00, 0x100),  // custom costs 1-10
+    VarSingle<&T::notes_begin, kRange, &T::notes_end>(0x9000),
 };
 static_assert(TypesAreClaimedOnce(kOldForm));
 
@@ -143,12 +147,21 @@ constexpr VarItemRule kOldFieldMapFields[] = {
 };
 static_assert(TypesAreClaimedOnce(kOldFieldMapFields));
 
+// The 8-byte form's items whose document's field map names them by type, where they hold their
+// value otherwise than the 12-byte form's (the outline codes' value IDs stand without a tag).
+constexpr VarItemRule kOldByType[] = {
+    VarSingle<&T::flag_word_a, kFlagWordA>(144),
+    VarSeries<&T::outline_code_value, kLong>(417, 435, 2),  // outline codes 1-10
+};
+static_assert(TypesAreClaimedOnce(kOldByType));
+
 }  // namespace
 
 constexpr VarItemTables kTaskVarItems = {
     {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
     {kOldFieldMap, kTaskFieldTag, {kOldFieldMapFields, static_cast<uint32_t>(std::size(kOldFieldMapFields))}},
+    {kOldByType, static_cast<uint32_t>(std::size(kOldByType))},
 };
 
 }  // namespace mpp

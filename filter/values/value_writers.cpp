@@ -11,6 +11,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/values/project_formats.h"
+#include "filter/values/value_checks.h"
 #include "mpp/filter.h"
 #include "mpp/host.h"
 
@@ -392,11 +393,13 @@ double CellNumber(const ValueCell& cell, bool is_double) {
 }
 
 void PutMoney(double amount, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
 }
 
 void PutRate(double amount, const char* per, ProcState* ps) {
+    if (!PossibleAmount(amount, ps)) return PutMissing(ps);
     BeginShown(amount, MPP_SPECIAL_SHOWN_NUMBER, ps);
     PutMoneyText(amount, Formats(ps), ps);
     PutText("/", ps);
@@ -473,6 +476,7 @@ void PutMissing(const char* word, ProcState* ps) {
 void PutMissing(ProcState* ps) { PutMissing("NA", ps); }
 
 void PutDate(uint16_t day, const char* missing, ProcState* ps) {
+    day = PossibleDay(day, ps);
     if (day == kNoDay) {
         PutMissing(missing, ps);
         return;
@@ -488,8 +492,9 @@ void PutDate(uint16_t day, ProcState* ps) { PutDate(day, "NA", ps); }
 constexpr uint32_t kTenthsPerDay = 14400;
 
 void PutDateTime(DayTime date, const char* missing, ProcState* ps) {
-    PutDate(date.day, missing, ps);
-    if (date.day != kNoDay && date.time < kTenthsPerDay && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
+    const uint16_t day = PossibleDay(date.day, ps);
+    PutDate(day, missing, ps);
+    if (day != kNoDay && date.time < kTenthsPerDay && WantsForm(ps, MPP_VALUE_FORM_TIME_OF_DAY))
         out::Attribute(ps, MPP_ATTR_TIME_OF_DAY, date.time, 0, 0);
 }
 
@@ -514,7 +519,7 @@ void PutPriority(uint32_t stored, ProcState* ps) {
     constexpr uint32_t kLevels = 10, kPerLevel = 100;
     uint32_t priority = stored;
     if (!ps->doc.fixed_meta_layout) {
-        if (stored >= kLevels) {
+        if (!PossibleCode(stored, kLevels, ps)) {
             out::FieldBegin(ps);
             return;
         }
@@ -531,10 +536,7 @@ uint32_t ValueTextHostId(uint32_t index) {
 
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps) {
     out::FieldBegin(ps);
-    if (code < size)
-        out::HostString(ps, ValueTextHostId(start + code));
-    else
-        PutDecimal(code, ps);
+    if (PossibleCode(code, size, ps)) out::HostString(ps, ValueTextHostId(start + code));
 }
 
 // Stored amounts per shown unit.

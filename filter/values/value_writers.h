@@ -101,7 +101,7 @@ void PutPriority(uint32_t stored, ProcState* ps);
 // The host string ID of value text index (0-36) of MppInit.
 uint32_t ValueTextHostId(uint32_t index);
 // Begins the field: value text start + code when code lies inside the sub-table of size texts
-// from start, else code in decimal (a text of another sub-table would be wrong for it).
+// from start; a code beyond it is damage (value_checks.h) and the field stays empty.
 void PutValueTextOrCode(uint32_t start, uint32_t size, uint32_t code, ProcState* ps);
 
 // Work amounts are kept in thousandths of a minute (60,000 an hour); Microsoft Project shows

@@ -39,7 +39,11 @@ enum {
     MPP_DAMAGE_RECORD_ID = 0,   /* a record whose ID the file cannot number */
     MPP_DAMAGE_ITEM_BOUNDS = 1, /* a variable-data item that runs past the end of its stream */
     MPP_DAMAGE_ENTRY = 2,       /* a directory entry that names no record, or points past the items */
-    MPP_DAMAGE_OWNER = 3        /* an assignment of a task or resource that the file does not hold */
+    MPP_DAMAGE_OWNER = 3,       /* an assignment of a task or resource that the file does not hold */
+    /* A record's value that cannot be (the filter writes the field empty): */
+    MPP_DAMAGE_DATE = 4,   /* a date after 31 December 2149 */
+    MPP_DAMAGE_AMOUNT = 5, /* a cost that is no number (NaN or infinite) */
+    MPP_DAMAGE_CODE = 6    /* a code outside its list (a task type, a constraint type, ...) */
 };
 
 /* OpenChild kinds and the request each takes. */

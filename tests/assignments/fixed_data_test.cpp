@@ -78,9 +78,10 @@ TEST_F(AssignmentWalk, TheReadLoopsKeysDeliverEveryRecordOnce) {
     EXPECT_EQ(keys, (std::vector<uint32_t>{2, 7, 12}));
 }
 
-// Where each format keeps its fields (the stop's and resume's day; their time stands before it);
-// -1: not in this format. The actual start's presence is marked by the stop day in FileId 1224
-// and 1226, by the resume day in 1228 and 1233 (the actual finish's by the other).
+// Where each format keeps its fields (as the documents' field maps place them; the stop's and
+// resume's day, their time standing before it); -1: not in this format. The actual start's
+// presence is marked by the stop day in FileId 1224 and 1226, by the resume day in 1228 and 1233
+// (the actual finish's by the other).
 struct Format {
     uint16_t file_id;
     int task, resource, start, finish, stop, resume, assignment_delay, leveling_delay, cost_rate, baseline_start,
@@ -92,8 +93,8 @@ struct Format {
 constexpr Format kFormats[] = {
     {1224, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142, false},
     {1226, 4, 8, 14, 18, 46, 22, 24, 30, 34, 38, 42, 54, 62, 70, 86, 78, 94, 102, 110, 118, 126, 142, false},
-    {1228, 4, 8, 14, 18, 38, 22, 24, 30, 34, -1, -1, 46, 70, 62, 78, 54, -1, 94, 86, -1, -1, 110, true},
-    {1233, 4, 8, 54, 58, 106, 62, 64, 100, 94, -1, -1, 12, 36, 28, 44, 20, -1, 68, 76, 84, -1, 110, true},
+    {1228, 4, 8, 14, 18, 38, 22, 24, 30, 34, -1, -1, 46, 54, 62, 78, 70, -1, 86, 94, 102, -1, 110, true},
+    {1233, 4, 8, 54, 58, 106, 62, 64, 100, 94, -1, -1, 12, 20, 28, 44, 36, -1, 68, 76, 84, -1, 110, true},
 };
 
 // A record of the format with distinct values in every field it has.

@@ -181,6 +181,92 @@ TEST_F(DamagedFiles, ARecordIdBeyondTheSlotsGivesNoRunawayRows) {
     }
 }
 
+// A value no record can hold, set in one task's "FixedData" record of a copy of a real file of
+// each record layout: a finish after 2149, a cost that is no number, a task type outside its
+// list. mppcat writes every row, the damaged cell without the value and every other cell as the
+// undamaged copy has it, exits 6 and names the stream and what it holds in one line.
+TEST_F(DamagedFiles, AnImpossibleValueIsReportedAndLeftOut) {
+    struct Layout {
+        const char* file;
+        bool id_first;                       // Project 2013 and later: the ID before the unique ID
+        size_t finish_day, cost, task_type;  // offsets in the record
+    };
+    const Layout layouts[] = {
+        {"generated/task-dates/task-dates-project2007-mpp12.mpp", false, 94, 200, 126},  // 264 bytes
+        {"generated/task-dates/task-dates-project2010-mpp14.mpp", false, 70, 150, 94},   // 206 bytes
+        {"generated/task-dates/task-dates-project2019-mpp14.mpp", true, 102, 32, 140},   // 202 bytes
+    };
+    struct Value {
+        const char* column;
+        const char* follows;  // a column worked out from it, without the value too
+        const char* message;
+    };
+    const Value values[] = {{"Finish", "Scheduled Finish", "holds a date after 2149"},
+                            {"Cost", "Cost Variance", "holds a cost that is no number"},
+                            {"Type", "Type", "holds a code outside its list"}};
+    for (const Layout& l : layouts) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(l.file) + ": " + v.column);
+            Node root;
+            json whole;
+            std::string why;
+            if (!ReadWhole(l.file, &root, &whole, &why)) GTEST_SKIP() << why;
+            const json* before = Section(whole, "tasks");
+            ASSERT_NE(before, nullptr);
+            const size_t uid_col = ColumnOf(*before, "Unique ID");
+            const std::vector<std::string> columns = (*before)["columns"].get<std::vector<std::string>>();
+            const auto& rows = (*before)["rows"];
+            ASSERT_GE(rows.size(), 3u);
+            const size_t victim = 2;
+            const uint32_t uid = rows[victim][uid_col].get<uint32_t>();
+            Node* meta = FindStream(root, "TBkndTask", "FixedMeta");
+            Node* data = FindStream(root, "TBkndTask", "FixedData");
+            ASSERT_TRUE(meta != nullptr && data != nullptr);
+            size_t record = 0;
+            for (size_t slot = 204; slot + 8 <= meta->bytes.size() && record == 0; slot += 47) {
+                const size_t at = U32At(meta->bytes, slot + 4);
+                if (at + 8 <= data->bytes.size() && U32At(data->bytes, l.id_first ? at + 4 : at) == uid) record = at;
+            }
+            ASSERT_NE(record, 0u) << "record of unique ID " << uid;
+            auto& b = data->bytes;
+            if (v.column == std::string("Finish")) {
+                b[record + l.finish_day] = 0xD8;  // day 60632: 1 January 2150
+                b[record + l.finish_day + 1] = 0xEC;
+            } else if (v.column == std::string("Cost")) {
+                PutU32(b, record + l.cost, 0);
+                PutU32(b, record + l.cost + 4, 0x7FF80000);  // NaN
+            } else {
+                b[record + l.task_type] = 77;
+            }
+            Ran ran;
+            const json damaged = Cat(Write("damaged", root), &ran);
+            ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+            EXPECT_EQ(ran.exit_code, 6) << ran.err;
+            EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+            EXPECT_NE(ran.err.find(std::string("TBkndTask/FixedData\" ") + v.message), std::string::npos) << ran.err;
+            const auto& got = (*Section(damaged, "tasks"))["rows"];
+            ASSERT_EQ(got.size(), rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (i != victim) {
+                    EXPECT_EQ(got[i], rows[i]) << "row " << i;
+                    continue;
+                }
+                // Only the value's columns lose it (the value itself, or what is worked out from
+                // it, such as the scheduled finish where a manual finish is shown).
+                size_t lost = 0;
+                for (size_t c = 0; c < rows[i].size(); ++c) {
+                    if (got[i][c] == rows[i][c]) continue;
+                    EXPECT_TRUE(columns[c] == v.column || columns[c] == v.follows) << columns[c];
+                    const json& cell = got[i][c];
+                    EXPECT_TRUE(cell.is_null() || cell == "NA" || cell == "") << columns[c] << " " << cell;
+                    ++lost;
+                }
+                EXPECT_GT(lost, 0u);
+            }
+        }
+    }
+}
+
 // Damage to the compound document's own tables, made in a copy's bytes: a chain in the FAT
 // ended early, a MiniFAT entry pointing far past the mini stream. The streams they cut cannot
 // be read whole: mppcat writes what it read, exits 6 and names the stream in one line of its

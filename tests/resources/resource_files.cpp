@@ -292,7 +292,7 @@ FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string
 }
 
 // FileId 1233 assignments: "FixedMeta" slots of 34 bytes from 16 (flags, record offset), records
-// of the unique ID, the task's and the resource's unique IDs, actual work at 28 and work at 36.
+// of the unique ID, the task's and the resource's unique IDs, work at 20 and actual work at 28.
 std::vector<Node> AssignmentStorage(const FmProject& p) {
     Bytes meta, data;
     meta.pad_to(8).u32(static_cast<uint32_t>(p.assignments.size())).pad_to(16);
@@ -303,9 +303,9 @@ std::vector<Node> AssignmentStorage(const FmProject& p) {
         data.u32(a.unique_id)
             .u32(1)
             .u32(a.resource_uid)
-            .pad_to(record + 28)
-            .f64(a.actual_work)
+            .pad_to(record + 20)
             .f64(a.work)
+            .f64(a.actual_work)
             .pad_to(record + 110);
     }
     return {Stream("FixedMeta", meta), Stream("FixedData", data)};

@@ -375,8 +375,9 @@ TEST_F(StorageLifecycle, AFailedAllocationIsFatalAndCloseStillFreesEverything) {
         EXPECT_EQ(host::LiveHandleCount(), before);
         if (finished) break;
     }
-    // Two sort tables, the attach lookup, and an entry and a node for each of the five records.
-    EXPECT_EQ(failed, 3u + 2u * 5u);
+    // Two sort tables, two tables of record offsets, the attach lookup, and an entry and a node
+    // for each of the five records.
+    EXPECT_EQ(failed, 5u + 2u * 5u);
 }
 
 }  // namespace

@@ -85,6 +85,19 @@ std::vector<uint8_t> VarMetaBytes(uint32_t count, const std::vector<VarMetaEntry
     return b;
 }
 
+std::vector<uint8_t> FieldMapProps(uint32_t property, const std::vector<FieldMapEntry>& fields) {
+    Bytes b;
+    b.u32(0).u32(0).u32(0).u32(0);
+    b.u32(4).u32(0x02400001).u32(4).u32(0);  // a block of another property: a u32 of 0
+    b.u32(static_cast<uint32_t>(28 * fields.size())).u32(property).u32(0);
+    for (const FieldMapEntry& f : fields) {
+        const uint16_t var = f.code < 0 ? 0 : static_cast<uint16_t>(0x0200 | f.code);
+        b.u32(0).u16(f.offset).u16(var).u32(f.offset == 0xFFFF ? 4 : 0x0A).u32(f.field_id).u32(0);
+        b.u32(static_cast<uint32_t>(f.width) << 16).u32(0);
+    }
+    return b;
+}
+
 std::vector<uint32_t> IndexKeys(RecordKind kind, const ProcState* ps) {
     std::vector<uint32_t> keys;
     const IndexNode* previous = nullptr;

@@ -86,6 +86,17 @@ struct VarMetaEntry {
 };
 std::vector<uint8_t> VarMetaBytes(uint32_t count, const std::vector<VarMetaEntry>& entries);
 
+// One field of a field map (filter/storage/field_map.h): where the kind's records keep it.
+struct FieldMapEntry {
+    uint32_t field_id;         // the kind in the upper half (tasks 0x0B40), the field's number below
+    uint16_t offset = 0xFFFF;  // in the fixed record; 0xFFFF: not there
+    uint16_t width = 0;        // bytes in the fixed record
+    int32_t code = -1;         // the 8-byte "VarMeta" form's code (its upper byte), -1: none
+};
+// A root "Props" stream: 16 bytes of header, a block the field maps do not name, then the map of
+// property (tasks 0x03000014) with its 28-byte entries.
+std::vector<uint8_t> FieldMapProps(uint32_t property, const std::vector<FieldMapEntry>& fields);
+
 // The keys of kind's index, head to tail, checking the previous links on the way.
 std::vector<uint32_t> IndexKeys(RecordKind kind, const ProcState* ps);
 

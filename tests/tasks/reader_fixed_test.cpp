@@ -15,6 +15,7 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_state.h"
 #include "tests/fixtures/bytes.h"
+#include "tests/storage/storage_support.h"
 #include "tests/tasks/reader_support.h"
 
 namespace {
@@ -225,6 +226,43 @@ TEST(TaskFixedDataLayout, ChosenByFileIdAndMeasuredSize) {
         EXPECT_EQ(FixedDataLayout(c.file_id, c.measured), c.layout) << c.file_id << " " << c.measured;
 }
 
+// The task records' size is what the document's field map ("Props") says: where the last field it
+// places in the record ends. Where Project 2007 saved over a project whose records were 206
+// bytes, the summary task's record keeps 206 bytes and the tasks' 264-byte records follow it: the
+// slots measure 206, the map says 264, and the summary's fields beyond its 206 bytes (its costs
+// from 200 on) are the next record's, left unread. Without a map the slots' measure holds.
+TEST(TaskFixedDataLayout, TheFieldMapGivesTheRecordSize) {
+    for (const bool map : {true, false}) {
+        SCOPED_TRACE(map ? "the map says 264" : "no map: the slots measure 206");
+        IndexedProject p{.file_id = MPP_FILEID_PROJECT2007, .record_size = 264, .summary_space = 206};
+        if (map) p.props = FieldMapProps(0x03000014, {{0x0B400056, 0, 4}, {0x0B4001E0, 256, 8}});
+        p.summary_record = {{60, U32Bytes(9600)}, {88, fixtures::Bytes().u16(4800).u16(10990)}};
+        // Bytes 10-17 of the task's record are where the summary's actual cost (216) would be.
+        p.tasks.push_back({.id = 1,
+                           .unique_id = 5,
+                           .record = {{10, F64Bytes(77.0)},
+                                      {60, U32Bytes(4800)},
+                                      {88, fixtures::Bytes().u16(4800).u16(11000)},
+                                      {200, F64Bytes(12.5)}}});
+        Harness h;
+        const TaskSection s = Read(h, p);
+        ASSERT_EQ(s.tasks.size(), 1u);
+        const TaskRecord& t = s.tasks[0].record;
+        EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, map ? 264u : 206u);
+        if (!map) {
+            EXPECT_EQ(t.duration, 0u);  // read at 42, as the 206-byte records keep it
+            continue;
+        }
+        EXPECT_EQ(t.duration, 4800u);
+        EXPECT_EQ(t.start.day, 11000u);
+        EXPECT_EQ(Double(t.cost), 12.5);
+        const std::vector<std::string> summary = TaskRowFields(h, 0);
+        ASSERT_GT(summary.size(), 39u);
+        EXPECT_EQ(summary[2], "9 Value i32 10990");                                  // Start
+        EXPECT_EQ(summary[39].rfind("9 Value f64 0.000000", 0), 0u) << summary[39];  // Actual Cost
+    }
+}
+
 // Each layout puts the same task's fields at its own offsets.
 struct LayoutCase {
     uint16_t file_id;
@@ -389,8 +427,8 @@ TEST(TaskFixedDataFields, An2013RecordOfAnotherSizeIsNotDecoded) {
 }
 
 // A 206-byte record whose stream ends inside it: its bounded blocks from 158 on are read up to
-// the first that does not lie within the stream (block 1: actual and remaining cost; block 2:
-// nothing read; block 3: the fixed cost, after which the cost variance is taken; block 4: the
+// the first that does not lie within the stream (block 1: fixed, actual and remaining cost;
+// blocks 2 and 3: nothing read, the cost variance taken once block 3 lies within; block 4: the
 // baseline fixed cost). The fields before 158 and the scheduled values are read all the same.
 TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
     struct Case {
@@ -399,13 +437,13 @@ TEST(TaskFixedDataBounds, A206ByteRecordCutShortReadsItsBlocksUpToTheCut) {
     };
     const Case cases[] = {
         {158, 0, 0, 0, 0, 0},  // right after the cost: no block
-        {182, 1, 4, 0, 0, 0},
-        {190, 1, 4, 0, 0, 0},
+        {182, 1, 4, 2, 0, 0},
+        {190, 1, 4, 2, 0, 0},
         {198, 1, 4, 2, 0, 5},
     };
     const std::vector<Patch> fields = {{42, U32Bytes(4800)}, {64, fixtures::Bytes().u16(0).u16(11000)},
-                                       {150, F64Bytes(5.0)}, {166, F64Bytes(1.0)},
-                                       {174, F64Bytes(4.0)}, {190, F64Bytes(2.0)},
+                                       {150, F64Bytes(5.0)}, {158, F64Bytes(2.0)},
+                                       {166, F64Bytes(1.0)}, {174, F64Bytes(4.0)},
                                        {198, F64Bytes(3.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
@@ -461,14 +499,16 @@ TEST(TaskFixedDataBounds, VariancesAreTakenAgainstTheVariableDataBaselines) {
     }
 }
 
-TEST(TaskFixedDataBounds, ConstraintTypesAbove7ReadAs7) {
+// A constraint type is kept as stored: one beyond the list (0-7) is damage that the row reports
+// (impossible_values_test.cpp), not the last type of the list.
+TEST(TaskFixedDataBounds, ConstraintTypesAreKeptAsStored) {
     IndexedProject p{.file_id = MPP_FILEID_PROJECT2007, .record_size = 264};
     p.tasks.push_back({.id = 1, .unique_id = 5, .record = {{80, U16Bytes(9)}}});
     p.tasks.push_back({.id = 2, .unique_id = 6, .record = {{80, U16Bytes(4)}}});
     Harness h;
     const TaskSection s = Read(h, p);
     ASSERT_EQ(s.tasks.size(), 2u);
-    EXPECT_EQ(s.tasks[0].record.constraint_type, 7u);
+    EXPECT_EQ(s.tasks[0].record.constraint_type, 9u);
     EXPECT_EQ(s.tasks[1].record.constraint_type, 4u);
 }
 

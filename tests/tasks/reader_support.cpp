@@ -127,7 +127,8 @@ std::vector<uint8_t> FixFixProjectFile(const FixFixProject& project) {
 // ---- FixedMeta ---------------------------------------------------------------------------------
 
 uint32_t IndexedRecordOffset(const IndexedProject& project, size_t i) {
-    uint32_t at = kStubs * kStubSize + project.record_size;  // after the stubs and the summary record
+    // After the stubs and the summary record.
+    uint32_t at = kStubs * kStubSize + (project.summary_space != 0 ? project.summary_space : project.record_size);
     for (size_t k = 0; k < i; ++k) at += project.tasks[k].gap_before + RecordSize(project, project.tasks[k]);
     return at + project.tasks[i].gap_before;
 }
@@ -142,9 +143,10 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         std::vector<uint8_t> stub = Bytes().u16(static_cast<uint16_t>(i)).u16(0xFFFF).zeros(12);
         data.insert(data.end(), stub.begin(), stub.end());
     }
+    const uint32_t summary_bytes = project.summary_space != 0 ? project.summary_space : project.record_size;
     std::vector<uint8_t> summary(project.record_size, 0);
     for (const Patch& p : project.summary_record) Put(summary, p);
-    summary.resize(project.record_size);
+    summary.resize(summary_bytes);
     data.insert(data.end(), summary.begin(), summary.end());
     for (const IndexedTask& t : project.tasks) {
         data.insert(data.end(), t.gap_before, 0xEE);
@@ -223,11 +225,11 @@ std::vector<uint8_t> IndexedProjectFile(const IndexedProject& project) {
         fixed2_data.insert(fixed2_data.end(), entry.begin(), entry.end());
     }
 
-    return fixtures::WriteCompound(Document(
-        IndexedRoot(project.file_id),
-        {Storage("TBkndTask",
-                 {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
-                  Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})}));
+    std::vector<Node> root = {Storage(
+        "TBkndTask", {Stream("FixedMeta", meta), Stream("FixedData", data), Stream("VarMeta", var_meta),
+                      Stream("Var2Data", var2), Stream("Fixed2Meta", fixed2_meta), Stream("Fixed2Data", fixed2_data)})};
+    if (!project.props.empty()) root.push_back(Stream("Props", project.props));
+    return fixtures::WriteCompound(Document(IndexedRoot(project.file_id), std::move(root)));
 }
 
 // ---- Reading -----------------------------------------------------------------------------------
@@ -286,6 +288,32 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
     for (size_t i = tasks_from; i < lines.size(); ++i)
         if (lines[i].rfind("5 Break 5", 0) == 0) ++out.record_breaks;
     return out;
+}
+
+std::vector<std::string> TaskRowFields(Harness& h, size_t n) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool in_tasks = false, in_rows = false;
+    size_t row = 0;
+    for (const std::string& line : h.trace().lines()) {
+        if (line.find("SectionName") != std::string::npos) in_tasks = line.find("\"Tasks\"") != std::string::npos;
+        if (!in_tasks) continue;
+        if (line == "17 FieldsEnd") {
+            in_rows = true;
+            continue;
+        }
+        if (!in_rows) continue;
+        if (line.rfind("5 Break 5", 0) == 0) {
+            if (row++ == n) break;
+            fields.clear();
+        } else if (line == "2 Special 0xd") {
+            if (row == n) fields.push_back(field);
+            field.clear();
+        } else if (row == n) {
+            field += (field.empty() ? "" : " | ") + line;
+        }
+    }
+    return fields;
 }
 
 bool AnnounceTasks(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id) {

@@ -77,6 +77,11 @@ struct IndexedProject {
     // over from an earlier save (kEveryTask: all are counted).
     static constexpr uint32_t kEveryTask = 0xFFFFFFFF;
     uint32_t counted_tasks = kEveryTask;
+    // The bytes the summary task's record takes before the first task's (0: record_size): a
+    // summary record left shorter than the records after it.
+    uint32_t summary_space = 0;
+    // The root storage's "Props" stream (empty: none).
+    std::vector<uint8_t> props = {};
 };
 
 // Offset of the record of task i (in tasks) in "FixedData".
@@ -109,6 +114,10 @@ using TaskRowHook = void (*)(ProcState* ps, void* context);
 // at its state.
 TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16_t file_id, bool pause = false,
                             TaskRowHook on_row = nullptr, void* context = nullptr);
+
+// The fields of row n (0: the first, the project summary task's where the file has one) that the
+// trace shows after the task section's field list, each its output calls joined by " | ".
+std::vector<std::string> TaskRowFields(Harness& h, size_t n);
 
 // Opens file as file_id in h and makes the section calls and the document summary's read call
 // up to the announcement of the task section (the task index is built); false on a fatal error.

@@ -204,7 +204,7 @@ TEST(TaskRowValues, DatesAndTheirMissingWords) {
              t.custom_finish[9] = {2, 0};
          },
          118, "1984-01-02"},
-        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 0; }, 361, "1983-12-31"},
+        {"baseline 10 start copy", 1228, [](TaskRecord& t) { t.baseline_n_estimated_start[9] = 1; }, 361, "1984-01-01"},
     });
 }
 
@@ -383,9 +383,10 @@ TEST(TaskRowValues, ValueTextsAndCodesOutsideTheirTables) {
     ExpectCells({
         {"constraint type", 1228, [](TaskRecord& t) { t.constraint_type = 2; }, 54, "Must Start On"},
         {"constraint type 7", 1223, [](TaskRecord& t) { t.constraint_type = 7; }, 54, "Finish No Later Than"},
-        {"constraint type past its texts", 1223, [](TaskRecord& t) { t.constraint_type = 8; }, 54, "8"},
+        {"constraint type past its texts: damage, written empty", 1223, [](TaskRecord& t) { t.constraint_type = 8; },
+         54, ""},
         {"task type", 1228, [](TaskRecord& t) { t.task_type = 1; }, 76, "Fixed Duration"},
-        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, "3"},
+        {"task type past its texts", 1228, [](TaskRecord& t) { t.task_type = 3; }, 76, ""},
         // The FixFix layout's priority levels, 0 (Lowest) to 9 (Do Not Level), are the numbers
         // 100 to 1,000 of the later layouts.
         {"FixFix lowest priority", 1223, [](TaskRecord& t) { t.priority = 0; }, 7, "100"},

@@ -509,6 +509,76 @@ TEST(TaskVarEntries, OldFormCodesOfADirectoryWithoutNameCode0B00Are0F00Higher) {
     }
 }
 
+// The 8-byte form's codes name the fields that the document's field map gives them ("Props"):
+// most saves name their tasks with 0x0B00 and give custom start 2 0x1A00, those of the 206-byte
+// task records number the same fields 15 codes higher and give the codes below new fields. A
+// document without a map reads the codes of most saves (unless it has no name code 0x0B00, as
+// above). The notes (0x9000 there) come through either way.
+TEST(TaskVarEntries, OldFormCodesNameTheFieldsOfTheDocumentsFieldMap) {
+    using mpp::testing::FieldMapEntry;
+    constexpr uint32_t kTask = 0x0B400000;
+    struct Item {
+        uint16_t code;
+        std::vector<uint8_t> data;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FieldMapEntry> map;  // empty: no "Props"
+        std::vector<Item> items;
+        std::string name_text, text1;
+        uint16_t start2;
+        uint32_t baseline_duration;
+    };
+    const std::vector<Item> usual = {{0x0B00, TextData(u"Name")},
+                                     {0x0E00, TextData(u"one")},
+                                     {0x1A00, DateData(4800, 8274)},
+                                     {0x9000, TextData(u"{rtf}")}};
+    const Case cases[] = {
+        {"no map", {}, usual, "Name|", "one|", 8274, 0},
+        {"the usual codes",
+         {{kTask | 14, 0xFFFF, 0, 0x0B},
+          {kTask | 51, 0xFFFF, 0, 0x0E},
+          {kTask | 55, 0xFFFF, 0, 0x1A},
+          {kTask | 15, 0xFFFF, 0, 0x90}},
+         usual,
+         "Name|",
+         "one|",
+         8274,
+         0},
+        {"codes 15 higher",
+         {{kTask | 27, 0xFFFF, 0, 0x07},
+          {kTask | 0xCA, 0xFFFF, 0, 0x0B},
+          {kTask | 14, 0xFFFF, 0, 0x1A},
+          {kTask | 51, 0xFFFF, 0, 0x1D},
+          {kTask | 15, 0xFFFF, 0, 0x9F}},
+         {{0x0700, U32(4800)},
+          {0x0B00, TextData(u"not the name")},
+          {0x1A00, TextData(u"Name")},
+          {0x1D00, TextData(u"one")},
+          {0x9F00, TextData(u"{rtf}")}},
+         "Name|",
+         "one|",
+         0,
+         4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskFileShape shape = OneTask(MPP_FILEID_PROJECT2000);
+        for (const Item& item : c.items) shape.var_data.Item(7, item.code, item.data);
+        if (!c.map.empty())
+            shape.storages.push_back(fixtures::Stream("Props", mpp::testing::FieldMapProps(0x03000014, c.map)));
+        TaskDocument doc;
+        doc.Open(shape);
+        ASSERT_TRUE(doc.Read(7));
+        EXPECT_EQ(Utf8(Text(doc.task().name)), c.name_text);
+        EXPECT_EQ(Utf8(Text(doc.task().custom_text[0])), c.text1);
+        EXPECT_EQ(doc.task().custom_start[1].day, c.start2);
+        EXPECT_EQ(doc.task().baseline_duration, c.baseline_duration);
+        EXPECT_NE(doc.task().notes_begin, 0u);
+        EXPECT_EQ(doc.task().notes_end - doc.task().notes_begin, 12u);  // "{rtf}" and its 0 unit
+    }
+}
+
 TEST(TaskVarEntries, TheFixFixLayoutHasNoVarMeta) {
     mpp::testing::Harness h;
     ASSERT_EQ(h.Open(mpp::testing::ProjectFile(MPP_FILEID_PROJECT98, {}), MPP_FILEID_PROJECT98), 0);

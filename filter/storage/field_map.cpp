@@ -1,0 +1,69 @@
+// Reading a record kind's field map from "Props" (see field_map.h).
+#include "filter/storage/field_map.h"
+
+#include <cstring>
+
+#include "filter/storage/fixed_layout.h"
+
+namespace mpp {
+
+namespace {
+
+constexpr uint32_t kFirstBlock = 16;
+constexpr uint32_t kBlockHeaderSize = 12;
+constexpr uint32_t kEntrySize = 28;
+
+constexpr uint32_t kNotInRecord = 0xFFFF;
+constexpr uint32_t kVarItemMark = 0x02;  // upper byte of the entry's u16 at +6
+
+// The block of property: the offset of its first byte after the header and its length, or false.
+bool FindBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* length) {
+    const uint32_t size = ReaderSize(r);
+    uint32_t pos = kFirstBlock;
+    while (pos <= size && size - pos >= kBlockHeaderSize) {
+        ReaderSeek(r, pos, kReaderSeekSet);
+        const uint32_t block_length = ReadU32(r);
+        const uint32_t id = ReadU32(r);
+        const uint32_t data = pos + kBlockHeaderSize;
+        if (block_length > size - data) return false;  // a header that does not fit ends the blocks
+        if (id == property) {
+            *at = data;
+            *length = block_length;
+            return true;
+        }
+        pos = data + block_length;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadFieldMap(StreamReader* r, FieldMapPlace place, FieldMap* out) {
+    std::memset(out, 0, sizeof *out);
+    uint32_t at = 0, length = 0;
+    if (r == nullptr || !FindBlock(r, place.property, &at, &length)) return false;
+    ReaderSeek(r, at, kReaderSeekSet);
+    for (uint32_t n = length / kEntrySize; n > 0; --n) {
+        ReadU32(r);
+        const uint32_t offset = ReadU16(r);
+        const uint32_t var = ReadU16(r);
+        ReadU32(r);
+        const uint32_t field = ReadU32(r);
+        ReadU32(r);
+        const uint32_t width = ReadU32(r) >> 16;
+        ReadU32(r);
+        if (field >> 16 != place.field_kind) continue;
+        if (offset != kNotInRecord && offset + width <= kLargestFixedRecord && offset + width > out->record_size)
+            out->record_size = offset + width;
+        if (var >> 8 == kVarItemMark) out->code_types[var & 0xFF] = static_cast<uint16_t>(field);
+    }
+    return true;
+}
+
+uint32_t MappedRecordSize(RecordKind kind, ProcState* ps) {
+    FieldMap map;
+    ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map);
+    return map.record_size;
+}
+
+}  // namespace mpp
