@@ -2,6 +2,7 @@
 // item of "Var2Data", applied to the assignment record by its item tables.
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
+#include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/var_data_items.h"
 
@@ -9,11 +10,15 @@ namespace mpp {
 
 namespace {
 
-// FileId 1224 files that Project 2010 saved from a 2010-format project number every assignment
-// code 0x500 higher: the item every assignment carries (0x8A00, and 0x0700, in the other saves)
-// comes as 0x8F00 (and 0x0C00), the codes 0x0B00 and 0x0C00 of mpp9baseline-from12.mpp as 0x1000
-// and 0x1100 in mpp9baseline-from14.mpp, the same project; read as they stand they were custom
-// texts 2 and 3.
+// FileId 1224: the codes of the 8-byte form name the fields that the document's field map gives
+// them, read by item type as in the 12-byte form. Most saves give custom text 1 the code 0x0F00 and
+// the hyperlink 0x7F00; the saves that Project 2010 made from a 2010-format project, whose
+// 110-byte records keep no baselines, number the same fields 5 codes higher and give the codes
+// 0x0100 to 0x0500 the baseline start, finish, work and cost and field 267 (mpp9baseline-from14.mpp
+// against mpp9baseline-from12.mpp, the same project: the first assignment's baseline from
+// 2006-08-24 8:00 to 2006-08-28 17:00, 24 hours). Without a map, the document is read by codes:
+// such a save is told by the item every assignment carries, 0x8A00 (and 0x0700) in the other
+// saves and 0x8F00 (and 0x0C00) in these, and its codes are read 0x500 lower.
 constexpr uint16_t kOldCommonCode = 0x8A00;
 constexpr uint16_t kProject2010Shift = 0x500;
 
@@ -27,8 +32,11 @@ void ReadAssignmentVarData(ProcState* ps) {
     // happens to equal it for the start of its entries, and would make a large project
     // quadratic.
     VarDataQuirks quirks;
-    if (ps->doc.file_id == MPP_FILEID_PROJECT2000)
-        quirks.old_code_offset = OldCodeShift(kRecordAssignment, kOldCommonCode, kProject2010Shift, ps);
+    if (ps->doc.file_id == MPP_FILEID_PROJECT2000) {
+        quirks.code_types = DocumentCodeTypes(kRecordAssignment, ps);
+        if (quirks.code_types == nullptr)
+            quirks.old_code_offset = OldCodeShift(kRecordAssignment, kOldCommonCode, kProject2010Shift, ps);
+    }
     ReadVarData(kRecordAssignment, StateOf<AssignmentRecord>(ps).assignment_uid, node->entry->first_var_meta, quirks,
                 ps);
 }

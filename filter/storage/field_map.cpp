@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "filter/frame/memory.h"
 #include "filter/storage/fixed_layout.h"
+#include "filter/storage/storage_state.h"
 
 namespace mpp {
 
@@ -64,6 +66,17 @@ uint32_t MappedRecordSize(RecordKind kind, ProcState* ps) {
     FieldMap map;
     ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map);
     return map.record_size;
+}
+
+const uint16_t* DocumentCodeTypes(RecordKind kind, ProcState* ps) {
+    KindCodeTypes& cached = StateOf<StorageState>(ps).code_types[kind];
+    if (cached.read != 0) return cached.types;
+    cached.read = 1;
+    FieldMap map;
+    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map)) return nullptr;
+    cached.types = static_cast<uint16_t*>(AllocLocked(ps, sizeof map.code_types, &cached.handle));
+    std::memcpy(cached.types, map.code_types, sizeof map.code_types);
+    return cached.types;
 }
 
 }  // namespace mpp

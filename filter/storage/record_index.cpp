@@ -109,6 +109,10 @@ void ReleaseStorageBuffers(ProcState* ps) {
         FreeHandle(&r.handle);
         r = RecordOffsets{};
     }
+    for (KindCodeTypes& c : st.code_types) {
+        FreeHandle(&c.handle);
+        c = KindCodeTypes{};
+    }
 }
 
 }  // namespace mpp

@@ -35,6 +35,14 @@ struct RecordOffsets {
     uint32_t end;  // the size of "FixedData", where the last record's space ends
 };
 
+// FileId 1224: the item type that each code of a kind's 8-byte "VarMeta" form names, by the
+// document's field map (storage/field_map.h), in a table of its own handle; taken once.
+struct KindCodeTypes {
+    MppHandle handle;
+    uint16_t* types;  // null: the document has no map of the kind
+    uint8_t read;
+};
+
 struct StorageState {
     HandleBuffer item_list;     // the item list of one ReadVarItems call
     HandleBuffer hyperlink;     // a hyperlink chain until it is split
@@ -56,6 +64,7 @@ struct StorageState {
     // FileId 1224: what the document adds to every code of the kind's directory, once taken.
     uint16_t old_code_shift[3];
     uint8_t old_code_shift_known[3];
+    KindCodeTypes code_types[3];  // by kind
 };
 
 template <>

@@ -30,11 +30,9 @@ struct OutlineCodeValues {
 };
 
 // FileId 1224: what the document's task field map (storage/field_map.h) says of the "VarMeta"
-// codes, read once: the item type of each code, in a table of its own handle, and what the
-// document adds to the code of the baselines' item.
+// codes beside the item type of each (DocumentCodeTypes), taken once: what the document adds to
+// the code of the baselines' item.
 struct TaskFieldMap {
-    MppHandle handle;
-    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map
     uint16_t baselines_offset;
     uint8_t read;
     uint8_t reserved[5];

@@ -22,7 +22,6 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
-#include <cstring>
 
 #include "filter/frame/memory.h"
 #include "filter/storage/field_map.h"
@@ -72,21 +71,15 @@ constexpr uint16_t kOldNameCode = 0x0B00;
 constexpr uint16_t kProject2010Shift = 0x0F00;
 constexpr uint16_t kNameType = 14;
 
-// The document's task field map, read from "Props" the first time it is asked for: the item type
-// of each code (null without a map), and what the document adds to the code of the baselines'
-// item, which the map does not name: as much as to the name's code.
-const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
+// What the document adds to the code of the baselines' item, which its task field map does not
+// name: as much as to the name's code; taken the first time it is asked for.
+uint16_t BaselinesOffset(const uint16_t* code_types, ProcState* ps) {
     TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
-    if (map.read) return map;
+    if (map.read) return map.baselines_offset;
     map.read = 1;
-    FieldMap read;
-    if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kRecordTask], &read)) return map;
-    map.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof read.code_types, &map.handle));
-    std::memcpy(map.code_types, read.code_types, sizeof read.code_types);
     for (uint32_t code = kOldNameCode >> 8; code < kVarCodeCount; ++code)
-        if (read.code_types[code] == kNameType)
-            map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
-    return map;
+        if (code_types[code] == kNameType) map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
+    return map.baselines_offset;
 }
 
 // The codes of the 8-byte form name the fields that the document's field map gives them. Most
@@ -96,10 +89,10 @@ const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
 // without a map is read by the shift rule above.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    const TaskFieldMap& map = TaskFieldMapOf(ps);
-    quirks.code_types = map.code_types;
-    quirks.field_map_offset = map.baselines_offset;
-    if (quirks.code_types == nullptr)
+    quirks.code_types = DocumentCodeTypes(kRecordTask, ps);
+    if (quirks.code_types != nullptr)
+        quirks.field_map_offset = BaselinesOffset(quirks.code_types, ps);
+    else
         quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }
@@ -108,7 +101,6 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
-    FreeHandle(&t.field_map.handle);
     for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
     FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.subprojects.handle);

@@ -62,8 +62,9 @@ std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries
     return b;
 }
 
-void OpenAssignments(Harness& h, uint16_t file_id, std::vector<Node> streams) {
-    ASSERT_EQ(h.Open(ProjectFile(file_id, {Storage("TBkndAssn", std::move(streams))}), file_id), 0);
+void OpenAssignments(Harness& h, uint16_t file_id, std::vector<Node> streams, std::vector<Node> beside) {
+    beside.insert(beside.begin(), Storage("TBkndAssn", std::move(streams)));
+    ASSERT_EQ(h.Open(ProjectFile(file_id, std::move(beside)), file_id), 0);
     ASSERT_TRUE(h.Guard([&] {
         BuildFixedMetaIndex(kRecordAssignment, h.ps());
         AttachVarMeta(kRecordAssignment, h.ps());

@@ -297,4 +297,70 @@ TEST(AssignmentVarDataOld, ADirectoryOf0x500HigherCodes) {
     }
 }
 
+// The codes name the fields that the document's field map ("Props") gives them, read by item
+// type: most saves give custom text 1 the code 0x0F00 and the hyperlink 0x7F00; the saves of the
+// 110-byte records number them 5 codes higher and give the codes below them the baselines.
+TEST(AssignmentVarDataOld, CodesNameTheFieldsOfTheDocumentsFieldMap) {
+    constexpr uint32_t kAssignment = 0x0F400000;
+    struct Case {
+        const char* what;
+        std::vector<FieldMapEntry> map;                                                            // empty: no "Props"
+        uint16_t text1, hyperlink, baseline_start, baseline_finish, baseline_work, baseline_cost;  // 0: none
+    };
+    const Case cases[] = {
+        {"no map", {}, 0x0F00, 0x7F00, 0, 0, 0, 0},
+        {"the usual codes",
+         {{kAssignment | 88, 0xFFFF, 0, 0x0F}, {kAssignment | 150, 0xFFFF, 0, 0x7F}},
+         0x0F00,
+         0x7F00,
+         0,
+         0,
+         0,
+         0},
+        {"codes 5 higher and the baselines below them",
+         {{kAssignment | 146, 0xFFFF, 0, 0x01},
+          {kAssignment | 147, 0xFFFF, 0, 0x02},
+          {kAssignment | 16, 0xFFFF, 0, 0x03},
+          {kAssignment | 32, 0xFFFF, 0, 0x04},
+          {kAssignment | 88, 0xFFFF, 0, 0x14},
+          {kAssignment | 150, 0xFFFF, 0, 0x84}},
+         0x1400,
+         0x8400,
+         0x0100,
+         0x0200,
+         0x0300,
+         0x0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Var2Data v2;
+        std::vector<OldVarMetaEntry> entries = {{7, c.text1, v2.Text(u"one")},
+                                                {7, c.hyperlink, v2.Item(HyperlinkData(u"Shown", u"addr", u""))}};
+        const bool baselines = c.baseline_start != 0;
+        if (baselines) {
+            entries.push_back({7, c.baseline_start, v2.Item(TimeDay(4800, 8272))});
+            entries.push_back({7, c.baseline_finish, v2.Item(TimeDay(10200, 8276))});
+            entries.push_back({7, c.baseline_work, v2.Item(F64(1440000))});
+            entries.push_back({7, c.baseline_cost, v2.Item(F64(2500))});
+        }
+        auto streams = FixedDataStreams({Bytes().u32(7).u32(1).zeros(134)});
+        streams.push_back(Stream("VarMeta", OldVarMetaBytes(entries)));
+        streams.push_back(Stream("Var2Data", v2.bytes()));
+        std::vector<Node> beside;
+        if (!c.map.empty()) beside.push_back(Stream("Props", FieldMapProps(0x03000017, c.map)));
+        Harness h;
+        OpenAssignments(h, MPP_FILEID_PROJECT2000, streams, beside);
+        ASSERT_EQ(ReadNext(h), 7u);
+        const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
+        EXPECT_EQ(Text(a.custom_text[0]), u"one");
+        EXPECT_EQ(Text(a.hyperlink.address), u"addr");
+        // Without the items, the 142-byte record's own baselines (its zeros).
+        EXPECT_EQ(a.baseline_start.day, baselines ? 8272 : 0);
+        EXPECT_EQ(a.baseline_start.time, baselines ? 4800 : 0);
+        EXPECT_EQ(a.baseline_finish.day, baselines ? 8276 : 0);
+        EXPECT_EQ(D(a.baseline_work), baselines ? 1440000.0 : 0.0);
+        EXPECT_EQ(D(a.baseline_cost), baselines ? 2500.0 : 0.0);
+    }
+}
+
 }  // namespace
