@@ -124,6 +124,21 @@ mppfilter::DateTime MakeDate(const Date& date) {
 
 }  // namespace
 
+mppfilter::CellType DeclaredType(const Column& column) {
+    using mppfilter::CellType;
+    switch (column.value_type) {
+        case MPP_VALUE_TYPE_INTEGER: return CellType::kInteger;
+        case MPP_VALUE_TYPE_REAL: return CellType::kReal;
+        case MPP_VALUE_TYPE_TEXT: return CellType::kText;
+        case MPP_VALUE_TYPE_DATE: return CellType::kDateTime;
+        case MPP_VALUE_TYPE_DURATION: return CellType::kDuration;
+        case MPP_VALUE_TYPE_FLAG: return CellType::kFlag;
+        default: break;
+    }
+    // Without a declared type, a field kind of day numbers still declares dates.
+    return column.DeclaresDates() ? CellType::kDateTime : CellType::kEmpty;
+}
+
 mppfilter::DateTime MakeDateTime(const DateTime& moment) {
     const CivilDay civil = CivilFromJulianDay(moment.julian_day);
     mppfilter::DateTime out;
@@ -244,9 +259,7 @@ void VisitorBridge::OnSectionBegin(const Section& section) {
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns)
-            section_.columns.push_back(
-                {column.name, column.DeclaresDates() ? mppfilter::CellType::kDateTime : mppfilter::CellType::kEmpty});
+        for (const Column& column : section.columns) section_.columns.push_back({column.name, DeclaredType(column)});
         ++progress_.sections;
         progress_.section = section.key;
         visitor_->OnSectionBegin(section_);

@@ -19,6 +19,9 @@ void FillCell(const Field& field, mppfilter::Cell* cell);
 // Only the cell's text, number and bare_number; its type is kEmpty and it holds no value.
 void FillCellText(const Field& field, mppfilter::Cell* cell);
 mppfilter::DateTime MakeDateTime(const DateTime& moment);
+// The public type of a column: its declared MPP_VALUE_TYPE_*; without one (or an unknown one)
+// kDateTime for a field kind of dates, else kEmpty.
+mppfilter::CellType DeclaredType(const Column& column);
 mppfilter::Property MakeProperty(const Property& property);
 
 // Passes the model's stream on to a Visitor in the public types. Records without fields (the

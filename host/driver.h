@@ -78,7 +78,7 @@ struct RunResult {
 
 // Every value form the host knows to ask the filter for (option 113, mpp/host.h).
 inline constexpr uint32_t kAllValueForms = MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS |
-                                           MPP_VALUE_FORM_PLAIN_NAMES;
+                                           MPP_VALUE_FORM_PLAIN_NAMES | MPP_VALUE_FORM_COLUMN_TYPES;
 
 struct RunOptions {
     bool open_only = false;  // open and close, deliver nothing

@@ -168,6 +168,11 @@ void ModelSink::Attribute(uint32_t attribute, uint32_t value, uint32_t a, uint32
         layout_->limits.push_back({value, a, b, 0});
         return;
     }
+    if (attribute == MPP_ATTR_VALUE_TYPE) {
+        // Inside a field definition: the type of the column just named.
+        if (in_section_ && !announced_ && !section_.columns.empty()) section_.columns.back().value_type = value;
+        return;
+    }
     if (attribute == MPP_ATTR_TIME_OF_DAY) {
         // The time of the date the open field began with; a time past the day's end is none.
         if (!InRecords() || !field_open_ || !field_->value || value >= kTenthsPerDay) return;

@@ -94,6 +94,9 @@ struct Record {
 struct Column {
     std::string name;  // UTF-8
     uint32_t first = 0, second = 0, third = 0;
+    // The type of value the column holds (MPP_VALUE_TYPE_*), as its field definition declared
+    // it (SO_ATTRIBUTE MPP_ATTR_VALUE_TYPE); 0 where it declared none.
+    uint32_t value_type = 0;
     // The field kind declares dates: its values are day numbers (with their time of day).
     bool DeclaresDates() const { return first == kKindDate; }
 };

@@ -24,6 +24,7 @@ const RecordKindOps kAssignmentKind = {
     .notes = &NotesOfRecord<AssignmentRecord>,
     .fixfix_items = &AssignmentItemTable,
     .var_items = &kAssignmentVarItems,
+    .column_type = &AssignmentColumnType,
 };
 
 }  // namespace mpp

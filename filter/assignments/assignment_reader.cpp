@@ -99,13 +99,11 @@ void ClearAssignmentRecord(ProcState* ps) {
     SetNoDays(a.baseline_n_finish_day);
 }
 
-namespace {
-
 // The "FixedData" records of FileId 1224, 1226 and 1228 are 142 bytes long (the 1224 table) or
 // 110 (the 1228 table) as the version that saved them wrote them: the saves of FileId 1224 and
 // 1226 whose task records are 206 bytes have the 110-byte ones. The document's field map tells
 // which; without one the FileId does.
-const FixedDataFormat& FixedDataLayoutOf(ProcState* ps) {
+const FixedDataFormat& FixedDataFormatOf(const ProcState* ps) {
     constexpr uint32_t kLongRecords = 142, kShortRecords = 110;
     const uint16_t file_id = ps->doc.file_id;
     if (file_id == MPP_FILEID_PROJECT2013) return kFixedData1233;
@@ -116,11 +114,9 @@ const FixedDataFormat& FixedDataLayoutOf(ProcState* ps) {
     }
 }
 
-}  // namespace
-
 uint32_t ReadAssignment(ProcState* ps) {
     if (!ps->doc.fixed_meta_layout) return ReadFixFixAssignment(ps);
-    return ReadFixedDataAssignment(FixedDataLayoutOf(ps), ps);
+    return ReadFixedDataAssignment(FixedDataFormatOf(ps), ps);
 }
 
 }  // namespace mpp

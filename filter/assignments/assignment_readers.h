@@ -40,11 +40,20 @@ extern const FixedDataFormat kFixedData1224;
 extern const FixedDataFormat kFixedData1228;
 extern const FixedDataFormat kFixedData1233;
 
+// The format of the document's "FixedData" records (FixedMeta layout), as the assignment index
+// measured them when it was built.
+const FixedDataFormat& FixedDataFormatOf(const ProcState* ps);
+
 // Reads the record at offset record of r's stream in the given format: the fields every format
 // begins with (the task's and the resource's unique IDs), then the format's own that end within
 // the record's first space bytes.
 void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
                          AssignmentRecord* a, uint32_t space = kLargestFixedRecord);
+
+// The same for a record of the assignment index (record: its offset in "FixedData"), within the
+// space up to the next record.
+void ReadIndexedRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
+                       AssignmentRecord* a, const ProcState* ps);
 
 // Decodes the next assignment after ps->resume.head.last_assignment_key in the given format,
 // with its variable data and derived values. Its unique ID, or 0xFFFFFFFF when none follows.

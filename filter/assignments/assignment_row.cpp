@@ -2,7 +2,8 @@
 // assignment, its task's TaskTable entry and its resource's ResourceSummaryTable entry. The
 // columns are data (the column rules of values/column_rules.h): each rule names a column or a
 // run of columns, its layout and the writer of its value; a run shows consecutive elements of
-// one array field.
+// one array field. The table names each writer by its declaration with the type of value it
+// writes (the writers themselves are in namespace writers).
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
@@ -118,6 +119,8 @@ bool Present(const Row& row, uint16_t day, uint8_t rule) {
 bool IsBudget(const Row& row) { return (row.r.kind_flags & row.budget_bit) != 0; }
 bool IsBudgetCost(const Row& row) { return IsBudget(row) && (row.r.kind_flags & kCostResource) != 0; }
 bool IsBudgetWork(const Row& row) { return IsBudget(row) && row.r.non_work == 0; }
+
+namespace writers {
 
 // ---- Column writers over record fields ---------------------------------------------------------
 
@@ -367,6 +370,60 @@ void UniqueId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.record.assig
 
 void FileName(const Row&, uint32_t, ProcState* ps) { PutLiteral(ps->doc.file_name, ps); }
 
+}  // namespace writers
+
+// ---- The writers with the types of their values ------------------------------------------------
+
+using Writer = ColumnWriter<Row>;
+using enum ColumnType;
+
+constexpr Writer TaskId{&writers::TaskId, kNumber};
+constexpr Writer TaskName{&writers::TaskName, kText};
+constexpr Writer ResourceName{&writers::ResourceName, kText};
+constexpr Writer ResourceId{&writers::ResourceId, kNumber};
+constexpr Writer ResourceGroup{&writers::ResourceGroup, kText};
+constexpr Writer ResourceInitials{&writers::ResourceInitials, kText};
+template <auto member, uint8_t rule>
+constexpr Writer Day{&writers::Day<member, rule>, kDate};
+template <auto member, uint32_t first = 0>
+constexpr Writer Money{&writers::Money<member, first>, kNumber};
+template <auto member, uint32_t first = 0>
+constexpr Writer Number{&writers::Number<member, first>, kNumber};
+template <auto member, uint32_t first = 0>
+constexpr Writer Work{&writers::Work<member, first>, kDuration};
+template <auto member, bool baseline = true>
+constexpr Writer BudgetCost{&writers::BudgetCost<member, baseline>, kNumber};
+template <auto member, bool baseline = true>
+constexpr Writer BudgetWork{&writers::BudgetWork<member, baseline>, kDuration};
+template <auto member>
+constexpr Writer ResourceWork{&writers::ResourceWork<member>, kDuration};
+template <auto member>
+constexpr Writer ResourceCost{&writers::ResourceCost<member>, kNumber};
+constexpr Writer PercentComplete{&writers::PercentComplete, kNumber};
+constexpr Writer Priority{&writers::Priority, kNumber};
+constexpr Writer ActualStart{&writers::ActualStart, kDate};
+constexpr Writer ActualFinish{&writers::ActualFinish, kDate};
+constexpr Writer StartVariance{&writers::StartVariance, kDuration};
+constexpr Writer FinishVariance{&writers::FinishVariance, kDuration};
+constexpr Writer CostRateTable{&writers::CostRateTable, kText};
+constexpr Writer HyperlinkTarget{&writers::HyperlinkTarget, kText};
+constexpr Writer Yes{&writers::Yes, kFlag};
+constexpr Writer AssignmentDelay{&writers::AssignmentDelay, kDuration};
+constexpr Writer LevelingDelay{&writers::LevelingDelay, kDuration};
+constexpr Writer Units{&writers::Units, kNumber};
+constexpr Writer Confirmed{&writers::Confirmed, kFlag};
+constexpr Writer TaskFlag{&writers::TaskFlag, kFlag};
+constexpr Writer WorkContour{&writers::WorkContour, kText};
+constexpr Writer CustomDuration{&writers::CustomDuration, kDuration};
+constexpr Writer CustomFlag{&writers::CustomFlag, kFlag};
+constexpr Writer Notes{&writers::Notes, kText};
+constexpr Writer OutlineCode{&writers::OutlineCode, kText};
+constexpr Writer Critical{&writers::Critical, kFlag};
+constexpr Writer OutlineLevel{&writers::OutlineLevel, kNumber};
+constexpr Writer ResourceType{&writers::ResourceType, kText};
+constexpr Writer UniqueId{&writers::UniqueId, kNumber};
+constexpr Writer FileName{&writers::FileName, kText};
+
 // ---- The columns -------------------------------------------------------------------------------
 
 using enum RuleLayout;
@@ -474,6 +531,10 @@ void ReportAssignmentOwnerDamage(ProcState* ps) {
 }
 
 }  // namespace
+
+ColumnType AssignmentColumnType(uint32_t column, bool fixed_meta) {
+    return kAssignmentColumnRules.Type(column, fixed_meta);
+}
 
 void EmitAssignmentRow(ProcState* ps) {
     const AssignmentRecord& a = StateOf<AssignmentRecord>(ps);

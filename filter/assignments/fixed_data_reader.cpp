@@ -69,6 +69,14 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
     ReadFixedFieldsWithin(r, record, layout, space, a);
 }
 
+void ReadIndexedRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
+                       AssignmentRecord* a, const ProcState* ps) {
+    // The fields beyond the record's space are the next record's: a save of the 142-byte records
+    // over a project of the 110-byte ones leaves records in the 110 bytes they had.
+    const uint32_t space = RecordSpace(kRecordAssignment, record, ps);
+    ReadFixedDataRecord(r, record, layout, a, space != 0 ? space : kLargestFixedRecord);
+}
+
 uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     const uint32_t unique_id = NextAssignmentEntry(head.last_assignment_key, ps);
@@ -78,10 +86,7 @@ uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps) {
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
     a.assignment_uid = unique_id;
     const IndexEntry& entry = *ps->doc.indexes[kRecordAssignment].cursor->entry;
-    // The fields beyond the record's space are the next record's: a save of the 142-byte records
-    // over a project of the 110-byte ones leaves records in the 110 bytes they had.
-    const uint32_t space = RecordSpace(kRecordAssignment, entry.record_offset, ps);
-    ReadFixedDataRecord(data, entry.record_offset, format.layout, &a, space != 0 ? space : kLargestFixedRecord);
+    ReadIndexedRecord(data, entry.record_offset, format.layout, &a, ps);
     a.start_day2 = format.resume_marks_start ? a.resume.day : a.stop.day;
     a.finish_day2 = format.resume_marks_start ? a.stop.day : a.resume.day;
     a.delay_unit = kDelayInProjectFormat;

@@ -23,7 +23,7 @@ struct alignas(kWorkAlignment) WorkRoom {
 // compile at its WorkSlot, and the room (within what ProcState leaves, checked there) is made
 // larger.
 struct WorkingData {
-    WorkRoom<384> storage;      // the storage readers' buffers
+    WorkRoom<448> storage;      // the storage readers' buffers
     WorkRoom<128> calendars;    // the calendar table
     WorkRoom<4096> task;        // the decoded task
     WorkRoom<2560> resource;    // the decoded resource

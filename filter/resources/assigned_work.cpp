@@ -1,12 +1,24 @@
-// The work of a FileId 1233 resource. Project 2013 and later do not keep a resource's work up to
-// date in its "FixedData" record: the record of a resource whose assignments changed last may
-// hold 0 for its work, actual work, remaining work and regular work, and Microsoft Project shows
-// the sums over its assignments instead. So the resource's work and actual work are taken as
-// those sums (when it has assignments), its remaining work as their difference and its regular
-// work as the work less the overtime work.
+// What a resource's row takes from its assignments (FixedMeta layout).
 //
-// The sums are gathered once per document from the assignment records (read by the assignment
-// format's own layout) into a table sorted by resource unique ID.
+// Work (FileId 1233). Project 2013 and later do not keep a resource's work up to date in its
+// "FixedData" record: the record of a resource whose assignments changed last may hold 0 for its
+// work, actual work, remaining work and regular work, and Microsoft Project shows the sums over
+// its assignments instead. So the resource's work and actual work are taken as those sums (when
+// it has assignments), its remaining work as their difference and its regular work as the work
+// less the overtime work.
+//
+// Peak (FileId 1226, 1228, 1233). A work resource's peak units are the most units its
+// assignments ask of it at any one time: at each moment the units of the assignments that run
+// then, added up, and the largest such sum. Microsoft Project keeps it in the resource's record
+// and works it out again when it opens a file; the saves of Project 2007 and later often keep 0
+// there for a resource that has assignments (the assignment-assignments saves, whose exports give
+// 1.00 for each resource of one 100% assignment), so a peak of 0 is worked out from the
+// assignments' starts, finishes and units. A stored peak other than 0 stands: it counts the work
+// as the assignments' contours and splits lay it out, which their starts and finishes alone do not
+// tell (two saves keep 605% and 2125% for resources of many overlapping split assignments).
+//
+// Both are gathered once per document from the assignment records (read by the format's own
+// layout) into a table sorted by resource unique ID.
 #include <algorithm>
 
 #include "filter/assignments/assignment_readers.h"
@@ -17,6 +29,7 @@
 #include "filter/resources/resource_state.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
+#include "filter/values/value_checks.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -24,6 +37,58 @@ namespace mpp {
 namespace {
 
 double Value(const ValueCell& cell) { return CellDouble(cell); }
+
+// A moment of a date-time, in tenths of a minute from the start of day 0.
+constexpr uint32_t kTenthsPerDay = 14400;
+uint32_t MomentOf(DayTime date) { return uint32_t{date.day} * kTenthsPerDay + date.time; }
+
+// An assignment begins (units > 0) or ends (units < 0) asking units of its resource at a moment.
+struct UnitsChange {
+    uint32_t resource_uid;
+    uint32_t at;
+    double units;
+};
+
+// The changes of one resource in time order, an end before a beginning at the same moment (one
+// assignment that finishes as the next starts does not overlap it).
+bool Earlier(const UnitsChange& x, const UnitsChange& y) {
+    if (x.resource_uid != y.resource_uid) return x.resource_uid < y.resource_uid;
+    if (x.at != y.at) return x.at < y.at;
+    return x.units < y.units;
+}
+
+// A day that Microsoft Project can hold (no missing day, no day 0).
+bool Dated(uint16_t day) { return day != 0 && day <= kLastDay; }
+
+// The span in which an assignment asks its units of its resource: from its start to its finish,
+// when it has both, a resource and a task, and runs for some time at some units.
+bool AsksUnits(const AssignmentRecord& a) {
+    if (a.task_uid == 0 || HasNoResource(a) || !Dated(a.start.day) || !Dated(a.finish.day)) return false;
+    return MomentOf(a.finish) > MomentOf(a.start) && Value(a.units) > 0;
+}
+
+AssignedWork* FindAssigned(AssignedWorkTable& table, uint32_t resource_uid) {
+    if (table.entries == nullptr) return nullptr;
+    AssignedWork* end = table.entries + table.count;
+    AssignedWork* found = std::lower_bound(table.entries, end, resource_uid,
+                                           [](const AssignedWork& w, uint32_t uid) { return w.resource_uid < uid; });
+    return found != end && found->resource_uid == resource_uid ? found : nullptr;
+}
+
+// The largest sum of units at any moment, for each resource that has changes.
+void GatherPeaks(UnitsChange* changes, uint32_t count, AssignedWorkTable& table) {
+    std::sort(changes, changes + count, Earlier);
+    uint32_t i = 0;
+    while (i < count) {
+        const uint32_t resource_uid = changes[i].resource_uid;
+        double running = 0, peak = 0;
+        for (; i < count && changes[i].resource_uid == resource_uid; ++i) {
+            running += changes[i].units;
+            peak = std::max(peak, running);
+        }
+        if (AssignedWork* w = FindAssigned(table, resource_uid)) w->peak = peak;
+    }
+}
 
 void GatherAssignedWork(ProcState* ps) {
     AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
@@ -35,12 +100,20 @@ void GatherAssignedWork(ProcState* ps) {
     for (IndexNode* n = FirstIndexNode(kRecordAssignment, ps); n != nullptr; n = NextIndexNode(n)) ++count;
     if (count == 0) return;
     table.entries = static_cast<AssignedWork*>(AllocLocked(ps, uint64_t{count} * sizeof(AssignedWork), &table.handle));
+    auto* changes =
+        static_cast<UnitsChange*>(AllocLocked(ps, uint64_t{count} * 2 * sizeof(UnitsChange), &table.changes_handle));
+    const FixedLayout<AssignmentRecord>& layout = FixedDataFormatOf(ps).layout;
     const uint32_t at = ReaderTell(data);
-    uint32_t n = 0;
+    uint32_t n = 0, changed = 0;
     for (IndexNode* node = FirstIndexNode(kRecordAssignment, ps); node != nullptr; node = NextIndexNode(node)) {
         AssignmentRecord a{};
-        ReadFixedDataRecord(data, node->entry->record_offset, kFixedData1233.layout, &a);
-        table.entries[n++] = {a.resource_uid, 0, Value(a.work), Value(a.actual_work)};
+        a.start.day = a.finish.day = kNoDay;
+        ReadIndexedRecord(data, node->entry->record_offset, layout, &a, ps);
+        table.entries[n++] = {a.resource_uid, 0, Value(a.work), Value(a.actual_work), 0};
+        if (AsksUnits(a)) {
+            changes[changed++] = {a.resource_uid, MomentOf(a.start), Value(a.units)};
+            changes[changed++] = {a.resource_uid, MomentOf(a.finish), -Value(a.units)};
+        }
     }
     ReaderSeek(data, at, kReaderSeekSet);
     std::sort(table.entries, table.entries + n,
@@ -56,21 +129,22 @@ void GatherAssignedWork(ProcState* ps) {
         }
     }
     table.count = kept;
+    GatherPeaks(changes, changed, table);
+    FreeHandle(&table.changes_handle);
+}
+
+const AssignedWork* AssignedWorkOf(ProcState* ps) {
+    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
+    if (!table.built) GatherAssignedWork(ps);
+    return FindAssigned(table, StateOf<ResourceRecord>(ps).unique_id);
 }
 
 }  // namespace
 
 void ApplyAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
-    if (!table.built) GatherAssignedWork(ps);
+    const AssignedWork* found = AssignedWorkOf(ps);
+    if (found == nullptr) return;
     ResourceRecord& rec = StateOf<ResourceRecord>(ps);
-    const AssignedWork* end = table.entries + table.count;
-    const AssignedWork* found =
-        table.entries == nullptr
-            ? nullptr
-            : std::lower_bound(static_cast<const AssignedWork*>(table.entries), end, rec.unique_id,
-                               [](const AssignedWork& w, uint32_t uid) { return w.resource_uid < uid; });
-    if (found == nullptr || found == end || found->resource_uid != rec.unique_id) return;
     SetCellDouble(&rec.work, found->work);
     SetCellDouble(&rec.actual_work, found->actual_work);
     SetCellDouble(&rec.remaining_work, found->work - found->actual_work);
@@ -78,9 +152,16 @@ void ApplyAssignedWork(ProcState* ps) {
     rec.percent_work_complete = PercentOf(found->actual_work, found->work);
 }
 
+void ApplyAssignedPeak(ProcState* ps) {
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
+    if (rec.non_work != 0 || CellDouble(rec.peak) != 0) return;
+    if (const AssignedWork* found = AssignedWorkOf(ps)) SetCellDouble(&rec.peak, found->peak);
+}
+
 void ReleaseAssignedWork(ProcState* ps) {
     AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
     FreeHandle(&table.handle);
+    FreeHandle(&table.changes_handle);
     table = AssignedWorkTable{};
 }
 

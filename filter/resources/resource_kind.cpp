@@ -25,6 +25,7 @@ const RecordKindOps kResourceKind = {
     .notes = &NotesOfRecord<ResourceRecord>,
     .fixfix_items = &ResourceItemTable,
     .var_items = &kResourceVarItems,
+    .column_type = &ResourceColumnType,
 };
 
 }  // namespace mpp

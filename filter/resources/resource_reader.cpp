@@ -64,6 +64,8 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
     } else {
         DecodeFixedDataResource(data, ps);
     }
+    // The resource rows of FileId 1224 have no Peak column.
+    if (ps->doc.file_id != MPP_FILEID_PROJECT2000) ApplyAssignedPeak(ps);
     FindBaseCalendarName(ps);
     // The baselines of records that do not hold them come from the variable data.
     ReadResourceVarData(entry, ps);

@@ -45,6 +45,9 @@ void FindBaseCalendarName(ProcState* ps);
 // FileId 1233: the resource's work, actual, remaining and regular work and percent work
 // complete from its assignments, when it has any.
 void ApplyAssignedWork(ProcState* ps);
+// A work resource whose record keeps a peak of 0: the peak of its assignments' units, when it
+// has any (assigned_work.cpp).
+void ApplyAssignedPeak(ProcState* ps);
 
 // ---- Numbers -----------------------------------------------------------------------------------
 

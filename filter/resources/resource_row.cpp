@@ -1,7 +1,8 @@
 // Writing a resource row: one field per column of the document's resource section, in column
 // order, each by its column's rule, each ended with SO_SPECIAL (13). Most columns follow a handful
 // of regular forms and are listed below as data; the few with rules of their own are written by
-// the functions named in their rules.
+// the functions named in their rules. Each rule maker gives its rules the type of value its form
+// writes, and the list of own writers gives theirs (the index refuses a rule without one).
 //
 // Kinds of resource, from the record's non-work code and kind flags:
 //   budget           the budget bit (0x20; 0x40 in FileId 1233) of the kind flags
@@ -78,6 +79,8 @@ struct Row {
 };
 
 using Rule = ColumnRule<Row>;
+using Writer = ColumnWriter<Row>;
+using enum ColumnType;
 
 // When a column is written empty instead (SO_FIELD_BEGIN only).
 enum class Empty : uint8_t {
@@ -155,12 +158,14 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
 }
 
 // % Work Complete: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
-void WorkCompleteForm(const Row& row, uint32_t, ProcState* ps) {
+void WriteWorkComplete(const Row& row, uint32_t, ProcState* ps) {
     const uint32_t stored = row.record.percent_work_complete;
     const uint32_t percent = row.kinds.fixed_meta ? stored
                                                   : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
     out::Value(ps, &percent);
 }
+
+constexpr ColumnWriter<Row> WorkCompleteForm{&WriteWorkComplete, ColumnType::kNumber};
 
 // The day as a u32 (a date-time's time of day after it), or "NA".
 template <auto member>
@@ -198,9 +203,13 @@ void FixedForm(const Row&, uint32_t, ProcState* ps) {
     PutText(text, ps);
 }
 
-// A column the resource never has a value in ("NA"), and a flag that is never set ("No").
-void MissingForm(const Row&, uint32_t, ProcState* ps) { PutMissing(ps); }
-void NoForm(const Row&, uint32_t, ProcState* ps) { PutYesNo(false, ps); }
+// A column the resource never has a value in ("NA"), and a flag that is never set ("No"). The
+// columns of no value are dates (Actual and Baseline Start and Finish), which a resource has
+// only through its assignments.
+void WriteMissing(const Row&, uint32_t, ProcState* ps) { PutMissing(ps); }
+void WriteNo(const Row&, uint32_t, ProcState* ps) { PutYesNo(false, ps); }
+constexpr ColumnWriter<Row> MissingForm{&WriteMissing, ColumnType::kDate};
+constexpr ColumnWriter<Row> NoForm{&WriteNo, ColumnType::kFlag};
 
 // "Yes" when the field has a bit of the mask.
 template <auto member, uint32_t mask>
@@ -220,7 +229,9 @@ void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
 
 void WriteCustomFlag(uint32_t flag, const Kinds& kinds, ProcState* ps);
 
-void CustomFlagForm(const Row& row, uint32_t k, ProcState* ps) { WriteCustomFlag(k, row.kinds, ps); }
+void WriteCustomFlagColumn(const Row& row, uint32_t k, ProcState* ps) { WriteCustomFlag(k, row.kinds, ps); }
+
+constexpr Writer CustomFlagForm{&WriteCustomFlagColumn, kFlag};
 
 template <void (*write)(const Kinds&, ProcState*)>
 void OwnForm(const Row& row, uint32_t, ProcState* ps) {
@@ -229,8 +240,8 @@ void OwnForm(const Row& row, uint32_t, ProcState* ps) {
 
 // ---- Rule makers -------------------------------------------------------------------------------
 
-constexpr Rule Base(uint16_t first, uint16_t last, void (*write)(const Row&, uint32_t, ProcState*)) {
-    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, write};
+constexpr Rule Base(uint16_t first, uint16_t last, Writer writer) {
+    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, writer};
 }
 constexpr Rule In(Rule rule, RuleLayout layout) { return rule.layout = layout, rule; }
 constexpr Rule When(Rule rule, Empty empty) { return rule.when = static_cast<uint8_t>(empty), rule; }
@@ -245,49 +256,49 @@ constexpr Rule HyperlinkText(uint16_t column) {
 }
 template <auto member, const char* suffix = nullptr>
 constexpr Rule Number(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, &NumberForm<member, suffix>);
+    return Base(first, last, {&NumberForm<member, suffix>, kNumber});
 }
 template <auto member>
 constexpr Rule Money(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, &MoneyForm<member>);
+    return Base(first, last, {&MoneyForm<member>, kNumber});
 }
 template <auto member>
 constexpr Rule Rate(uint16_t column) {
-    return Base(column, column, &RateForm<member>);
+    return Base(column, column, {&RateForm<member>, kNumber});
 }
 template <auto member>
 constexpr Rule WorkHours(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, &HoursForm<member>);
+    return Base(first, last, {&HoursForm<member>, kDuration});
 }
 // Units in percent (maximum units).
 template <auto member>
 constexpr Rule Percent(uint16_t column) {
-    return Base(column, column, &PercentForm<member>);
+    return Base(column, column, {&PercentForm<member>, kNumber});
 }
 template <auto member>
 constexpr Rule Date(uint16_t first, uint16_t last = 0) {
-    return Base(first, last, &DateForm<member>);
+    return Base(first, last, {&DateForm<member>, kDate});
 }
 template <auto member, uint32_t mask>
 constexpr Rule YesNo(uint16_t column) {
-    return Base(column, column, &YesNoForm<member, mask>);
+    return Base(column, column, {&YesNoForm<member, mask>, kFlag});
 }
 template <auto amount, auto unit>
 constexpr Rule Work(uint16_t first, uint16_t last) {
-    return Base(first, last, &DurationForm<amount, unit>);
+    return Base(first, last, {&DurationForm<amount, unit>, kDuration});
 }
 template <auto member>
 constexpr Rule Outline(uint16_t first, uint16_t last) {
-    return Base(first, last, &OutlineForm<member>);
+    return Base(first, last, {&OutlineForm<member>, kText});
 }
 template <const char* text>
-constexpr Rule Fixed(uint16_t first, uint16_t last) {
-    return Base(first, last, &FixedForm<text>);
+constexpr Rule Fixed(uint16_t first, uint16_t last, ColumnType type = kText) {
+    return Base(first, last, {&FixedForm<text>, type});
 }
+// A column with a rule of its own: the type its writer writes, from the list of them below
+// (kUntyped, which the index refuses, for a writer the list does not name).
 template <void (*write)(const Kinds&, ProcState*)>
-constexpr Rule Own(uint16_t column) {
-    return Base(column, column, &OwnForm<write>);
-}
+constexpr Rule Own(uint16_t column);
 
 // ---- Columns with rules of their own -----------------------------------------------------------
 
@@ -433,6 +444,33 @@ void WriteFileName(const Kinds&, ProcState* ps) {
     PutText(ps->doc.file_name, ps);
 }
 
+// The columns with rules of their own, by their writers: the type each writes.
+struct OwnColumn {
+    void (*write)(const Kinds&, ProcState*);
+    ColumnType type;
+};
+constexpr OwnColumn kOwnColumns[] = {
+    {&WriteAccrual, kText},         {&WriteOption, kText},
+    {&WriteBaseCalendar, kText},    {&WriteStandardRate, kNumber},
+    {&WriteHyperlinkTarget, kText}, {&WriteSlotFlag, kFlag},
+    {&WriteNotes, kText},           {&WriteType, kText},
+    {&WriteBudget, kFlag},          {&WriteBookingType, kText},
+    {&WritePeak, kNumber},          {&WriteOverallocated, kFlag},
+    {&WriteCalendarGuid, kText},    {&WriteResourceGuid, kText},
+    {&WriteFileName, kText},
+};
+
+constexpr ColumnType OwnType(void (*write)(const Kinds&, ProcState*)) {
+    for (const OwnColumn& own : kOwnColumns)
+        if (own.write == write) return own.type;
+    return kUntyped;
+}
+
+template <void (*write)(const Kinds&, ProcState*)>
+constexpr Rule Own(uint16_t column) {
+    return Base(column, column, {&OwnForm<write>, OwnType(write)});
+}
+
 // ---- Custom flags ------------------------------------------------------------------------------
 
 // Custom flags 1-20. FixFix: the flags word, flags 1-10 at bits 6-15 and 11-20 at bits 21-30.
@@ -499,9 +537,10 @@ constexpr Rule kRules[] = {
     HyperlinkText<&HyperlinkTexts::address>(40),
     HyperlinkText<&HyperlinkTexts::sub_address>(41),
     Base(42, 42, &NoForm),
-    Fixed<kSpace>(43, 44),
+    Fixed<kSpace>(43, 43, kDuration),  // the assignments' own delay and units, blank in a resource's row
+    Fixed<kSpace>(44, 44, kNumber),
     Own<&WriteSlotFlag>(45),
-    Fixed<kSpace>(46, 46),
+    Fixed<kSpace>(46, 46, kDuration),
     YesNo<&R::flags2_word, 0x80000>(47),
     Number<&R::item_count>(48),
     Fixed<kSpace>(49, 49),
@@ -543,6 +582,10 @@ constexpr ColumnRules<Row, MPP_RESOURCE_COLUMN_MAX> kResourceColumnRules =
     MakeColumnRules<MPP_RESOURCE_COLUMN_MAX>(kRules);
 
 }  // namespace
+
+ColumnType ResourceColumnType(uint32_t column, bool fixed_meta) {
+    return kResourceColumnRules.Type(column, fixed_meta);
+}
 
 void EmitResourceRow(ProcState* ps) {
     const uint32_t count = ColumnCount(kRecordResource, ps);

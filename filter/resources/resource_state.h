@@ -61,13 +61,15 @@ struct RecordForm {
     MppHandle offsets_handle;
 };
 
-// FileId 1233: the work of each resource's assignments, by ascending resource unique ID (built
-// once per document from the assignment records).
+// What each resource's assignments give its row, by ascending resource unique ID (built once per
+// document from the assignment records): their work and actual work summed, and the peak of
+// their units (hundredths of a percent, as the resource record keeps it).
 struct AssignedWork {
     uint32_t resource_uid;
     uint32_t reserved;
     double work;
     double actual_work;
+    double peak;
 };
 
 struct AssignedWorkTable {
@@ -76,6 +78,7 @@ struct AssignedWorkTable {
     uint32_t count;
     uint16_t built;
     uint16_t reserved;
+    MppHandle changes_handle;  // the assignments' changes of units, while the peaks are worked out
 };
 
 struct ResourceState {

@@ -193,6 +193,7 @@ const RecordKindOps kSummaryKind = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
+    .column_type = nullptr,
 };
 
 }  // namespace mpp

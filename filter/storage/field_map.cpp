@@ -68,15 +68,15 @@ uint32_t MappedRecordSize(RecordKind kind, ProcState* ps) {
     return map.record_size;
 }
 
-const uint16_t* DocumentCodeTypes(RecordKind kind, ProcState* ps) {
-    KindCodeTypes& cached = StateOf<StorageState>(ps).code_types[kind];
-    if (cached.read != 0) return cached.types;
-    cached.read = 1;
+const uint16_t* MappedCodeTypes(RecordKind kind, ProcState* ps) {
+    MappedCodes& kept = StateOf<StorageState>(ps).mapped_codes[kind];
+    if (kept.read) return kept.code_types;
+    kept.read = 1;
     FieldMap map;
     if (!ReadFieldMap(ps->doc.props.reader, kFieldMapPlaces[kind], &map)) return nullptr;
-    cached.types = static_cast<uint16_t*>(AllocLocked(ps, sizeof map.code_types, &cached.handle));
-    std::memcpy(cached.types, map.code_types, sizeof map.code_types);
-    return cached.types;
+    kept.code_types = static_cast<uint16_t*>(AllocLocked(ps, sizeof map.code_types, &kept.handle));
+    std::memcpy(kept.code_types, map.code_types, sizeof map.code_types);
+    return kept.code_types;
 }
 
 }  // namespace mpp

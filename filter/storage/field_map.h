@@ -58,10 +58,10 @@ bool ReadFieldMap(StreamReader* r, FieldMapPlace place, FieldMap* out);
 // The size of kind's fixed records by the document's map ("Props"), 0 when it gives none.
 uint32_t MappedRecordSize(RecordKind kind, ProcState* ps);
 
-// The item type that each code (its upper byte) of kind's 8-byte "VarMeta" form names by the
-// document's map, kVarCodeCount of them, read the first time it is asked for; null when the
-// document has no map of the kind. Released with the storage buffers.
-const uint16_t* DocumentCodeTypes(RecordKind kind, ProcState* ps);
+// The item type that each code of kind's 8-byte "VarMeta" form names by the document's map
+// (kVarCodeCount entries, 0 for a code the map does not name), read the first time it is asked
+// for and kept until the document is closed; null when the document has no map of the kind.
+const uint16_t* MappedCodeTypes(RecordKind kind, ProcState* ps);
 
 }  // namespace mpp
 

@@ -109,9 +109,9 @@ void ReleaseStorageBuffers(ProcState* ps) {
         FreeHandle(&r.handle);
         r = RecordOffsets{};
     }
-    for (KindCodeTypes& c : st.code_types) {
-        FreeHandle(&c.handle);
-        c = KindCodeTypes{};
+    for (MappedCodes& m : st.mapped_codes) {
+        FreeHandle(&m.handle);
+        m = MappedCodes{};
     }
 }
 

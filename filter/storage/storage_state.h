@@ -35,12 +35,13 @@ struct RecordOffsets {
     uint32_t end;  // the size of "FixedData", where the last record's space ends
 };
 
-// FileId 1224: the item type that each code of a kind's 8-byte "VarMeta" form names, by the
-// document's field map (storage/field_map.h), in a table of its own handle; taken once.
-struct KindCodeTypes {
+// FileId 1224: the item type that each code of a kind's 8-byte "VarMeta" form names by the
+// document's field map (storage/field_map.h), once read.
+struct MappedCodes {
     MppHandle handle;
-    uint16_t* types;  // null: the document has no map of the kind
+    uint16_t* code_types;  // kVarCodeCount types; null: the document has no map of the kind
     uint8_t read;
+    uint8_t reserved[7];
 };
 
 struct StorageState {
@@ -64,7 +65,7 @@ struct StorageState {
     // FileId 1224: what the document adds to every code of the kind's directory, once taken.
     uint16_t old_code_shift[3];
     uint8_t old_code_shift_known[3];
-    KindCodeTypes code_types[3];  // by kind
+    MappedCodes mapped_codes[3];  // by kind
 };
 
 template <>

@@ -30,9 +30,10 @@ struct OutlineCodeValues {
 };
 
 // FileId 1224: what the document's task field map (storage/field_map.h) says of the "VarMeta"
-// codes beside the item type of each (DocumentCodeTypes), taken once: what the document adds to
-// the code of the baselines' item.
+// codes, read once: the item type of each code (the storage readers keep the table), and what
+// the document adds to the code of the baselines' item.
 struct TaskFieldMap {
+    const uint16_t* code_types;  // null: the document has no map
     uint16_t baselines_offset;
     uint8_t read;
     uint8_t reserved[5];

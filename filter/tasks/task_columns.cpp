@@ -1,14 +1,16 @@
 // The task row's columns as data, rules of the column-rule engine: for each column or series of
-// columns, the writer of its form and the field of the task record it shows. A series shows
-// consecutive elements of one array field. The rule makers check at compile time that the
-// field's type suits the form and that a series stays inside its array; the index checks that
-// the table names every column exactly once.
+// columns, the writer of its form, the type of value the form writes and the field of the task
+// record it shows. A series shows consecutive elements of one array field. The rule makers check
+// at compile time that the field's type suits the form and that a series stays inside its array;
+// the index checks that the table names every column exactly once and that every rule has a
+// type.
 #include <cstddef>
 #include <type_traits>
 
 #include "filter/frame/routines.h"
 #include "filter/storage/member_traits.h"
 #include "filter/tasks/fixed_record_bytes.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
@@ -35,7 +37,8 @@ using member_traits::ElementOf;
 using member_traits::FieldOf;
 
 using Rule = ColumnRule<TaskRow>;
-using Writer = void (*)(const TaskRow&, uint32_t, ProcState*);
+using Writer = ColumnWriter<TaskRow>;
+using enum ColumnType;
 
 template <auto member>
 const ElementOf<member>& Element(const TaskRecord& task, uint32_t k) {
@@ -196,14 +199,14 @@ constexpr void CheckSeries(uint16_t first, uint16_t last, uint8_t base) {
 template <typename E, typename... Allowed>
 inline constexpr bool kOneOf = (std::is_same_v<E, Allowed> || ...);
 
-constexpr Rule Columns(uint16_t first, uint16_t last, Writer write) {
-    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, write};
+constexpr Rule Columns(uint16_t first, uint16_t last, Writer writer) {
+    return Rule{first, last == 0 ? first : last, RuleLayout::kBoth, 0, 0, writer};
 }
 
 // Columns first … last (last 0: first alone) showing elements base … of the field.
 template <auto member>
-constexpr Rule Series(Writer write, uint16_t first, uint16_t last, uint8_t base) {
-    Rule r = Columns(first, last, write);
+constexpr Rule Series(Writer writer, uint16_t first, uint16_t last, uint8_t base) {
+    Rule r = Columns(first, last, writer);
     CheckSeries<member>(r.first, r.last, base);
     r.base = base;
     return r;
@@ -213,7 +216,7 @@ constexpr Rule Series(Writer write, uint16_t first, uint16_t last, uint8_t base)
 template <auto member>
 constexpr Rule Typed(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, uint32_t, double, Amount8>, "a typed column shows a u32 or 8 bytes");
-    return Series<member>(&TypedForm<member>, first, last, base);
+    return Series<member>({&TypedForm<member>, kNumber}, first, last, base);
 }
 
 // On the project summary row only; empty on every other row.
@@ -225,7 +228,7 @@ constexpr Rule OnSummaryRow(Rule r) {
 template <auto member, bool is_signed = false>
 constexpr Rule WorkHours(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "a work amount is a double or an Amount8");
-    return Series<member>(&WorkHoursForm<member, is_signed>, first, last, base);
+    return Series<member>({&WorkHoursForm<member, is_signed>, kDuration}, first, last, base);
 }
 
 template <auto member>
@@ -241,7 +244,7 @@ constexpr Rule SummaryWorkHours(uint16_t first, uint16_t last = 0, uint8_t base 
 template <auto member>
 constexpr Rule Money(uint16_t first, uint16_t last = 0, uint8_t base = 0) {
     static_assert(kOneOf<ElementOf<member>, double, Amount8>, "money is a double or an Amount8");
-    return Series<member>(&MoneyForm<member>, first, last, base);
+    return Series<member>({&MoneyForm<member>, kNumber}, first, last, base);
 }
 
 template <auto member>
@@ -253,32 +256,32 @@ constexpr Rule SummaryMoney(uint16_t first, uint16_t last = 0, uint8_t base = 0)
 template <auto member>
 constexpr Rule Slack(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a slack is a u32");
-    return Series<member>(&SlackForm<member>, column, column, 0);
+    return Series<member>({&SlackForm<member>, kDuration}, column, column, 0);
 }
 
 template <auto member>
 constexpr Rule Percent(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a percentage is a u32");
-    return Series<member>(&PercentForm<member>, column, column, 0);
+    return Series<member>({&PercentForm<member>, kNumber}, column, column, 0);
 }
 
 template <auto member>
 constexpr Rule Small(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a small column shows a u16");
-    return Series<member>(&SmallForm<member>, column, column, 0);
+    return Series<member>({&SmallForm<member>, kNumber}, column, column, 0);
 }
 
 template <auto member, MissingDay missing = MissingDay::kNA>
 constexpr Rule Date(uint16_t first, uint16_t last = 0) {
     static_assert(kOneOf<ElementOf<member>, uint16_t, DayTime>, "a date column shows a day");
-    return Series<member>(&DateForm<member, missing>, first, last, 0);
+    return Series<member>({&DateForm<member, missing>, kDate}, first, last, 0);
 }
 
 // A duration with its format code.
 template <auto amount, auto unit = nullptr, bool is_signed = false>
 constexpr Rule Duration(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<amount>, uint32_t>, "an amount is a u32");
-    Rule r = Series<amount>(&DurationForm<amount, unit, is_signed>, first, last, 0);
+    Rule r = Series<amount>({&DurationForm<amount, unit, is_signed>, kDuration}, first, last, 0);
     if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) {
         static_assert(std::is_same_v<ElementOf<unit>, uint16_t>, "a unit code is a u16");
         CheckSeries<unit>(r.first, r.last, 0);
@@ -301,7 +304,7 @@ constexpr Rule HyperlinkText(uint16_t column) {
 template <auto member, uint32_t mask>
 constexpr Rule Flag(uint16_t column) {
     static_assert(kOneOf<ElementOf<member>, uint8_t, uint32_t>, "a flag is a byte or a word");
-    return Series<member>(&FlagForm<member, mask>, column, column, 0);
+    return Series<member>({&FlagForm<member, mask>, kFlag}, column, column, 0);
 }
 
 // Column first + k shows bit first_bit + k of the word.
@@ -309,33 +312,75 @@ template <auto member, uint8_t first_bit>
 constexpr Rule FlagBits(uint16_t first, uint16_t last) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a flag series is a word");
     if (last < first || first_bit + (last - first) > 31) SeriesDoesNotFitItsField();
-    return Columns(first, last, &FlagBitsForm<member, first_bit>);
+    return Columns(first, last, {&FlagBitsForm<member, first_bit>, kFlag});
 }
 
 template <auto member, uint8_t table_start, uint8_t table_size>
 constexpr Rule HostText(uint16_t column) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a value-text code is a u16");
     static_assert(table_start + table_size <= 37, "the sub-table lies outside the value texts");
-    return Series<member>(&HostTextForm<member, table_start, table_size>, column, column, 0);
+    return Series<member>({&HostTextForm<member, table_start, table_size>, kText}, column, column, 0);
 }
 
 template <auto member>
 constexpr Rule Accrual(uint16_t first, uint16_t last = 0) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "an accrual code is a u16");
-    return Series<member>(&AccrualForm<member>, first, last, 0);
+    return Series<member>({&AccrualForm<member>, kText}, first, last, 0);
 }
 
 template <auto member>
 constexpr Rule OutlineCode(uint16_t first, uint16_t last) {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "an outline-code value ID is a u32");
-    return Series<member>(&OutlineCodeForm<member>, first, last, 0);
+    return Series<member>({&OutlineCodeForm<member>, kText}, first, last, 0);
 }
 
-constexpr Rule Empty(uint16_t first, uint16_t last = 0) { return Columns(first, last, &EmptyForm); }
+// Columns no task row fills (the assignments' own, under the task section's names), of the type
+// they have where they are filled: nothing is written.
+constexpr Rule Empty(uint16_t first, uint16_t last = 0, ColumnType type = kText) {
+    return Columns(first, last, {&EmptyForm, type});
+}
+
+// The columns with rules of their own (task_row.h), by their writers: the type each writes.
+struct OwnColumn {
+    void (*write)(uint32_t, ProcState*);
+    ColumnType type;
+};
+constexpr OwnColumn kOwnColumns[] = {
+    {&WriteTaskName, kText},
+    {&WriteTaskPredecessors, kText},
+    {&WriteTaskPriority, kNumber},
+    {&WriteStartVariance, kDuration},
+    {&WriteFinishVariance, kDuration},
+    {&WriteDurationVariance, kDuration},
+    {&WriteTotalSlack, kDuration},
+    {&WriteLevelingDelay, kDuration},
+    {&WriteHyperlinkTarget, kText},
+    {&WriteAlwaysNo, kFlag},
+    {&WriteOutlineNumberColumn, kText},
+    {&WriteSummaryFlag, kFlag},
+    {&WriteTaskSuccessors, kText},
+    {&WriteWbs, kText},
+    {&WriteTaskNotes, kText},
+    {&WriteRegularWork, kDuration},
+    {&WriteInheritedFlag, kFlag},
+    {&WriteEarnedValueMethod, kText},
+    {&WriteCalendarName, kText},
+    {&WriteTaskGuid, kText},
+    {&WriteCalendarGuid, kText},
+    {&WriteDocumentFileName, kText},
+    {&WriteSchedulingMode, kText},
+};
+
+// kUntyped, which the index refuses, for a writer the list above does not name.
+constexpr ColumnType OwnType(void (*write)(uint32_t, ProcState*)) {
+    for (const OwnColumn& own : kOwnColumns)
+        if (own.write == write) return own.type;
+    return kUntyped;
+}
 
 template <void (*write)(uint32_t, ProcState*)>
 constexpr Rule Own(uint16_t column) {
-    return Columns(column, column, &OwnForm<write>);
+    return Columns(column, column, {&OwnForm<write>, OwnType(write)});
 }
 
 // Value-text sub-tables: task types, priorities, constraint types.
@@ -408,7 +453,8 @@ constexpr Rule kRules[] = {
     HyperlinkText<&HyperlinkTexts::address>(49),
     HyperlinkText<&HyperlinkTexts::sub_address>(50),
     Own<&WriteAlwaysNo>(51),
-    Empty(52, 53),
+    Empty(52, 52, kDuration),  // Assignment Delay
+    Empty(53, 53, kNumber),    // Assignment Units
     HostText<&T::constraint_type, kConstraintTexts, kConstraintCount>(54),
     Date<&T::constraint_date>(55),
     Text<&T::contact>(56),
@@ -494,5 +540,7 @@ constexpr Rule kRules[] = {
 }  // namespace
 
 constexpr ColumnRules<TaskRow, kTaskColumns> kTaskColumnRules = MakeColumnRules<kTaskColumns>(kRules);
+
+ColumnType TaskColumnType(uint32_t column, bool fixed_meta) { return kTaskColumnRules.Type(column, fixed_meta); }
 
 }  // namespace mpp

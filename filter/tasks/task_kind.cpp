@@ -31,6 +31,7 @@ const RecordKindOps kTaskKind = {
     .notes = &NotesOfRecord<TaskRecord>,
     .fixfix_items = &TaskItemTable,
     .var_items = &kTaskVarItems,
+    .column_type = &TaskColumnType,
 };
 
 }  // namespace mpp

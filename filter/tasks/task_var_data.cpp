@@ -22,7 +22,6 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
-
 #include "filter/frame/memory.h"
 #include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
@@ -71,15 +70,18 @@ constexpr uint16_t kOldNameCode = 0x0B00;
 constexpr uint16_t kProject2010Shift = 0x0F00;
 constexpr uint16_t kNameType = 14;
 
-// What the document adds to the code of the baselines' item, which its task field map does not
-// name: as much as to the name's code; taken the first time it is asked for.
-uint16_t BaselinesOffset(const uint16_t* code_types, ProcState* ps) {
+// The document's task field map, read from "Props" the first time it is asked for: the item type
+// of each code (null without a map), and what the document adds to the code of the baselines'
+// item, which the map does not name: as much as to the name's code.
+const TaskFieldMap& TaskFieldMapOf(ProcState* ps) {
     TaskFieldMap& map = StateOf<TaskSideTables>(ps).field_map;
-    if (map.read) return map.baselines_offset;
+    if (map.read) return map;
     map.read = 1;
+    map.code_types = MappedCodeTypes(kRecordTask, ps);
+    if (map.code_types == nullptr) return map;
     for (uint32_t code = kOldNameCode >> 8; code < kVarCodeCount; ++code)
-        if (code_types[code] == kNameType) map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
-    return map.baselines_offset;
+        if (map.code_types[code] == kNameType) map.baselines_offset = static_cast<uint16_t>((code << 8) - kOldNameCode);
+    return map;
 }
 
 // The codes of the 8-byte form name the fields that the document's field map gives them. Most
@@ -89,10 +91,10 @@ uint16_t BaselinesOffset(const uint16_t* code_types, ProcState* ps) {
 // without a map is read by the shift rule above.
 void ReadOldForm(uint32_t unique_id, ProcState* ps) {
     VarDataQuirks quirks;
-    quirks.code_types = DocumentCodeTypes(kRecordTask, ps);
-    if (quirks.code_types != nullptr)
-        quirks.field_map_offset = BaselinesOffset(quirks.code_types, ps);
-    else
+    const TaskFieldMap& map = TaskFieldMapOf(ps);
+    quirks.code_types = map.code_types;
+    quirks.field_map_offset = map.baselines_offset;
+    if (quirks.code_types == nullptr)
         quirks.old_code_offset = OldCodeShift(kRecordTask, kOldNameCode, kProject2010Shift, ps);
     ReadVarData(kRecordTask, unique_id, 0, quirks, ps);
 }

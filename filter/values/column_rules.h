@@ -1,9 +1,9 @@
 // Row columns as data, for every record kind: a rule names a column or a run of consecutive
-// columns, the layout it serves and the writer of its value; column first + k of a run shows
-// element base + k of its field. Each kind keeps one table of rules over its own row (the
-// record, or the record with what its row needs beside it); the index built from the table at
-// compile time checks that every column has exactly one rule in each layout, and finds a
-// column's rule in constant time.
+// columns, the layout it serves and the writer of its value with the type of value it writes;
+// column first + k of a run shows element base + k of its field. Each kind keeps one table of
+// rules over its own row (the record, or the record with what its row needs beside it); the
+// index built from the table at compile time checks that every column has exactly one rule in
+// each layout and that every rule has a type, and finds a column's rule in constant time.
 #ifndef MPP_FILTER_VALUES_COLUMN_RULES_H
 #define MPP_FILTER_VALUES_COLUMN_RULES_H
 
@@ -14,12 +14,30 @@
 #include "filter/frame/proc_state.h"
 #include "filter/frame/routines.h"
 #include "filter/storage/record_fields.h"
+#include "filter/values/schemas.h"
 #include "filter/values/value_writers.h"
 
 namespace mpp {
 
 // The layouts a rule serves.
 enum class RuleLayout : uint8_t { kBoth, kFixFix, kFixedMeta };
+
+// Begins a column's field and writes its value (the row ends the field); k is the element.
+template <typename Row>
+using RuleWrite = void (*)(const Row& row, uint32_t k, ProcState* ps);
+
+// A column's writer and the type of the values it writes. A rule maker pairs the writer of its
+// form with the form's type; a table may also name a writer declared with its type, by the
+// address of that constant ColumnWriter.
+template <typename Row>
+struct ColumnWriter {
+    constexpr ColumnWriter(RuleWrite<Row> w, ColumnType t) : write(w), type(t) {}
+    // Implicit, so that a table's line names the declared writer as it would name a function.
+    constexpr ColumnWriter(const ColumnWriter* declared) : write(declared->write), type(declared->type) {}
+
+    RuleWrite<Row> write;
+    ColumnType type;
+};
 
 // A row type gives WrittenEmpty(when): true when a rule's condition `when` (not 0, a code of the
 // kind's own) writes the column empty on this row.
@@ -30,8 +48,7 @@ struct ColumnRule {
     RuleLayout layout;
     uint8_t base;  // element of the field that column first shows
     uint8_t when;  // 0, or the condition under which the column is written empty
-    // Begins the column's field and writes its value (the row ends the field); k is the element.
-    void (*write)(const Row& row, uint32_t k, ProcState* ps);
+    ColumnWriter<Row> writer;
 };
 
 namespace column_rules {
@@ -41,6 +58,7 @@ namespace column_rules {
 void ColumnHasNoRule();
 void ColumnHasTwoRules();
 void RunEndsBeforeItBegins();
+void RuleHasNoType();
 
 }  // namespace column_rules
 
@@ -58,6 +76,7 @@ constexpr ColumnIndex<columns> IndexColumnRules(const ColumnRule<Row> (&rules)[n
     for (size_t i = 0; i < n; ++i) {
         const ColumnRule<Row>& rule = rules[i];
         if (rule.last < rule.first) column_rules::RunEndsBeforeItBegins();
+        if (rule.writer.type == ColumnType::kUntyped) column_rules::RuleHasNoType();
         for (int layout = 0; layout < 2; ++layout) {
             if (rule.layout == (layout == 0 ? RuleLayout::kFixedMeta : RuleLayout::kFixFix)) continue;
             for (uint32_t c = rule.first; c <= rule.last; ++c) {
@@ -79,14 +98,23 @@ struct ColumnRules {
     const ColumnRule<Row>* rules;
     ColumnIndex<columns> index;
 
+    const ColumnRule<Row>& RuleOf(uint32_t column, bool fixed_meta) const {
+        return rules[index.rule[fixed_meta ? 1 : 0][column]];
+    }
+
     // Writes column (below columns) of the row by its rule in the layout.
     void Write(uint32_t column, bool fixed_meta, const Row& row, ProcState* ps) const {
-        const ColumnRule<Row>& rule = rules[index.rule[fixed_meta ? 1 : 0][column]];
+        const ColumnRule<Row>& rule = RuleOf(column, fixed_meta);
         if (rule.when != 0 && row.WrittenEmpty(rule.when)) {
             out::FieldBegin(ps);
             return;
         }
-        rule.write(row, rule.base + (column - rule.first), ps);
+        rule.writer.write(row, rule.base + (column - rule.first), ps);
+    }
+
+    // What column holds in the layout; a column beyond the table holds text (none is written).
+    ColumnType Type(uint32_t column, bool fixed_meta) const {
+        return column < columns ? RuleOf(column, fixed_meta).writer.type : ColumnType::kText;
     }
 };
 
@@ -112,15 +140,21 @@ const auto& RuleElement(const Record& record, uint32_t k) {
 
 // SO_FIELD_BEGIN and the text; nothing more when the buffer is empty.
 template <auto member, typename Row>
-void TextForm(const Row& row, uint32_t k, ProcState* ps) {
+void WriteText(const Row& row, uint32_t k, ProcState* ps) {
     PutFileText(RuleElement<member>(row.record, k), ps);
 }
 
+template <auto member, typename Row>
+constexpr ColumnWriter<Row> TextForm{&WriteText<member, Row>, ColumnType::kText};
+
 // A hyperlink part: the three texts live in one member.
 template <HandleBuffer HyperlinkTexts::*part, typename Row>
-void HyperlinkTextForm(const Row& row, uint32_t, ProcState* ps) {
+void WriteHyperlinkText(const Row& row, uint32_t, ProcState* ps) {
     PutFileText(row.record.hyperlink.*part, ps);
 }
+
+template <HandleBuffer HyperlinkTexts::*part, typename Row>
+constexpr ColumnWriter<Row> HyperlinkTextForm{&WriteHyperlinkText<part, Row>, ColumnType::kText};
 
 }  // namespace mpp
 

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "filter/frame/routines.h"
+#include "filter/storage/record_kind.h"
+#include "filter/values/value_writers.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -286,6 +288,10 @@ constexpr FieldKind kDefaultKinds[3] = {kTaskDefaultKind, kResourceDefaultKind, 
 
 // ---- Field kind codes --------------------------------------------------------------------------
 
+// The value forms of the third code: how the host reads what SO_VALUE points to.
+constexpr uint32_t kValueFormFloat = 0x10002;
+constexpr uint32_t kValueFormDouble = 0x10004;
+
 // The second and third codes depend on the layout for some kinds: a FixedMeta record holds
 // doubles where a FixFix record holds 32-bit integers. Money (kinds 0 and 10) is a double in
 // both: the files keep hundredths, and the value sent is in currency units.
@@ -378,14 +384,32 @@ uint32_t ColumnNameId(RecordKind section, uint32_t column) {
            static_cast<uint32_t>(id[3]) << 24;
 }
 
+uint32_t ValueTypeCode(ColumnType type, const FieldKindCodes& codes) {
+    switch (type) {
+        case ColumnType::kNumber:
+            return codes.third == kValueFormFloat || codes.third == kValueFormDouble ? MPP_VALUE_TYPE_REAL
+                                                                                     : MPP_VALUE_TYPE_INTEGER;
+        case ColumnType::kDate: return MPP_VALUE_TYPE_DATE;
+        case ColumnType::kDuration: return MPP_VALUE_TYPE_DURATION;
+        case ColumnType::kFlag: return MPP_VALUE_TYPE_FLAG;
+        case ColumnType::kText:
+        case ColumnType::kUntyped: break;
+    }
+    return MPP_VALUE_TYPE_TEXT;
+}
+
 void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps) {
     uint16_t name[kFieldNameCapacity] = {};
     UTGetWordString(ColumnNameId(section, column), name, kFieldNameCapacity, 0);
     name[kFieldNameCapacity - 1] = 0;  // a host that fills the buffer to the brim still ends it
     MppHandle handle = out::Name(ps, name, MPP_CHARSET_UTF16, _UTwstrlen(name));
     out::FieldName(ps, handle);
-    FieldKindCodes codes = CodesOfKind(kind, ps->doc.fixed_meta_layout != 0);
+    const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+    FieldKindCodes codes = CodesOfKind(kind, fixed_meta);
     out::FieldKind(ps, codes.first, codes.second, codes.third);
+    if (WantsForm(ps, MPP_VALUE_FORM_COLUMN_TYPES))
+        out::Attribute(ps, MPP_ATTR_VALUE_TYPE, ValueTypeCode(KindOps(section).column_type(column, fixed_meta), codes),
+                       0, 0);
     out::Attribute(ps, MPP_ATTR_END_FIELD_DEF, 2, 0, 0);
 }
 

@@ -16,6 +16,18 @@ namespace mpp {
 // The value type of a column (0 to 15; 11 is not used by any column).
 using FieldKind = uint8_t;
 
+// What a column holds, the same in every record (a field may still hold no value), as each
+// kind's column rules give it. Declared to a host that asks for it (MPP_VALUE_FORM_COLUMN_TYPES)
+// with the field definition.
+enum class ColumnType : uint8_t {
+    kUntyped,   // no rule has it: the kinds' column indexes refuse it at compile time
+    kText,      // characters and host strings
+    kNumber,    // an integer or a real number, as the column's field kind sends its values
+    kDate,      // a day, with its time of day where the record keeps one
+    kDuration,  // a duration, work, slack or delay, sent in hours
+    kFlag,      // "Yes" or "No"
+};
+
 // What the host receives for a field kind with the field definition.
 struct FieldKindCodes {
     uint32_t first;
@@ -54,10 +66,14 @@ FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_met
 FieldKindCodes CodesOfKind(FieldKind kind, bool fixed_meta);
 // Host string ID that names column, from MppInit; 0 beyond the section's largest schema.
 uint32_t ColumnNameId(RecordKind section, uint32_t column);
+// The MPP_VALUE_TYPE_* a column of this type declares with the codes of its field kind: a number
+// is an integer or a real as the field kind's value form (the third code) says.
+uint32_t ValueTypeCode(ColumnType type, const FieldKindCodes& codes);
 
 // The section's field list: the list is opened, every column defined, the list closed.
 void DefineFields(RecordKind section, ProcState* ps);
-// One field definition: its name registered with the host, then its kind.
+// One field definition: its name registered with the host, then its kind and, where the host
+// asked for it, the type of value the column holds (its rule's, through the kind's descriptor).
 void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps);
 
 }  // namespace mpp

@@ -460,8 +460,8 @@ void ReadValueForms(ProcState* ps) {
     uint32_t size = sizeof option;
     uint8_t forms = 0;
     if (UTGetGlobalOption(MPP_OPTION_VALUE_FORMS, option, &size) == 0 && size >= 1)
-        forms = static_cast<uint8_t>(option[0] &
-                                     (MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS | MPP_VALUE_FORM_PLAIN_NAMES));
+        forms = static_cast<uint8_t>(option[0] & (MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS |
+                                                  MPP_VALUE_FORM_PLAIN_NAMES | MPP_VALUE_FORM_COLUMN_TYPES));
     StateOf<ValueState>(ps).value_forms = forms;
 }
 

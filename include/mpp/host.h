@@ -48,8 +48,15 @@ enum { MPP_OPTION_READER_BUFFER_KB = 112, MPP_OPTION_VALUE_FORMS = 113 };
  *   MPP_VALUE_FORM_MARKS: a missing value and a yes/no flag are marked as such before their
  *     words ("NA", "Yes", "No"), so that a host can tell them from a text that reads the same.
  *   MPP_VALUE_FORM_PLAIN_NAMES: a task's name is sent as stored, without the indentation of
- *     its outline level (the Outline Level column gives the depth). */
-enum { MPP_VALUE_FORM_TIME_OF_DAY = 1, MPP_VALUE_FORM_MARKS = 2, MPP_VALUE_FORM_PLAIN_NAMES = 4 };
+ *     its outline level (the Outline Level column gives the depth).
+ *   MPP_VALUE_FORM_COLUMN_TYPES: each field definition of the task, resource and assignment
+ *     sections declares the type of value its column holds (MPP_ATTR_VALUE_TYPE). */
+enum {
+    MPP_VALUE_FORM_TIME_OF_DAY = 1,
+    MPP_VALUE_FORM_MARKS = 2,
+    MPP_VALUE_FORM_PLAIN_NAMES = 4,
+    MPP_VALUE_FORM_COLUMN_TYPES = 8
+};
 
 /* Global option id into buffer (*size bytes available, updated to the bytes written); 0 when
  * the option is set. Option 112: the first u32 is the stream reader's buffer size in KB; option

@@ -123,6 +123,24 @@ enum { MPP_ATTR_END_FIELD_DEF = 79, MPP_ATTR_DATE_ORIGIN = 84, MPP_ATTR_NUMBER_L
  */
 enum { MPP_ATTR_TIME_OF_DAY = 85 };
 
+/*
+ * SO_ATTRIBUTE (MPP_ATTR_VALUE_TYPE, MPP_VALUE_TYPE_*, 0, 0) inside a field definition, before
+ * the attribute that ends it: the type of value the column holds, the same in every record (a
+ * field may still hold no value: empty, or marked missing). Sent only when the host asked for
+ * MPP_VALUE_FORM_COLUMN_TYPES (option 113, mpp/host.h), for the columns of the task, resource
+ * and assignment sections.
+ */
+enum { MPP_ATTR_VALUE_TYPE = 86 };
+enum {
+    MPP_VALUE_TYPE_INTEGER = 1,  /* SO_VALUE with an integer (IDs, percentages, priorities) */
+    MPP_VALUE_TYPE_REAL = 2,     /* SO_VALUE with a real number (money, rates, custom numbers) */
+    MPP_VALUE_TYPE_TEXT = 3,     /* characters and host strings */
+    MPP_VALUE_TYPE_DATE = 4,     /* SO_VALUE with a day number, its time of day after it if sent */
+    MPP_VALUE_TYPE_DURATION = 5, /* a duration, work or delay: SO_VALUE with its hours (a material
+                                    resource's work: its quantity), shown in its own unit */
+    MPP_VALUE_TYPE_FLAG = 6      /* "Yes" or "No" */
+};
+
 /* Character sets. */
 #define MPP_CHARSET_UTF16 0x14b00000u
 

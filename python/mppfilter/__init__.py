@@ -4,6 +4,7 @@
     project.properties["Title"]
     project.tasks[0]["Name"]
     frames = project.to_pandas()      # {"summary", "tasks", "resources", "assignments"}
+    frames["tasks"]["Start"]          # datetime64[ns], with the time of day
 
 Every failure raises a subclass of mppfilter.Error named after its category.
 """
@@ -81,14 +82,23 @@ def _value(cell):
 
 class Project:
     """A file as read: .file, .properties (dict by name), .tasks, .resources, .assignments
-    (lists of dicts keyed by column name), .cells(key) and .to_pandas()."""
+    (lists of dicts keyed by column name), .cells(key), .column_types(key) and .to_pandas().
+    The tables stay in the library until asked for."""
 
-    def __init__(self, raw):
-        self.file = raw["file"]
-        self.properties = {name: value for _code, name, value, _text in raw["properties"]}
-        self.property_texts = {name: text for _code, name, _value, text in raw["properties"]}
-        self.items = [{"id": i, "kind": k, "bytes": b, "text": t} for i, k, b, t in raw["items"]]
-        self._tables = {t["key"]: t for t in raw["tables"]}
+    def __init__(self, data):
+        self._data = data
+        self.file = data.file()
+        properties = data.properties()
+        self.properties = {name: value for _code, name, value, _text in properties}
+        self.property_texts = {name: text for _code, name, _value, text in properties}
+        self.items = [{"id": i, "kind": k, "bytes": b, "text": t} for i, k, b, t in data.items()]
+        self._tables = {t["key"]: t for t in data.tables()}
+        self._rows = {}
+
+    def _raw_rows(self, key):
+        if key not in self._rows:
+            self._rows[key] = self._data.rows(key)
+        return self._rows[key]
 
     @property
     def keys(self):
@@ -98,12 +108,17 @@ class Project:
     def columns(self, key):
         return list(self._tables[key]["columns"]) if key in self._tables else []
 
+    def column_types(self, key):
+        """The type each column of a section holds (INTEGER, REAL, TEXT, DATETIME, DURATION,
+        FLAG), as the filter declares it for tasks, resources and assignments; EMPTY where it
+        declares none (the document summary, but for its dates, known by their field kind)."""
+        return list(self._tables[key]["types"]) if key in self._tables else []
+
     def cells(self, key):
         """The rows of a section as lists of Cell, durations as Duration."""
-        table = self._tables.get(key)
-        if table is None:
+        if key not in self._tables:
             return []
-        return [[Cell(k, t, Duration(*v) if k == DURATION else v) for k, t, v in row] for row in table["rows"]]
+        return [[Cell(k, t, Duration(*v) if k == DURATION else v) for k, t, v in row] for row in self._raw_rows(key)]
 
     def rows(self, key):
         """The rows of a section as dicts keyed by column name (JSON Lines' keys)."""
@@ -112,7 +127,7 @@ class Project:
             return []
         labels = _labels(table["columns"])
         return [{(labels[i] if i < len(labels) else "Field %d" % (i + 1)): _value(c) for i, c in enumerate(row)}
-                for row in table["rows"]]
+                for row in self._raw_rows(key)]
 
     @property
     def summary(self):
@@ -131,11 +146,14 @@ class Project:
         return self.rows("assignments")
 
     def to_pandas(self):
-        """A DataFrame per section key, columns named as in the JSON, with dtypes by what the
-        column holds: datetime64 for dates, float hours for work and durations, nullable
-        integers, booleans for flags, float for reals, text otherwise."""
+        """A DataFrame per section key, columns named as in the JSON, each of the dtype of the
+        type its column holds (column_types; where none is declared, the type its cells show):
+        datetime64[ns] with the time of day for dates (NaT where there is none), float64 hours
+        by the project's own working time for durations and work, Int64 for integers and
+        float64 for reals (<NA> and NaN for missing values), boolean for flags, object (str, or
+        None) for text. A column whose cells do not all fit its type holds each cell's text."""
         from . import frames
-        return {key: frames.frame(table["columns"], table["rows"]) for key, table in self._tables.items()}
+        return {key: frames.frame(table["columns"], self._data.arrays(key)) for key, table in self._tables.items()}
 
 
 def _labels(columns):
@@ -156,8 +174,8 @@ def _labels(columns):
 def read(path, notes="text", file_id=0):
     """Reads a .mpp file into a Project. The GIL is released while the file is read."""
     try:
-        raw = _mppfilter.read(str(path), notes, file_id)
+        data = _mppfilter.read(str(path), notes, file_id)
     except _mppfilter.ReadFailure as failure:
         _number, category, message, file, fmt, cause, progress = failure.args
         raise _ERRORS.get(category, Error)(message, file, fmt, cause, progress) from None
-    return Project(raw)
+    return Project(data)

@@ -6,7 +6,10 @@
 
 read_many gives a Dask DataFrame per section key with a "file" column first, and an "errors"
 frame (file, category, message) for the files that could not be read. The files are read once,
-on the workers, and kept there; the frames are built on what was read.
+on the workers, and kept there; the frames are built on what was read. Each column keeps the
+dtype it has in the files' frames (datetime64[ns], Int64, boolean, float64): a column that holds
+no value in one file takes the dtype of the others, integers meeting reals become float64, and
+only columns whose files disagree otherwise (a text where others have numbers) become object.
 """
 
 import glob as _glob
@@ -56,16 +59,24 @@ def read_file(path):
 
 
 def _schema(part):
-    """The columns and dtypes of each frame of one file's reading."""
-    return {key: [(c, str(t)) for c, t in frame.dtypes.items()] for key, frame in part.items()}
+    """The columns of each frame of one file's reading: (name, dtype, whether it holds no value)."""
+    return {key: [(c, str(t), bool(empty)) for (c, t), empty in zip(frame.dtypes.items(), frame.isna().all())]
+            for key, frame in part.items()}
 
 
 def _common_dtype(a, b):
-    if a == b:
+    """The dtype of a column of dtypes a and b, each (dtype, holds no value)."""
+    (dtype_a, empty_a), (dtype_b, empty_b) = a, b
+    if dtype_a == dtype_b:
+        return dtype_a, empty_a and empty_b
+    # A column of nothing but missing values as objects says nothing of its type.
+    if empty_a and dtype_a == "object":
+        return b
+    if empty_b and dtype_b == "object":
         return a
-    if {a, b} <= {"Int64", "float64"}:
-        return "float64"
-    return "object"
+    if {dtype_a, dtype_b} <= {"Int64", "float64"}:
+        return "float64", empty_a and empty_b
+    return "object", empty_a and empty_b
 
 
 def _merge_schemas(schemas, keys):
@@ -74,9 +85,9 @@ def _merge_schemas(schemas, keys):
     for schema in schemas:
         for key, columns in schema.items():
             target = merged.setdefault(key, {})
-            for name, dtype in columns:
-                target[name] = _common_dtype(target[name], dtype) if name in target else dtype
-    return merged
+            for name, dtype, empty in columns:
+                target[name] = _common_dtype(target[name], (dtype, empty)) if name in target else (dtype, empty)
+    return {key: {name: dtype for name, (dtype, _empty) in columns.items()} for key, columns in merged.items()}
 
 
 def _missing(names, dtype, index):

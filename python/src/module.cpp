@@ -1,18 +1,28 @@
 // _mppfilter: the C++ API for Python. A file is read with the GIL released (threads read files
-// in parallel), then handed over as plain Python values; the package mppfilter builds its
-// Project and DataFrames on them.
+// in parallel) into a Project kept on the C++ side; the package mppfilter asks it for plain
+// Python values (properties, rows of cells) or, for its DataFrames, for each column as one
+// array of its dtype, made here without a Python object per cell.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "mppfilter/mppfilter.h"
 
 namespace py = pybind11;
 
 namespace {
+
+using mppfilter::Cell;
+using mppfilter::CellType;
 
 // The reader of the default filter library, loaded on first use.
 const mppfilter::Reader& TheReader() {
@@ -31,20 +41,20 @@ py::object DateTimeObject(const mppfilter::DateTime& moment) {
 
 // A cell as (type, text, value): the type's number in CellType order, the text Microsoft
 // Project shows, and the typed value (a duration as (amount, unit, hours, estimated, elapsed)).
-py::tuple CellTuple(const mppfilter::Cell& cell) {
+py::tuple CellTuple(const Cell& cell) {
     py::object value = py::none();
     switch (cell.type) {
-        case mppfilter::CellType::kEmpty:
-        case mppfilter::CellType::kText: break;
-        case mppfilter::CellType::kInteger: value = py::int_(cell.integer()); break;
-        case mppfilter::CellType::kReal: value = py::float_(cell.real()); break;
-        case mppfilter::CellType::kDateTime: value = DateTimeObject(cell.date_time()); break;
-        case mppfilter::CellType::kDuration: {
+        case CellType::kEmpty:
+        case CellType::kText: break;
+        case CellType::kInteger: value = py::int_(cell.integer()); break;
+        case CellType::kReal: value = py::float_(cell.real()); break;
+        case CellType::kDateTime: value = DateTimeObject(cell.date_time()); break;
+        case CellType::kDuration: {
             const mppfilter::Duration& d = cell.duration();
             value = py::make_tuple(d.amount, d.unit, d.hours, d.estimated, d.elapsed);
             break;
         }
-        case mppfilter::CellType::kFlag: value = py::bool_(cell.flag()); break;
+        case CellType::kFlag: value = py::bool_(cell.flag()); break;
     }
     return py::make_tuple(static_cast<int>(cell.type), py::str(cell.text), value);
 }
@@ -63,36 +73,270 @@ py::object PropertyObject(const mppfilter::PropertyValue& value) {
     return std::visit(Convert{}, value);
 }
 
-py::dict ProjectObject(const mppfilter::Project& project) {
-    py::dict out;
-    out["file"] = py::dict(py::arg("path") = project.file.path, py::arg("file_id") = project.file.file_id,
-                           py::arg("format") = project.file.format_name);
-    py::list properties;
-    for (const mppfilter::Property& p : project.properties)
-        properties.append(py::make_tuple(p.code, p.name, PropertyObject(p.value), p.text));
-    out["properties"] = properties;
-    py::list tables;
-    for (const mppfilter::Table& table : project.tables) {
-        py::list columns;
-        for (const mppfilter::Column& column : table.section.columns) columns.append(column.name);
-        py::list rows;
-        for (const mppfilter::Row& row : table.rows) {
-            py::list cells;
-            for (const mppfilter::Cell& cell : row.cells) cells.append(CellTuple(cell));
-            rows.append(cells);
-        }
-        tables.append(py::dict(py::arg("key") = table.section.key, py::arg("name") = table.section.name,
-                               py::arg("columns") = columns, py::arg("rows") = rows));
+// ---- Columns as arrays -------------------------------------------------------------------------
+
+// The dtypes a column becomes; the package turns each into its pandas array.
+enum class Dtype { kObject, kInt64, kFloat64, kBoolean, kDateTime64 };
+
+const char* DtypeName(Dtype dtype) {
+    switch (dtype) {
+        case Dtype::kInt64: return "Int64";
+        case Dtype::kFloat64: return "float64";
+        case Dtype::kBoolean: return "boolean";
+        case Dtype::kDateTime64: return "datetime64[ns]";
+        case Dtype::kObject: break;
     }
-    out["tables"] = tables;
-    py::list items;
-    for (const mppfilter::Item& item : project.items)
-        items.append(py::make_tuple(item.id, item.kind,
-                                    py::bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size()),
-                                    item.text));
-    out["items"] = items;
-    return out;
+    return "object";
 }
+
+// A set of cell types, one bit each.
+using TypeSet = unsigned;
+constexpr TypeSet Bit(CellType type) { return 1u << static_cast<unsigned>(type); }
+constexpr TypeSet kNumbers = Bit(CellType::kInteger) | Bit(CellType::kReal);
+
+const Cell& EmptyCell() {
+    static const Cell empty;
+    return empty;
+}
+
+const Cell& CellAt(const mppfilter::Row& row, size_t column) {
+    return column < row.cells.size() ? row.cells[column] : EmptyCell();
+}
+
+// A cell without a value: empty (a missing value among them), or Microsoft Project's word for
+// no value where a typed value belongs (a reading without the value forms sends the word).
+bool Missing(const Cell& cell, CellType column) {
+    if (cell.type == CellType::kEmpty) return true;
+    return cell.type == CellType::kText && column != CellType::kText && cell.text == "NA";
+}
+
+// The type a column's cells show when none was declared: theirs when they agree, a real where
+// integers and reals mix; text otherwise.
+CellType TypeOfCells(TypeSet types) {
+    if (types == 0) return CellType::kText;
+    for (CellType type : {CellType::kInteger, CellType::kReal, CellType::kText, CellType::kDateTime,
+                          CellType::kDuration, CellType::kFlag})
+        if (types == Bit(type)) return type;
+    if ((types & ~kNumbers) == 0) return CellType::kReal;
+    return CellType::kText;
+}
+
+// The dtype of a column of this type whose cells have these types: the type's own, unless a
+// cell holds what it cannot (then each cell's text).
+Dtype DtypeOf(CellType column, TypeSet types) {
+    switch (column) {
+        case CellType::kInteger:
+            if (types == 0 || types == Bit(CellType::kInteger)) return Dtype::kInt64;
+            [[fallthrough]];
+        case CellType::kReal:
+            if ((types & ~kNumbers) == 0) return Dtype::kFloat64;
+            break;
+        case CellType::kDuration:
+            if ((types & ~Bit(CellType::kDuration)) == 0) return Dtype::kFloat64;
+            break;
+        case CellType::kDateTime:
+            if ((types & ~Bit(CellType::kDateTime)) == 0) return Dtype::kDateTime64;
+            break;
+        case CellType::kFlag:
+            if ((types & ~Bit(CellType::kFlag)) == 0) return Dtype::kBoolean;
+            break;
+        case CellType::kEmpty:
+        case CellType::kText: break;
+    }
+    return Dtype::kObject;
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// NumPy's NaT in datetime64[ns].
+constexpr int64_t kNotATime = std::numeric_limits<int64_t>::min();
+
+// A moment in nanoseconds since 1970, in the project's own time; NaT outside the years
+// datetime64[ns] spans (1678 to 2261).
+int64_t Nanoseconds(const mppfilter::DateTime& t) {
+    if (t.year < 1678 || t.year > 2261) return kNotATime;
+    const int64_t seconds = DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t{t.hour} * 3600 +
+                            int64_t{t.minute} * 60 + int64_t{t.second};
+    return seconds * 1000000000 + int64_t{t.millisecond} * 1000000;
+}
+
+double NumberOf(const Cell& cell) {
+    switch (cell.type) {
+        case CellType::kInteger: return static_cast<double>(cell.integer());
+        case CellType::kReal: return cell.real();
+        case CellType::kDuration: return cell.duration().hours;
+        default: return std::nan("");
+    }
+}
+
+// Each text once per column: the same words in many rows share one str.
+class Texts {
+public:
+    py::object Of(const std::string& text) {
+        auto found = made_.find(text);
+        if (found != made_.end()) return found->second;
+        py::object made = py::str(text);
+        if (made_.size() < kLimit) made_.emplace(text, made);
+        return made;
+    }
+
+private:
+    static constexpr size_t kLimit = 4096;  // past it, names and GUIDs: each its own
+    std::unordered_map<std::string, py::object> made_;
+};
+
+// One column of a table as (dtype name, values, mask): values a NumPy array (datetime64 as its
+// int64 nanoseconds) or, for object, a list; mask marks the missing values of Int64 and
+// boolean, None otherwise.
+py::tuple ColumnArray(const mppfilter::Table& table, size_t column) {
+    const auto& columns = table.section.columns;
+    const CellType declared = column < columns.size() ? columns[column].type : CellType::kEmpty;
+    const std::vector<mppfilter::Row>& rows = table.rows;
+    TypeSet types = 0;
+    for (const mppfilter::Row& row : rows) {
+        const Cell& cell = CellAt(row, column);
+        if (!Missing(cell, declared)) types |= Bit(cell.type);
+    }
+    const CellType type = declared != CellType::kEmpty ? declared : TypeOfCells(types);
+    const Dtype dtype = DtypeOf(type, types);
+    const auto n = static_cast<py::ssize_t>(rows.size());
+    py::object values, mask = py::none();
+    switch (dtype) {
+        case Dtype::kInt64:
+        case Dtype::kBoolean: {
+            py::array_t<bool> missing(n);
+            auto m = missing.mutable_unchecked<1>();
+            if (dtype == Dtype::kInt64) {
+                py::array_t<int64_t> out(n);
+                auto v = out.mutable_unchecked<1>();
+                for (py::ssize_t i = 0; i < n; ++i) {
+                    const Cell& cell = CellAt(rows[i], column);
+                    m(i) = Missing(cell, type);
+                    v(i) = m(i) ? 0 : cell.integer();
+                }
+                values = out;
+            } else {
+                py::array_t<bool> out(n);
+                auto v = out.mutable_unchecked<1>();
+                for (py::ssize_t i = 0; i < n; ++i) {
+                    const Cell& cell = CellAt(rows[i], column);
+                    m(i) = Missing(cell, type);
+                    v(i) = !m(i) && cell.flag();
+                }
+                values = out;
+            }
+            mask = missing;
+            break;
+        }
+        case Dtype::kFloat64: {
+            py::array_t<double> out(n);
+            auto v = out.mutable_unchecked<1>();
+            for (py::ssize_t i = 0; i < n; ++i) {
+                const Cell& cell = CellAt(rows[i], column);
+                v(i) = Missing(cell, type) ? std::nan("") : NumberOf(cell);
+            }
+            values = out;
+            break;
+        }
+        case Dtype::kDateTime64: {
+            py::array_t<int64_t> out(n);
+            auto v = out.mutable_unchecked<1>();
+            for (py::ssize_t i = 0; i < n; ++i) {
+                const Cell& cell = CellAt(rows[i], column);
+                v(i) = Missing(cell, type) ? kNotATime : Nanoseconds(cell.date_time());
+            }
+            values = out;
+            break;
+        }
+        case Dtype::kObject: {
+            py::list out(n);
+            Texts texts;
+            for (py::ssize_t i = 0; i < n; ++i) {
+                const Cell& cell = CellAt(rows[i], column);
+                out[i] = Missing(cell, type) ? py::none() : texts.Of(cell.text);
+            }
+            values = out;
+            break;
+        }
+    }
+    return py::make_tuple(DtypeName(dtype), values, mask);
+}
+
+// ---- The project -------------------------------------------------------------------------------
+
+// A file as read, kept whole; Python asks for its parts.
+struct ProjectData {
+    mppfilter::Project project;
+
+    const mppfilter::Table& TableOf(const std::string& key) const {
+        if (const mppfilter::Table* table = project.Find(key)) return *table;
+        throw py::key_error(key);
+    }
+
+    py::dict File() const {
+        return py::dict(py::arg("path") = project.file.path, py::arg("file_id") = project.file.file_id,
+                        py::arg("format") = project.file.format_name);
+    }
+
+    py::list Properties() const {
+        py::list out;
+        for (const mppfilter::Property& p : project.properties)
+            out.append(py::make_tuple(p.code, p.name, PropertyObject(p.value), p.text));
+        return out;
+    }
+
+    py::list Items() const {
+        py::list out;
+        for (const mppfilter::Item& item : project.items)
+            out.append(py::make_tuple(item.id, item.kind,
+                                      py::bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size()),
+                                      item.text));
+        return out;
+    }
+
+    // Each section: key, name, column names, declared column types (CellType numbers, 0 none).
+    py::list Tables() const {
+        py::list out;
+        for (const mppfilter::Table& table : project.tables) {
+            py::list names, types;
+            for (const mppfilter::Column& column : table.section.columns) {
+                names.append(column.name);
+                types.append(static_cast<int>(column.type));
+            }
+            out.append(py::dict(py::arg("key") = table.section.key, py::arg("name") = table.section.name,
+                                py::arg("columns") = names, py::arg("types") = types));
+        }
+        return out;
+    }
+
+    py::list Rows(const std::string& key) const {
+        py::list out;
+        for (const mppfilter::Row& row : TableOf(key).rows) {
+            py::list cells;
+            for (const Cell& cell : row.cells) cells.append(CellTuple(cell));
+            out.append(cells);
+        }
+        return out;
+    }
+
+    // Every column of the section, to the longest row, as ColumnArray makes it.
+    py::list Arrays(const std::string& key) const {
+        const mppfilter::Table& table = TableOf(key);
+        size_t width = table.section.columns.size();
+        for (const mppfilter::Row& row : table.rows) width = std::max(width, row.cells.size());
+        py::list out;
+        for (size_t column = 0; column < width; ++column) out.append(ColumnArray(table, column));
+        return out;
+    }
+};
 
 // The error as (category, what, file, format, cause, (sections, records, section)) for the
 // package to raise as the category's exception.
@@ -116,6 +360,14 @@ PYBIND11_MODULE(_mppfilter, m) {
             PyErr_SetObject(failure.ptr(), args.ptr());
         }
     });
+    py::class_<ProjectData, std::shared_ptr<ProjectData>>(m, "ProjectData")
+        .def("file", &ProjectData::File, "{'path', 'file_id', 'format'}")
+        .def("properties", &ProjectData::Properties, "[(code, name, value, text)]")
+        .def("items", &ProjectData::Items, "[(id, kind, bytes, text)]")
+        .def("tables", &ProjectData::Tables, "[{'key', 'name', 'columns', 'types'}]")
+        .def("rows", &ProjectData::Rows, py::arg("key"), "The rows of a section as lists of (type, text, value).")
+        .def("arrays", &ProjectData::Arrays, py::arg("key"),
+             "Each column of a section as (dtype, values, mask) for its pandas array.");
     m.def(
         "read",
         [](const std::string& path, const std::string& notes, uint16_t file_id) {
@@ -123,13 +375,12 @@ PYBIND11_MODULE(_mppfilter, m) {
             if (notes != "text" && notes != "rtf") throw py::value_error("notes is 'text' or 'rtf'");
             options.notes = notes == "rtf" ? mppfilter::NotesFormat::kRtf : mppfilter::NotesFormat::kText;
             options.file_id = file_id;
-            mppfilter::Project project;
+            auto data = std::make_shared<ProjectData>();
             {
                 py::gil_scoped_release unlocked;
-                project = TheReader().Read(path, options);
+                data->project = TheReader().Read(path, options);
             }
-            return ProjectObject(project);
+            return data;
         },
-        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0,
-        "Reads a file: {'file', 'properties', 'tables', 'items'} of plain values.");
+        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0, "Reads a file into a ProjectData.");
 }

@@ -1,5 +1,6 @@
 """read_many on a local cluster of two worker processes against the serial reading, file by
-file and row for row; a file that fails is a row of the errors frame."""
+file and row for row; a file that fails is a row of the errors frame; the union of the files'
+columns keeps each column's dtype."""
 import os
 import shutil
 
@@ -61,3 +62,63 @@ def test_a_glob_without_a_client(tmp_path):
     assert sorted(set(tasks["file"])) == [str(tmp_path / "a.mpp"), str(tmp_path / "b.mpp")]
     assert len(tasks) == 2 * len(mppfilter.read(SAMPLE).tasks)
     assert frames["errors"].compute().empty
+
+
+def test_the_union_of_files_keeps_each_columns_dtype(client):
+    # The baselines and dates of every format and saving version: some files have baselines and
+    # others none, the Project 98 format's task section has no Deadline column.
+    files = [p for p in corpus_files() if "/generated/task-baselines/" in p or "/generated/task-dates/" in p]
+    assert any("-mpp8" in p for p in files)
+    assert len(files) >= 10
+    frames = mppfilter.dask.read_many(files, client=client)
+    expected = {"tasks": {"Baseline Start": "datetime64[ns]", "Baseline Finish": "datetime64[ns]",
+                          "Actual Start": "datetime64[ns]", "Deadline": "datetime64[ns]", "Priority": "Int64",
+                          "Start": "datetime64[ns]", "Duration": "float64", "Milestone": "boolean", "ID": "Int64",
+                          "Name": "object"},
+                "assignments": {"Start": "datetime64[ns]", "Actual Start": "datetime64[ns]",
+                                "Baseline Start": "datetime64[ns]", "Priority": "Int64", "Work": "float64"}}
+    for key, columns in expected.items():
+        got = frames[key].compute()
+        for column, dtype in columns.items():
+            assert str(frames[key].dtypes[column]) == dtype, (key, column)
+            assert str(got[column].dtype) == dtype, (key, column)
+    tasks = frames["tasks"].compute()
+    # Values as well as NaT in the baselines, and the files without a Deadline column NaT there.
+    assert tasks["Baseline Start"].notna().any() and tasks["Baseline Start"].isna().any()
+    assert tasks[tasks["file"].str.contains("-mpp8")]["Deadline"].isna().all()
+    assert (tasks["Priority"] == 500).any()
+
+
+def schema(*columns):
+    return {"tasks": list(columns)}
+
+
+@pytest.mark.parametrize("a,b,dtype", [
+    # (dtype, holds no value) of one file's column, the same of another's, the union's dtype.
+    (("Int64", False), ("Int64", True), "Int64"),
+    (("datetime64[ns]", True), ("datetime64[ns]", False), "datetime64[ns]"),
+    (("object", True), ("datetime64[ns]", False), "datetime64[ns]"),
+    (("Int64", False), ("object", True), "Int64"),
+    (("boolean", False), ("object", True), "boolean"),
+    (("Int64", False), ("float64", False), "float64"),
+    (("Int64", True), ("float64", True), "float64"),
+    (("Int64", False), ("object", False), "object"),
+    (("datetime64[ns]", False), ("float64", False), "object"),
+    (("object", True), ("object", True), "object"),
+])
+def test_union_of_two_files_dtypes(a, b, dtype):
+    for first, second in ((a, b), (b, a)):
+        merged = mppfilter.dask._merge_schemas([schema(("file", "object", False), ("X",) + first),
+                                                schema(("file", "object", False), ("X",) + second)], ["tasks"])
+        assert merged["tasks"] == {"file": "object", "X": dtype}
+
+
+def test_a_column_of_one_file_only_keeps_its_dtype():
+    merged = mppfilter.dask._merge_schemas([schema(("A", "Int64", False)), schema(("B", "datetime64[ns]", True)),
+                                            {}], ["tasks", "resources"])
+    assert merged == {"tasks": {"A": "Int64", "B": "datetime64[ns]"}, "resources": {}}
+    # The missing values it is filled with in the other files are of that dtype.
+    part = {"tasks": pd.DataFrame({"A": pd.array([7], dtype="Int64")})}
+    conformed = mppfilter.dask._conform(part, "tasks", merged["tasks"])
+    assert [str(t) for t in conformed.dtypes] == ["Int64", "datetime64[ns]"]
+    assert conformed["A"].iloc[0] == 7 and pd.isna(conformed["B"].iloc[0])

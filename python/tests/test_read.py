@@ -1,5 +1,6 @@
 """mppfilter.read and to_pandas against mppcat's JSON: the same rows, and values of the JSON
-cell's type in a column of the right dtype."""
+cell's type in a column of the right dtype; each column's dtype the one of its declared type,
+and values of real files as Microsoft Project has them."""
 import concurrent.futures
 import json
 import math
@@ -12,7 +13,7 @@ import pytest
 mppfilter = pytest.importorskip("mppfilter", reason="the mppfilter module was not built (no pybind11)")
 pd = pytest.importorskip("pandas")
 
-from conftest import MPPCAT, SAMPLE, corpus_files  # noqa: E402
+from conftest import CORPUS, MPPCAT, SAMPLE, corpus_files  # noqa: E402
 
 
 def mppcat_json(path):
@@ -59,7 +60,8 @@ def check_value(dtype, value, cell, where, typed=None):
     elif str(dtype) == "boolean":
         assert bool(value) == (cell == "Yes"), where
     elif str(dtype).startswith("datetime64"):
-        assert value.strftime("%Y-%m-%d") == cell[:10], where
+        # To the minute ("2011-07-06T08:00"), or the day of a date without a time of day.
+        assert value.strftime("%Y-%m-%dT%H:%M" if len(cell) > 10 else "%Y-%m-%d") == cell[:16], where
     elif str(dtype) == "float64":
         expected, shown = (cell, 0) if not isinstance(cell, str) else shown_amount(cell.rstrip("%"))
         assert value == pytest.approx(expected, rel=1e-6, abs=shown) or (math.isnan(value) and math.isnan(expected)), \
@@ -146,3 +148,92 @@ def test_threads_read_in_parallel():
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         results = list(pool.map(lambda _: mppfilter.read(SAMPLE).tasks, range(16)))
     assert all(r == expected for r in results)
+
+
+# The dtype a column of each declared type has.
+DTYPES = {mppfilter.INTEGER: "Int64", mppfilter.REAL: "float64", mppfilter.DURATION: "float64",
+          mppfilter.DATETIME: "datetime64[ns]", mppfilter.FLAG: "boolean", mppfilter.TEXT: "object"}
+
+
+def test_every_column_has_the_dtype_of_its_declared_type():
+    # Over every real file, also where a file's column holds no value at all.
+    files = corpus_files()
+    all_missing = set()
+    for path in files:
+        try:
+            project = mppfilter.read(path)
+        except mppfilter.Error:
+            continue
+        frames = project.to_pandas()
+        # The summary declares no types: only its dates are known by their field kind.
+        assert set(project.column_types("summary")) <= {mppfilter.EMPTY, mppfilter.DATETIME}
+        for key in ("tasks", "resources", "assignments"):
+            if key not in frames:
+                continue
+            frame = frames[key]
+            dtypes = [str(t) for t in frame.dtypes]
+            missing = list(frame.isna().all()) if len(frame) else [False] * len(dtypes)
+            for i, declared in enumerate(project.column_types(key)):
+                assert declared in DTYPES, (path, key, project.columns(key)[i])
+                assert dtypes[i] == DTYPES[declared], (path, key, frame.columns[i])
+                if missing[i]:
+                    all_missing.add(dtypes[i])
+    assert {"datetime64[ns]", "Int64", "float64"} <= all_missing
+
+
+def row_named(frame, name):
+    rows = frame[frame["Name"] == name]
+    assert len(rows), name
+    return rows.iloc[0]
+
+
+# (file under the corpus, section, the row's Name, column, the value, the column's dtype)
+VALUES = [
+    # A milestone finishes at the hour of its day, in the 2000, 2007 and 2010 formats.
+    ("misc/mpp9baseline.mpp", "tasks", "Complete", "Finish", pd.Timestamp("2006-09-14 17:00"), "datetime64[ns]"),
+    ("misc/taskFlags-mpp12Project2010.mpp", "tasks", "Milestone: Yes", "Finish", pd.Timestamp("2013-09-11 17:00"),
+     "datetime64[ns]"),
+    ("misc/mpp14baseline.mpp", "tasks", "Complete", "Finish", pd.Timestamp("2006-09-14 17:00"), "datetime64[ns]"),
+    ("misc/mpp14baseline.mpp", "tasks", "Complete", "Milestone", True, "boolean"),
+    ("misc/mpp9baseline.mpp", "assignments", "Complete", "Start", pd.Timestamp("2006-09-14 17:00"), "datetime64[ns]"),
+    # Baseline dates where the task has them, NaT where it has none (in a date column also where
+    # no task of the file has one).
+    ("misc/mpp9baseline.mpp", "tasks", "Subtask 2", "Baseline Start", pd.Timestamp("2006-08-29 08:00"),
+     "datetime64[ns]"),
+    ("misc/mpp14baseline.mpp", "tasks", "Subtask 2", "Baseline Finish", pd.Timestamp("2006-09-01 17:00"),
+     "datetime64[ns]"),
+    ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Baseline Start", pd.NaT, "datetime64[ns]"),
+    ("misc/taskFlags-mpp12Project2010.mpp", "tasks", "Milestone: Yes", "Baseline Finish", pd.NaT, "datetime64[ns]"),
+    ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Deadline", pd.NaT, "datetime64[ns]"),
+    # Integers with <NA>: the priority, the resource ID of an assignment without a resource.
+    ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Priority", 500, "Int64"),
+    ("misc/mpp9baseline.mpp", "tasks", "Subtask 2", "Priority", 500, "Int64"),
+    ("misc/legacy__sample98.mpp", "tasks", "Recurring Task 1", "Priority", 1000, "Int64"),
+    ("misc/legacy__sample98.mpp", "tasks", "Third task", "Finish", pd.Timestamp("2003-01-07 08:00"), "datetime64[ns]"),
+    ("misc/legacy__sample98.mpp", "tasks", "Third task", "Baseline Finish", pd.NaT, "datetime64[ns]"),
+    ("misc/mpp9baseline.mpp", "assignments", "Subtask 1", "Resource ID", 1, "Int64"),
+    ("misc/mpp9baseline.mpp", "assignments", "Complete", "Resource ID", pd.NA, "Int64"),
+    ("misc/mpp9baseline.mpp", "assignments", "Complete", "Resource Name", None, "object"),
+    # Durations and work in hours of the project's own 7.5-hour day: 10 days are 75 hours, in the
+    # 2000, 2007 and 2010 formats.
+    ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Duration", 75.0, "float64"),
+    ("misc/mpp12timephased-from14.mpp", "tasks", "Task 1", "Duration", 75.0, "float64"),
+    ("misc/mpp9nulltasks.mpp", "tasks", "Task 1", "Duration", 75.0, "float64"),
+    ("misc/mpp14timephased.mpp", "tasks", "Task 2", "Duration", 125.0, "float64"),
+    ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Work", 75.0, "float64"),
+    ("misc/mpp9baseline.mpp", "tasks", "Subtask 2", "Duration", 40.0, "float64"),
+]
+
+
+@pytest.mark.parametrize("name,key,row,column,value,dtype", VALUES)
+def test_values_of_real_files(name, key, row, column, value, dtype):
+    path = os.path.join(CORPUS, name)
+    if not os.path.exists(path):
+        pytest.skip("no corpus file %s" % path)
+    frame = mppfilter.read(path).to_pandas()[key]
+    assert str(frame[column].dtype) == dtype
+    got = row_named(frame, row)[column]
+    if value is None or value is pd.NA or value is pd.NaT:
+        assert pd.isna(got), got
+    else:
+        assert got == value

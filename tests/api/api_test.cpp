@@ -293,10 +293,10 @@ TEST_F(Reading, SampleProjectWhole) {
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->type, CellType::kDateTime);
     EXPECT_EQ(start->date_time().ToString(), "2026-01-15T08:00");
-    // Date columns say so, the others leave it to their cells.
+    // Columns say what they hold: dates, texts (ColumnsCarryTheirDeclaredTypes has more).
     EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Deadline"))].type,
               CellType::kDateTime);
-    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kEmpty);
+    EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kText);
     const mppfilter::Cell* actual = tasks->Get(4, "Actual Start");
     ASSERT_NE(actual, nullptr);
     EXPECT_TRUE(actual->missing);
@@ -315,6 +315,48 @@ TEST_F(Reading, SampleProjectWhole) {
     ASSERT_NE(project.Find("resources"), nullptr);
     EXPECT_EQ(project.Find("resources")->rows.size(), 2u);
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+}
+
+// The columns of the record sections carry the types the filter declared; the document summary
+// declares none, and a reading without the value forms asks for none: date columns are still
+// dates there by their field kind.
+TEST_F(Reading, ColumnsCarryTheirDeclaredTypes) {
+    struct Case {
+        const char* section;
+        const char* column;
+        CellType type;
+    };
+    const Case cases[] = {
+        {"tasks", "Name", CellType::kText},           {"tasks", "ID", CellType::kInteger},
+        {"tasks", "Start", CellType::kDateTime},      {"tasks", "Deadline", CellType::kDateTime},
+        {"tasks", "Duration", CellType::kDuration},   {"tasks", "Cost", CellType::kReal},
+        {"tasks", "Milestone", CellType::kFlag},      {"resources", "Standard Rate", CellType::kReal},
+        {"assignments", "Work", CellType::kDuration},
+    };
+    mppfilter::Options plain;
+    plain.value_forms = false;
+    const mppfilter::Project typed = reader_.Read(MPP_SAMPLE_PATH);
+    const mppfilter::Project untyped = reader_.Read(MPP_SAMPLE_PATH, plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.column);
+        for (const mppfilter::Project* project : {&typed, &untyped}) {
+            const mppfilter::Table* table = project->Find(c.section);
+            ASSERT_NE(table, nullptr);
+            const int at = table->section.ColumnIndex(c.column);
+            ASSERT_GE(at, 0);
+            const bool by_kind = c.type == CellType::kDateTime;
+            EXPECT_EQ(table->section.columns[static_cast<size_t>(at)].type,
+                      project == &typed || by_kind ? c.type : CellType::kEmpty);
+        }
+    }
+    // The document summary's values are read back from texts (one that reads as no value of its
+    // field stays text): only its date fields' kind tells their type.
+    const mppfilter::Table* summary = typed.Find("summary");
+    ASSERT_NE(summary, nullptr);
+    for (const mppfilter::Column& column : summary->section.columns)
+        EXPECT_EQ(column.type,
+                  column.name == "Start" || column.name == "Finish" ? CellType::kDateTime : CellType::kEmpty)
+            << column.name;
 }
 
 // The same file read from bytes, and streamed, gives the same tables; the stream tells the
@@ -610,8 +652,13 @@ TEST_F(Reading, ThreadsReadAtTheSameTime) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-// Over the real files: every file reads or fails with a category, and wherever a cell is a
-// duration its text shows the amount and the unit it was made of.
+// A cell of a column of a declared type has that type or is empty (a material resource's work
+// is a duration too: its quantity, hours NaN).
+bool FitsColumn(CellType cell, CellType column) { return cell == column || cell == CellType::kEmpty; }
+
+// Over the real files: every file reads or fails with a category, wherever a cell is a
+// duration its text shows the amount and the unit it was made of, every column of the record
+// sections has its declared type and every cell fits it.
 TEST(CorpusReading, EveryFileReadsWithTypedCells) {
     const fs::path corpus = MPP_CORPUS_DIR;
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -623,7 +670,17 @@ TEST(CorpusReading, EveryFileReadsWithTypedCells) {
             const mppfilter::Project project = reader.Read(entry.path().string());
             ++read;
             for (const mppfilter::Table& table : project.tables) {
+                const std::vector<mppfilter::Column>& columns = table.section.columns;
+                if (table.section.key != "summary") {
+                    for (const mppfilter::Column& column : columns)
+                        EXPECT_NE(column.type, CellType::kEmpty) << entry.path() << " " << column.name;
+                }
                 for (const mppfilter::Row& row : table.rows) {
+                    for (size_t i = 0; i < row.cells.size() && i < columns.size(); ++i)
+                        EXPECT_TRUE(columns[i].type == CellType::kEmpty ||
+                                    FitsColumn(row.cells[i].type, columns[i].type))
+                            << entry.path() << " " << table.section.key << " " << columns[i].name << ": \""
+                            << row.cells[i].text << "\" of type " << static_cast<int>(row.cells[i].type);
                     for (const mppfilter::Cell& cell : row.cells) {
                         if (cell.type == CellType::kDuration) {
                             ++durations;

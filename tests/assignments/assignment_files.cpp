@@ -62,9 +62,10 @@ std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries
     return b;
 }
 
-void OpenAssignments(Harness& h, uint16_t file_id, std::vector<Node> streams, std::vector<Node> beside) {
-    beside.insert(beside.begin(), Storage("TBkndAssn", std::move(streams)));
-    ASSERT_EQ(h.Open(ProjectFile(file_id, std::move(beside)), file_id), 0);
+void OpenAssignments(Harness& h, uint16_t file_id, std::vector<Node> streams, const std::vector<uint8_t>& props) {
+    std::vector<Node> storages = {Storage("TBkndAssn", std::move(streams))};
+    if (!props.empty()) storages.push_back(Stream("Props", props));
+    ASSERT_EQ(h.Open(ProjectFile(file_id, std::move(storages)), file_id), 0);
     ASSERT_TRUE(h.Guard([&] {
         BuildFixedMetaIndex(kRecordAssignment, h.ps());
         AttachVarMeta(kRecordAssignment, h.ps());

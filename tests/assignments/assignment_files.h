@@ -49,10 +49,10 @@ struct OldVarMetaEntry {
 };
 std::vector<uint8_t> OldVarMetaBytes(const std::vector<OldVarMetaEntry>& entries);
 
-// Opens a project holding the assignment storage made of streams (and beside it, in the root
-// storage, the nodes of beside) and builds the assignment index as the section driver does.
+// Opens a project holding the assignment storage made of streams (and, beside it, the "Props"
+// stream props when it is not empty) and builds the assignment index as the section driver does.
 void OpenAssignments(Harness& h, uint16_t file_id, std::vector<fixtures::Node> streams,
-                     std::vector<fixtures::Node> beside = {});
+                     const std::vector<uint8_t>& props = {});
 
 // "2010" of "task-text-project2010-mpp14.mpp" or "task-text-project2010-mspdi.xml": the saving
 // version's year, by which a corpus file and an XML export of the same save are paired.

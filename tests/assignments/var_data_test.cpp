@@ -297,69 +297,44 @@ TEST(AssignmentVarDataOld, ADirectoryOf0x500HigherCodes) {
     }
 }
 
-// The codes name the fields that the document's field map ("Props") gives them, read by item
-// type: most saves give custom text 1 the code 0x0F00 and the hyperlink 0x7F00; the saves of the
-// 110-byte records number them 5 codes higher and give the codes below them the baselines.
-TEST(AssignmentVarDataOld, CodesNameTheFieldsOfTheDocumentsFieldMap) {
-    constexpr uint32_t kAssignment = 0x0F400000;
-    struct Case {
-        const char* what;
-        std::vector<FieldMapEntry> map;                                                            // empty: no "Props"
-        uint16_t text1, hyperlink, baseline_start, baseline_finish, baseline_work, baseline_cost;  // 0: none
-    };
-    const Case cases[] = {
-        {"no map", {}, 0x0F00, 0x7F00, 0, 0, 0, 0},
-        {"the usual codes",
-         {{kAssignment | 88, 0xFFFF, 0, 0x0F}, {kAssignment | 150, 0xFFFF, 0, 0x7F}},
-         0x0F00,
-         0x7F00,
-         0,
-         0,
-         0,
-         0},
-        {"codes 5 higher and the baselines below them",
-         {{kAssignment | 146, 0xFFFF, 0, 0x01},
-          {kAssignment | 147, 0xFFFF, 0, 0x02},
-          {kAssignment | 16, 0xFFFF, 0, 0x03},
-          {kAssignment | 32, 0xFFFF, 0, 0x04},
-          {kAssignment | 88, 0xFFFF, 0, 0x14},
-          {kAssignment | 150, 0xFFFF, 0, 0x84}},
-         0x1400,
-         0x8400,
-         0x0100,
-         0x0200,
-         0x0300,
-         0x0400},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// FileId 1224 saves with a field map ("Props"): the codes name the fields the map gives them. The
+// saves of Project 2010 whose records are the 110-byte ones keep the baselines as items (codes
+// 0x0100 to 0x0400) and number the custom texts and the hyperlink 0x500 higher; without the map,
+// 0x1400 is custom text 6 and the baseline codes name nothing.
+TEST(AssignmentVarDataOld, CodesByTheDocumentsFieldMap) {
+    constexpr uint32_t kAssignmentMap = 0x03000017, kField = 0x0F400000;
+    const std::vector<FieldMapEntry> map = {{kField | 146, 0xFFFF, 0, 0x01}, {kField | 147, 0xFFFF, 0, 0x02},
+                                            {kField | 16, 0xFFFF, 0, 0x03},  {kField | 32, 0xFFFF, 0, 0x04},
+                                            {kField | 88, 0xFFFF, 0, 0x14},  {kField | 150, 0xFFFF, 0, 0x84}};
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped);
         Var2Data v2;
-        std::vector<OldVarMetaEntry> entries = {{7, c.text1, v2.Text(u"one")},
-                                                {7, c.hyperlink, v2.Item(HyperlinkData(u"Shown", u"addr", u""))}};
-        const bool baselines = c.baseline_start != 0;
-        if (baselines) {
-            entries.push_back({7, c.baseline_start, v2.Item(TimeDay(4800, 8272))});
-            entries.push_back({7, c.baseline_finish, v2.Item(TimeDay(10200, 8276))});
-            entries.push_back({7, c.baseline_work, v2.Item(F64(1440000))});
-            entries.push_back({7, c.baseline_cost, v2.Item(F64(2500))});
-        }
-        auto streams = FixedDataStreams({Bytes().u32(7).u32(1).zeros(134)});
-        streams.push_back(Stream("VarMeta", OldVarMetaBytes(entries)));
+        const uint32_t start = v2.Item(TimeDay(4800, 8272)), finish = v2.Item(TimeDay(10200, 8276));
+        const uint32_t work = v2.Item(F64(1440000.0)), cost = v2.Item(F64(8800.0));
+        const uint32_t text = v2.Text(u"one"), link = v2.Item(HyperlinkData(u"Shown", u"addr", u""));
+        auto streams = FixedDataStreams({Bytes().u32(7).u32(1).zeros(102)});
+        streams.push_back(Stream("VarMeta", OldVarMetaBytes({{7, 0x0100, start},
+                                                             {7, 0x0200, finish},
+                                                             {7, 0x0300, work},
+                                                             {7, 0x0400, cost},
+                                                             {7, 0x1400, text},
+                                                             {7, 0x8400, link}})));
         streams.push_back(Stream("Var2Data", v2.bytes()));
-        std::vector<Node> beside;
-        if (!c.map.empty()) beside.push_back(Stream("Props", FieldMapProps(0x03000017, c.map)));
         Harness h;
-        OpenAssignments(h, MPP_FILEID_PROJECT2000, streams, beside);
+        OpenAssignments(h, MPP_FILEID_PROJECT2000, streams,
+                        mapped ? FieldMapProps(kAssignmentMap, map) : std::vector<uint8_t>{});
         ASSERT_EQ(ReadNext(h), 7u);
         const AssignmentRecord& a = mpp::StateOf<mpp::AssignmentRecord>(h.ps());
-        EXPECT_EQ(Text(a.custom_text[0]), u"one");
-        EXPECT_EQ(Text(a.hyperlink.address), u"addr");
-        // Without the items, the 142-byte record's own baselines (its zeros).
-        EXPECT_EQ(a.baseline_start.day, baselines ? 8272 : 0);
-        EXPECT_EQ(a.baseline_start.time, baselines ? 4800 : 0);
-        EXPECT_EQ(a.baseline_finish.day, baselines ? 8276 : 0);
-        EXPECT_EQ(D(a.baseline_work), baselines ? 1440000.0 : 0.0);
-        EXPECT_EQ(D(a.baseline_cost), baselines ? 2500.0 : 0.0);
+        if (mapped) {
+            EXPECT_EQ(a.baseline_start.day, 8272);
+            EXPECT_EQ(a.baseline_start.time, 4800);
+            EXPECT_EQ(a.baseline_finish.day, 8276);
+        }
+        EXPECT_EQ(D(a.baseline_work), mapped ? 1440000.0 : 0.0);
+        EXPECT_EQ(D(a.baseline_cost), mapped ? 8800.0 : 0.0);
+        EXPECT_EQ(Text(a.custom_text[0]), mapped ? u"one" : u"");
+        EXPECT_EQ(Text(a.custom_text[5]), mapped ? u"" : u"one");
+        EXPECT_EQ(Text(a.hyperlink.text), mapped ? u"Shown" : u"");
     }
 }
 

@@ -1,7 +1,7 @@
 // Saves of one project in several formats, which have no XML export: misc/ and next/misc/ hold
 // mpp9NAME, mpp12NAME and mpp14NAME (each also as mppNNAME-fromV, saved by another version; of
 // next/misc/ the files that next_in_tests.txt lists). Read
-// through the shipped library, their tasks and assignments must agree, unique ID by unique ID,
+// through the shipped library, their tasks and assignments must agree row by row (ByKey),
 // in every column that all the formats hold; the differences below are those the files
 // themselves hold.
 #include <gtest/gtest.h>
@@ -65,42 +65,43 @@ std::vector<std::string> TaskColumns() {
 }
 
 std::vector<std::string> AssignmentColumns() {
-    std::vector<std::string> columns = {"Work",          "Actual Work",      "Remaining Work", "Regular Work",
-                                        "Cost",          "Actual Cost",      "Remaining Cost", "Start",
-                                        "Finish",        "Assignment Units", "Baseline Start", "Baseline Finish",
-                                        "Baseline Work", "Baseline Cost"};
+    std::vector<std::string> columns = {
+        "Work",           "Actual Work",   "Remaining Work", "Regular Work",     "Cost",           "Actual Cost",
+        "Remaining Cost", "Start",         "Finish",         "Assignment Units", "Baseline Start", "Baseline Finish",
+        "Baseline Work",  "Baseline Cost", "Cost Variance",  "Work Variance"};
+    // The custom texts and flags: a slot read in another save's order of field bits invents flags.
     for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{{"Text", 30}, {"Flag", 20}})
         for (const std::string& name : Numbered(family, count)) columns.push_back(name);
     return columns;
 }
 
-// A difference the file holds: in the files matching file_pattern, the row of unique_id (-1: any)
-// of section, in column.
+// A difference the file holds: in the files matching file_pattern, the row of key (ByKey; null:
+// any) of section, in column.
 struct HeldDifference {
     const char* file_pattern;
     const char* section;
-    int64_t unique_id;
+    const char* key;
     const char* column;
     const char* reason;
 };
 
 const HeldDifference kHeldDifferences[] = {
-    {".*", "tasks", 0, "Name", "the project summary task is named after each save's own title"},
+    {".*", "tasks", "0", "Name", "the project summary task is named after each save's own title"},
     // Project 2007 saved this project over a save of the 206-byte task and 110-byte assignment
     // records: the summary task's record and the first assignments kept their old space, shorter
     // than the 264- and 142-byte records it wrote, and their fields beyond it are not in the file.
-    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", 0, "Cost", "beyond the summary record's 206 bytes"},
-    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", 0, "Actual Cost", "beyond the summary record's 206 bytes"},
-    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", 0, "Remaining Cost", "beyond the summary record's 206 bytes"},
-    {"next/misc/mpp12assignmentfields\\.mpp$", "assignments", 2, "Actual Cost", "beyond the record's 110 bytes"},
-    {"next/misc/mpp12assignmentfields\\.mpp$", "assignments", 2, "Remaining Cost", "beyond the record's 110 bytes"},
+    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", "0", "Cost", "beyond the summary record's 206 bytes"},
+    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", "0", "Actual Cost", "beyond the summary record's 206 bytes"},
+    {"next/misc/mpp12assignmentfields\\.mpp$", "tasks", "0", "Remaining Cost", "beyond the summary record's 206 bytes"},
+    {"next/misc/mpp12assignmentfields\\.mpp$", "assignments", "1 / Resource One", "Actual Cost",
+     "beyond the record's 110 bytes"},
+    {"next/misc/mpp12assignmentfields\\.mpp$", "assignments", "1 / Resource One", "Remaining Cost",
+     "beyond the record's 110 bytes"},
 };
 
-bool Held(const std::string& file, const std::string& section, const std::string& unique_id,
-          const std::string& column) {
+bool Held(const std::string& file, const std::string& section, const std::string& key, const std::string& column) {
     for (const HeldDifference& d : kHeldDifferences)
-        if (section == d.section && column == d.column &&
-            (d.unique_id < 0 || unique_id == std::to_string(d.unique_id)) &&
+        if (section == d.section && column == d.column && (d.key == nullptr || key == d.key) &&
             std::regex_search(file, std::regex(d.file_pattern)))
             return true;
     return false;
@@ -126,11 +127,15 @@ std::map<std::string, std::vector<std::string>> SiblingGroups(const fs::path& co
     return groups;
 }
 
-// Row of each unique ID.
-std::map<std::string, size_t> ByUniqueId(const TableView& t) {
+// Row of each unique ID; an assignment's by its task's ID and its resource's name ("1 / Resource
+// One"), which every format's rows give (those of the 2000 format have no unique ID).
+std::map<std::string, size_t> ByKey(const std::string& section, const TableView& t) {
     std::map<std::string, size_t> rows;
-    for (size_t r = 0; r < t.rows(); ++r)
-        if (!t.Cell(r, "Unique ID").empty()) rows.emplace(t.Cell(r, "Unique ID"), r);
+    for (size_t r = 0; r < t.rows(); ++r) {
+        const std::string key = section == "assignments" ? t.Cell(r, "ID") + " / " + t.Cell(r, "Resource Name")
+                                                         : t.Cell(r, "Unique ID");
+        if (!t.Cell(r, section == "assignments" ? "ID" : "Unique ID").empty()) rows.emplace(key, r);
+    }
     return rows;
 }
 
@@ -156,22 +161,22 @@ TEST(SiblingSaves, EveryFormatReadsTheProjectAlike) {
             std::vector<std::map<std::string, size_t>> rows;
             for (const ReadFile& r : reads) {
                 tables.emplace_back(r.document.Find(section));
-                rows.push_back(ByUniqueId(tables.back()));
+                rows.push_back(ByKey(section, tables.back()));
             }
-            // The unique IDs of the first save, compared in every save that has them all.
-            for (const auto& [unique_id, row] : rows[0]) {
+            // The rows of the first save, compared in every save that has them all.
+            for (const auto& [key, row] : rows[0]) {
                 for (const std::string& column : columns) {
                     if (!tables[0].HasColumn(column)) continue;
                     const std::string first = tables[0].Cell(row, column);
                     for (size_t i = 1; i < files.size(); ++i) {
-                        const auto other = rows[i].find(unique_id);
+                        const auto other = rows[i].find(key);
                         if (other == rows[i].end() || !tables[i].HasColumn(column)) continue;
                         const std::string cell = tables[i].Cell(other->second, column);
-                        if (cell == first || Held(files[0], section, unique_id, column) ||
-                            Held(files[i], section, unique_id, column))
+                        if (cell == first || Held(files[0], section, key, column) ||
+                            Held(files[i], section, key, column))
                             continue;
-                        differences << section << " " << unique_id << " " << column << ": " << files[0] << " \""
-                                    << first << "\", " << files[i] << " \"" << cell << "\"\n";
+                        differences << section << " " << key << " " << column << ": " << files[0] << " \"" << first
+                                    << "\", " << files[i] << " \"" << cell << "\"\n";
                     }
                 }
             }

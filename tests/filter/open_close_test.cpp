@@ -235,9 +235,9 @@ TEST(OpenClose, ValueFormsAreTheHostsAnswerAtOpen) {
         uint32_t asked;
         uint8_t kept;
     };
-    for (const Case& c :
-         {Case{0, 0}, Case{MPP_VALUE_FORM_MARKS, MPP_VALUE_FORM_MARKS},
-          Case{0xFFFFFFFF, MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS | MPP_VALUE_FORM_PLAIN_NAMES}}) {
+    for (const Case& c : {Case{0, 0}, Case{MPP_VALUE_FORM_MARKS, MPP_VALUE_FORM_MARKS},
+                          Case{0xFFFFFFFF, MPP_VALUE_FORM_TIME_OF_DAY | MPP_VALUE_FORM_MARKS |
+                                               MPP_VALUE_FORM_PLAIN_NAMES | MPP_VALUE_FORM_COLUMN_TYPES}}) {
         SCOPED_TRACE(c.asked);
         mpp::host::SetValueForms(c.asked);
         Harness h;

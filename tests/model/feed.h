@@ -29,6 +29,7 @@ inline constexpr Kind kSummaryKind{0, 0, 0x1000B};  // the document summary's sl
 struct ColumnSpec {
     std::u16string name;
     Kind kind;
+    uint32_t value_type = 0;  // MPP_VALUE_TYPE_* declared with the field; 0: none
 };
 
 class Feed {
@@ -53,6 +54,7 @@ public:
         for (const ColumnSpec& c : columns) {
             R<SoRtn100Fn>(SO_FIELD_NAME)(10, Name(c.name, names_charset), 1, U(), 0);
             R<SoRtn101Fn>(SO_FIELD_KIND)(c.kind.first, c.kind.second, c.kind.third, U(), 0);
+            if (c.value_type != 0) R<SoRtn99Fn>(SO_ATTRIBUTE)(MPP_ATTR_VALUE_TYPE, c.value_type, 0, 0, U(), 0);
             R<SoRtn99Fn>(SO_ATTRIBUTE)(MPP_ATTR_END_FIELD_DEF, 2, 0, 0, U(), 0);
         }
         R<SoRtn17Fn>(SO_FIELDS_END)(U(), 0);

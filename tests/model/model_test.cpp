@@ -75,6 +75,23 @@ TEST(Model, SectionsKeyedByTheirAnnouncedNamesInDeliveryOrder) {
     EXPECT_EQ(f.document.tables[1].section.date_origin, MPP_DATE_ORIGIN_JULIAN);
 }
 
+// A column keeps the type its field definition declared.
+TEST(Model, ColumnsKeepTheTypeTheirDefinitionDeclared) {
+    Fixture f;
+    f.feed.Section(u"Tasks", {{u"Name", kTextKind, MPP_VALUE_TYPE_TEXT},
+                              {u"Start", kDateKind, MPP_VALUE_TYPE_DATE},
+                              {u"Notes", kNotesKind}});
+    f.feed.TextField(u"Design");
+    f.feed.EndRecord();
+    f.feed.EndSection();
+    ASSERT_EQ(f.document.tables.size(), 1u);
+    const std::vector<Column>& columns = f.document.tables[0].section.columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].value_type, uint32_t{MPP_VALUE_TYPE_TEXT});
+    EXPECT_EQ(columns[1].value_type, uint32_t{MPP_VALUE_TYPE_DATE});
+    EXPECT_EQ(columns[2].value_type, 0u);
+}
+
 // Each value is read by its own column's codes, and a field with nothing but a number is a
 // number while anything else is text.
 TEST(Model, TypedValuesByTheirFieldKind) {

@@ -256,6 +256,73 @@ TEST(FixedMetaResources, RecordsWithoutBaselines) {
     }
 }
 
+// A work resource whose record keeps a peak of 0 (as the saves of Project 2007 and later often
+// do) shows the most units its assignments ask of it at one time; a stored peak stands, and a
+// resource without assignments keeps 0. In every format with a Peak column.
+TEST(FixedMetaResources, PeakFromTheAssignmentsWhereTheRecordKeepsNone) {
+    constexpr uint16_t kMon = 11692;  // Monday 4 January 2016
+    constexpr uint16_t k8 = 4800, k12 = 7200, k13 = 7800, k17 = 10200, kNoDay = 0xFFFF;
+    // An assignment of the resource: percent, start day and time, finish day and time.
+    struct Span {
+        double percent;
+        uint16_t start_day, start_time, finish_day, finish_time;
+        uint32_t task_uid = 1;
+    };
+    struct Case {
+        const char* what;
+        double stored_peak;
+        std::vector<Span> spans;
+        const char* peak;
+        const char* overallocated;
+    };
+    const Case cases[] = {
+        {"one assignment", 0, {{100, kMon, k8, kMon + 9, k17}}, "100%", "No"},
+        {"two that overlap", 0, {{100, kMon, k8, kMon + 4, k17}, {50, kMon + 2, k8, kMon + 6, k17}}, "150%", "Yes"},
+        {"one ends as the next starts", 0, {{100, kMon, k8, kMon, k12}, {100, kMon, k12, kMon, k17}}, "100%", "No"},
+        {"a third across the two",
+         0,
+         {{100, kMon, k8, kMon + 1, k17}, {100, kMon + 2, k8, kMon + 3, k17}, {25, kMon + 1, k13, kMon + 2, k12}},
+         "125%",
+         "Yes"},
+        {"no assignment", 0, {}, "0%", "No"},
+        {"a stored peak stands", 605, {{100, kMon, k8, kMon + 9, k17}}, "605%", "Yes"},
+        {"no finish, no time between start and finish",
+         0,
+         {{100, kMon, k8, kNoDay, 0}, {100, kMon, k8, kMon, k8}},
+         "0%",
+         "No"},
+        {"the project summary task's", 0, {{100, kMon, k8, kMon + 9, k17, 0}}, "0%", "No"},
+    };
+    for (uint16_t file_id : {uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        SCOPED_TRACE(file_id);
+        FmProject p;
+        p.file_id = file_id;
+        AddResourcePerCase(&p, cases, [](const Case& c, FmResource& r) {
+            r.units = 100 * kStoredPerPercent;
+            r.peak = c.stored_peak * kStoredPerPercent;
+        });
+        uint32_t unique_id = 1;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            for (const Span& s : cases[i].spans) {
+                FmAssignment a{unique_id++, static_cast<uint32_t>(i + 1)};
+                a.units = s.percent * kStoredPerPercent;
+                a.start_day = s.start_day, a.start_time = s.start_time;
+                a.finish_day = s.finish_day, a.finish_time = s.finish_time;
+                a.task_uid = s.task_uid;
+                p.assignments.push_back(a);
+            }
+        }
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        ASSERT_EQ(t.rows(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            EXPECT_EQ(t.Cell(i, "Peak"), cases[i].peak);
+            EXPECT_EQ(t.Cell(i, "Overallocated"), cases[i].overallocated);
+        }
+    }
+}
+
 // FileId 1233 does not keep a resource's work up to date in its record: Microsoft Project shows
 // the sums over its assignments, and the record's own figures only for a resource without any.
 TEST(FixedMetaResources, WorkOfProject2013ResourcesFromTheirAssignments) {
@@ -601,12 +668,14 @@ TEST(FixedMetaResources, FlagsOfTheIndexEntry) {
     EXPECT_EQ(Column(t, "Flag Bit 0x80000"), (std::vector<std::string>{"Yes", "No"}));
 }
 
-// Dates: a date-time with its time, a missing day "NA"; the per-day column "NA" when there is
-// nothing per day.
+// Dates: a date-time with its time, a missing day "NA", and so does day 0 (the day before
+// 1 January 1984, kept where no date was set); the per-day column "NA" when there is nothing per
+// day.
 TEST(FixedMetaResources, MissingValues) {
     FmProject p;
     FmResource r = Resource(1, 1);
     r.date1 = 100;
+    r.date2 = 0;
     p.resources = {r};
     ReadBytes read = Read(p);
     TableView t = Resources(read);

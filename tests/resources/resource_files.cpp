@@ -1,5 +1,6 @@
 #include "tests/resources/resource_files.h"
 
+#include <bit>
 #include <stdexcept>
 
 #include "host/storage.h"
@@ -291,22 +292,35 @@ FfResource NamedFfResource(uint32_t id, uint32_t unique_id, const std::u16string
     return r;
 }
 
-// FileId 1233 assignments: "FixedMeta" slots of 34 bytes from 16 (flags, record offset), records
-// of the unique ID, the task's and the resource's unique IDs, work at 20 and actual work at 28.
+// Assignments: "FixedMeta" slots of 34 bytes from 16 (flags, record offset), records of the
+// unique ID, the task's and the resource's unique IDs, then by FileId the units, the start and
+// finish (u16 time of day, u16 day) actual work and work.
+struct AssignmentOffsets {
+    uint32_t size, units, start, finish, actual_work, work;
+};
+
+AssignmentOffsets AssignmentOffsetsOf(uint16_t file_id) {
+    switch (file_id) {
+        case 1233: return {110, 12, 52, 56, 28, 20};
+        case 1228: return {110, 46, 12, 16, 62, 54};
+        default: return {142, 54, 12, 16, 70, 62};
+    }
+}
+
 std::vector<Node> AssignmentStorage(const FmProject& p) {
+    const AssignmentOffsets at = AssignmentOffsetsOf(p.file_id);
     Bytes meta, data;
     meta.pad_to(8).u32(static_cast<uint32_t>(p.assignments.size())).pad_to(16);
     for (const FmAssignment& a : p.assignments) {
         const size_t slot = meta.size();
         meta.u32(1).u32(static_cast<uint32_t>(data.size())).pad_to(slot + 34);
         const size_t record = data.size();
-        data.u32(a.unique_id)
-            .u32(1)
-            .u32(a.resource_uid)
-            .pad_to(record + 20)
-            .f64(a.work)
-            .f64(a.actual_work)
-            .pad_to(record + 110);
+        data.u32(a.unique_id).u32(a.task_uid).u32(a.resource_uid).pad_to(record + at.size);
+        data.put_u64_at(record + at.units, std::bit_cast<uint64_t>(a.units));
+        data.put_u16_at(record + at.start, a.start_time).put_u16_at(record + at.start + 2, a.start_day);
+        data.put_u16_at(record + at.finish, a.finish_time).put_u16_at(record + at.finish + 2, a.finish_day);
+        data.put_u64_at(record + at.actual_work, std::bit_cast<uint64_t>(a.actual_work));
+        data.put_u64_at(record + at.work, std::bit_cast<uint64_t>(a.work));
     }
     return {Stream("FixedMeta", meta), Stream("FixedData", data)};
 }

@@ -60,11 +60,15 @@ struct FmCalendar {
     std::string guid = "";  // its second fixed part (not FileId 1224); "" = 16 zero bytes
 };
 
-// An assignment record of FileId 1233 (TBkndAssn): the work its resource's totals come from.
+// An assignment record (TBkndAssn) in the project's FileId: the work its resource's totals come
+// from (FileId 1233 only), its units, start and finish (every FixedMeta FileId).
 struct FmAssignment {
     uint32_t unique_id;
     uint32_t resource_uid;
     double work = 0, actual_work = 0;  // stored scale (thousandths of a minute)
+    double units = 0;                  // hundredths of a percent
+    uint16_t start_day = 0xFFFF, start_time = 0, finish_day = 0xFFFF, finish_time = 0;
+    uint32_t task_uid = 1;
 };
 
 struct FmProject {
@@ -76,7 +80,7 @@ struct FmProject {
     std::vector<FmResource> resources;
     std::vector<FmCalendar> calendars;
     bool calendar_streams = true;
-    std::vector<FmAssignment> assignments;  // FileId 1233 only; none: no assignment storage
+    std::vector<FmAssignment> assignments;  // none: no assignment storage
     // "Fixed2Meta": the slot size (0: 49 bytes in FileId 1226, 50 in the others) and how many
     // slots follow the counted ones (left over from earlier saves: copies of the last one).
     uint32_t fixed2_slot = 0;

@@ -12,6 +12,8 @@
 #include "filter/tasks/task_state.h"
 #include "filter/values/schemas.h"
 #include "host/storage.h"
+#include "host/strings.h"
+#include "mpp/host.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
 
@@ -126,6 +128,76 @@ TEST(SectionsDriver, RecordSectionProtocol) {
         }
         // The task section restarts the outline numbering.
         for (uint16_t counter : h.ps()->resume.head.outline_counters) ASSERT_EQ(counter, 1);
+    }
+}
+
+// Asked for the column types, every field definition of a record section declares its
+// column's type before the end of the definition: a number as the integer or real its field
+// kind sends, so the same column may be an integer in one layout and a real in the other.
+TEST(SectionsDriver, RecordSectionsDeclareColumnTypesWhenAsked) {
+    struct Column {
+        const char* section;
+        const char* name;
+        uint32_t fixed_meta, fixfix;  // MPP_VALUE_TYPE_*
+    };
+    const Column columns[] = {
+        {"Tasks", "Name", MPP_VALUE_TYPE_TEXT, MPP_VALUE_TYPE_TEXT},
+        {"Tasks", "Duration", MPP_VALUE_TYPE_DURATION, MPP_VALUE_TYPE_DURATION},
+        {"Tasks", "Start", MPP_VALUE_TYPE_DATE, MPP_VALUE_TYPE_DATE},
+        {"Tasks", "Baseline Finish", MPP_VALUE_TYPE_DATE, MPP_VALUE_TYPE_DATE},
+        {"Tasks", "Cost", MPP_VALUE_TYPE_REAL, MPP_VALUE_TYPE_REAL},
+        {"Tasks", "Priority", MPP_VALUE_TYPE_INTEGER, MPP_VALUE_TYPE_INTEGER},
+        {"Tasks", "Unique ID", MPP_VALUE_TYPE_INTEGER, MPP_VALUE_TYPE_INTEGER},
+        {"Tasks", "% Complete", MPP_VALUE_TYPE_INTEGER, MPP_VALUE_TYPE_INTEGER},
+        {"Tasks", "Number1", MPP_VALUE_TYPE_REAL, MPP_VALUE_TYPE_REAL},
+        {"Tasks", "Milestone", MPP_VALUE_TYPE_FLAG, MPP_VALUE_TYPE_FLAG},
+        {"Tasks", "Total Slack", MPP_VALUE_TYPE_DURATION, MPP_VALUE_TYPE_DURATION},
+        {"Tasks", "Notes", MPP_VALUE_TYPE_TEXT, MPP_VALUE_TYPE_TEXT},
+        {"Resources", "Max Units", MPP_VALUE_TYPE_REAL, MPP_VALUE_TYPE_INTEGER},
+        {"Resources", "Standard Rate", MPP_VALUE_TYPE_REAL, MPP_VALUE_TYPE_REAL},
+        {"Resources", "Work", MPP_VALUE_TYPE_DURATION, MPP_VALUE_TYPE_DURATION},
+        {"Resources", "Accrue At", MPP_VALUE_TYPE_TEXT, MPP_VALUE_TYPE_TEXT},
+        {"Resources", "Can Level", MPP_VALUE_TYPE_FLAG, MPP_VALUE_TYPE_FLAG},
+        {"Assignments", "Start", MPP_VALUE_TYPE_DATE, MPP_VALUE_TYPE_DATE},
+        {"Assignments", "Actual Start", MPP_VALUE_TYPE_DATE, MPP_VALUE_TYPE_DATE},
+        {"Assignments", "Priority", MPP_VALUE_TYPE_INTEGER, MPP_VALUE_TYPE_INTEGER},
+        {"Assignments", "Assignment Units", MPP_VALUE_TYPE_REAL, MPP_VALUE_TYPE_INTEGER},
+        {"Assignments", "Work", MPP_VALUE_TYPE_DURATION, MPP_VALUE_TYPE_DURATION},
+    };
+    struct Reset {
+        ~Reset() { mpp::host::SetValueForms(0); }
+    } reset;
+    mpp::host::SetValueForms(MPP_VALUE_FORM_COLUMN_TYPES);
+    for (uint16_t file_id : {uint16_t{1228}, uint16_t{1223}}) {
+        SCOPED_TRACE(file_id);
+        Harness h;
+        ASSERT_EQ(OpenProject(h, Shape(file_id)), 0);
+        std::vector<Call> calls = Drive(h);
+        size_t matched = 0;
+        for (const char* section : {"Tasks", "Resources", "Assignments"}) {
+            SCOPED_TRACE(section);
+            const Call* call = Announcing(calls, section);
+            ASSERT_NE(call, nullptr);
+            const std::vector<std::string>& l = call->lines;
+            // Five calls a field between FieldsBegin and FieldsEnd, the type the fourth.
+            const size_t fields = (l.size() - 7) / 5;
+            ASSERT_EQ(l.size(), 7 + 5 * fields);
+            for (size_t f = 0; f < fields; ++f) {
+                const std::string* d = &l[5 + 5 * f];
+                EXPECT_EQ(d[2].rfind("101 FieldKind ", 0), 0u) << f;
+                EXPECT_EQ(d[3].rfind("99 Attribute 86 ", 0), 0u) << d[3];
+                EXPECT_EQ(d[4], "99 Attribute 79 2 0 0") << f;
+                const size_t quote = d[0].find('"');
+                const std::string name = d[0].substr(quote + 1, d[0].find('"', quote + 1) - quote - 1);
+                for (const Column& c : columns) {
+                    if (section != std::string(c.section) || name != c.name) continue;
+                    const uint32_t type = file_id == 1228 ? c.fixed_meta : c.fixfix;
+                    EXPECT_EQ(d[3], "99 Attribute 86 " + std::to_string(type) + " 0 0") << name;
+                    ++matched;
+                }
+            }
+        }
+        EXPECT_EQ(matched, std::size(columns));
     }
 }
 

@@ -243,7 +243,8 @@ constexpr mpp::RecordKindOps Scripted(uint32_t (*read_next)(ProcState*)) {
             .decoded = nullptr,
             .notes = nullptr,
             .fixfix_items = nullptr,
-            .var_items = nullptr};
+            .var_items = nullptr,
+            .column_type = nullptr};
 }
 constexpr mpp::RecordKindOps kScriptedTasks = Scripted(&ScriptedReadNextTask);
 constexpr mpp::RecordKindOps kScriptedResources = Scripted(&ScriptedReadNextResource);

@@ -1,5 +1,5 @@
-// The column-rule engine: a column's rule in each layout, the element a run's column shows, and
-// the condition that writes a column empty.
+// The column-rule engine: a column's rule in each layout, the element a run's column shows, the
+// condition that writes a column empty, and the type of value each column holds.
 #include "filter/values/column_rules.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@ namespace {
 
 using mpp::ColumnRule;
 using enum mpp::RuleLayout;
+using enum mpp::ColumnType;
 
 struct Record {
     uint8_t digits[6];
@@ -34,12 +35,15 @@ void FixFixOnly(const Row&, uint32_t, ProcState* ps) { Put('F', ps); }
 void FixedMetaOnly(const Row&, uint32_t, ProcState* ps) { Put('M', ps); }
 void Marked(const Row&, uint32_t, ProcState* ps) { Put('x', ps); }
 
+// A writer declared with its type, as a table may name it.
+constexpr mpp::ColumnWriter<Row> kMarked{&Marked, kFlag};
+
 constexpr ColumnRule<Row> kRules[] = {
-    {0, 0, kBoth, 0, 0, &Digit},         // element 0
-    {1, 3, kBoth, 2, 0, &Digit},         // elements 2, 3, 4
-    {4, 4, kFixFix, 0, 0, &FixFixOnly},  // one column, a rule per layout
-    {4, 4, kFixedMeta, 0, 0, &FixedMetaOnly},
-    {5, 5, kBoth, 0, 1, &Marked},  // empty where condition 1 holds
+    {0, 0, kBoth, 0, 0, {&Digit, kNumber}},       // element 0
+    {1, 3, kBoth, 2, 0, {&Digit, kNumber}},       // elements 2, 3, 4
+    {4, 4, kFixFix, 0, 0, {&FixFixOnly, kText}},  // one column, a rule per layout
+    {4, 4, kFixedMeta, 0, 0, {&FixedMetaOnly, kDate}},
+    {5, 5, kBoth, 0, 1, &kMarked},  // empty where condition 1 holds
 };
 constexpr auto kTable = mpp::MakeColumnRules<6>(kRules);
 
@@ -64,6 +68,17 @@ TEST(ColumnRules, EachColumnByItsRuleInTheLayout) {
         const Row row{record, c.empty_marked};
         for (uint32_t column = 0; column < 6; ++column) kTable.Write(column, c.fixed_meta, row, h.ps());
         EXPECT_EQ(sink.got, c.written) << "FixedMeta " << c.fixed_meta << ", marked " << c.empty_marked;
+    }
+}
+
+TEST(ColumnRules, EachColumnHasItsRulesTypeInTheLayout) {
+    // By column: the FixFix type, the FixedMeta type; column 6 lies beyond the table.
+    const mpp::ColumnType expected[][2] = {{kNumber, kNumber}, {kNumber, kNumber}, {kNumber, kNumber},
+                                           {kNumber, kNumber}, {kText, kDate},     {kFlag, kFlag},
+                                           {kText, kText}};
+    for (uint32_t column = 0; column < std::size(expected); ++column) {
+        EXPECT_EQ(kTable.Type(column, false), expected[column][0]) << "column " << column;
+        EXPECT_EQ(kTable.Type(column, true), expected[column][1]) << "column " << column;
     }
 }
 

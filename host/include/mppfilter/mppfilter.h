@@ -164,9 +164,15 @@ struct Property {
 
 struct Column {
     std::string name;  // as Microsoft Project names it: "Name", "Duration", "Start" …
-    // The type the filter declares for the column's cells where it declares one: kDateTime for a
-    // date column (its cells are date-times or missing, also where every one is missing); kEmpty
-    // where only the cells tell.
+    // The type of value the column holds, declared by the filter for the columns of tasks,
+    // resources and assignments: a cell of the column has this type or is empty (a missing value
+    // among them), also where every one is. kInteger or kReal for numbers (IDs and percentages
+    // are integers; money, rates and custom numbers reals), kDateTime for dates, kDuration for
+    // durations, work, slack and delays (hours by the project's working time; a material
+    // resource's work is its quantity, hours NaN), kFlag for yes/no fields, kText otherwise. Where
+    // the filter was not asked for the types (Options::value_forms off) a date column is still
+    // kDateTime by its field kind; kEmpty where nothing was declared (the document summary, the
+    // other columns without value_forms): the cells' own types are all there is to go by.
     CellType type = CellType::kEmpty;
 };
 
