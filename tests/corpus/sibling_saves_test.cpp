@@ -65,10 +65,10 @@ std::vector<std::string> TaskColumns() {
 }
 
 std::vector<std::string> AssignmentColumns() {
-    std::vector<std::string> columns = {
-        "Work",           "Actual Work",   "Remaining Work", "Regular Work",     "Cost",           "Actual Cost",
-        "Remaining Cost", "Start",         "Finish",         "Assignment Units", "Baseline Start", "Baseline Finish",
-        "Baseline Work",  "Baseline Cost", "Cost Variance",  "Work Variance"};
+    std::vector<std::string> columns = {"Work",          "Actual Work",      "Remaining Work", "Regular Work",
+                                        "Cost",          "Actual Cost",      "Remaining Cost", "Start",
+                                        "Finish",        "Assignment Units", "Baseline Start", "Baseline Finish",
+                                        "Baseline Work", "Baseline Cost",    "Cost Variance",  "Work Variance"};
     // The custom texts and flags: a slot read in another save's order of field bits invents flags.
     for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{{"Text", 30}, {"Flag", 20}})
         for (const std::string& name : Numbered(family, count)) columns.push_back(name);
