@@ -35,9 +35,19 @@ constexpr FixedLayout<A> kStartLayout = LayoutOf(kStart);
 // (The assignment-flags saves of Project 2003 and 2016 against their XML exports, each with flag
 // i set on assignment i alone; the Project 2007 and 2010 saves with every flag set on one of two
 // assignments, whose variable data holds the same flags under types 16394-16413.)
+//
+// FileId 1233 slots are read by the order of Project 2013 SP1 and later builds, whose mark is
+// bit 113: 1,167 of the 1,168 assignment slots of the corpus's 1233 saves set it (builds 15.0.4535
+// to 16.0.19725; the custom texts of the assignment-text saves of 2013, 2016 and 2019 sit at the
+// same bits). The one slot without it, of a Project 2013 build 15.0.4433 save, marks its fixed
+// fields two bits lower (111 and 112 where the later builds mark an assignment with actual work
+// at 113 and 114) and five more bits (165, 166, 257, 263, 264) beside five variable-data items
+// (baseline work, cost, start and finish, and type 267) that its Project 2010 sibling holds byte
+// for byte without a flag; in the later order they would read as flags 5 and 6.
 constexpr CustomFlagBits kSlotFlagBits = TenthFirstFlagBits(230, 240);
 constexpr CustomFlagBits kSlotFlagBits1228 = TenthFirstFlagBits(225, 235);
-constexpr CustomFlagBits kSlotFlagBits1233 = TenthFirstFlagBits(160, 203);
+constexpr uint16_t kSlotOrderMark1233 = 113;
+constexpr CustomFlagBits kSlotFlagBits1233 = TenthFirstFlagBits(160, 203, kSlotOrderMark1233);
 
 const CustomFlagBits& SlotFlagBits(uint16_t file_id) {
     switch (file_id) {

@@ -43,12 +43,13 @@ struct FixFixPositions {
     uint16_t reserved;
 };
 
-// Sizes of streams read once per resource, taken once (0: not taken yet).
+// Sizes of streams read once per resource, and the "Fixed2Meta" slot size, taken once (0: not
+// taken yet).
 struct ResourceStreamSizes {
     uint32_t fixed_meta;
     uint32_t fixed2_meta;
     uint32_t fixed2_data;
-    uint32_t reserved;
+    uint32_t fixed2_slot;
 };
 
 // FileId 1224, 1226, 1228: whether the document's "FixedData" records are the short form

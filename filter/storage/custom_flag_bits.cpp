@@ -9,12 +9,15 @@ namespace {
 // The largest slot of the kinds whose slots keep custom flags (resources, 37 bytes).
 constexpr uint32_t kLargestSlot = 37;
 
+bool BitSet(const uint8_t* bytes, uint16_t bit) { return (bytes[bit / 8] >> (bit % 8) & 1) != 0; }
+
 }  // namespace
 
 uint32_t CustomFlagsOf(const uint8_t* bytes, const CustomFlagBits& bits) {
+    if (bits.mark != kNoLayoutMark && !BitSet(bytes, bits.mark)) return 0;
     uint32_t flags = 0;
     for (uint32_t i = 0; i < kCustomFlagCount; ++i)
-        if ((bytes[bits.bit[i] / 8] >> (bits.bit[i] % 8) & 1) != 0) flags |= 1u << i;
+        if (BitSet(bytes, bits.bit[i])) flags |= 1u << i;
     return flags;
 }
 

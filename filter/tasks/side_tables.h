@@ -68,9 +68,9 @@ struct TaskSideTables {
     // Where the project summary task's run of "VarMeta" entries starts (0: not yet searched,
     // 0xFFFFFFFF: it has none).
     uint32_t summary_first_var_meta;
-    // The task "Fixed2Meta" slot count K plus 1 (0: not yet read), read once rather than once
-    // a task, which would move the reader away from the slots.
-    uint32_t task_fixed2_slot_count;
+    // The task "Fixed2Meta" slot size plus 1 (0: not yet found), found once rather than once a
+    // task, which would move the reader away from the slots.
+    uint32_t task_fixed2_slot_size;
 };
 
 template <>

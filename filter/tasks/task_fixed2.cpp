@@ -23,14 +23,17 @@
 // (FileId 1226, also when Project 2010 and later save in that format) hold other data at these
 // offsets.
 //
-// The slot size is the bytes after the header divided by K. It grows with the saving version, not
-// only with the file format: Project 2007 writes 86-byte slots, Project 2010 92, later versions 93,
-// 94 or 96; a size fixed by the FileId would misplace every slot after the first.
+// The slot size grows with the saving version, not only with the file format: Project 2007
+// writes 86-byte slots, Project 2010 92, later versions 93, 94 or 96; a size fixed by the FileId
+// would misplace every slot after the first. It is found from the slots themselves
+// (storage/fixed2_slots.h): the bytes after the header divided by K would take the slots left
+// past the counted ones for parts of the counted ones.
 #include "filter/tasks/side_tables.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 
 #include "filter/frame/routines.h"
+#include "filter/storage/fixed2_slots.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/tasks/side_streams.h"
 #include "filter/values/value_state.h"
@@ -40,8 +43,6 @@ namespace mpp {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kSlotCount = 8;
 constexpr uint32_t kSlotDataOffset = 4;
 constexpr uint32_t kSlotFlagsX = 8;
 constexpr uint32_t kSlotFlagsEnd = 10;  // the slot bytes read: up to Y
@@ -96,19 +97,17 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     if (meta == nullptr || data == nullptr) return;
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
     const uint32_t size = CachedStreamSize(&t.task_fixed2_meta_size, meta);
-    if (t.task_fixed2_slot_count == 0) {
-        ReaderSeek(meta, kSlotCount, kReaderSeekSet);
-        const uint32_t read = size < kHeaderSize ? 0 : ReadU32(meta);
-        if (read == 0) out::Fatal(ps, MPP_FATAL_DATA);
-        // A count of 0xFFFFFFFF cannot be kept plus 1; it leaves slots of no size (nothing is
-        // read) and is read again each time.
-        if (read != UINT32_MAX) t.task_fixed2_slot_count = read + 1;
+    const uint32_t data_size = CachedStreamSize(&t.task_fixed2_data_size, data);
+    if (t.task_fixed2_slot_size == 0) {
+        ReaderSeek(meta, kFixed2CountAt, kReaderSeekSet);
+        const uint32_t count = size < kFixed2Header ? 0 : ReadU32(meta);
+        if (count == 0) out::Fatal(ps, MPP_FATAL_DATA);
+        t.task_fixed2_slot_size = Fixed2SlotSize(meta, size, count, data_size) + 1;
     }
-    const uint32_t count = t.task_fixed2_slot_count != 0 ? t.task_fixed2_slot_count - 1 : UINT32_MAX;
+    const uint32_t slot_size = t.task_fixed2_slot_size - 1;
 
     // A count larger than the stream can hold leaves slots too small to read: nothing is read.
-    const uint32_t slot_size = (size - kHeaderSize) / count;
-    const uint64_t at = kHeaderSize + uint64_t{slot} * slot_size;
+    const uint64_t at = kFixed2Header + uint64_t{slot} * slot_size;
     if (slot_size < kSlotFlagsEnd || at + kSlotFlagsEnd > size) return;
     ReaderSeek(meta, static_cast<uint32_t>(at + kSlotDataOffset), kReaderSeekSet);
     const uint32_t entry = ReadU32(meta);
@@ -117,7 +116,6 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps) {
     const auto y = static_cast<uint8_t>(ReadByte(meta));
     StateOf<TaskRecord>(ps).schedule_flags = part->flags_in_y ? static_cast<uint8_t>(y & (0xF0 | x >> 4)) : x;
 
-    const uint32_t data_size = CachedStreamSize(&t.task_fixed2_data_size, data);
     ReadGuidAt(data, entry, data_size, &StateOf<ValueState>(ps).guids[kGuidTask]);
     if (part->manual_schedule) ReadManualSchedule(data, entry, data_size, &StateOf<TaskRecord>(ps).manual);
 }

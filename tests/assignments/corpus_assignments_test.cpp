@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -314,6 +316,52 @@ TEST_F(AssignmentCorpus, EveryFileDeliversItsAssignmentSection) {
     }
     EXPECT_GT(files, 100u);
     EXPECT_GT(rows, 1000u);
+}
+
+// Amounts that a file does not hold whole, with their reasons.
+const std::vector<KnownDifference> kAmountsNotHeld = {
+    {R"(^mpp12assignmentfields\.mpp$)", "Cost",
+     "Project 2007 saved this project over a save of 110-byte assignment records and left the first ones in "
+     "their old space: their actual and remaining costs lie beyond it"},
+};
+
+// Every assignment of every real file: work is actual plus remaining work, cost actual plus
+// remaining cost. A layout that takes one amount's place for another's (cost and actual cost of
+// the 110-byte records were the wrong way round) breaks it wherever an assignment has progress.
+TEST_F(AssignmentCorpus, WorkAndCostAreActualPlusRemaining) {
+    std::vector<Difference> all;
+    size_t checked = 0, with_progress = 0;
+    const auto amount = [](const std::string& cell) -> std::optional<double> {
+        std::string digits;
+        for (char ch : cell)
+            if (ch != ',') digits += ch;
+        return Parsed(digits);  // the number before the unit
+    };
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(MPP_CORPUS_DIR))) {
+        if (e.path().extension() != ".mpp") continue;
+        const std::string file = e.path().filename().string();
+        ReadFile read = ReadTables(*filter_, e.path().string());
+        TableView t(read.document.Find("assignments"));
+        if (read.run.open_result != 0 || !t.present()) continue;
+        for (size_t i = 0; i < t.rows(); ++i) {
+            for (const auto& [total, actual, remaining] :
+                 {std::array<const char*, 3>{"Work", "Actual Work", "Remaining Work"},
+                  std::array<const char*, 3>{"Cost", "Actual Cost", "Remaining Cost"}}) {
+                const auto whole = amount(t.Cell(i, total)), done = amount(t.Cell(i, actual)),
+                           left = amount(t.Cell(i, remaining));
+                if (!whole || !done || !left) continue;
+                ++checked;
+                if (*done != 0 && *left != 0) ++with_progress;
+                if (std::abs(*whole - *done - *left) > 0.01 * std::max(1.0, std::abs(*whole)))
+                    all.push_back({file, total, "row " + std::to_string(i), t.Cell(i, total),
+                                   t.Cell(i, actual) + " + " + t.Cell(i, remaining)});
+            }
+        }
+    }
+    Report("assignment amounts", all, kAmountsNotHeld);
+    EXPECT_TRUE(Unexplained(all, kAmountsNotHeld).empty());
+    EXPECT_GT(checked, 10000u);
+    EXPECT_GT(with_progress, 20u);
 }
 
 }  // namespace

@@ -221,10 +221,18 @@ TEST(AssignmentCustomFlags, AreBitsOfTheSlot) {
         {"2010: flag 10", MPP_FILEID_PROJECT2010, {225}, {}, 1u << 9},
         {"2010: flag 20", MPP_FILEID_PROJECT2010, {244}, {}, 1u << 19},
         {"2010: the 2000 format's flag 1 is another bit", MPP_FILEID_PROJECT2010, {231}, {}, 1u << 5},
-        {"2013: flag 1", MPP_FILEID_PROJECT2013, {161}, {}, 1u << 0},
-        {"2013: flag 10", MPP_FILEID_PROJECT2013, {160}, {}, 1u << 9},
-        {"2013: flags 11 and 20 apart from 1-10", MPP_FILEID_PROJECT2013, {203, 212}, {}, 1u << 10 | 1u << 19},
-        {"2013: the bits between are no flags", MPP_FILEID_PROJECT2013, {170, 202, 213}, {}, 0},
+        {"2013: flag 1", MPP_FILEID_PROJECT2013, {113, 161}, {}, 1u << 0},
+        {"2013: flag 10", MPP_FILEID_PROJECT2013, {113, 160}, {}, 1u << 9},
+        {"2013: flags 11 and 20 apart from 1-10", MPP_FILEID_PROJECT2013, {113, 203, 212}, {}, 1u << 10 | 1u << 19},
+        {"2013: the bits between are no flags", MPP_FILEID_PROJECT2013, {113, 170, 202, 213}, {}, 0},
+        // Bits 111, 112, 165, 166, 257, 263 and 264: the slot of a Project 2013 build 15.0.4433 save,
+        // whose fields are marked in another order.
+        {"2013: a slot of another order keeps no flags",
+         MPP_FILEID_PROJECT2013,
+         {111, 112, 165, 166, 257, 263, 264},
+         {},
+         0},
+        {"2013: no flag without the order's mark", MPP_FILEID_PROJECT2013, {161, 203}, {}, 0},
         {"2007: a variable-data flag adds to the slot's", MPP_FILEID_PROJECT2007, {231}, {16396}, 1u << 0 | 1u << 2},
         {"2007: a variable-data flag of 0 clears none", MPP_FILEID_PROJECT2007, {232}, {}, 1u << 1},
     };
@@ -250,7 +258,7 @@ TEST(AssignmentCustomFlags, AreBitsOfTheSlot) {
 
 // A slot that the stream cuts short keeps no flags: the bytes past the end would read as set.
 TEST(AssignmentCustomFlags, ASlotCutShortHasNone) {
-    std::vector<Node> streams = FixedDataStreams({KeyRecord(4)}, {{161}});
+    std::vector<Node> streams = FixedDataStreams({KeyRecord(4)}, {{113, 161}});
     std::vector<uint8_t>& meta = streams[0].bytes;
     meta.resize(16 + 30);
     Harness h;

@@ -64,10 +64,16 @@ std::vector<std::string> TaskColumns() {
     return columns;
 }
 
-const std::vector<std::string> kAssignmentColumns = {
-    "Work",           "Actual Work",   "Remaining Work", "Regular Work",     "Cost",           "Actual Cost",
-    "Remaining Cost", "Start",         "Finish",         "Assignment Units", "Baseline Start", "Baseline Finish",
-    "Baseline Work",  "Baseline Cost", "Cost Variance",  "Work Variance"};
+std::vector<std::string> AssignmentColumns() {
+    std::vector<std::string> columns = {"Work",          "Actual Work",      "Remaining Work", "Regular Work",
+                                        "Cost",          "Actual Cost",      "Remaining Cost", "Start",
+                                        "Finish",        "Assignment Units", "Baseline Start", "Baseline Finish",
+                                        "Baseline Work", "Baseline Cost",    "Cost Variance",  "Work Variance"};
+    // The custom texts and flags: a slot read in another save's order of field bits invents flags.
+    for (const auto& [family, count] : std::vector<std::pair<std::string, int>>{{"Text", 30}, {"Flag", 20}})
+        for (const std::string& name : Numbered(family, count)) columns.push_back(name);
+    return columns;
+}
 
 // A difference the file holds: in the files matching file_pattern, the row of key (ByKey; null:
 // any) of section, in column.
@@ -150,7 +156,7 @@ TEST(SiblingSaves, EveryFormatReadsTheProjectAlike) {
         }
         std::ostringstream differences;
         for (const auto& [section, columns] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-                 {"tasks", TaskColumns()}, {"assignments", kAssignmentColumns}}) {
+                 {"tasks", TaskColumns()}, {"assignments", AssignmentColumns()}}) {
             std::vector<TableView> tables;
             std::vector<std::map<std::string, size_t>> rows;
             for (const ReadFile& r : reads) {

@@ -63,7 +63,7 @@ TEST(ResourceCorpus, EveryFileDeliversWholeResourceRows) {
     if (!fs::exists(MPP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
     auto filter = LoadFilter();
     ASSERT_TRUE(filter);
-    size_t files = 0, rows = 0;
+    size_t files = 0, rows = 0, with_guid = 0;
     for (const auto& e : fs::recursive_directory_iterator(MPP_CORPUS_DIR)) {
         if (e.path().extension() != ".mpp") continue;
         const std::string file = e.path().filename().string();
@@ -84,9 +84,22 @@ TEST(ResourceCorpus, EveryFileDeliversWholeResourceRows) {
             ++rows;
             EXPECT_EQ(r.fields.size(), columns);
         }
+        // The second fixed part (FileId 1226 and later) gives every resource a GUID of its own: a
+        // slot size that misplaces the slots gives zeros, or a neighbour's.
+        if (columns != 239) continue;
+        TableView t(table);
+        std::set<std::string> guids;
+        for (size_t i = 0; i < t.rows(); ++i) {
+            if (t.Cell(i, "Unique ID").empty()) continue;
+            const std::string guid = t.Cell(i, "GUID");
+            ++with_guid;
+            EXPECT_NE(guid, "00000000-0000-0000-0000-000000000000") << "resource " << t.Cell(i, "Unique ID");
+            EXPECT_TRUE(guids.insert(guid).second) << "resource " << t.Cell(i, "Unique ID") << ": " << guid;
+        }
     }
     EXPECT_GT(files, 150u);
     EXPECT_GT(rows, 500u);
+    EXPECT_GT(with_guid, 1000u);
 }
 
 TEST(ResourceCorpus, MatchesTheXmlExport) {

@@ -533,6 +533,49 @@ TEST(FixedMetaResources, GuidAndBookingFromTheSecondFixedPart) {
     EXPECT_EQ(t.Cell(1, "Booking Type"), "Committed");
 }
 
+// The second fixed part's slots are as long as the saving build makes them, and the stream may
+// hold slots past the counted ones: every resource reads its own slot (kind flags, booking flags
+// and GUID) whatever the slot size and the slots left over.
+TEST(FixedMetaResources, SecondFixedPartSlotsOfEveryBuild) {
+    struct Case {
+        uint16_t file_id;
+        uint32_t slot_size;  // 0: the format's
+        uint32_t leftover;
+    };
+    const Case cases[] = {
+        {1226, 0, 0},  {1228, 0, 0}, {1233, 0, 0}, {1233, 51, 0},  // Project 2016 builds from 16.0.17830 on
+        {1228, 0, 19},                                             // a count of 7 over 26 slots (sf248)
+        {1233, 51, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file_id) + ", slot size " + std::to_string(c.slot_size) + ", leftover " +
+                     std::to_string(c.leftover));
+        FmProject p;
+        p.file_id = c.file_id;
+        p.fixed2_slot = c.slot_size;
+        p.fixed2_leftover = c.leftover;
+        const uint8_t budget = c.file_id == 1233 ? 0x40 : 0x20;
+        FmResource labour = Resource(1, 1);
+        labour.kind_flags = budget;
+        labour.guid = "5030FB92-2529-F111-97D5-080027C4B287";
+        FmResource plain = Resource(2, 2);
+        plain.guid = "5230FB92-2529-F111-97D5-080027C4B287";
+        plain.booking_flags = 0x08;
+        FmResource cost = Resource(3, 3);
+        cost.non_work = 1;
+        cost.kind_flags = static_cast<uint8_t>(budget | 0x10);
+        cost.guid = "5330FB92-2529-F111-97D5-080027C4B287";
+        p.resources = {labour, plain, cost};
+        ReadBytes read = Read(p);
+        TableView t = Resources(read);
+        ASSERT_EQ(t.rows(), 3u);
+        EXPECT_EQ(Column(t, "Budget"), (std::vector<std::string>{"Yes", "No", "Yes"}));
+        EXPECT_EQ(Column(t, "Type"), (std::vector<std::string>{"Work", "Work", "Cost"}));
+        EXPECT_EQ(Column(t, "Booking Type"), (std::vector<std::string>{"Committed", "Proposed", "Committed"}));
+        EXPECT_EQ(Column(t, "GUID"), (std::vector<std::string>{labour.guid, plain.guid, cost.guid}));
+    }
+}
+
 // The calendar GUID column shows the GUID of the resource's own calendar, which some files make
 // the resource's and others give one of its own; a resource whose calendar is not found keeps its
 // own GUID there.

@@ -126,8 +126,12 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
         uint16_t type;
     };
     std::vector<Entry> entries;
-    const uint32_t fixed2_slot = p.file_id == 1226 ? 49 : 50;
+    const uint32_t fixed2_slot = p.fixed2_slot != 0 ? p.fixed2_slot : p.file_id == 1226 ? 49 : 50;
     fixed2_meta.pad_to(8).u32(static_cast<uint32_t>(p.resources.size() + 1)).pad_to(16);
+    // "Fixed2Data": 40-byte entries in slot order, a GUID and 24 bytes; the first slot's (item 0,
+    // no resource) at 0.
+    constexpr size_t kFixed2Entry = 40;
+    fixed2_data.zeros(kFixed2Entry);
     for (size_t i = 0; i < p.resources.size(); ++i) {
         const FmResource& r = p.resources[i];
         Bytes slot;
@@ -161,6 +165,12 @@ std::vector<Node> ResourceStorage(const FmProject& p) {
             fixed2_data.zeros(16);
         else
             fixed2_data.guid(r.guid);
+        fixed2_data.zeros(kFixed2Entry - 16);
+    }
+    if (!p.resources.empty()) {
+        const std::vector<uint8_t> written = fixed2_meta;
+        const std::vector<uint8_t> last(written.end() - fixed2_slot, written.end());
+        for (uint32_t i = 0; i < p.fixed2_leftover; ++i) fixed2_meta.raw(last);
     }
     if (old_form) {
         var_meta.pad_to(8).u32(static_cast<uint32_t>(entries.size())).pad_to(24);

@@ -81,6 +81,10 @@ struct FmProject {
     std::vector<FmCalendar> calendars;
     bool calendar_streams = true;
     std::vector<FmAssignment> assignments;  // none: no assignment storage
+    // "Fixed2Meta": the slot size (0: 49 bytes in FileId 1226, 50 in the others) and how many
+    // slots follow the counted ones (left over from earlier saves: copies of the last one).
+    uint32_t fixed2_slot = 0;
+    uint32_t fixed2_leftover = 0;
 };
 
 std::vector<uint8_t> FixedMetaFile(const FmProject& project);

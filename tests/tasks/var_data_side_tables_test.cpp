@@ -24,10 +24,11 @@ constexpr const char* kGuidB = "F29F85E0-4FF9-1068-AB91-08002B27B3D9";
 
 // A "Fixed2Meta" of count slots of slot_size bytes, at least 8 (slot i: u32 not used, u32 offset
 // 64 * i in "Fixed2Data", then the bytes x and y when the slot has room) and the "Fixed2Data" whose entry i holds guids[i].
+// The header counts counted slots (default: all), the others being left over from earlier saves.
 std::vector<fixtures::Node> Fixed2(uint32_t count, uint32_t slot_size, const std::vector<std::string>& guids,
-                                   uint8_t x = 0, uint8_t y = 0) {
+                                   uint8_t x = 0, uint8_t y = 0, uint32_t counted = UINT32_MAX) {
     Bytes meta;
-    meta.u32(0xFADFADBA).u32(4).u32(count).u32(64 * count);
+    meta.u32(0xFADFADBA).u32(4).u32(counted == UINT32_MAX ? count : counted).u32(64 * count);
     for (uint32_t i = 0; i < count; ++i) {
         meta.u32(0).u32(64 * i);
         if (slot_size >= 10)
@@ -60,6 +61,7 @@ TEST(TaskFixed2, TheSlotOfTheItemNumberGivesGuidAndScheduleFlags) {
         uint16_t file_id;
         uint32_t slot_size;
         uint8_t x, y, flags;
+        uint32_t counted = UINT32_MAX;
     };
     const Case cases[] = {
         {"Project 2007", MPP_FILEID_PROJECT2007, 86, 0x35, 0xFF, 0x35},
@@ -67,11 +69,14 @@ TEST(TaskFixed2, TheSlotOfTheItemNumberGivesGuidAndScheduleFlags) {
         // 1233: Y & (0xF0 | X >> 4).
         {"Project 2013", MPP_FILEID_PROJECT2013, 93, 0x35, 0xAF, 0xA3},
         {"Project 2019", MPP_FILEID_PROJECT2013, 94, 0x80, 0x7F, 0x78},
+        // The bytes after the header over the count would be a 276-byte slot.
+        {"slots past the counted ones", MPP_FILEID_PROJECT2010, 92, 0x35, 0xFF, 0x35, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TaskFileShape shape = OneTask(c.file_id);
-        shape.task_streams = Fixed2(6, c.slot_size, {kGuidB, kGuidB, kGuidB, kGuidB, kGuidB, kGuidA}, c.x, c.y);
+        shape.task_streams =
+            Fixed2(6, c.slot_size, {kGuidB, kGuidB, kGuidB, kGuidB, kGuidB, kGuidA}, c.x, c.y, c.counted);
         TaskDocument doc;
         doc.Open(shape);
         ASSERT_TRUE(doc.harness().Guard([&] { ReadTaskFixed2(5, doc.ps()); }));
