@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/storage.h"
@@ -24,7 +25,11 @@ const std::string kEmpty = "103 FieldBegin";
 
 // The 206-byte record (FileId 1228): finish at 68 (its day at 70), cost at 150, task type at 94,
 // constraint type at 56. Row columns: 3 Finish, 6 Cost, 54 Constraint Type, 76 Type.
+// (A constructor rather than a plain aggregate: GCC 12 at -O3 takes the cleanup of a half-built
+// table of aggregate cases for a read of members it cannot prove set, a false maybe-uninitialized.)
 struct Case {
+    Case(const char* w, Patch p, uint32_t c, std::string text, bool alone, const char* why)
+        : what(w), patch(std::move(p)), column(c), written(std::move(text)), whole(alone), damage(why) {}
     const char* what;
     Patch patch;
     uint32_t column;
