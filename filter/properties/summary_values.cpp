@@ -49,15 +49,10 @@ bool IsNumberSeparator(uint16_t c) { return c == '.' || c == ',' || c == '\'' ||
 // The run of digits that starts at begin (a digit).
 NumberRun RunAt(const uint16_t* units, uint32_t begin, uint32_t count) {
     uint32_t end = begin;
-    while (end < count) {
-        if (IsDigit(units[end])) {
-            ++end;
-        } else if (IsNumberSeparator(units[end]) && end + 1 < count && IsDigit(units[end + 1])) {
-            ++end;
-        } else {
-            break;
-        }
-    }
+    // A digit, or a separator with a digit after it, belongs to the run.
+    while (end < count &&
+           (IsDigit(units[end]) || (IsNumberSeparator(units[end]) && end + 1 < count && IsDigit(units[end + 1]))))
+        ++end;
     return {begin, end};
 }
 

@@ -25,7 +25,7 @@ uint32_t Fixed2SlotSize(StreamReader* meta, uint32_t meta_size, uint32_t count, 
     ReaderSeek(meta, 0, kReaderSeekSet);
     for (uint32_t i = 0; i < held; ++i) head[i] = static_cast<uint8_t>(ReadByte(meta));
     const auto entry_of = [&](uint32_t slot_size, uint32_t slot) {
-        return storage::LoadU32(head + kFixed2Header + slot * slot_size + kEntryOffsetAt);
+        return storage::LoadU32(head + kFixed2Header + static_cast<size_t>(slot) * slot_size + kEntryOffsetAt);
     };
     // The first slot points at the first entry.
     if (held >= kFixed2Header + kEntryOffsetAt + 4 && storage::LoadU32(head + kFixed2Header + kEntryOffsetAt) == 0) {

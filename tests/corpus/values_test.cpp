@@ -34,7 +34,7 @@ protected:
 
 #define READ_OR_SKIP(project, relative)                               \
     const std::optional<mppfilter::Project> project = Read(relative); \
-    if (!project) GTEST_SKIP() << "no " << (relative) << " in " << MPP_CORPUS_DIR
+    if (!(project)) GTEST_SKIP() << "no " << (relative) << " in " << MPP_CORPUS_DIR
 
 // The cells of a column, by the row's value in another column (its ID or name).
 std::map<std::string, const mppfilter::Cell*> ByRow(const mppfilter::Table& table, const std::string& key,
