@@ -3,10 +3,31 @@
 
 #include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_var_items.h"
+#include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
 
 namespace mpp {
+
+namespace {
+
+// The section is passed over when its "FixedMeta" has no slot that passes the flag test; an index
+// built in an earlier call is judged by whether it holds a record.
+bool StartAssignmentSection(ProcState* ps) {
+    if (!ps->doc.fixed_meta_layout) return true;
+    const bool built_before = ps->doc.indexes[kRecordAssignment].built != 0;
+    const bool any = BuildIndexOnce(kRecordAssignment, kStorageAssignments, ps);
+    return built_before ? FirstIndexNode(kRecordAssignment, ps) != nullptr : any;
+}
+
+// The FixedMeta walk resumes after the key read last (also when none followed).
+uint32_t ReadFollowingAssignment(ProcState* ps) {
+    const uint32_t key = ReadAssignment(ps);
+    if (ps->doc.fixed_meta_layout) ps->resume.head.last_assignment_key = key;
+    return key;
+}
+
+}  // namespace
 
 void ReleaseAssignmentTexts(ProcState* ps) {
     AssignmentRecord& a = StateOf<AssignmentRecord>(ps);
@@ -16,8 +37,17 @@ void ReleaseAssignmentTexts(ProcState* ps) {
 }
 
 const RecordKindOps kAssignmentKind = {
+    .storage = kStorageAssignments,
+    .section_name = 79760,  // "Assignments"
+    .pause = PausePolicy::kOnePerCall,
+    .ends_document = true,
+    .start_section = &StartAssignmentSection,
+    .announced = nullptr,
+    .begin_read = nullptr,
+    .delivered = nullptr,
+    .stays_open_after_pause = nullptr,
     .clear = &ClearAssignmentRecord,
-    .read_next = &ReadAssignment,
+    .read_next = &ReadFollowingAssignment,
     .emit_row = &EmitAssignmentRow,
     .release_texts = &ReleaseAssignmentTexts,
     .decoded = &DecodedRecord<AssignmentRecord>,

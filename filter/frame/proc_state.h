@@ -80,14 +80,15 @@ struct SummarySlot {
 
 enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 256 };
 
+// The record kinds, in the order of their sections; the state kept per kind is indexed by them.
+enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2, kRecordKindCount = 3 };
+
 // ---- ResumeData ------------------------------------------------------------------------------
 
 struct ResumeHeader {
     uint32_t record_position;  // position in the record stream being read (FixFix assignments)
-    uint16_t summary_done;     // section flags
-    uint16_t tasks_done;
-    uint16_t resources_done;
-    uint16_t assignments_done;
+    uint16_t summary_done;     // section flags: the document summary's, then each record kind's
+    uint16_t kind_done[kRecordKindCount];
     uint16_t calendars_read;
     uint16_t task_iteration_started;
     uint16_t project_summary_done;
@@ -105,6 +106,10 @@ struct ResumeHeader {
     uint8_t reserved1[8];
 };
 static_assert(sizeof(ResumeHeader) == MPP_SUPPORT_AREA_OFFSET);
+// A saved ResumeData keeps its section flags where they always were: the document summary's, then
+// the tasks', the resources' and the assignments'.
+static_assert(offsetof(ResumeHeader, summary_done) == 4 && offsetof(ResumeHeader, kind_done) == 6);
+static_assert(offsetof(ResumeHeader, calendars_read) == 12);
 
 struct ResumeData {
     ResumeHeader head;
@@ -130,9 +135,7 @@ struct DocumentData {
     uint16_t properties_read;  // one-time work of the section driver
     uint16_t links_built;
     uint16_t view_scanned;
-    uint16_t no_tasks;
-    uint16_t no_resources;
-    uint16_t no_assignments;
+    uint16_t kind_absent[kRecordKindCount];  // 1: the document has no records of the kind
     uint16_t file_id;
     uint16_t fixed_meta_layout;      // 1: FixedMeta layout (1224, 1226, 1228, 1233)
     uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
@@ -146,7 +149,7 @@ struct DocumentData {
     StreamSlot summary_information;  // the two property sets of the file itself
     StreamSlot document_summary_information;
     SummarySlot summary[kSummarySlotCount];
-    RecordIndexRoot indexes[3];     // tasks, resources, assignments
+    RecordIndexRoot indexes[kRecordKindCount];
     char file_name[kFileNameSize];  // NUL-terminated, empty when unknown
 };
 

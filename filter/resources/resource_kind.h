@@ -29,6 +29,14 @@ ItemTable ResourceItemTable();
 // FixedMeta layout: id when the walk has a record or a gap for it (moving the walk onto a
 // record), the record's own ID when it lies beyond the IDs the streams can hold (moving the
 // walk onto it), 0 at the end of the index.
+// After a row the host paused on: true when another resource follows, so that the section stays
+// open for the next call. The FixedMeta look-ahead (locate_fixed_meta) moves the walk onto the
+// next record when it finds one (not when it finds a gap in the IDs), and the walk goes back to
+// where it stood. Going back to the found node's predecessor instead would, after a gap row
+// (delivered without moving the walk), step back too far, or end the section while resources
+// remain. The FixFix layout (find_fixfix) looks at the next record's first word.
+bool ResourcesStayOpenAfterPause(uint32_t (*locate_fixed_meta)(uint32_t id, ProcState*),
+                                 uint32_t (*find_fixfix)(uint32_t id, ProcState*), ProcState* ps);
 uint32_t LocateFixedMetaResource(uint32_t id, ProcState* ps);
 // FixFix layout: the position in "FixFix   0" of the record for id, or 0 when there is none.
 uint32_t FindFixFixResource(uint32_t id, ProcState* ps);

@@ -1,7 +1,8 @@
-// What the read loop asks of each section's records: the kind's descriptor (clearing the decoded
-// record, finding and decoding the next record, writing its row, releasing its texts) and the
-// few walk operations of tasks and resources beyond it. The loop owns the order of the calls,
-// the breaks and what a pause keeps; the kinds own everything inside a record.
+// What the read loop asks of each section's records: the sections' descriptors, the document
+// summary's and each record kind's (clearing the decoded record, finding and decoding the next
+// record, writing its row, releasing its texts, keeping the walk position, the pause policy).
+// The loop owns the order of the calls and the breaks; the kinds own everything inside a record
+// and what a pause keeps of their walk.
 //
 // Walk positions lie in ResumeData (the task and resource cursors, the last task ID, resource
 // ID and assignment key), so that a host that saves the state and puts it back resumes at the
@@ -9,34 +10,23 @@
 #ifndef MPP_FILTER_SECTIONS_RECORD_READERS_H
 #define MPP_FILTER_SECTIONS_RECORD_READERS_H
 
-#include <cstdint>
-
-#include "filter/assignments/assignment_kind.h"
 #include "filter/frame/proc_state.h"
-#include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
-#include "filter/tasks/task_kind.h"
 
 namespace mpp {
 
-// The read loop reaches the kinds through this table (kRecordReaders holds the kinds' own
-// descriptors and walk operations), so that the loop's pauses can be exercised over records
-// scripted for a test.
-struct RecordReaders {
+// The sections the read loop reads, in their order: the document summary, then the record kinds
+// by RecordKind (the filter's: KindOps). Given to the loop, so that its pauses can be exercised
+// over records scripted for a test.
+struct ReadSections {
     const RecordKindOps* summary;
-    const RecordKindOps* task;
-    const RecordKindOps* resource;
-    const RecordKindOps* assignment;
-    void (*begin_task_section)(ProcState*);
-    uint32_t (*next_fixfix_task)(uint32_t after_id, ProcState*);
-    uint32_t (*locate_fixed_meta_resource)(uint32_t id, ProcState*);
-    uint32_t (*find_fixfix_resource)(uint32_t id, ProcState*);
+    const RecordKindOps& (*kind)(RecordKind kind);
 };
 
-extern const RecordReaders kRecordReaders;
+const ReadSections& StreamSections();
 
-// One read call over the given readers (VwStreamRead uses kRecordReaders).
-void ReadRecords(const RecordReaders& readers, ProcState* ps);
+// One read call over the given sections (VwStreamRead uses StreamSections()).
+void ReadRecords(const ReadSections& sections, ProcState* ps);
 
 }  // namespace mpp
 

@@ -12,19 +12,11 @@
 
 namespace mpp {
 
-// Host string IDs of the section names.
+// Host string ID of the document summary's section name (the record kinds' are in their
+// descriptors).
 enum : uint32_t {
     kNameDocumentSummarySection = 79757,
-    kNameTasksSection = 79758,
-    kNameResourcesSection = 79759,
-    kNameAssignmentsSection = 79760,
 };
-
-// The task index, once per document, where the file has task records: the FixFix layout's from
-// "FixFix   0"; the FixedMeta layout's only where the task "VarMeta" is open (without it there
-// is no index, and no task section but for a project summary task). Building it also learns
-// the records' size from the document's field map and where each record's space ends.
-void BuildTaskIndex(ProcState* ps);
 
 // The start of a section: the section begins and receives its name (the field list follows).
 void BeginSection(uint32_t name_id, ProcState* ps);

@@ -213,6 +213,15 @@ void EmitSummaryRow(ProcState* ps) {
 }  // namespace
 
 const RecordKindOps kSummaryKind = {
+    .storage = kStorageTasks,  // its values come from the project summary task's record
+    .section_name = kNameDocumentSummarySection,
+    .pause = PausePolicy::kOneRecord,
+    .ends_document = false,
+    .start_section = nullptr,
+    .announced = nullptr,
+    .begin_read = nullptr,
+    .delivered = nullptr,
+    .stays_open_after_pause = nullptr,
     .clear = &ClearSummary,
     .read_next = &ReadSummaryRecord,
     .emit_row = &EmitSummaryRow,

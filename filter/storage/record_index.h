@@ -11,8 +11,6 @@
 
 namespace mpp {
 
-enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2 };
-
 // The sub-storage that holds a kind's streams.
 inline StorageId StorageOfKind(RecordKind kind) {
     constexpr StorageId kStorages[] = {kStorageTasks, kStorageResources, kStorageAssignments};

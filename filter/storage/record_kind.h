@@ -29,7 +29,46 @@ struct RecordNotes {
     HandleBuffer* text;
 };
 
+// How a section's records answer the host's record breaks.
+enum class PausePolicy : uint8_t {
+    // A record break answered with 1 returns to the host; the next call resumes after the record
+    // delivered last.
+    kWhenAsked,
+    // One record per call, whatever the host answers; the call that finds none ends the section.
+    // There is no look-ahead after a record, so the breaks do not depend on the answers.
+    kOnePerCall,
+    // The section's one record (or none), its record break, whose answer has nothing to pause,
+    // and the section's end, in one call.
+    kOneRecord,
+};
+
 struct RecordKindOps {
+    // Whose record streams hold the records: the section is read only where they are, and the
+    // values its rows could not hold are damage of its "FixedData" (FixFix layout: "FixFix   0").
+    StorageId storage;
+    // The host string ID of the section's name.
+    uint32_t section_name;
+    PausePolicy pause;
+    // The section's end ends the document too where every later kind is marked absent.
+    bool ends_document;
+    // Section driver, before the announcement (the charset sent): builds what the section reads
+    // (its index) and tells whether it has a record to deliver; false passes the section over, the
+    // kind marked done and absent. Null: always announced.
+    bool (*start_section)(ProcState* ps);
+    // After the announcement (its name, field definitions and date origin): what the kind's walk
+    // needs set up. Null: nothing.
+    void (*announced)(ProcState* ps);
+    // Read loop, at the start of each read call of the section, after the record is cleared:
+    // the rows the section delivers ahead of its records (tasks: the project summary task's).
+    // Null: nothing.
+    void (*begin_read)(ProcState* ps);
+    // After a record's row: keeps the walk position of the record delivered (its ID, or key) in
+    // ResumeData. Null: the reader keeps it.
+    void (*delivered)(uint32_t id, ProcState* ps);
+    // After a row that the host paused on (kWhenAsked): true when the section stays open for the
+    // next call, false when it ends now (no record follows), with the walk where the next call
+    // resumes.
+    bool (*stays_open_after_pause)(ProcState* ps);
     // Clears the decoded record before the next one is read (the read loop calls it before each
     // record and after a paused row).
     void (*clear)(ProcState* ps);

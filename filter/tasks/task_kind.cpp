@@ -1,6 +1,9 @@
 // The task kind's descriptor.
 #include "filter/tasks/task_kind.h"
 
+#include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
+#include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/task_record.h"
@@ -10,10 +13,73 @@ namespace mpp {
 
 namespace {
 
-// The read loop always reads on from where the walk stands.
-uint32_t ReadFollowingTask(ProcState* ps) { return ReadNextTask(false, ps); }
+// FixFix layout: the resource records of TBkndRsc "FixFix   0" start here, so a stream no
+// longer than this holds none.
+constexpr uint32_t kFixFixResourceRecordsStart = 784;
+
+// The read loop always reads on from where the walk stands. In the FixFix layout the first task
+// read ends the project summary row's turn (the FixedMeta layout's ends in BeginTaskSection).
+uint32_t ReadFollowingTask(ProcState* ps) {
+    const uint32_t id = ReadNextTask(false, ps);
+    if (!ps->doc.fixed_meta_layout) ps->resume.head.task_iteration_started = 1;
+    return id;
+}
+
+// A project of no task but its summary task (one of resources or calendars only) still has the
+// summary row; a project without either has no assignments either.
+bool StartTaskSection(ProcState* ps) {
+    BuildTaskIndex(ps);
+    if (FirstIndexNode(kRecordTask, ps) != nullptr || HasProjectSummaryRow(ps)) return true;
+    ps->doc.kind_absent[kRecordAssignment] = 1;
+    return false;
+}
+
+// The outline counters start over; a FixFix file whose resource records are empty has no
+// resources (a task without a resource still has its assignment record, listed as unassigned).
+void TaskSectionAnnounced(ProcState* ps) {
+    for (uint16_t& counter : ps->resume.head.outline_counters) counter = 1;
+    if (ps->doc.fixed_meta_layout) return;
+    StreamReader* resources = RecordStream(kStorageResources, kStreamFixFix, ps);
+    if (resources == nullptr || ReaderSize(resources) <= kFixFixResourceRecordsStart) {
+        ps->resume.head.kind_done[kRecordResource] = 1;
+        ps->doc.kind_absent[kRecordResource] = 1;
+    }
+}
+
+void BeginTaskRead(ProcState* ps) {
+    if (!ps->resume.head.task_iteration_started) BeginTaskSection(ps);  // writes the project summary task's row
+}
+
+// The project summary task (ID 0) stands for ID 1 in the walk: the next task is the one after.
+void TaskDelivered(uint32_t id, ProcState* ps) { ps->resume.head.last_task_id = id == 0 ? 1 : id; }
+
+bool TaskSectionStaysOpen(ProcState* ps) { return TasksStayOpenAfterPause(&NextFixFixTask, ps); }
 
 }  // namespace
+
+void BuildTaskIndex(ProcState* ps) {
+    DocumentData& doc = ps->doc;
+    if (doc.indexes[kRecordTask].built || !HasRecordStreams(kStorageTasks, ps)) return;
+    if (!doc.fixed_meta_layout)
+        BuildTaskFixFixIndex(ps);
+    else if (RecordStream(kStorageTasks, kStreamVarMeta, ps) != nullptr)
+        BuildIndexOnce(kRecordTask, kStorageTasks, ps);
+}
+
+bool TasksStayOpenAfterPause(uint32_t (*next_fixfix_task)(uint32_t after_id, ProcState*), ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    if (ps->doc.fixed_meta_layout) {
+        ClearTaskRecord(ps);
+        return true;
+    }
+    if (next_fixfix_task(head.last_task_id, ps) == 0) return false;
+    IndexNode* node = head.task_cursor;
+    if (node != nullptr && node->previous != nullptr) {
+        head.task_cursor = node->previous;
+        ps->doc.indexes[kRecordTask].cursor = node->previous;
+    }
+    return true;
+}
 
 void ReleaseTaskTexts(ProcState* ps) {
     TaskRecord& t = StateOf<TaskRecord>(ps);
@@ -23,6 +89,15 @@ void ReleaseTaskTexts(ProcState* ps) {
 }
 
 const RecordKindOps kTaskKind = {
+    .storage = kStorageTasks,
+    .section_name = 79758,  // "Tasks"
+    .pause = PausePolicy::kWhenAsked,
+    .ends_document = false,
+    .start_section = &StartTaskSection,
+    .announced = &TaskSectionAnnounced,
+    .begin_read = &BeginTaskRead,
+    .delivered = &TaskDelivered,
+    .stays_open_after_pause = &TaskSectionStaysOpen,
     .clear = &ClearTaskRecord,
     .read_next = &ReadFollowingTask,
     .emit_row = &EmitTaskRow,

@@ -15,6 +15,17 @@ namespace mpp {
 
 extern const RecordKindOps kTaskKind;
 
+// The task index, once per document, where the file has task records: the FixFix layout's from
+// "FixFix   0"; the FixedMeta layout's only where the task "VarMeta" is open (without it there
+// is no index, and no task section but for a project summary task). Building it also learns
+// the records' size from the document's field map and where each record's space ends.
+void BuildTaskIndex(ProcState* ps);
+// After a row the host paused on: the FixedMeta layout clears the record and stays open (the next
+// call reads on from the walk). The FixFix layout ends the section now when no task follows;
+// otherwise the look-ahead (next_fixfix_task, NextFixFixTask in the filter) has moved the walk
+// onto the next task, and it goes back to the task just delivered, so that the next call reads
+// the next one again.
+bool TasksStayOpenAfterPause(uint32_t (*next_fixfix_task)(uint32_t after_id, ProcState*), ProcState* ps);
 // Clears the task record and the per-task working values, and resets the task's dates to
 // "no date"; called before every task and after a paused row.
 void ClearTaskRecord(ProcState* ps);

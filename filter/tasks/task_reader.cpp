@@ -274,8 +274,8 @@ void EmitProjectSummaryRow(ProcState* ps) {
 void BeginTaskSection(ProcState* ps) {
     if (!ps->doc.fixed_meta_layout) {
         // Project 98 files keep the project summary task as a record of their own, and Microsoft
-        // Project lists it: its row comes first, as in the later formats. The read loop sets the
-        // started flag after the first task.
+        // Project lists it: its row comes first, as in the later formats. The task kind's read of
+        // the first task sets the started flag.
         const uint32_t summary = FixFixSummaryPosition(ps);
         if (summary != 0 && DecodeFixFixTaskAt(summary, ps)) EmitProjectSummaryRow(ps);
         return;

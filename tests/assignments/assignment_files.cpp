@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "filter/sections/record_readers.h"
+#include "filter/assignments/assignment_kind.h"
 #include "filter/storage/record_index.h"
 #include "tests/storage/storage_support.h"
 

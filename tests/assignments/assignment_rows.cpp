@@ -9,6 +9,7 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/resources/resource_summary.h"
+#include "filter/assignments/assignment_kind.h"
 #include "filter/sections/record_readers.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
@@ -22,7 +23,7 @@ AssignmentRows::AssignmentRows(uint16_t file_id) {
     p->doc.fixed_meta_layout = file_id == 1223 || file_id == 1225 ? 0 : 1;
     h_.session().sink = &tee_;
     EXPECT_TRUE(h_.Guard([&] {
-        BeginSection(kNameAssignmentsSection, p);
+        BeginSection(kAssignmentKind.section_name, p);
         DefineFields(kRecordAssignment, p);
         out::Attribute(p, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
         ClearAssignmentRecord(p);

@@ -12,6 +12,7 @@
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/sections/record_readers.h"
+#include "filter/assignments/assignment_kind.h"
 #include "filter/sections/sections.h"
 #include "host/memory.h"
 #include "tests/assignments/assignment_files.h"

@@ -215,13 +215,13 @@ TEST(OpenClose, FileNameAndReopen) {
     Harness h;
     ASSERT_EQ(h.Open(ProjectFile({}), 1228, nullptr, "/data/plans/Road works.mpp"), 0);
     EXPECT_STREQ(h.ps()->doc.file_name, "Road works.mpp");
-    h.ps()->resume.head.tasks_done = 1;
-    h.ps()->doc.no_tasks = 1;
+    h.ps()->resume.head.kind_done[mpp::kRecordTask] = 1;
+    h.ps()->doc.kind_absent[mpp::kRecordTask] = 1;
     std::string long_name = "/d/" + std::string(300, 'n') + ".mpp";
     ASSERT_EQ(h.Open(ProjectFile({}), 1228, nullptr, long_name), 0);
     EXPECT_EQ(std::string(h.ps()->doc.file_name), std::string(255, 'n'));
-    EXPECT_EQ(h.ps()->resume.head.tasks_done, 0);
-    EXPECT_EQ(h.ps()->doc.no_tasks, 0);
+    EXPECT_EQ(h.ps()->resume.head.kind_done[mpp::kRecordTask], 0);
+    EXPECT_EQ(h.ps()->doc.kind_absent[mpp::kRecordTask], 0);
     // The routines and host values survive a reopen.
     EXPECT_NE(h.ps()->routines.slot[SO_FATAL - 1], reinterpret_cast<SoRoutine>(&SODummy));
     EXPECT_EQ(h.ps()->user1, reinterpret_cast<HostValue>(&h.session()));

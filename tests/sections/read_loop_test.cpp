@@ -12,7 +12,10 @@
 #include "filter/frame/entry_points.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
+#include "filter/assignments/assignment_kind.h"
+#include "filter/resources/resource_kind.h"
 #include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
 #include "host/driver.h"
@@ -187,6 +190,7 @@ uint32_t ScriptedNextFixFixTask(uint32_t after_id, ProcState* ps) {
 uint32_t ScriptedReadNextTask(ProcState* ps) {
     const uint32_t wanted = ps->resume.head.last_task_id + 1;
     if (!FixedMeta(ps)) {
+        ps->resume.head.task_iteration_started = 1;  // as the task reader's first read
         if (ScriptedNextFixFixTask(ps->resume.head.last_task_id, ps) == 0) return mpp::kNoRecord;
         return g_script->current = wanted;
     }
@@ -226,40 +230,48 @@ uint32_t ScriptedReadNextResource(ProcState* ps) {
 
 uint32_t ScriptedReadAssignment(ProcState* ps) {
     if (FixedMeta(ps)) {
+        // The walk keeps the key read last, as the assignment kind's reader does.
+        uint32_t& last = ps->resume.head.last_assignment_key;
         for (uint32_t key : g_script->assignments)
-            if (key > ps->resume.head.last_assignment_key) return g_script->current = key;
-        return mpp::kNoRecord;
+            if (key > last) return last = g_script->current = key;
+        return last = mpp::kNoRecord;
     }
     if (g_script->fixfix_assignments_read == g_script->assignments.size()) return mpp::kNoRecord;
     return g_script->current = g_script->assignments[g_script->fixfix_assignments_read++];
 }
 
-// Scripted records hold nothing that the item walk or the notes writer could reach.
-constexpr mpp::RecordKindOps Scripted(uint32_t (*read_next)(ProcState*)) {
-    return {.clear = &Nothing,
-            .read_next = read_next,
-            .emit_row = &EmitCurrent,
-            .release_texts = &Nothing,
-            .decoded = nullptr,
-            .notes = nullptr,
-            .fixfix_items = nullptr,
-            .var_items = nullptr,
-            .column_type = nullptr};
+bool ScriptedTasksStayOpen(ProcState* ps) { return mpp::TasksStayOpenAfterPause(&ScriptedNextFixFixTask, ps); }
+bool ScriptedResourcesStayOpen(ProcState* ps) {
+    return mpp::ResourcesStayOpenAfterPause(&ScriptedLocateResource, &ScriptedFindResource, ps);
 }
-constexpr mpp::RecordKindOps kScriptedTasks = Scripted(&ScriptedReadNextTask);
-constexpr mpp::RecordKindOps kScriptedResources = Scripted(&ScriptedReadNextResource);
-constexpr mpp::RecordKindOps kScriptedAssignments = Scripted(&ScriptedReadAssignment);
 
-constexpr mpp::RecordReaders kScripted = {
-    .summary = &mpp::kSummaryKind,  // read as it is
-    .task = &kScriptedTasks,
-    .resource = &kScriptedResources,
-    .assignment = &kScriptedAssignments,
-    .begin_task_section = &ScriptedBeginTasks,
-    .next_fixfix_task = &ScriptedNextFixFixTask,
-    .locate_fixed_meta_resource = &ScriptedLocateResource,
-    .find_fixfix_resource = &ScriptedFindResource,
+// Each kind's own descriptor over scripted records, which hold nothing that the item walk or
+// the notes writer could reach; the kinds' starts, pause policies and walk positions stay theirs.
+mpp::RecordKindOps Scripted(const mpp::RecordKindOps& own, uint32_t (*read_next)(ProcState*),
+                            void (*begin_read)(ProcState*), bool (*stays_open)(ProcState*)) {
+    mpp::RecordKindOps ops = own;
+    ops.clear = &Nothing;
+    ops.read_next = read_next;
+    ops.emit_row = &EmitCurrent;
+    ops.release_texts = &Nothing;
+    ops.begin_read = begin_read;
+    ops.stays_open_after_pause = stays_open;
+    ops.decoded = nullptr;
+    ops.notes = nullptr;
+    ops.fixfix_items = nullptr;
+    ops.var_items = nullptr;
+    ops.column_type = nullptr;
+    return ops;
+}
+const mpp::RecordKindOps kScriptedKinds[] = {
+    Scripted(mpp::kTaskKind, &ScriptedReadNextTask, &ScriptedBeginTasks, &ScriptedTasksStayOpen),
+    Scripted(mpp::kResourceKind, &ScriptedReadNextResource, nullptr, &ScriptedResourcesStayOpen),
+    Scripted(mpp::kAssignmentKind, &ScriptedReadAssignment, nullptr, nullptr),
 };
+
+const mpp::RecordKindOps& ScriptedKind(mpp::RecordKind kind) { return kScriptedKinds[kind]; }
+
+constexpr mpp::ReadSections kScripted = {.summary = &mpp::kSummaryKind, .kind = &ScriptedKind};  // summary as it is
 
 // A read call as a short text: each row's ID, "r" for a record break, "s" for a section break,
 // "d" for the end of the document (the summary record's fields are left out).
@@ -307,9 +319,9 @@ TEST(SectionsReadLoop, EachKindIsReachedThroughItsOwnDescriptor) {
         const mpp::RecordKindOps* in_loop;
     };
     const Case cases[] = {
-        {mpp::kRecordTask, &mpp::kTaskKind, mpp::kRecordReaders.task},
-        {mpp::kRecordResource, &mpp::kResourceKind, mpp::kRecordReaders.resource},
-        {mpp::kRecordAssignment, &mpp::kAssignmentKind, mpp::kRecordReaders.assignment},
+        {mpp::kRecordTask, &mpp::kTaskKind, &mpp::StreamSections().kind(mpp::kRecordTask)},
+        {mpp::kRecordResource, &mpp::kResourceKind, &mpp::StreamSections().kind(mpp::kRecordResource)},
+        {mpp::kRecordAssignment, &mpp::kAssignmentKind, &mpp::StreamSections().kind(mpp::kRecordAssignment)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

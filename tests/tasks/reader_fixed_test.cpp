@@ -9,6 +9,7 @@
 
 #include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_reader.h"

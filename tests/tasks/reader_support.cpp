@@ -6,6 +6,7 @@
 
 #include "filter/frame/entry_points.h"
 #include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/property_sets.h"
@@ -242,6 +243,9 @@ namespace {
 TaskSection* g_section = nullptr;
 TaskRowHook g_on_row = nullptr;
 void* g_row_context = nullptr;
+const RecordKindOps* g_tasks = nullptr;  // the task descriptor the read calls use
+
+const RecordKindOps& CapturingKinds(RecordKind kind) { return kind == kRecordTask ? *g_tasks : KindOps(kind); }
 
 void CaptureTaskRow(ProcState* ps) {
     ReadTask t;
@@ -266,8 +270,8 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
     h.trace().set_record_answer(pause ? 1 : 0);
     RecordKindOps tasks = kTaskKind;
     tasks.emit_row = &CaptureTaskRow;
-    RecordReaders readers = kRecordReaders;
-    readers.task = &tasks;
+    g_tasks = &tasks;
+    const ReadSections readers = {.summary = StreamSections().summary, .kind = &CapturingKinds};
     g_section = &out;
     g_on_row = on_row;
     g_row_context = context;
@@ -283,10 +287,11 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
             if (!h.Guard([&] { ReadRecords(readers, ps); })) out.fatal = true;
             if (reading_tasks) ++out.read_calls;
         }
-        if (ps->resume.head.tasks_done) out.ended = true;
+        if (ps->resume.head.kind_done[kRecordTask]) out.ended = true;
     }
     g_section = nullptr;
     g_on_row = nullptr;
+    g_tasks = nullptr;
     const std::vector<std::string>& lines = h.trace().lines();
     for (size_t i = tasks_from; i < lines.size(); ++i)
         if (lines[i].rfind("5 Break 5", 0) == 0) ++out.record_breaks;

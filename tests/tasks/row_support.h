@@ -12,6 +12,7 @@
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
 #include "filter/sections/record_readers.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/tasks/task_record.h"
@@ -101,7 +102,7 @@ public:
         p->doc.fixed_meta_layout = FixedMetaFileId(file_id) ? 1 : 0;
         h_.session().sink = &tee_;
         h_.Guard([&] {
-            BeginSection(kNameTasksSection, p);
+            BeginSection(kTaskKind.section_name, p);
             DefineFields(kRecordTask, p);
             out::Attribute(p, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
         });
