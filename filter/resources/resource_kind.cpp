@@ -12,6 +12,10 @@ namespace mpp {
 
 namespace {
 
+// "FixedMeta" slots from the second (at 53), of 37 bytes, indexed by ID; a slot with flag 0x2 or 0x4 holds no
+// record; the extra word is the slot flags again.
+constexpr FixedMetaShape kResourceSlots = {53, 37, 0x6, 0, true, 0, false, false};
+
 // An empty FixedMeta index passes the section over, and the same call goes on with the
 // assignments.
 bool StartResourceSection(ProcState* ps) {
@@ -58,6 +62,7 @@ const RecordKindOps kResourceKind = {
     .storage = kStorageResources,
     .section_name = 79759,  // "Resources"
     .pause = PausePolicy::kWhenAsked,
+    .fixed_meta_shape = &kResourceSlots,
     .ends_document = true,
     .start_section = &StartResourceSection,
     .announced = nullptr,

@@ -216,6 +216,7 @@ const RecordKindOps kSummaryKind = {
     .storage = kStorageTasks,  // its values come from the project summary task's record
     .section_name = kNameDocumentSummarySection,
     .pause = PausePolicy::kOneRecord,
+    .fixed_meta_shape = nullptr,
     .ends_document = false,
     .start_section = nullptr,
     .announced = nullptr,

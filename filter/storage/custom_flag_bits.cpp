@@ -1,6 +1,7 @@
 #include "filter/storage/custom_flag_bits.h"
 
 #include "filter/io/stream_reader.h"
+#include "filter/storage/record_kind.h"
 
 namespace mpp {
 
@@ -22,7 +23,7 @@ uint32_t CustomFlagsOf(const uint8_t* bytes, const CustomFlagBits& bits) {
 }
 
 uint32_t ReadSlotCustomFlags(RecordKind kind, const IndexEntry& entry, const CustomFlagBits& bits, ProcState* ps) {
-    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     StreamReader* meta = ps->doc.streams[StorageOfKind(kind)][kStreamFixedMeta].reader;
     // The item number counts the slot's position in whole slots, the header's too.
     const uint32_t first_item = shape.first_slot / shape.slot_size;

@@ -10,25 +10,10 @@
 #include "filter/frame/memory.h"
 #include "filter/storage/field_map.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/storage_state.h"
 
 namespace mpp {
-
-// Task slot flags: the record is a 16-byte placeholder (a null task's row, or a deleted task's).
-constexpr uint32_t kTaskPlaceholderSlot = 0x4;
-
-// "FixedMeta" slots per kind:
-//   kind          first slot  slot size  skip mask  extra word at
-//   tasks         204         47         0x2        37
-//   resources     53          37         0x6        0 (the slot flags again)
-//   assignments   16          34         0x2        34 (the next slot's first word)
-// Tasks and resources are indexed by ID, assignments by unique ID.
-// Tasks are numbered as rows (NumberTaskRows).
-const FixedMetaShape kFixedMetaShapes[3] = {
-    {204, 47, 0x2, 37, true, kTaskPlaceholderSlot, false, true},  // tasks
-    {53, 37, 0x6, 0, true, 0, false, false},                      // resources
-    {16, 34, 0x2, 34, false, 0, true, false},                     // assignments
-};
 
 namespace {
 
@@ -196,7 +181,7 @@ constexpr uint32_t kFixedMetaHeader = 16;
 // Gathers and sorts the record offsets of kind's slots (every slot whose flags are not 0 and
 // whose record starts inside "FixedData").
 void GatherRecordOffsets(RecordKind kind, StreamReader* meta, uint32_t meta_size, uint32_t data_size, ProcState* ps) {
-    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     RecordOffsets& r = StateOf<StorageState>(ps).record_offsets[kind];
     FreeHandle(&r.handle);
     r = RecordOffsets{};
@@ -224,7 +209,7 @@ uint32_t RecordSpace(RecordKind kind, uint32_t offset, const ProcState* ps) {
 }
 
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
-    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     StreamSlot* streams = ps->doc.streams[StorageOfKind(kind)];
     StreamReader* meta = streams[kStreamFixedMeta].reader;
     StreamReader* data = streams[kStreamFixedData].reader;
@@ -277,7 +262,7 @@ uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps) {
         uint32_t offset;
         bool placeholder;
     };
-    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     StreamReader* meta = ps->doc.streams[StorageOfKind(kind)][kStreamFixedMeta].reader;
     if (meta == nullptr) return 0;
     const uint32_t slots = SlotCount(ReaderSize(meta), kSlotsFrom, shape.slot_size);

@@ -40,7 +40,9 @@ struct IndexNode {
     MppHandle handle;
 };
 
-// Per-kind constants of the FixedMeta directory.
+// Per-kind constants of the FixedMeta directory, each kind's in its descriptor (record_kind.h,
+// RecordKindOps::fixed_meta_shape). The slots are counted from offset 16 of "FixedMeta", the
+// header's four words included.
 struct FixedMetaShape {
     uint32_t first_slot;
     uint32_t slot_size;
@@ -54,7 +56,6 @@ struct FixedMetaShape {
     bool keyed_by_unique_id;  // the index is ordered by unique ID instead of ID
     bool numbered_as_rows;    // the records' IDs become the rows' 1 to n (tasks)
 };
-extern const FixedMetaShape kFixedMetaShapes[3];  // by RecordKind
 
 // ---- The list --------------------------------------------------------------------------------
 

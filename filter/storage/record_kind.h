@@ -49,6 +49,9 @@ struct RecordKindOps {
     // The host string ID of the section's name.
     uint32_t section_name;
     PausePolicy pause;
+    // FixedMeta layout: where the kind's "FixedMeta" slots lie and how they are indexed (null for
+    // the document summary).
+    const FixedMetaShape* fixed_meta_shape;
     // The section's end ends the document too where every later kind is marked absent.
     bool ends_document;
     // Section driver, before the announcement (the charset sent): builds what the section reads

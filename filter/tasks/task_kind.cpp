@@ -6,12 +6,21 @@
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
+#include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_items.h"
 
 namespace mpp {
 
 namespace {
+
+// "FixedMeta" slots from the fifth (at 204), of 47 bytes, indexed by ID and numbered as rows 1 to
+// n; a slot with flag 0x2 holds no record, one with 0x4 a 16-byte placeholder (a null task's row,
+// or a deleted task's), which in FileId 1233 keeps the older order of its leading words; the
+// slot's extra word lies at 37.
+constexpr uint32_t kTaskPlaceholderSlot = 0x4;
+constexpr FixedMetaShape kTaskSlots = {
+    kTaskSlotBase + 4 * kTaskSlotSize, kTaskSlotSize, 0x2, 37, true, kTaskPlaceholderSlot, false, true};
 
 // FixFix layout: the resource records of TBkndRsc "FixFix   0" start here, so a stream no
 // longer than this holds none.
@@ -92,6 +101,7 @@ const RecordKindOps kTaskKind = {
     .storage = kStorageTasks,
     .section_name = 79758,  // "Tasks"
     .pause = PausePolicy::kWhenAsked,
+    .fixed_meta_shape = &kTaskSlots,
     .ends_document = false,
     .start_section = &StartTaskSection,
     .announced = &TaskSectionAnnounced,

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "filter/storage/record_kind.h"
 #include "tests/fixtures/property_sets.h"
 
 namespace mpp::testing {
@@ -54,7 +55,7 @@ ItemList& ItemList::Raw(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<Node> FixedMetaStreams(RecordKind kind, const std::vector<SlotRecord>& slots, uint32_t counted_records) {
-    const FixedMetaShape& shape = kFixedMetaShapes[kind];
+    const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     // The header's third word counts the slots from 16 on, those before the kind's first one too.
     const auto records = counted_records == kEverySlot ? static_cast<uint32_t>(slots.size()) : counted_records;
     const uint32_t counted = (shape.first_slot - 16) / shape.slot_size + records;
