@@ -1,5 +1,5 @@
-// Building the record indexes: from the FixedMeta directories of the three kinds, from the FixFix
-// task stream, and the link from each FixedMeta record to its first "VarMeta" entry.
+// Building the record indexes: from the FixedMeta directories of the three kinds, from a FixFix
+// record list (the tasks'), and the link from each FixedMeta record to its first "VarMeta" entry.
 //
 // A build gathers the records in arrival order into a table, sorts it by key (arrival order
 // between equal keys) and links it in that order. The index is the one that inserting each
@@ -36,25 +36,6 @@ constexpr uint32_t kSlotFlags = 0;
 // ID (FileId 1233: the ID, then the unique ID); assignments the unique ID, then the assigned
 // task's unique ID.
 constexpr uint32_t kRecordIdWords = 8;
-
-// FixFix task stream "FixFix   0":
-//   offset 1236           u16  layout word: low three bits all set for 316-byte records
-//   offset 1264 or 1464        the first record (316- or 366-byte records)
-// Record, offsets within it:
-//   offset 0             u32  unique ID
-//   offset 4             u32  ID
-//   offset 272 or 322    u32  0 for a task record
-//   offset size - 30     u8   status byte: 0 or 0xFF for a task record
-constexpr uint32_t kFixFixLayoutWord = 1236;
-constexpr uint32_t kShortLayoutBits = 0x7;
-struct FixFixTaskShape {
-    uint32_t first_record;
-    uint32_t record_size;
-    uint32_t zero_word;
-};
-constexpr FixFixTaskShape kShortTasks = {1264, 316, 272};
-constexpr FixFixTaskShape kLongTasks = {1464, 366, 322};
-constexpr uint32_t kStatusFromEnd = 30;
 
 // "VarMeta" of FileId 1226, 1228, 1233: six u32 header words (the third the entry count), then
 // 12-byte entries whose first word is the record's unique ID.
@@ -342,21 +323,18 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
     FreeHandle(&StateOf<StorageState>(ps).scratch_table);
 }
 
-void BuildTaskFixFixIndex(ProcState* ps) {
-    StreamReader* r = ps->doc.streams[kStorageTasks][kStreamFixFix].reader;
-    ps->doc.indexes[kRecordTask].built = 1;
+void BuildFixFixIndex(RecordKind kind, const FixFixRecordShape& shape, ProcState* ps) {
+    StreamReader* r = ps->doc.streams[StorageOfKind(kind)][kStreamFixFix].reader;
+    ps->doc.indexes[kind].built = 1;
     if (r == nullptr) return;
-    const uint32_t size = ReaderSize(r);
-    ReaderSeek(r, kFixFixLayoutWord, kReaderSeekSet);
-    const FixFixTaskShape& shape = (ReadU16(r) & kShortLayoutBits) == kShortLayoutBits ? kShortTasks : kLongTasks;
-    const uint32_t records = SlotCount(size, shape.first_record, shape.record_size);
+    const uint32_t records = SlotCount(ReaderSize(r), shape.first_record, shape.record_size);
     if (records == 0) return;
 
     auto* pending = ScratchTable<PendingEntry>(records, ps);
     uint32_t count = 0;
     for (uint32_t i = 0; i < records; ++i) {
         const uint32_t at = shape.first_record + i * shape.record_size;
-        ReaderSeek(r, at + shape.record_size - kStatusFromEnd, kReaderSeekSet);
+        ReaderSeek(r, at + shape.record_size - shape.status_from_end, kReaderSeekSet);
         const uint32_t status = static_cast<uint32_t>(ReadByte(r)) & 0xFF;
         ReaderSeek(r, at, kReaderSeekSet);
         IndexEntry e{};
@@ -369,7 +347,7 @@ void BuildTaskFixFixIndex(ProcState* ps) {
         pending[count] = {e.id, count, e, false};
         ++count;
     }
-    LinkPending(kRecordTask, pending, count, ps);
+    LinkPending(kind, pending, count, ps);
 }
 
 bool BuildIndexOnce(RecordKind kind, StorageId storage, ProcState* ps) {

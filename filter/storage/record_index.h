@@ -148,9 +148,19 @@ void AttachVarMeta(RecordKind kind, ProcState* ps);
 // that ScanVarMeta uses.
 void CheckOldVarMetaOwners(RecordKind kind, ProcState* ps);
 
-// Builds the task index of the FixFix layout from the task "FixFix   0" stream and sets the task
-// index's built flag.
-void BuildTaskFixFixIndex(ProcState* ps);
+// Where a FixFix record list lies in its kind's "FixFix   0" and what marks a record of the kind:
+// records of record_size bytes from first_record, each beginning with its unique ID and ID, with
+// 0 in its u32 at zero_word and 0 or 0xFF in its status byte status_from_end bytes before its end.
+struct FixFixRecordShape {
+    uint32_t first_record;
+    uint32_t record_size;
+    uint32_t zero_word;
+    uint32_t status_from_end;
+};
+
+// Builds the index of kind in the FixFix layout from its "FixFix   0" records, keyed by ID, and
+// sets the index's built flag.
+void BuildFixFixIndex(RecordKind kind, const FixFixRecordShape& shape, ProcState* ps);
 
 // ---- Closing ---------------------------------------------------------------------------------
 

@@ -70,7 +70,7 @@ void BuildTaskIndex(ProcState* ps) {
     DocumentData& doc = ps->doc;
     if (doc.indexes[kRecordTask].built || !HasRecordStreams(kStorageTasks, ps)) return;
     if (!doc.fixed_meta_layout)
-        BuildTaskFixFixIndex(ps);
+        BuildFixFixIndex(kRecordTask, FixFixTaskRecords(ps), ps);
     else if (RecordStream(kStorageTasks, kStreamVarMeta, ps) != nullptr)
         BuildIndexOnce(kRecordTask, kStorageTasks, ps);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/storage/record_index.h"
 #include "filter/storage/record_kind.h"
 
 namespace mpp {
@@ -20,6 +21,9 @@ extern const RecordKindOps kTaskKind;
 // is no index, and no task section but for a project summary task). Building it also learns
 // the records' size from the document's field map and where each record's space ends.
 void BuildTaskIndex(ProcState* ps);
+// FixFix layout: where the task records lie in "FixFix   0", by its layout word (read once per
+// document).
+const FixFixRecordShape& FixFixTaskRecords(ProcState* ps);
 // After a row the host paused on: the FixedMeta layout clears the record and stays open (the next
 // call reads on from the walk). The FixFix layout ends the section now when no task follows;
 // otherwise the look-ahead (next_fixfix_task, NextFixFixTask in the filter) has moved the walk

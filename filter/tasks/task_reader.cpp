@@ -34,24 +34,23 @@ constexpr uint32_t kSlotFields = 18;  // the slot's words up to word14
 // Every record of "FixedData" begins with two u32 words (the IDs) and a u16 read before decoding.
 constexpr uint32_t kRecordIdWords = 8;
 
-// Task "FixFix   0": the u16 at 1236 has its low three bits all set for 316-byte records;
-// otherwise they are 366 bytes long.
+// Task "FixFix   0":
+//   offset 1236           u16  layout word: low three bits all set for 316-byte records,
+//                              otherwise they are 366 bytes long
+//   offset 1264 or 1464        the first task record; the project summary task's just before
+// Record, offsets within it:
+//   offset 0             u32  unique ID
+//   offset 4             u32  ID
+//   offset 272 or 322    u32  0 for a task record
+//   offset size - 30     u8   status byte: 0 or 0xFF for a task record
 constexpr uint32_t kFixFixLayoutWord = 1236;
 constexpr uint32_t kShortLayoutBits = 0x7;
-constexpr uint32_t kShortRecord = 316;
-constexpr uint32_t kLongRecord = 366;
+constexpr FixFixRecordShape kShortTasks = {1264, 316, 272, 30};
+constexpr FixFixRecordShape kLongTasks = {1464, 366, 322, 30};
 
 StreamReader* TaskStream(StreamId stream, const ProcState* ps) { return RecordStream(kStorageTasks, stream, ps); }
 
-uint32_t FixFixRecordSize(ProcState* ps) {
-    uint32_t& size = StateOf<TaskState>(ps).fixfix_record_size;
-    if (size == 0) {
-        StreamReader* r = TaskStream(kStreamFixFix, ps);
-        ReaderSeek(r, kFixFixLayoutWord, kReaderSeekSet);
-        size = (ReadU16(r) & kShortLayoutBits) == kShortLayoutBits ? kShortRecord : kLongRecord;
-    }
-    return size;
-}
+uint32_t FixFixRecordSize(ProcState* ps) { return FixFixTaskRecords(ps).record_size; }
 
 // The 47 bytes of an indexed task's "FixedMeta" slot.
 void ReadSlot(const IndexEntry& entry, TaskSlot* slot, ProcState* ps) {
@@ -95,15 +94,14 @@ uint32_t ReadNextFixFixTask(ProcState* ps) {
     return StateOf<TaskRecord>(ps).id;
 }
 
-// FixFix layout: the project summary task's record stands just before the first task record
-// (1264 for 316-byte records, 1464 for 366-byte ones), with unique ID and ID 0. Its position, or
-// 0 when the stream has no such record.
+// FixFix layout: the project summary task's record stands just before the first task record,
+// with unique ID and ID 0. Its position, or 0 when the stream has no such record.
 uint32_t FixFixSummaryPosition(ProcState* ps) {
-    constexpr uint32_t kShortFirstRecord = 1264, kLongFirstRecord = 1464;
     StreamReader* r = TaskStream(kStreamFixFix, ps);
     if (r == nullptr) return 0;
-    const uint32_t size = FixFixRecordSize(ps);
-    const uint32_t first = size == kShortRecord ? kShortFirstRecord : kLongFirstRecord;
+    const FixFixRecordShape& records = FixFixTaskRecords(ps);
+    const uint32_t size = records.record_size;
+    const uint32_t first = records.first_record;
     if (ReaderSize(r) < first) return 0;
     ReaderSeek(r, first - size, kReaderSeekSet);
     const uint32_t unique_id = ReadU32(r);
@@ -197,6 +195,16 @@ SummaryRecord MeasureTaskRecords(ProcState* ps) {
 }
 
 }  // namespace
+
+const FixFixRecordShape& FixFixTaskRecords(ProcState* ps) {
+    uint32_t& size = StateOf<TaskState>(ps).fixfix_record_size;
+    StreamReader* r = TaskStream(kStreamFixFix, ps);
+    if (size == 0 && r != nullptr) {
+        ReaderSeek(r, kFixFixLayoutWord, kReaderSeekSet);
+        size = (ReadU16(r) & kShortLayoutBits) == kShortLayoutBits ? kShortTasks.record_size : kLongTasks.record_size;
+    }
+    return size == kShortTasks.record_size ? kShortTasks : kLongTasks;
+}
 
 void ClearTaskRecord(ProcState* ps) {
     ReleaseTaskTexts(ps);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filter/storage/record_index.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/storage/storage_state.h"
 #include "host/driver.h"
 #include "host/storage.h"
@@ -71,7 +72,7 @@ TEST(StorageCorpus, IndexesOfEveryFileAreStrictlyAscendingAndQuick) {
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(h.Guard([&] {
             if (!is_fixed_meta) {
-                BuildTaskFixFixIndex(ps);
+                BuildFixFixIndex(kRecordTask, FixFixTaskRecords(ps), ps);
                 return;
             }
             for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filter/storage/chains.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/storage/record_index.h"
 #include "host/memory.h"
 #include "tests/filter/harness.h"
@@ -312,7 +313,7 @@ TEST(StorageFixFixTaskIndex, RecordSizeByTheLayoutWordAndTheRecordTests) {
                                         {14, 2, 0, 0},     // duplicate ID 2: released
                                         {15, 5, 0, 0}});
         ASSERT_EQ(h.Open(ProjectFile(1223, {Storage("TBkndTask", {Stream("FixFix   0", stream)})}), 1223), 0);
-        ASSERT_TRUE(h.Guard([&] { BuildTaskFixFixIndex(h.ps()); }));
+        ASSERT_TRUE(h.Guard([&] { BuildFixFixIndex(kRecordTask, FixFixTaskRecords(h.ps()), h.ps()); }));
         EXPECT_EQ(h.ps()->doc.indexes[kRecordTask].built, 1);
         EXPECT_EQ(IndexKeys(kRecordTask, h.ps()), (Keys{1, 2, 5}));
         const IndexNode* two = FirstIndexNode(kRecordTask, h.ps())->next;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filter/sections/links_step.h"
+#include "filter/tasks/task_kind.h"
 #include "filter/storage/record_index.h"
 #include "filter/tasks/links.h"
 #include "filter/values/value_writers.h"
@@ -51,7 +52,7 @@ void BuildTaskIndex(ProcState* ps) {
     if (ps->doc.fixed_meta_layout)
         BuildFixedMetaIndex(kRecordTask, ps);
     else
-        BuildTaskFixFixIndex(ps);
+        BuildFixFixIndex(kRecordTask, FixFixTaskRecords(ps), ps);
 }
 
 // The unique IDs of the file's task records, from the task index.
