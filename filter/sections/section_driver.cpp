@@ -9,7 +9,6 @@
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
 #include "filter/storage/record_kind.h"
-#include "filter/tasks/task_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/sections/view_step.h"
@@ -75,8 +74,7 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     }
 
     if (!head.summary_done) {
-        // The document summary shows the project summary task's record, read by the task index.
-        if (!doc.kind_absent[kRecordTask]) BuildTaskIndex(ps);
+        kSummaryKind.start_section(ps);
         AnnounceDocumentSummary(ps);
         return 0;
     }

@@ -212,13 +212,23 @@ void EmitSummaryRow(ProcState* ps) {
 
 }  // namespace
 
+namespace {
+
+// The document summary shows the project summary task's record, read by the task index.
+bool StartSummarySection(ProcState* ps) {
+    if (!ps->doc.kind_absent[kRecordTask]) BuildTaskIndex(ps);
+    return true;
+}
+
+}  // namespace
+
 const RecordKindOps kSummaryKind = {
     .storage = kStorageTasks,  // its values come from the project summary task's record
     .section_name = kNameDocumentSummarySection,
     .pause = PausePolicy::kOneRecord,
     .fixed_meta_shape = nullptr,
     .ends_document = false,
-    .start_section = nullptr,
+    .start_section = &StartSummarySection,
     .announced = nullptr,
     .begin_read = nullptr,
     .delivered = nullptr,
