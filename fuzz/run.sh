@@ -37,9 +37,9 @@ find "$corpus" -name '*.mpp' -type f | while read -r f; do
 done
 
 # libgsf and glib have no frame pointers: the quick unwinder stops at glib's allocator, too
-# short a stack to tell libgsf's own leak (lsan.supp) from one of ours. While fuzzing (five
-# times faster so) leaks allocated through glib are left out; the sweep after the run replays
-# every input kept with whole stacks and the exact suppression.
+# short a stack to tell libgsf's own leak (lsan.supp) from one of ours. While fuzzing, which
+# keeps the quick unwinder, leaks allocated through glib are left out; the sweep after the run
+# replays every input kept with whole stacks and the exact suppression.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 { echo "leak:libglib-2.0.so"; cat "$top/fuzz/lsan.supp"; } >"$work/lsan-fuzzing.supp"

@@ -326,8 +326,8 @@ const std::vector<KnownDifference> kAmountsNotHeld = {
 };
 
 // Every assignment of every real file: work is actual plus remaining work, cost actual plus
-// remaining cost. A layout that takes one amount's place for another's (cost and actual cost of
-// the 110-byte records were the wrong way round) breaks it wherever an assignment has progress.
+// remaining cost. A layout that takes one amount's place for another's (the cost and the actual
+// cost of the 110-byte records swapped) breaks it wherever an assignment has progress.
 TEST_F(AssignmentCorpus, WorkAndCostAreActualPlusRemaining) {
     std::vector<Difference> all;
     size_t checked = 0, with_progress = 0;

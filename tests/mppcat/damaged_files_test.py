@@ -45,9 +45,9 @@ FILES = [
 PROPERTY_SETS = ("\x05SummaryInformation", "\x05DocumentSummaryInformation")
 PROJECT_ROOTS = ("   1", "   19", "   112", "   114")
 TIMEOUT = 20
-# Damaged copies that still lose a row with exit 0: found by this sweep and not mended yet (none
-# now). Each is one exact copy's label; a new fault anywhere else fails, and so does one of these
-# once it reads right (take it off the list then).
+# Damaged copies that still lose a row with exit 0: found by this sweep and not mended yet. Each
+# is one exact copy's label; a new fault anywhere else fails, and so does one of these once it
+# reads right (take it off the list then).
 OPEN_FINDINGS = set()
 # The marks of an incomplete output on stdout.
 TEXT_MARK = "[incomplete: the reading stopped part way; the lines above are what was read before it]"

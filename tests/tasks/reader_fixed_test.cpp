@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct FixFixFlagsCase {
     std::vector<int> stored;  // flags marked in the bitmap
     uint32_t custom_flags;
 };
+
+void PrintTo(const FixFixFlagsCase& c, std::ostream* os) { *os << c.what; }
 
 class TaskFixFixFlags : public ::testing::TestWithParam<FixFixFlagsCase> {};
 
@@ -270,6 +273,8 @@ struct LayoutCase {
     uint32_t level, duration, start, cost;  // offsets
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.size << "-byte record"; }
+
 class TaskFixedDataFields : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TaskFixedDataFields, LandInTheTaskRecord) {
@@ -333,6 +338,8 @@ struct StopCase {
     uint32_t size;
     uint32_t stop, resume_day, unit;  // offsets
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.size << "-byte record"; }
 
 class TaskFixedDataStopAndUnit : public ::testing::TestWithParam<StopCase> {};
 

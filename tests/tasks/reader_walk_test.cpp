@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct WalkCase {
     std::vector<std::string> rows;
     bool damaged = false;  // the host hears that the task "FixedData" is damaged
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class TaskWalk : public ::testing::TestWithParam<std::tuple<WalkCase, bool>> {};
 

@@ -25,8 +25,8 @@ namespace mppcat {
 
 namespace {
 
-// libsqlite3 is loaded when the first database is opened, not with the program: loading and
-// relocating it cost every mppcat run about 0.15 ms, and only the sqlite format uses it.
+// libsqlite3 is loaded when the first database is opened, not with the program: only the sqlite
+// format uses it, so the runs of every other format do not load and relocate it.
 struct SqliteCalls {
     decltype(&::sqlite3_bind_double) bind_double = nullptr;
     decltype(&::sqlite3_bind_int) bind_int = nullptr;
@@ -340,8 +340,8 @@ public:
         bool exists = false;
         if (!LoadNames() || !TableExists(&exists)) return;
         // A new table is made with all its columns in one statement, once the first record has
-        // shown its companions too: SQLite reads the whole schema again at every ALTER TABLE,
-        // so adding several hundred columns one by one cost far more than a small file's rows.
+        // shown its companions too: SQLite reads the whole schema again at every ALTER TABLE, so
+        // adding several hundred columns one by one would cost far more than a small file's rows.
         if (!exists) PlanTable(section);
         planning_ = !exists;
         for (size_t i = 0; i < section.columns.size(); ++i) {
