@@ -1,6 +1,6 @@
 // mppcat: opens Microsoft Project files, identifies their version, runs them through the
-// filter and writes the tables it delivers: a summary on the terminal, or JSON, JSON Lines or
-// CSV.
+// filter and writes what it delivers in one of the formats of formats.cpp (by default a summary
+// on the terminal).
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats.h"
 #include "report.h"
 #include "writer.h"
 
@@ -34,7 +35,7 @@ struct Options {
     uint16_t file_id = 0;  // 0: identify
     std::string filter_path;
     uint32_t buffer_kb = 0;
-    std::string format;  // "" (the summary), "json", "jsonl" or "csv"
+    std::string format;  // a name of the formats' table; "" the summary
     std::string out_dir;
     std::vector<std::string> sections;  // empty: all
     uint64_t pause_every = 0;
@@ -42,9 +43,8 @@ struct Options {
     std::string notes = "text";  // "text" or "rtf"
     std::string items_dir;       // --extract-items; empty: none
     size_t task_rows = 10;       // the terminal view's task rows
-    bool append = false;
-    unsigned jobs =
-        0;  // batch conversion: files read at once; 0: not given          // sqlite: add to the database instead of replacing it
+    bool append = false;         // sqlite: add to the database instead of replacing it
+    unsigned jobs = 0;           // batch conversion: files read at once; 0: not given
 };
 
 // The message as one line that shows every byte: a control character or a byte that is not
@@ -102,11 +102,10 @@ std::filesystem::path FileDirectory(const std::string& dir, size_t index, size_t
     return path;
 }
 
+const mppcat::Format& FormatOf(const Options& options) { return mppcat::FormatNamed(options.format); }
+
 // --out names the page itself (FILE.html) rather than a directory for it.
-bool NamesOneFile(const Options& options) {
-    const std::string extension = std::filesystem::path(options.out_dir).extension().string();
-    return options.format == "html" && (extension == ".html" || extension == ".htm");
-}
+bool NamesOneFile(const Options& options) { return mppcat::NamesOneFile(FormatOf(options), options.out_dir); }
 
 // Where file `index` writes its tables: stdout or the --out directory.
 mppcat::Destination DestinationFor(const Options& options, size_t index, size_t count) {
@@ -115,15 +114,12 @@ mppcat::Destination DestinationFor(const Options& options, size_t index, size_t 
     return mppcat::Destination::Directory(FileDirectory(options.out_dir, index, count));
 }
 
+// The format's writer; nullptr for a format that writes nothing.
 std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination,
                                           mppcat::SqliteDatabase* database) {
-    if (options.format == "sqlite") return mppcat::MakeSqliteWriter(database);
-    if (options.format == "json") return mppcat::MakeJsonWriter(destination);
-    if (options.format == "jsonl") return mppcat::MakeJsonlWriter(destination);
-    if (options.format == "csv") return mppcat::MakeCsvWriter(destination);
-    if (options.format == "html") return mppcat::MakeHtmlWriter(destination);
-    if (options.format == "text") return mppcat::MakeTextWriter(destination);
-    return mppcat::MakeSummaryWriter(&std::cout, options.task_rows);
+    const mppcat::Format& format = FormatOf(options);
+    if (format.make == nullptr) return nullptr;
+    return format.make({destination, database, &std::cout, options.task_rows});
 }
 
 // With several files, the trace of each follows a line that names it.
@@ -187,8 +183,8 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
     TraceHeading heading(visitor);
     if (headed && options.trace) visitor = &heading;
     try {
-        // none: the filter's own work, everything it delivers discarded.
-        const bool discard = options.format == "none";
+        // No writer: the filter's own work, everything it delivers discarded.
+        const bool discard = writer == nullptr;
         const mppfilter::Options read = ReadOptions(options);
         if (path == "-") {
             const std::vector<uint8_t> bytes = ReadStdin();
@@ -205,7 +201,7 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
         *error = e.what();
         return mppcat::ExitCodeFor(e.category());
     }
-    if (std::string why = writer->error(); !why.empty()) {
+    if (std::string why = writer ? writer->error() : ""; !why.empty()) {
         *error = path + ": " + why;
         return mppcat::kExitOutput;
     }
@@ -307,14 +303,6 @@ bool MakeDirectories(const std::filesystem::path& root, const std::filesystem::p
     return true;
 }
 
-// The extension of a format that writes one file per input; "" for those that write a directory.
-std::string SingleFileExtension(const std::string& format) {
-    if (format == "json") return ".json";
-    if (format == "text") return ".txt";
-    if (format == "html") return ".html";
-    return "";
-}
-
 // Delivers a file read as a stream, in the order the library streams it, and ends it as its
 // reading ended (complete, or stopped part way).
 void Replay(const mppfilter::Project& project, bool complete, mppfilter::Visitor& visitor) {
@@ -353,8 +341,10 @@ void ShowProgress(size_t done, size_t failed, size_t total, std::chrono::steady_
 int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::SqliteDatabase* database) {
     std::vector<std::string> errors;
     const std::vector<BatchInput> inputs = BatchInputs(options.files, &errors);
-    const bool sqlite = options.format == "sqlite";
-    const std::string extension = SingleFileExtension(options.format);
+    const mppcat::Format& format = FormatOf(options);
+    const bool sqlite = format.output == mppcat::Output::kDatabase;
+    // A format of one file writes it per input, named by the input; the others a directory.
+    const std::string extension(format.output == mppcat::Output::kOneFile ? format.extension : "");
     const size_t total = inputs.size();
     std::vector<int> codes(total, mppcat::kExitOk);
     std::vector<std::string> causes(total);
@@ -448,7 +438,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
                 complete = read_whole[i];
             }
             if (project) {
-                std::unique_ptr<mppcat::Writer> writer = mppcat::MakeSqliteWriter(database);
+                std::unique_ptr<mppcat::Writer> writer =
+                    format.make({nullptr, database, &std::cout, options.task_rows});
                 Replay(*project, complete, *writer);
                 if (std::string why = writer->error(); !why.empty()) {
                     write_errors[i] = inputs[i].path + ": " + why;
@@ -497,14 +488,9 @@ Exit codes: 0 success, 1 usage, 2 unreadable, 3 not a project file, 4 password-p
 5 version mismatch, 6 damaged, 7 out of memory, 8 no filter library, 9 output not written;
 with several files the highest.)");
     app.add_option("files", options.files, "Project files to read")->required();
-    auto* format = app.add_option("--format", options.format,
-                                  "Write the tables as json, jsonl, csv or sqlite, the schedule as an html page, "
-                                  "or its texts as text; none reads the file and writes nothing (default: a summary)")
-                       ->check(CLI::IsMember({"json", "jsonl", "csv", "sqlite", "html", "text", "none"}));
-    auto* out = app.add_option("--out", options.out_dir,
-                               "Write into this directory: a file per section (csv, jsonl), document.json, "
-                               "document.txt or schedule.html; with sqlite the database file, with html also the "
-                               "page's FILE.html");
+    auto* format =
+        app.add_option("--format", options.format, mppcat::FormatHelp())->check(CLI::IsMember(mppcat::FormatNames()));
+    auto* out = app.add_option("--out", options.out_dir, mppcat::OutHelp());
     app.add_option("--tasks", options.task_rows, "The terminal view: how many task rows it shows (default 10)")
         ->check(CLI::NonNegativeNumber);
     auto* jobs = app.add_option("--jobs", options.jobs,
@@ -556,15 +542,12 @@ with several files the highest.)");
         if (batch && options.trace) throw CLI::ValidationError("--trace", "reads one file at a time, not a batch");
         if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
         if (!options.out_dir.empty() && options.format.empty())
-            throw CLI::ValidationError("--out", "needs --format json, jsonl, csv, sqlite, html or text");
-        if (options.format == "none" && (!options.out_dir.empty() || !options.items_dir.empty()))
-            throw CLI::ValidationError("--format none", "writes nothing: give no --out or --extract-items");
-        if (options.format == "sqlite" && options.out_dir.empty())
-            throw CLI::ValidationError("--format sqlite", "writes a database: give --out FILE.db");
-        if (options.format == "html" && options.files.size() > 1 && (options.out_dir.empty() || NamesOneFile(options)))
-            throw CLI::ValidationError("--format html", "writes a page per file: give --out DIR for several files");
-        if (options.format == "csv" && options.out_dir.empty() && options.sections.size() != 1)
-            throw CLI::ValidationError("--format csv", "writes a file per section: give --out DIR, or one --section");
+            throw CLI::ValidationError("--out", "needs --format " + mppcat::OutFormatList());
+        const mppcat::Format& chosen = FormatOf(options);
+        const mppcat::Usage usage{!options.out_dir.empty(), NamesOneFile(options), !options.items_dir.empty(),
+                                  options.files.size(), options.sections.size()};
+        if (const char* misuse = chosen.misuse ? chosen.misuse(usage) : nullptr)
+            throw CLI::ValidationError("--format " + std::string(chosen.name), misuse);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         // One line, as every error of mppcat.
@@ -580,7 +563,7 @@ with several files the highest.)");
         return mppcat::kExitNoFilter;
     }
     mppcat::SqliteDatabase database;
-    if (options.format == "sqlite" && !database.Open(options.out_dir, options.append)) {
+    if (FormatOf(options).output == mppcat::Output::kDatabase && !database.Open(options.out_dir, options.append)) {
         Fail(database.error());
         return mppcat::kExitOutput;
     }
