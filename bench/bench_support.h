@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/output.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/model/output.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/large_project.h"
 

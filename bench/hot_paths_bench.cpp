@@ -19,7 +19,7 @@
 #include "filter/io/stream_reader.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
-#include "host/model.h"
+#include "host/model/model.h"
 #include "mppfilter/mppfilter.h"
 #include "tests/filter/harness.h"
 #include "tools/mppcat/writer.h"

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <thread>
 
-#include "host/api_bridge.h"
-#include "host/memory.h"
-#include "host/storage.h"
+#include "host/api/api_bridge.h"
+#include "host/services/memory.h"
+#include "host/services/storage.h"
 #include "mppfilter/mppfilter.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/project_sample.h"

@@ -14,9 +14,9 @@
 #include "filter/frame/proc_state.h"
 #include "filter/resources/resource_record.h"
 #include "filter/tasks/task_record.h"
-#include "host/model.h"
-#include "host/tee_sink.h"
-#include "host/trace.h"
+#include "host/model/model.h"
+#include "host/model/tee_sink.h"
+#include "host/model/trace.h"
 #include "tests/filter/harness.h"
 
 namespace mpp::testing {

@@ -14,7 +14,7 @@
 #include "filter/sections/record_readers.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/sections/sections.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/assignments/assignment_files.h"
 #include "tests/storage/storage_support.h"
 

@@ -9,7 +9,7 @@
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/entry_points.h"
 #include "filter/frame/memory.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "host/support_filters.h"
+#include "host/services/support_filters.h"
 #include "tests/corpus/tables.h"
 
 namespace {

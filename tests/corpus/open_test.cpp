@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "host/driver.h"
-#include "host/memory.h"
-#include "host/storage.h"
-#include "host/trace.h"
+#include "host/api/driver.h"
+#include "host/services/memory.h"
+#include "host/services/storage.h"
+#include "host/model/trace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <regex>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 
 namespace mpp::testing {
 

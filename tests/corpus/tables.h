@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/model.h"
+#include "host/api/driver.h"
+#include "host/model/model.h"
 
 namespace mpp::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filter/frame/proc_state.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "mpp/filter.h"
 #include "tests/filter/harness.h"
 

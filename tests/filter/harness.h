@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "filter/frame/proc_state.h"
-#include "host/output.h"
-#include "host/storage.h"
-#include "host/trace.h"
+#include "host/model/output.h"
+#include "host/services/storage.h"
+#include "host/model/trace.h"
 #include "mpp/filter.h"
 #include "tests/fixtures/compound.h"
 

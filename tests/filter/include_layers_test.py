@@ -57,6 +57,27 @@ class IncludeLayers(unittest.TestCase):
                 found = [(str(f), line) for f, line, _ in include_layers.upward_edges(root)]
                 self.assertEqual(found, expected)
 
+    HOST_CASES = [
+        ("the model down to the services", "model/model.cpp",
+         '#include "host/model/model.h"\n#include "host/services/strings.h"\n', []),
+        ("the API down to the model and the services", "api/driver.cpp",
+         '#include "host/model/output.h"\n#include "host/services/memory.h"\n', []),
+        ("a service up to the model", "services/strings.cpp",
+         '#include "host/services/charset.h"\n#include "host/model/trace.h"\n', [("services/strings.cpp", 2)]),
+        ("the model up to the API", "model/trace.h", '#include "host/api/driver.h"\n', [("model/trace.h", 1)]),
+        ("the public header into the host's inside", "include/mppfilter/mppfilter.h",
+         '#include "host/services/strings.h"\n', [("include/mppfilter/mppfilter.h", 1)]),
+        ("a host file at the top of the tree", "sinks/tee.h", '#include "host/model/output.h"\n', [("sinks/tee.h", 0)]),
+    ]
+
+    def test_reports_exactly_the_host_includes_against_its_order(self):
+        for what, name, text, expected in self.HOST_CASES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                write_tree(root, {name: text})
+                found = [(str(f), line)
+                         for f, line, _ in include_layers.upward_edges(root, "host", include_layers.HOST_LAYERS)]
+                self.assertEqual(found, expected)
+
     def test_the_exit_status_and_report_name_each_upward_include(self):
         with tempfile.TemporaryDirectory() as root:
             write_tree(root, {"values/notes.cpp": '#include "filter/storage/chains.h"\n'})
@@ -67,6 +88,14 @@ class IncludeLayers(unittest.TestCase):
                 self.assertEqual(include_layers.main(["include_layers.py", root]), 1)
             self.assertEqual(out.getvalue(),
                              "filter/storage/chains.cpp:1: storage/ (layer 1) includes tasks/ (layer 3)\n")
+
+    def test_host_flag_checks_the_host_order(self):
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, {"services/rtf.cpp": '#include "host/api/api_bridge.h"\n'})
+            out = io.StringIO()
+            with redirect_stdout(out):
+                self.assertEqual(include_layers.main(["include_layers.py", "--host", root]), 1)
+            self.assertEqual(out.getvalue(), "host/services/rtf.cpp:1: services/ (layer 1) includes api/ (layer 3)\n")
 
 
 if __name__ == "__main__":

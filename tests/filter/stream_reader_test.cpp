@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "filter/io/stream_reader.h"
-#include "host/storage.h"
-#include "host/strings.h"
+#include "host/services/storage.h"
+#include "host/services/strings.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 

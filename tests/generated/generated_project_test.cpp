@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/model.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/model/model.h"
+#include "host/services/storage.h"
 #include "tests/corpus/tables.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/large_project.h"

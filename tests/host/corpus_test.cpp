@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/host/host_test_support.h"
 
 namespace {

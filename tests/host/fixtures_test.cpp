@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/driver.h"
+#include "host/api/driver.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/project_sample.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/tee_sink.h"
-#include "host/trace.h"
+#include "host/model/tee_sink.h"
+#include "host/model/trace.h"
 #include "mpp/output.h"
 
 namespace {

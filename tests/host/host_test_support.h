@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "mpp/storage.h"
 
 namespace mpp::testing {

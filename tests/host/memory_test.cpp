@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "mpp/host.h"
 #include "tests/fixtures/sanitizers.h"
 

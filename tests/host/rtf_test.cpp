@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/charset.h"
-#include "host/rtf.h"
+#include "host/services/charset.h"
+#include "host/services/rtf.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "host/memory.h"
-#include "host/storage.h"
+#include "host/services/memory.h"
+#include "host/services/storage.h"
 #include "mpp/host.h"
 #include "mpp/support.h"
 #include "tests/fixtures/compound.h"

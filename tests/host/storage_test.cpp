@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 #include "tests/host/host_test_support.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/strings.h"
+#include "host/services/strings.h"
 #include "mpp/host.h"
 
 namespace {

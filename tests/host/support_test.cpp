@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/output.h"
-#include "host/support_filters.h"
-#include "host/trace.h"
+#include "host/model/output.h"
+#include "host/services/support_filters.h"
+#include "host/model/trace.h"
 #include "mpp/host.h"
 #include "mpp/support.h"
 #include "tests/fixtures/compound.h"

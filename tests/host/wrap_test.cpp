@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/compound.h"
 #include "tests/host/host_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/model.h"
-#include "host/output.h"
+#include "host/model/model.h"
+#include "host/model/output.h"
 #include "mpp/output.h"
 
 namespace mpp::testing {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "host/model.h"
+#include "host/model/model.h"
 #include "tests/model/feed.h"
 
 namespace mpp::host {

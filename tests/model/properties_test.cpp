@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/model.h"
-#include "host/properties.h"
+#include "host/model/model.h"
+#include "host/model/properties.h"
 #include "tests/model/feed.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "host/strings.h"
+#include "host/services/strings.h"
 #include "mpp/filter.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "host/api_bridge.h"
-#include "host/model.h"
+#include "host/api/api_bridge.h"
+#include "host/model/model.h"
 #include "tests/model/feed.h"
 #include "tests/mppcat/temp_directory.h"
 #include "tools/mppcat/writer.h"

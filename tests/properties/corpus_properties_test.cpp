@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "filter/properties/document_properties.h"
-#include "host/driver.h"
-#include "host/memory.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/services/memory.h"
+#include "host/services/storage.h"
 #include "tests/filter/harness.h"
 #include "tests/properties/property_fixtures.h"
 

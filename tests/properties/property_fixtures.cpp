@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/charset.h"
+#include "host/services/charset.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/output.h"
+#include "host/model/output.h"
 #include "tests/fixtures/property_sets.h"
 
 namespace mpp::fixtures {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filter/properties/document_properties.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/properties/property_fixtures.h"

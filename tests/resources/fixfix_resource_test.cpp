@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/support_filters.h"
+#include "host/services/support_filters.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/resources/resource_files.h"
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"
 #include "tests/fixtures/large_project.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/model.h"
+#include "host/api/driver.h"
+#include "host/model/model.h"
 #include "tests/corpus/tables.h"
 
 namespace mpp::testing {

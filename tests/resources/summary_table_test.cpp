@@ -10,7 +10,7 @@
 #include "filter/frame/entry_points.h"
 #include "filter/resources/resource_state.h"
 #include "filter/resources/resource_summary.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/resources/resource_files.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/driver.h"
-#include "host/memory.h"
-#include "host/output.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/services/memory.h"
+#include "host/model/output.h"
+#include "host/services/storage.h"
 
 namespace {
 

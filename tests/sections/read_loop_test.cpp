@@ -18,9 +18,9 @@
 #include "filter/tasks/task_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
-#include "host/driver.h"
-#include "host/storage.h"
-#include "host/trace.h"
+#include "host/api/driver.h"
+#include "host/services/storage.h"
+#include "host/model/trace.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/sections/project_files.h"
 

@@ -8,7 +8,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/chains.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 

@@ -13,8 +13,8 @@
 #include "filter/storage/record_index.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/storage/storage_state.h"
-#include "host/driver.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/services/storage.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 

@@ -8,7 +8,7 @@
 #include "filter/storage/chains.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/storage/record_index.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 

@@ -15,7 +15,7 @@
 #include "filter/storage/record_kind.h"
 #include "filter/storage/storage_state.h"
 #include "filter/tasks/task_record.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/storage/storage_support.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/reader_support.h"
 

@@ -12,7 +12,7 @@
 #include "filter/storage/record_index.h"
 #include "filter/tasks/link_state.h"
 #include "filter/tasks/links.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/row_support.h"
 

@@ -15,7 +15,7 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "filter/tasks/task_state.h"
 #include "filter/tasks/task_table.h"
-#include "host/storage.h"
+#include "host/services/storage.h"
 #include "tests/tasks/reader_support.h"
 
 namespace {

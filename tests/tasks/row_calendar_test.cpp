@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/row_support.h"
 

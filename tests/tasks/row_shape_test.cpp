@@ -10,7 +10,7 @@
 
 #include "filter/tasks/task_record.h"
 #include "filter/values/value_state.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/tasks/row_support.h"
 
 namespace {

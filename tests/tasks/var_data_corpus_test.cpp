@@ -21,8 +21,8 @@
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/value_state.h"
-#include "host/driver.h"
-#include "host/storage.h"
+#include "host/api/driver.h"
+#include "host/services/storage.h"
 #include "tests/corpus/mspdi.h"
 #include "tests/tasks/reader_support.h"
 

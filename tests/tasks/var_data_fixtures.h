@@ -17,7 +17,7 @@
 #include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_data.h"
-#include "host/memory.h"
+#include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/compound.h"

@@ -16,9 +16,9 @@
 #include "filter/frame/proc_state.h"
 #include "filter/resources/resource_record.h"
 #include "filter/values/notes.h"
-#include "host/charset.h"
-#include "host/driver.h"
-#include "host/storage.h"
+#include "host/services/charset.h"
+#include "host/api/driver.h"
+#include "host/services/storage.h"
 #include "tests/corpus/mspdi.h"
 #include "tests/filter/harness.h"
 

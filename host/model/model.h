@@ -27,8 +27,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/charset.h"
-#include "host/output.h"
+#include "host/services/charset.h"
+#include "host/model/output.h"
 
 namespace mpp::host {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/output.h"
+#include "host/model/output.h"
 
 namespace mpp::host {
 

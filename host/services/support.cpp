@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/rtf.h"
-#include "host/support_filters.h"
+#include "host/services/rtf.h"
+#include "host/services/support_filters.h"
 #include "mpp/host.h"
 #include "mpp/support.h"
 

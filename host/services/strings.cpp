@@ -1,5 +1,5 @@
 // Host string resources, global options and character-set facts the filter asks the host for.
-#include "host/strings.h"
+#include "host/services/strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/charset.h"
+#include "host/services/charset.h"
 #include "mpp/host.h"
 
 namespace mpp::host {

@@ -1,4 +1,4 @@
-#include "host/driver.h"
+#include "host/api/driver.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/memory.h"
-#include "host/storage.h"
-#include "host/strings.h"
+#include "host/services/memory.h"
+#include "host/services/storage.h"
+#include "host/services/strings.h"
 
 namespace mpp::host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/forwarding_sink.h"
+#include "host/model/forwarding_sink.h"
 
 namespace mpp::host {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "host/model.h"
+#include "host/model/model.h"
 #include "mppfilter/mppfilter.h"
 
 namespace mpp::host {

@@ -1,4 +1,4 @@
-#include "host/forwarding_sink.h"
+#include "host/model/forwarding_sink.h"
 
 namespace mpp::host {
 

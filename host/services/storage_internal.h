@@ -1,5 +1,5 @@
 // What the gsf-backed objects and the wrappers around them need from each other. Not for the
-// filter or the programs: they use host/storage.h.
+// filter or the programs: they use host/services/storage.h.
 #ifndef MPP_HOST_STORAGE_INTERNAL_H
 #define MPP_HOST_STORAGE_INTERNAL_H
 

@@ -8,12 +8,12 @@
 #include <new>
 #include <optional>
 
-#include "host/api_bridge.h"
-#include "host/driver.h"
-#include "host/storage.h"
-#include "host/strings.h"
-#include "host/support_filters.h"
-#include "host/trace.h"
+#include "host/api/api_bridge.h"
+#include "host/api/driver.h"
+#include "host/services/storage.h"
+#include "host/services/strings.h"
+#include "host/services/support_filters.h"
+#include "host/model/trace.h"
 #include "mpp/filter.h"
 #include "mpp/output.h"
 

@@ -1,4 +1,4 @@
-#include "host/model.h"
+#include "host/model/model.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "host/properties.h"
-#include "host/strings.h"
+#include "host/model/properties.h"
+#include "host/services/strings.h"
 #include "mpp/output.h"
 
 namespace mpp::host {

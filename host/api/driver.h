@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/output.h"
+#include "host/model/output.h"
 #include "mpp/filter.h"
 #include "mpp/host.h"
 #include "mpp/storage.h"

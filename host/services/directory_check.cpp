@@ -1,4 +1,4 @@
-#include "host/directory_check.h"
+#include "host/services/directory_check.h"
 
 #include <glib.h>
 

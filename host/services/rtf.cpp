@@ -1,4 +1,4 @@
-#include "host/rtf.h"
+#include "host/services/rtf.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "host/properties.h"
+#include "host/model/properties.h"
 
 namespace mpp::host {
 

@@ -1,4 +1,4 @@
-#include "host/charset.h"
+#include "host/services/charset.h"
 
 #include <iconv.h>
 

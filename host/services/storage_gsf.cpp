@@ -26,9 +26,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/directory_check.h"
-#include "host/storage.h"
-#include "host/storage_internal.h"
+#include "host/services/directory_check.h"
+#include "host/services/storage.h"
+#include "host/services/storage_internal.h"
 
 namespace mpp::host {
 namespace {

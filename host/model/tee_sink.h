@@ -3,7 +3,7 @@
 #ifndef MPP_HOST_TEE_SINK_H
 #define MPP_HOST_TEE_SINK_H
 
-#include "host/forwarding_sink.h"
+#include "host/model/forwarding_sink.h"
 
 namespace mpp::host {
 

@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "host/model/trace.h"
 
 #include <cstdio>
 #include <cstring>

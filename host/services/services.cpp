@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/memory.h"
-#include "host/storage_internal.h"
+#include "host/services/memory.h"
+#include "host/services/storage_internal.h"
 #include "mpp/host.h"
 
 extern "C" {

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "host/output.h"
+#include "host/model/output.h"
 
 namespace mpp::host {
 

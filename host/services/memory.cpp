@@ -5,7 +5,7 @@
 // reuses of its slot) and a filter bug that uses it shows up as a null lock instead of silently
 // touching another block. Slots are found by index, not by hashing: the filter allocates a
 // handle for most texts of every record.
-#include "host/memory.h"
+#include "host/services/memory.h"
 
 #include <cstdio>
 #include <cstdlib>

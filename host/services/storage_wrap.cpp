@@ -2,8 +2,8 @@
 // tests can see exactly which host calls the filter makes.
 #include <cstdint>
 
-#include "host/storage.h"
-#include "host/storage_internal.h"
+#include "host/services/storage.h"
+#include "host/services/storage_internal.h"
 
 namespace mpp::host {
 namespace {
