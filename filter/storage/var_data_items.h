@@ -23,6 +23,7 @@
 #ifndef MPP_FILTER_STORAGE_VAR_DATA_ITEMS_H
 #define MPP_FILTER_STORAGE_VAR_DATA_ITEMS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -74,6 +75,15 @@ struct VarItemTable {
     const VarItemRule* rules;
     uint32_t count;
 };
+
+// Two tables of rules as one, for rules that two tables share.
+template <size_t a, size_t b>
+consteval std::array<VarItemRule, a + b> JoinedRules(const VarItemRule (&first)[a], const VarItemRule (&second)[b]) {
+    std::array<VarItemRule, a + b> joined{};
+    for (size_t i = 0; i < a; ++i) joined[i] = first[i];
+    for (size_t i = 0; i < b; ++i) joined[a + i] = second[i];
+    return joined;
+}
 
 // The field map of the 8-byte form (FileId 1224): one item of its own type code that holds
 // several fields, each named by its field ID, a kind's tag in the upper half (tasks 0x0B40,

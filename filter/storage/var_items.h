@@ -11,6 +11,7 @@
 #define MPP_FILTER_STORAGE_VAR_ITEMS_H
 
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <type_traits>
 
@@ -149,8 +150,9 @@ consteval ItemRule Count(uint16_t type, uint8_t divisor) {
 
 // True when no two rules of a table claim the same type (checked for each table). Any rule type
 // with the series members first, last and step will do (the FixedMeta item tables use it too).
-template <typename Rule, size_t n>
-consteval bool TypesAreClaimedOnce(const Rule (&rules)[n]) {
+template <typename Rules>
+consteval bool TypesAreClaimedOnce(const Rules& rules) {
+    const size_t n = std::size(rules);
     for (size_t a = 0; a < n; ++a)
         for (size_t b = a + 1; b < n; ++b)
             for (uint32_t t = rules[a].first; t <= rules[a].last; t += rules[a].step)

@@ -37,7 +37,24 @@ namespace {
 using enum VarForm;
 using T = TaskRecord;
 
-constexpr VarItemRule kCurrentForm[] = {
+// Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart) but their
+// durations, the same in the 12-byte form and in the 8-byte form's field map.
+constexpr VarItemRule kBaselineFields[] = {
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(482, 526, 11),
+    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(544, 588, 11, 5),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(483, 527, 11),
+    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
+    VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
+    VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
+    VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
+    VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
+    VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
+    VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
+};
+
+constexpr VarItemRule kCurrentFormOwn[] = {
     VarSingle<&T::baseline_work, kEight>(1),
     VarSingle<&T::baseline_cost, kEight>(6),
     VarSingle<&T::name, kText>(14),
@@ -69,21 +86,9 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&T::custom_duration_unit, kWord>(337, 343, 1, 3),  // units of custom durations 4-10
     VarSeries<&T::outline_code_value, kOutlineValue>(417, 435, 2),
 
-    // Baselines 1-5 from b, 6-10 from b' (types b .. b + 44 and b' .. b' + 44, 11 apart).
-    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(482, 526, 11),
-    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(544, 588, 11, 5),
-    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(483, 527, 11),
-    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
-    VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
-    VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
-    VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
-    VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
+    // Baselines 1-5 from b, 6-10 from b' (kBaselineFields); their durations here.
     VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_estimated_duration>(487, 531, 11),
     VarSeries<&T::baseline_n_duration, kLong, &T::baseline_n_estimated_duration>(549, 593, 11, 5),
-    VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
-    VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
-    VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
-    VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
 
     VarSingle<&T::task_numeric_code, kWord>(1119),
     VarSingle<&T::earned_value_method, kByte>(1122),
@@ -101,6 +106,7 @@ constexpr VarItemRule kCurrentForm[] = {
     VarSeries<&T::baseline_n_budget_work, kEight>(1183, 1246, 7),
     VarSeries<&T::baseline_n_budget_cost, kEight>(1184, 1247, 7),
 };
+constexpr auto kCurrentForm = JoinedRules(kCurrentFormOwn, kBaselineFields);
 static_assert(TypesAreClaimedOnce(kCurrentForm));
 
 constexpr VarItemRule kOldForm[] = {
@@ -128,23 +134,13 @@ static_assert(TypesAreClaimedOnce(kOldForm));
 constexpr uint16_t kOldFieldMap = 0xA300;
 constexpr uint16_t kTaskFieldTag = 0x0B40;
 
-// Baselines 1-5 from b, 6-10 from b', as in the 12-byte form.
-constexpr VarItemRule kOldFieldMapFields[] = {
-    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(482, 526, 11),
-    VarSeries<&T::baseline_n_start, kDayTime, &T::baseline_n_estimated_start>(544, 588, 11, 5),
-    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(483, 527, 11),
-    VarSeries<&T::baseline_n_finish, kDayTime, &T::baseline_n_estimated_finish>(545, 589, 11, 5),
-    VarSeries<&T::baseline_n_cost, kEight>(484, 528, 11),
-    VarSeries<&T::baseline_n_cost, kEight>(546, 590, 11, 5),
-    VarSeries<&T::baseline_n_work, kEight>(485, 529, 11),
-    VarSeries<&T::baseline_n_work, kEight>(547, 591, 11, 5),
+// The baselines, as in the 12-byte form, but their durations: the value holds its unit code
+// after its amount.
+constexpr VarItemRule kOldFieldMapDurations[] = {
     VarSeries<&T::baseline_n_duration, kDuration, &T::baseline_n_duration_unit>(487, 531, 11),
     VarSeries<&T::baseline_n_duration, kDuration, &T::baseline_n_duration_unit>(549, 593, 11, 5),
-    VarSeries<&T::baseline_n_duration_unit, kWord>(488, 532, 11),
-    VarSeries<&T::baseline_n_duration_unit, kWord>(550, 594, 11, 5),
-    VarSeries<&T::baseline_n_fixed_cost, kEight>(489, 533, 11),
-    VarSeries<&T::baseline_n_fixed_cost, kEight>(551, 595, 11, 5),
 };
+constexpr auto kOldFieldMapFields = JoinedRules(kOldFieldMapDurations, kBaselineFields);
 static_assert(TypesAreClaimedOnce(kOldFieldMapFields));
 
 // The 8-byte form's items whose document's field map names them by type, where they hold their
@@ -158,9 +154,9 @@ static_assert(TypesAreClaimedOnce(kOldByType));
 }  // namespace
 
 constexpr VarItemTables kTaskVarItems = {
-    {kCurrentForm, static_cast<uint32_t>(std::size(kCurrentForm))},
+    {kCurrentForm.data(), static_cast<uint32_t>(kCurrentForm.size())},
     {kOldForm, static_cast<uint32_t>(std::size(kOldForm))},
-    {kOldFieldMap, kTaskFieldTag, {kOldFieldMapFields, static_cast<uint32_t>(std::size(kOldFieldMapFields))}},
+    {kOldFieldMap, kTaskFieldTag, {kOldFieldMapFields.data(), static_cast<uint32_t>(kOldFieldMapFields.size())}},
     {kOldByType, static_cast<uint32_t>(std::size(kOldByType))},
 };
 
