@@ -114,8 +114,8 @@ TEST(Cells, TypedFromTheFieldsValueAndText) {
     }
 }
 
-// A value with a unit of a fixed length after it: hours by the unit. Working days, weeks and
-// months after a value are no duration: their length is the project's, and the filter shows
+// A value with a unit of a fixed length after it (the filter's words, mpp/units.h): hours by the
+// unit. Working days, weeks and months after a value are no duration: their length is the project's, and the filter shows
 // them in a form of their own with the hours as the value (ShownForms).
 TEST(Cells, DurationsInHoursWithTheUnitShown) {
     struct Case {
@@ -125,10 +125,10 @@ TEST(Cells, DurationsInHoursWithTheUnitShown) {
         const char* unit;
         bool estimated, elapsed;
     } cases[] = {
-        {8.0f, " hrs?", 8, "hrs", true, false},    {90.0, " Mins", 1.5, "Mins", false, false},
-        {2.0, " edays", 48, "edays", false, true}, {30.0, " emins?", 0.5, "emins", true, true},
-        {1.0, " ewk", 168, "ewk", false, true},    {1.0, " emons", 720, "emons", false, true},
-        {uint32_t{3}, "h", 3, "h", false, false},
+        {8.0f, " hrs?", 8, "hrs", true, false},      {90.0, " Mins", 1.5, "Mins", false, false},
+        {2.0, " edays", 48, "edays", false, true},   {30.0, " emins?", 0.5, "emins", true, true},
+        {1.0, " ewk", 168, "ewk", false, true},      {1.0, " emons", 720, "emons", false, true},
+        {uint32_t{3}, " hr", 3, "hr", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
