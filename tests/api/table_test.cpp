@@ -111,8 +111,8 @@ TEST(ColumnTable, TypedArraysHoldTheValues) {
     const mppfilter::ColumnCells& cells = table.columns()[0];
     EXPECT_EQ(cells.integer(4), 50);
     EXPECT_EQ(cells.real(7), 1234.5);
-    EXPECT_EQ(cells.milliseconds(12), int64_t{1309939200000});  // 2011-07-06T08:00
-    EXPECT_EQ(cells.milliseconds(14), int64_t{-2209161600000});               // 1899-12-30
+    EXPECT_EQ(cells.milliseconds(12), int64_t{1309939200000});   // 2011-07-06T08:00
+    EXPECT_EQ(cells.milliseconds(14), int64_t{-2209161600000});  // 1899-12-30
     EXPECT_EQ(cells.hours(19), 48);
     EXPECT_TRUE(cells.flag(24));
     EXPECT_TRUE(cells.missing(1));
