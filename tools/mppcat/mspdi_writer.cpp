@@ -120,12 +120,12 @@ std::string XmlDuration(double hours) {
     return buffer;
 }
 
-// A duration cell's hours; nothing for a missing value or a material quantity (no time).
+// A duration cell's hours; a material resource's quantity, which the XML writes as so many
+// hours; nothing for a missing value.
 std::optional<double> HoursOf(const mppfilter::Cell& cell) {
     if (cell.type != mppfilter::CellType::kDuration) return std::nullopt;
-    const double hours = cell.duration().hours;
-    if (std::isnan(hours)) return std::nullopt;
-    return hours;
+    const mppfilter::Duration& d = cell.duration();
+    return std::isnan(d.hours) ? d.amount : d.hours;
 }
 
 std::optional<double> RealOf(const mppfilter::Cell& cell) {
@@ -336,6 +336,8 @@ struct Rule {
     Encoding encoding;
     std::span<const Code> codes = {};
     Nested nested = Nested::kNone;
+    // Left out for a cost resource, which has no work, units or rates.
+    bool work_resource = false;
 };
 
 constexpr Rule kTaskRules[] = {
@@ -405,6 +407,9 @@ constexpr Rule kTaskRules[] = {
     {"LevelingCanSplit", {"Leveling Can Split"}, Encoding::kFlag},
     {"LevelingDelay", {"Leveling Delay"}, Encoding::kTenths},
     {"LevelingDelayFormat", {"Leveling Delay"}, Encoding::kDurationFormat},
+    {"Hyperlink", {"Hyperlink"}, Encoding::kText},
+    {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
+    {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
     {"IgnoreResourceCalendar", {"Ignore Resource Calendar"}, Encoding::kFlag},
     {"Notes", {"Notes"}, Encoding::kText},
     {"HideBar", {"Hide Bar"}, Encoding::kFlag},
@@ -415,9 +420,6 @@ constexpr Rule kTaskRules[] = {
     {"EarnedValueMethod", {"Earned Value Method"}, Encoding::kCode, kEarnedValueCodes},
     {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
     {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
-    {"Hyperlink", {"Hyperlink"}, Encoding::kText},
-    {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
-    {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
     {"IsPublished", {"Publish"}, Encoding::kFlag},
     {"Baseline", {}, Encoding::kText, {}, Nested::kBaselines},
     {"ExtendedAttribute", {}, Encoding::kText, {}, Nested::kCustomFields},
@@ -437,30 +439,30 @@ constexpr Rule kResourceRules[] = {
     {"Hyperlink", {"Hyperlink"}, Encoding::kText},
     {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
     {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
-    {"MaxUnits", {"Max Units"}, Encoding::kUnits},
+    {"MaxUnits", {"Max Units"}, Encoding::kUnits, {}, Nested::kNone, true},
     {"PeakUnits", {"Peak"}, Encoding::kUnits},
     {"OverAllocated", {"Overallocated"}, Encoding::kFlag},
     {"CanLevel", {"Can Level"}, Encoding::kFlag},
     {"AccrueAt", {"Accrue At"}, Encoding::kCode, kAccrueCodes},
-    {"Work", {"Work"}, Encoding::kDuration},
-    {"RegularWork", {"Regular Work"}, Encoding::kDuration},
+    {"Work", {"Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"RegularWork", {"Regular Work"}, Encoding::kDuration, {}, Nested::kNone, true},
     {"OvertimeWork", {"Overtime Work"}, Encoding::kDuration},
-    {"ActualWork", {"Actual Work"}, Encoding::kDuration},
-    {"RemainingWork", {"Remaining Work"}, Encoding::kDuration},
+    {"ActualWork", {"Actual Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"RemainingWork", {"Remaining Work"}, Encoding::kDuration, {}, Nested::kNone, true},
     {"ActualOvertimeWork", {"Actual Overtime Work"}, Encoding::kDuration},
     {"RemainingOvertimeWork", {"Remaining Overtime Work"}, Encoding::kDuration},
     {"PercentWorkComplete", {"% Work Complete"}, Encoding::kPercent},
-    {"StandardRate", {"Standard Rate"}, Encoding::kRate},
+    {"StandardRate", {"Standard Rate"}, Encoding::kRate, {}, Nested::kNone, true},
     {"StandardRateFormat", {"Standard Rate"}, Encoding::kRateFormat},
     {"Cost", {"Cost"}, Encoding::kHundredths},
-    {"OvertimeRate", {"Overtime Rate"}, Encoding::kRate},
+    {"OvertimeRate", {"Overtime Rate"}, Encoding::kRate, {}, Nested::kNone, true},
     {"OvertimeRateFormat", {"Overtime Rate"}, Encoding::kRateFormat},
-    {"OvertimeCost", {"Overtime Cost"}, Encoding::kHundredths},
-    {"CostPerUse", {"Cost Per Use"}, Encoding::kHundredths},
+    {"OvertimeCost", {"Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
+    {"CostPerUse", {"Cost Per Use"}, Encoding::kHundredths, {}, Nested::kNone, true},
     {"ActualCost", {"Actual Cost"}, Encoding::kHundredths},
-    {"ActualOvertimeCost", {"Actual Overtime Cost"}, Encoding::kHundredths},
+    {"ActualOvertimeCost", {"Actual Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
     {"RemainingCost", {"Remaining Cost"}, Encoding::kHundredths},
-    {"RemainingOvertimeCost", {"Remaining Overtime Cost"}, Encoding::kHundredths},
+    {"RemainingOvertimeCost", {"Remaining Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
     {"WorkVariance", {"Work Variance"}, Encoding::kThousandths},
     {"CostVariance", {"Cost Variance"}, Encoding::kHundredths},
     {"SV", {"SV"}, Encoding::kMoney},
@@ -710,6 +712,7 @@ public:
         } else if (kind_ == Kind::kTasks || kind_ == Kind::kResources) {
             uid_at_ = section.ColumnIndex("Unique ID");
             task_id_at_ = section.ColumnIndex("ID");
+            type_at_ = section.ColumnIndex("Type");
         }
     }
 
@@ -810,6 +813,8 @@ private:
             const auto it = resource ? resource_uids_.find(*resource) : resource_uids_.end();
             AppendElement(&out, 3, "ResourceUID", it != resource_uids_.end() ? std::to_string(it->second) : "-65535");
         }
+        const mppfilter::Cell* type_cell = uids == &resource_uids_ ? CellAt(row, type_at_) : nullptr;
+        const std::string_view type = type_cell != nullptr ? std::string_view(type_cell->text) : std::string_view();
         for (size_t i = 0; i < resolved_.rules.size(); ++i) {
             const Rule& rule = resolved_.rules[i];
             if (rule.nested == Nested::kBaselines) {
@@ -821,9 +826,13 @@ private:
                 continue;
             }
             const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]);
-            if (cell == nullptr) continue;
-            if (const auto value = Encode(rule.encoding, rule.codes, *cell, time_))
-                AppendElement(&out, 3, rule.tag, *value);
+            if (cell == nullptr || (rule.work_resource && type == "Cost")) continue;
+            std::optional<std::string> value = Encode(rule.encoding, rule.codes, *cell, time_);
+            // A material resource's rate is per unit of its material.
+            if (!value && rule.encoding == Encoding::kRateFormat && type == "Material" && !cell->missing &&
+                cell->text.find('/') == std::string::npos && RealOf(*cell))
+                value = "8";
+            if (value) AppendElement(&out, 3, rule.tag, *value);
         }
         Close(&out, 2, tag);
         if (block_.size() >= kBlock) Spill();
@@ -920,7 +929,7 @@ private:
     Kind kind_ = Kind::kOther;
     Resolved resolved_;
     std::string list_;  // the list element open in the body
-    int uid_at_ = -1, task_id_at_ = -1, resource_id_at_ = -1;
+    int uid_at_ = -1, task_id_at_ = -1, resource_id_at_ = -1, type_at_ = -1;
     int summary_start_ = -1, summary_finish_ = -1;
     std::optional<std::string> project_start_, project_finish_;
     std::unordered_map<int64_t, int64_t> task_uids_, resource_uids_;  // unique ID by ID
