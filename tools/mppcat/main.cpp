@@ -315,7 +315,7 @@ void Replay(const mppfilter::Project& project, bool complete, mppfilter::Visitor
             items_done = true;
         }
         visitor.OnSectionBegin(table.section);
-        for (const mppfilter::Row& row : table.rows) visitor.OnRecord(table.section, row);
+        for (const mppfilter::Row& row : table.rows()) visitor.OnRecord(table.section, row);
         visitor.OnSectionEnd(table.section);
     }
     if (!items_done)
