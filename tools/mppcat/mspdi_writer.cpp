@@ -7,7 +7,8 @@
 // The document begins with the project's settings and definitions, which are known only once
 // every record has been seen (the custom fields the records set), so the records' elements go
 // to a temporary file as they come and follow the head when the run ends: memory stays flat in
-// the rows but for the unique IDs of the tasks and resources by ID, which an assignment names.
+// the rows but for the unique IDs of the tasks and resources by ID (16 bytes a record), by which
+// an assignment names them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,7 +18,7 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <unordered_map>
+#include <vector>
 
 #include "writer.h"
 
@@ -33,8 +34,8 @@ struct Code {
 };
 
 constexpr Code kConstraintCodes[] = {
-    {"As Soon As Possible", 0},    {"As Late As Possible", 1},     {"Must Start On", 2},
-    {"Must Finish On", 3},         {"Start No Earlier Than", 4},   {"Start No Later Than", 5},
+    {"As Soon As Possible", 0},    {"As Late As Possible", 1},   {"Must Start On", 2},
+    {"Must Finish On", 3},         {"Start No Earlier Than", 4}, {"Start No Later Than", 5},
     {"Finish No Earlier Than", 6}, {"Finish No Later Than", 7},
 };
 constexpr Code kTaskTypeCodes[] = {{"Fixed Units", 0}, {"Fixed Duration", 1}, {"Fixed Work", 2}};
@@ -48,8 +49,8 @@ constexpr Code kRateTableCodes[] = {{"A", 0}, {"B", 1}, {"C", 2}, {"D", 3}, {"E"
 constexpr Code kWorkgroupCodes[] = {{"Default", 0}, {"None", 1}, {"Email", 2}, {"Web", 3}};
 constexpr Code kTaskModeCodes[] = {{"Auto Scheduled", 0}, {"Manually Scheduled", 1}};
 // Project 98's named priorities, Lowest (100) to Do Not Level (1000).
-constexpr Code kPriorityCodes[] = {{"Lowest", 100}, {"Very Low", 200}, {"Lower", 300},     {"Low", 400},
-                                   {"Medium", 500}, {"High", 600},     {"Higher", 700},    {"Very High", 800},
+constexpr Code kPriorityCodes[] = {{"Lowest", 100},  {"Very Low", 200},     {"Lower", 300},  {"Low", 400},
+                                   {"Medium", 500},  {"High", 600},         {"Higher", 700}, {"Very High", 800},
                                    {"Highest", 900}, {"Do Not Level", 1000}};
 // A resource's type: Type is 1 for work resources and 0 for the others; a cost resource is told
 // apart by IsCostResource.
@@ -68,13 +69,13 @@ struct UnitCode {
     int code;
 };
 constexpr UnitCode kDurationUnitCodes[] = {
-    {"min", 3},  {"mins", 3},  {"emin", 4},  {"emins", 4},  {"hr", 5},   {"hrs", 5},   {"ehr", 6},
-    {"ehrs", 6}, {"day", 7},   {"days", 7},  {"eday", 8},   {"edays", 8}, {"wk", 9},    {"wks", 9},
-    {"ewk", 10}, {"ewks", 10}, {"mon", 11},  {"mons", 11},  {"emon", 12}, {"emons", 12},
+    {"min", 3},  {"mins", 3},  {"emin", 4}, {"emins", 4}, {"hr", 5},    {"hrs", 5},    {"ehr", 6},
+    {"ehrs", 6}, {"day", 7},   {"days", 7}, {"eday", 8},  {"edays", 8}, {"wk", 9},     {"wks", 9},
+    {"ewk", 10}, {"ewks", 10}, {"mon", 11}, {"mons", 11}, {"emon", 12}, {"emons", 12},
 };
 // A rate's unit ("/hr") as the XML's rate format code.
-constexpr UnitCode kRateUnitCodes[] = {{"min", 1}, {"hr", 2}, {"day", 3}, {"d", 3}, {"wk", 4},
-                                       {"w", 4},   {"mon", 5}, {"mo", 5}, {"yr", 7}, {"y", 7}};
+constexpr UnitCode kRateUnitCodes[] = {{"min", 1}, {"hr", 2},  {"day", 3}, {"d", 3},  {"wk", 4},
+                                       {"w", 4},   {"mon", 5}, {"mo", 5},  {"yr", 7}, {"y", 7}};
 
 std::optional<int> UnitCodeOf(std::span<const UnitCode> codes, std::string_view unit) {
     std::string lower(unit);
@@ -188,12 +189,12 @@ std::optional<std::pair<double, std::string>> RateOf(const mppfilter::Cell& cell
     if (!code) return std::nullopt;
     double minutes = 60;
     switch (*code) {
-    case 1: minutes = 1; break;
-    case 3: minutes = time.minutes_per_day; break;
-    case 4: minutes = time.minutes_per_week; break;
-    case 5: minutes = time.minutes_per_day * time.days_per_month; break;
-    case 7: minutes = time.minutes_per_day * time.days_per_month * 12; break;
-    default: break;
+        case 1: minutes = 1; break;
+        case 3: minutes = time.minutes_per_day; break;
+        case 4: minutes = time.minutes_per_week; break;
+        case 5: minutes = time.minutes_per_day * time.days_per_month; break;
+        case 7: minutes = time.minutes_per_day * time.days_per_month * 12; break;
+        default: break;
     }
     return std::make_pair(*amount * 60 / minutes, unit);
 }
@@ -203,63 +204,64 @@ std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes
                                   const WorkingTime& time) {
     if (cell.missing) return std::nullopt;
     switch (encoding) {
-    case Encoding::kInteger:
-        if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
-        return cell.bare_number && !cell.text.empty() ? std::optional<std::string>(cell.text) : std::nullopt;
-    case Encoding::kText:
-        if (cell.text.empty()) return std::nullopt;
-        return cell.text;
-    case Encoding::kDate:
-        if (cell.type != mppfilter::CellType::kDateTime) return std::nullopt;
-        return Date(cell.date_time());
-    case Encoding::kDuration:
-        if (const auto h = HoursOf(cell)) return XmlDuration(*h);
-        return std::nullopt;
-    case Encoding::kTenths:
-        if (const auto h = HoursOf(cell)) return std::to_string(std::llround(*h * 600));
-        return std::nullopt;
-    case Encoding::kThousandths:
-        if (const auto h = HoursOf(cell)) return TwoDecimals(*h * 60000);
-        return std::nullopt;
-    case Encoding::kHundredths:
-        if (const auto v = RealOf(cell)) return Number(*v * 100);
-        return std::nullopt;
-    case Encoding::kMoney:
-        if (const auto v = RealOf(cell)) return TwoDecimals(*v);
-        return std::nullopt;
-    case Encoding::kPercent:
-        if (const auto v = RealOf(cell)) return Number(*v);
-        return std::nullopt;
-    case Encoding::kUnits:
-        if (const auto v = RealOf(cell)) return Number(*v / 100);
-        return std::nullopt;
-    case Encoding::kFlag:
-        if (const auto f = FlagOf(cell)) return *f ? "1" : "0";
-        return std::nullopt;
-    case Encoding::kGuid: {
-        std::string g = cell.text;
-        g.erase(std::remove_if(g.begin(), g.end(), [](char c) { return c == '{' || c == '}'; }), g.end());
-        std::transform(g.begin(), g.end(), g.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (g.empty()) return std::nullopt;
-        return g;
-    }
-    case Encoding::kCode:
-        if (const auto c = CodeOf(codes, cell.text)) return std::to_string(*c);
-        return std::nullopt;
-    case Encoding::kPriority:
-        if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
-        if (const auto c = CodeOf(kPriorityCodes, cell.text)) return std::to_string(*c);
-        return std::nullopt;
-    case Encoding::kDurationFormat:
-        if (const auto c = DurationFormatOf(cell)) return std::to_string(*c);
-        return std::nullopt;
-    case Encoding::kRate:
-        if (const auto r = RateOf(cell, time)) return Number(r->first);
-        return std::nullopt;
-    case Encoding::kRateFormat:
-        if (const auto r = RateOf(cell, time); r && !r->second.empty())
-            if (const auto c = UnitCodeOf(kRateUnitCodes, r->second)) return std::to_string(*c);
-        return std::nullopt;
+        case Encoding::kInteger:
+            if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
+            return cell.bare_number && !cell.text.empty() ? std::optional<std::string>(cell.text) : std::nullopt;
+        case Encoding::kText:
+            if (cell.text.empty()) return std::nullopt;
+            return cell.text;
+        case Encoding::kDate:
+            if (cell.type != mppfilter::CellType::kDateTime) return std::nullopt;
+            return Date(cell.date_time());
+        case Encoding::kDuration:
+            if (const auto h = HoursOf(cell)) return XmlDuration(*h);
+            return std::nullopt;
+        case Encoding::kTenths:
+            if (const auto h = HoursOf(cell)) return std::to_string(std::llround(*h * 600));
+            return std::nullopt;
+        case Encoding::kThousandths:
+            if (const auto h = HoursOf(cell)) return TwoDecimals(*h * 60000);
+            return std::nullopt;
+        case Encoding::kHundredths:
+            if (const auto v = RealOf(cell)) return Number(*v * 100);
+            return std::nullopt;
+        case Encoding::kMoney:
+            if (const auto v = RealOf(cell)) return TwoDecimals(*v);
+            return std::nullopt;
+        case Encoding::kPercent:
+            if (const auto v = RealOf(cell)) return Number(*v);
+            return std::nullopt;
+        case Encoding::kUnits:
+            if (const auto v = RealOf(cell)) return Number(*v / 100);
+            return std::nullopt;
+        case Encoding::kFlag:
+            if (const auto f = FlagOf(cell)) return *f ? "1" : "0";
+            return std::nullopt;
+        case Encoding::kGuid: {
+            std::string g = cell.text;
+            g.erase(std::remove_if(g.begin(), g.end(), [](char c) { return c == '{' || c == '}'; }), g.end());
+            std::transform(g.begin(), g.end(), g.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            if (g.empty()) return std::nullopt;
+            return g;
+        }
+        case Encoding::kCode:
+            if (const auto c = CodeOf(codes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kPriority:
+            if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
+            if (const auto c = CodeOf(kPriorityCodes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kDurationFormat:
+            if (const auto c = DurationFormatOf(cell)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kRate:
+            if (const auto r = RateOf(cell, time)) return Number(r->first);
+            return std::nullopt;
+        case Encoding::kRateFormat:
+            if (const auto r = RateOf(cell, time); r && !r->second.empty())
+                if (const auto c = UnitCodeOf(kRateUnitCodes, r->second)) return std::to_string(*c);
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -287,12 +289,12 @@ void AppendXmlText(std::string* out, std::string_view s) {
             continue;
         }
         switch (c) {
-        case '&': *out += "&amp;"; break;
-        case '<': *out += "&lt;"; break;
-        case '>': *out += "&gt;"; break;
-        default:
-            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') *out += static_cast<char>(c);
-            break;
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            default:
+                if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') *out += static_cast<char>(c);
+                break;
         }
         ++i;
     }
@@ -546,9 +548,12 @@ struct BaselineRule {
     Encoding encoding;
 };
 constexpr BaselineRule kBaselineRules[] = {
-    {"Cost", "Cost", Encoding::kHundredths},          {"Duration", "Duration", Encoding::kDuration},
-    {"DurationFormat", "Duration", Encoding::kDurationFormat}, {"Finish", "Finish", Encoding::kDate},
-    {"Start", "Start", Encoding::kDate},              {"Work", "Work", Encoding::kDuration},
+    {"Cost", "Cost", Encoding::kHundredths},
+    {"Duration", "Duration", Encoding::kDuration},
+    {"DurationFormat", "Duration", Encoding::kDurationFormat},
+    {"Finish", "Finish", Encoding::kDate},
+    {"Start", "Start", Encoding::kDate},
+    {"Work", "Work", Encoding::kDuration},
 };
 constexpr int kBaselines = 11;
 
@@ -610,19 +615,16 @@ constexpr FieldId kResourceFieldIds[] = {
     {"Text29", 0xC4000F3},   {"Text30", 0xC4000F4},
 };
 constexpr FieldId kAssignmentFieldIds[] = {
-    {"Text1", 0xF400058},  {"Text2", 0xF400059},  {"Text3", 0xF40005A},  {"Text4", 0xF40005B},
-    {"Text5", 0xF40005C},  {"Text6", 0xF40005D},  {"Text7", 0xF40005E},  {"Text8", 0xF40005F},
-    {"Text9", 0xF400060},  {"Text10", 0xF400061}, {"Flag10", 0xF40007A}, {"Flag1", 0xF40007B},
-    {"Flag2", 0xF40007C},  {"Flag3", 0xF40007D},  {"Flag4", 0xF40007E},  {"Flag5", 0xF40007F},
-    {"Flag6", 0xF400080},  {"Flag7", 0xF400081},  {"Flag8", 0xF400082},  {"Flag9", 0xF400083},
-    {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF},
-    {"Flag15", 0xF4000C0}, {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3},
-    {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5}, {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB},
-    {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE}, {"Text16", 0xF4000DF},
-    {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text21", 0xF4000E4},
-    {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8},
-    {"Text26", 0xF4000E9}, {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC},
-    {"Text30", 0xF4000ED},
+    {"Text1", 0xF400058},  {"Text2", 0xF400059},  {"Text3", 0xF40005A},  {"Text4", 0xF40005B},  {"Text5", 0xF40005C},
+    {"Text6", 0xF40005D},  {"Text7", 0xF40005E},  {"Text8", 0xF40005F},  {"Text9", 0xF400060},  {"Text10", 0xF400061},
+    {"Flag10", 0xF40007A}, {"Flag1", 0xF40007B},  {"Flag2", 0xF40007C},  {"Flag3", 0xF40007D},  {"Flag4", 0xF40007E},
+    {"Flag5", 0xF40007F},  {"Flag6", 0xF400080},  {"Flag7", 0xF400081},  {"Flag8", 0xF400082},  {"Flag9", 0xF400083},
+    {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF}, {"Flag15", 0xF4000C0},
+    {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3}, {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5},
+    {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB}, {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE},
+    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text21", 0xF4000E4},
+    {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8}, {"Text26", 0xF4000E9},
+    {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
 };
 
 // A custom field's value as the XML writes it; nothing where the field is not set (an empty
@@ -667,7 +669,7 @@ struct Resolved {
     std::span<const Rule> rules;
     std::vector<int> positions;  // per rule, the column's position or -1
     std::span<const FieldId> field_ids;
-    std::vector<std::pair<size_t, int>> custom;                        // field ID index, position
+    std::vector<std::pair<size_t, int>> custom;                                      // field ID index, position
     std::array<std::array<int, std::size(kBaselineRules)>, kBaselines> baselines{};  // positions
 };
 
@@ -681,6 +683,30 @@ int Position(const mppfilter::Section& section, const std::array<std::string_vie
 const mppfilter::Cell* CellAt(const mppfilter::Row& row, int position) {
     return position >= 0 && static_cast<size_t>(position) < row.cells.size() ? &row.cells[position] : nullptr;
 }
+
+// Unique IDs by ID, 16 bytes a record: records come in the order of their IDs, so the list is
+// sorted as it grows, and sorted once more should a record come out of order.
+class UidsById {
+public:
+    void Add(int64_t id, int64_t uid) {
+        if (!ids_.empty() && id < ids_.back().first) sorted_ = false;
+        ids_.emplace_back(id, uid);
+    }
+    std::optional<int64_t> Find(int64_t id) {
+        if (!sorted_) {
+            std::stable_sort(ids_.begin(), ids_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted_ = true;
+        }
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), id,
+                                         [](const auto& entry, int64_t key) { return entry.first < key; });
+        if (it == ids_.end() || it->first != id) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::vector<std::pair<int64_t, int64_t>> ids_;
+    bool sorted_ = true;
+};
 
 class MspdiWriter : public Writer {
 public:
@@ -696,14 +722,14 @@ public:
     void OnSectionBegin(const mppfilter::Section& section) override {
         kind_ = KindOf(section.key);
         switch (kind_) {
-        case Kind::kTasks: Resolve(section, kTaskRules, kTaskFieldIds, "Tasks"); break;
-        case Kind::kResources: Resolve(section, kResourceRules, kResourceFieldIds, "Resources"); break;
-        case Kind::kAssignments: Resolve(section, kAssignmentRules, kAssignmentFieldIds, "Assignments"); break;
-        case Kind::kSummary:
-            summary_start_ = section.ColumnIndex("Start");
-            summary_finish_ = section.ColumnIndex("Finish");
-            break;
-        case Kind::kOther: break;
+            case Kind::kTasks: Resolve(section, kTaskRules, kTaskFieldIds, "Tasks"); break;
+            case Kind::kResources: Resolve(section, kResourceRules, kResourceFieldIds, "Resources"); break;
+            case Kind::kAssignments: Resolve(section, kAssignmentRules, kAssignmentFieldIds, "Assignments"); break;
+            case Kind::kSummary:
+                summary_start_ = section.ColumnIndex("Start");
+                summary_finish_ = section.ColumnIndex("Finish");
+                break;
+            case Kind::kOther: break;
         }
         if (kind_ == Kind::kAssignments) {
             uid_at_ = section.ColumnIndex("Unique ID");
@@ -718,14 +744,16 @@ public:
 
     void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
         switch (kind_) {
-        case Kind::kSummary:
-            if (const auto* c = CellAt(row, summary_start_)) project_start_ = Encode(Encoding::kDate, {}, *c, time_);
-            if (const auto* c = CellAt(row, summary_finish_)) project_finish_ = Encode(Encoding::kDate, {}, *c, time_);
-            return;
-        case Kind::kTasks: return WriteRecord(row, "Task", &task_uids_);
-        case Kind::kResources: return WriteRecord(row, "Resource", &resource_uids_);
-        case Kind::kAssignments: return WriteRecord(row, "Assignment", nullptr);
-        case Kind::kOther: return;
+            case Kind::kSummary:
+                if (const auto* c = CellAt(row, summary_start_))
+                    project_start_ = Encode(Encoding::kDate, {}, *c, time_);
+                if (const auto* c = CellAt(row, summary_finish_))
+                    project_finish_ = Encode(Encoding::kDate, {}, *c, time_);
+                return;
+            case Kind::kTasks: return WriteRecord(row, "Task", &task_uids_);
+            case Kind::kResources: return WriteRecord(row, "Resource", &resource_uids_);
+            case Kind::kAssignments: return WriteRecord(row, "Assignment", nullptr);
+            case Kind::kOther: return;
         }
     }
 
@@ -747,8 +775,9 @@ public:
         Spill();
         std::ostream* out = destination_->Open("project", ".xml");
         if (out == nullptr) return;
-        std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
+        std::string head =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
         WriteHead(&head);
         out->write(head.data(), static_cast<std::streamsize>(head.size()));
         if (body_ != nullptr) {
@@ -761,7 +790,8 @@ public:
         }
         std::string tail;
         // A reading that stopped part way says so; the document stays well-formed.
-        if (!complete) tail += "\t<!-- The reading stopped part way: this document holds what was read before it. -->\n";
+        if (!complete)
+            tail += "\t<!-- The reading stopped part way: this document holds what was read before it. -->\n";
         tail += "</Project>\n";
         out->write(tail.data(), static_cast<std::streamsize>(tail.size()));
         destination_->Close();
@@ -795,23 +825,22 @@ private:
         return c->integer();
     }
 
-    void WriteRecord(const mppfilter::Row& row, std::string_view tag, std::unordered_map<int64_t, int64_t>* uids) {
+    void WriteRecord(const mppfilter::Row& row, std::string_view tag, UidsById* uids) {
         std::string& out = block_;
         Open(&out, 2, tag);
         if (uids != nullptr) {
             const auto uid = IntegerAt(row, uid_at_);
             const auto id = IntegerAt(row, task_id_at_);
-            if (uid && id) (*uids)[*id] = *uid;
+            if (uid && id) uids->Add(*id, *uid);
         } else {
             // An assignment: its own unique ID where the file keeps one, its task's and its
             // resource's by their IDs (-65535: no resource).
             if (const auto uid = IntegerAt(row, uid_at_)) AppendElement(&out, 3, "UID", std::to_string(*uid));
             if (const auto id = IntegerAt(row, task_id_at_))
-                if (const auto it = task_uids_.find(*id); it != task_uids_.end())
-                    AppendElement(&out, 3, "TaskUID", std::to_string(it->second));
-            const auto resource = IntegerAt(row, resource_id_at_);
-            const auto it = resource ? resource_uids_.find(*resource) : resource_uids_.end();
-            AppendElement(&out, 3, "ResourceUID", it != resource_uids_.end() ? std::to_string(it->second) : "-65535");
+                if (const auto task = task_uids_.Find(*id)) AppendElement(&out, 3, "TaskUID", std::to_string(*task));
+            const auto id = IntegerAt(row, resource_id_at_);
+            const auto resource = id ? resource_uids_.Find(*id) : std::nullopt;
+            AppendElement(&out, 3, "ResourceUID", resource ? std::to_string(*resource) : "-65535");
         }
         const mppfilter::Cell* type_cell = uids == &resource_uids_ ? CellAt(row, type_at_) : nullptr;
         const std::string_view type = type_cell != nullptr ? std::string_view(type_cell->text) : std::string_view();
@@ -932,8 +961,8 @@ private:
     int uid_at_ = -1, task_id_at_ = -1, resource_id_at_ = -1, type_at_ = -1;
     int summary_start_ = -1, summary_finish_ = -1;
     std::optional<std::string> project_start_, project_finish_;
-    std::unordered_map<int64_t, int64_t> task_uids_, resource_uids_;  // unique ID by ID
-    std::map<uint32_t, std::string> used_fields_;                      // the custom fields set, by ID
+    UidsById task_uids_, resource_uids_;
+    std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file
     std::unique_ptr<FILE, FileCloser> body_;
@@ -942,8 +971,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Writer> MakeMspdiWriter(Destination* destination) {
-    return std::make_unique<MspdiWriter>(destination);
-}
+std::unique_ptr<Writer> MakeMspdiWriter(Destination* destination) { return std::make_unique<MspdiWriter>(destination); }
 
 }  // namespace mppcat
