@@ -307,6 +307,7 @@ std::optional<Failure> OpenFailure(OpenError error, const std::string& os_messag
     switch (error) {
         case OpenError::kNone: return std::nullopt;
         case OpenError::kUnreadable: return Failure{ErrorCategory::kUnreadable, os_message};
+        case OpenError::kEmpty: return Failure{ErrorCategory::kNotProject, "the file is empty"};
         case OpenError::kNotCompound:
             return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (not an OLE2 compound document)"};
         case OpenError::kDamaged: return Failure{ErrorCategory::kDamaged, os_message};
