@@ -76,6 +76,20 @@ const std::vector<Format>& Formats() {
                         : nullptr;
          },
          .make = [](const WriterPlace& place) { return MakeHtmlWriter(place.destination); }},
+        {.name = "mspdi",
+         .output = Output::kOneFile,
+         .extension = ".xml",
+         .out_file_extensions = {".xml"},
+         .writes = "the project",
+         .as = "Microsoft Project XML",
+         .in_directory = "project.xml",
+         .out_file = "the document's FILE.xml",
+         .misuse = [](const Usage& usage) -> const char* {
+             return usage.files > 1 && (!usage.out || usage.out_names_file)
+                        ? "writes a document per file: give --out DIR for several files"
+                        : nullptr;
+         },
+         .make = [](const WriterPlace& place) { return MakeMspdiWriter(place.destination); }},
         {.name = "text",
          .output = Output::kOneFile,
          .extension = ".txt",

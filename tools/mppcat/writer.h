@@ -275,6 +275,12 @@ std::string SqlName(std::string_view name);
 // assignments, self-contained; "schedule.html" in a directory. A reading that stopped part way
 // puts a notice at the top and data-complete="false" on the body.
 std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination);
+// The whole project as Microsoft Project XML (MSPDI, namespace
+// http://schemas.microsoft.com/project), UTF-8: the project's settings and custom-field
+// definitions, its tasks with their baselines and custom fields, its resources and assignments,
+// in the elements, order and encodings of Microsoft Project's own exports ("project.xml" in a
+// directory). A reading that stopped part way ends with a comment that says so.
+std::unique_ptr<Writer> MakeMspdiWriter(Destination* destination);
 
 // Text helpers shared by the writers.
 // Keys for a record's fields: the column names, made unique within the section ("Name (2)") and
