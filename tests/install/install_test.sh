@@ -49,9 +49,20 @@ for name in $(nm -D --undefined-only "$prefix/lib/libmppfilter.so.1" | awk '{pri
 done
 
 # The man page renders without a warning.
-warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/mppcat.1.gz" 2>&1 >/dev/null)
+warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/mppcat.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man -l warns: $warnings"
-MANWIDTH=80 man -l "$prefix/share/man/man1/mppcat.1.gz" 2>/dev/null | grep -q "EXIT STATUS" || fail "the man page has no EXIT STATUS"
+page=$(LC_ALL=C MANWIDTH=80 man -l "$prefix/share/man/man1/mppcat.1.gz" 2>/dev/null)
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FORMATS "EXIT STATUS" EXAMPLES FILES; do
+  grep -qx "$heading" <<<"$page" || fail "the man page has no $heading"
+done
+# Every option and format of mppcat's own table is told there.
+help=$("$prefix/bin/mppcat" --help)
+for option in $(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u); do
+  grep -q -- "$option" <<<"$page" || fail "the man page lacks $option"
+done
+for format in $(grep -oE -- '--format TEXT:\{[a-z,]+\}' <<<"$help" | sed 's/.*{//; s/}//; s/,/ /g'); do
+  grep -qE "^       $format( |\$)" <<<"$page" || fail "the man page's FORMATS lack $format"
+done
 
 # Python: the installed package from Debian's interpreter with nothing of the build around.
 [ $python = yes ] && version=$(env -i PYTHONPATH="$site" /usr/bin/python3 -c '
