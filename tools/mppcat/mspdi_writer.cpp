@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -328,7 +329,7 @@ void Close(std::string* out, int depth, std::string_view tag) {
 // ---- The records' elements ------------------------------------------------------------------
 
 // Where the record's nested elements go among its plain ones.
-enum class Nested { kNone, kBaselines, kCustomFields };
+enum class Nested { kNone, kLinks, kBaselines, kCustomFields };
 
 // One element of a record: its tag, the column it is made from (the first of the candidates the
 // section has) and how.
@@ -420,6 +421,7 @@ constexpr Rule kTaskRules[] = {
     {"BCWP", {"BCWP"}, Encoding::kMoney},
     {"PhysicalPercentComplete", {"Physical % Complete"}, Encoding::kPercent},
     {"EarnedValueMethod", {"Earned Value Method"}, Encoding::kCode, kEarnedValueCodes},
+    {"PredecessorLink", {"Predecessors"}, Encoding::kText, {}, Nested::kLinks},
     {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
     {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
     {"IsPublished", {"Publish"}, Encoding::kFlag},
@@ -652,6 +654,67 @@ std::optional<std::string> CustomValue(std::string_view name, const mppfilter::C
     return Encode(Encoding::kDate, {}, cell, time);  // Date, Start, Finish
 }
 
+// ---- Links ----------------------------------------------------------------------------------
+
+// One predecessor as the task table shows it: "3", "3SS", "3FS+1 day", "3FF-2 edays?", "3SF+50%".
+struct ShownLink {
+    int64_t id = 0;
+    int type = 1;  // FF 0, FS 1, SF 2, SS 3
+    long long lag_tenths = 0;
+    int lag_format = 7;
+};
+
+// Tenths of a minute per unit of a lag, which is shown in the default project's days (8 hours),
+// weeks (40 hours) and months (20 days) whatever the project's own; a percentage is in tenths of
+// a percent.
+struct LagUnit {
+    std::string_view word;
+    int format;
+    double tenths;
+};
+constexpr LagUnit kLagUnits[] = {
+    {"min", 3, 10},        {"mins", 3, 10},       {"emin", 4, 10},        {"emins", 4, 10},
+    {"hr", 5, 600},        {"hrs", 5, 600},       {"ehr", 6, 600},        {"ehrs", 6, 600},
+    {"day", 7, 4800},      {"days", 7, 4800},     {"eday", 8, 14400},     {"edays", 8, 14400},
+    {"wk", 9, 24000},      {"wks", 9, 24000},     {"ewk", 10, 100800},    {"ewks", 10, 100800},
+    {"mon", 11, 96000},    {"mons", 11, 96000},   {"emon", 12, 432000},   {"emons", 12, 432000},
+    {"%", 19, 10},         {"e%", 20, 10},
+};
+
+std::optional<ShownLink> ParseLink(std::string_view item) {
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    size_t i = 0;
+    ShownLink link;
+    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) link.id = link.id * 10 + (item[i++] - '0');
+    if (i == 0 || i > 10) return std::nullopt;
+    static constexpr std::string_view kTypes[] = {"FF", "FS", "SF", "SS"};
+    for (int t = 0; t < 4; ++t)
+        if (item.substr(i, 2) == kTypes[t]) {
+            link.type = t;
+            i += 2;
+            break;
+        }
+    if (i == item.size()) return link;
+    if (item[i] != '+' && item[i] != '-') return std::nullopt;
+    const bool negative = item[i++] == '-';
+    std::string amount;
+    while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.' || item[i] == ','))
+        if (item[i++] != ',') amount += item[i - 1];
+    if (amount.empty()) return std::nullopt;
+    std::string_view word = item.substr(i);
+    while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+    const bool estimated = !word.empty() && word.back() == '?';
+    if (estimated) word.remove_suffix(1);
+    for (const LagUnit& unit : kLagUnits)
+        if (unit.word == word) {
+            link.lag_tenths = std::llround(std::strtod(amount.c_str(), nullptr) * unit.tenths) * (negative ? -1 : 1);
+            link.lag_format = unit.format + (estimated ? 32 : 0);
+            return link;
+        }
+    return std::nullopt;
+}
+
 // ---- The writer -------------------------------------------------------------------------------
 
 enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments };
@@ -780,14 +843,7 @@ public:
             "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
         WriteHead(&head);
         out->write(head.data(), static_cast<std::streamsize>(head.size()));
-        if (body_ != nullptr) {
-            std::rewind(body_.get());
-            char buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, body_.get())) > 0)
-                out->write(buffer, static_cast<std::streamsize>(n));
-            if (std::ferror(body_.get())) error_ = "the temporary file of the records could not be read back";
-        }
+        if (body_ != nullptr) CopyBody(out);
         std::string tail;
         // A reading that stopped part way says so; the document stays well-formed.
         if (!complete)
@@ -800,6 +856,52 @@ public:
     std::string error() const override { return !error_.empty() ? error_ : destination_->error(); }
 
 private:
+    // The body from the temporary file, its marked lines made into the elements they stand for.
+    void CopyBody(std::ostream* out) {
+        std::rewind(body_.get());
+        char* line = nullptr;
+        size_t capacity = 0;
+        ssize_t n = 0;
+        std::string text;
+        while ((n = getline(&line, &capacity, body_.get())) > 0) {
+            if (line[0] != kMarker) {
+                text.append(line, static_cast<size_t>(n));
+            } else if (line[1] == 'P') {
+                AppendLinks(&text, std::string_view(line + 2, static_cast<size_t>(n) - 3));
+            }
+            if (text.size() >= kBlock) {
+                out->write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        }
+        std::free(line);
+        out->write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (std::ferror(body_.get())) error_ = "the temporary file of the records could not be read back";
+    }
+
+    // A task's predecessors as shown ("2,3SS+1 day,4FF-50%") as its PredecessorLink elements:
+    // each predecessor's unique ID, the link type, the lag in tenths of a minute and its format.
+    // A predecessor of another project (a path before its ID) is not one of this document's.
+    void AppendLinks(std::string* out, std::string_view shown) {
+        size_t at = 0;
+        while (at < shown.size()) {
+            size_t end = shown.find(',', at);
+            if (end == std::string_view::npos) end = shown.size();
+            if (const auto link = ParseLink(shown.substr(at, end - at))) {
+                if (const auto uid = task_uids_.Find(link->id)) {
+                    Open(out, 3, "PredecessorLink");
+                    AppendElement(out, 4, "PredecessorUID", std::to_string(*uid));
+                    AppendElement(out, 4, "Type", std::to_string(link->type));
+                    AppendElement(out, 4, "CrossProject", "0");
+                    AppendElement(out, 4, "LinkLag", std::to_string(link->lag_tenths));
+                    AppendElement(out, 4, "LagFormat", std::to_string(link->lag_format));
+                    Close(out, 3, "PredecessorLink");
+                }
+            }
+            at = end + 1;
+        }
+    }
+
     void Resolve(const mppfilter::Section& section, std::span<const Rule> rules, std::span<const FieldId> ids,
                  std::string_view list) {
         resolved_.rules = rules;
@@ -846,6 +948,17 @@ private:
         const std::string_view type = type_cell != nullptr ? std::string_view(type_cell->text) : std::string_view();
         for (size_t i = 0; i < resolved_.rules.size(); ++i) {
             const Rule& rule = resolved_.rules[i];
+            if (rule.nested == Nested::kLinks) {
+                // The predecessors name their tasks by ID, which may come later: the links are
+                // written when the body is copied out, when every task's unique ID is known.
+                if (const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]); cell && !cell->text.empty()) {
+                    out += kMarker;
+                    out += 'P';
+                    for (char c : cell->text) out += c == '\n' || c == '\r' || c == kMarker ? ' ' : c;
+                    out += '\n';
+                }
+                continue;
+            }
             if (rule.nested == Nested::kBaselines) {
                 WriteBaselines(row);
                 continue;
@@ -951,6 +1064,9 @@ private:
         void operator()(FILE* f) const { std::fclose(f); }
     };
     static constexpr size_t kBlock = size_t{64} * 1024;
+    // Starts a line of the body that stands for elements made when it is copied out: no text of
+    // the XML holds this character.
+    static constexpr char kMarker = '\x01';
 
     Destination* destination_;
     FileInfo info_;
