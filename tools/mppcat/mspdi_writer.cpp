@@ -260,6 +260,9 @@ std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes
             if (const auto r = RateOf(cell, time)) return Number(r->first);
             return std::nullopt;
         case Encoding::kRateFormat:
+            // A rate the resource's type does not have (a cost resource's, a material's overtime
+            // rate) shows empty; Microsoft Project keeps it per hour.
+            if (cell.text.empty()) return "2";
             if (const auto r = RateOf(cell, time); r && !r->second.empty())
                 if (const auto c = UnitCodeOf(kRateUnitCodes, r->second)) return std::to_string(*c);
             return std::nullopt;
@@ -624,9 +627,9 @@ constexpr FieldId kAssignmentFieldIds[] = {
     {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF}, {"Flag15", 0xF4000C0},
     {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3}, {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5},
     {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB}, {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE},
-    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text21", 0xF4000E4},
-    {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8}, {"Text26", 0xF4000E9},
-    {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
+    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text20", 0xF4000E3},
+    {"Text21", 0xF4000E4}, {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8},
+    {"Text26", 0xF4000E9}, {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
 };
 
 // A custom field's value as the XML writes it; nothing where the field is not set (an empty
@@ -673,12 +676,11 @@ struct LagUnit {
     double tenths;
 };
 constexpr LagUnit kLagUnits[] = {
-    {"min", 3, 10},        {"mins", 3, 10},       {"emin", 4, 10},        {"emins", 4, 10},
-    {"hr", 5, 600},        {"hrs", 5, 600},       {"ehr", 6, 600},        {"ehrs", 6, 600},
-    {"day", 7, 4800},      {"days", 7, 4800},     {"eday", 8, 14400},     {"edays", 8, 14400},
-    {"wk", 9, 24000},      {"wks", 9, 24000},     {"ewk", 10, 100800},    {"ewks", 10, 100800},
-    {"mon", 11, 96000},    {"mons", 11, 96000},   {"emon", 12, 432000},   {"emons", 12, 432000},
-    {"%", 19, 10},         {"e%", 20, 10},
+    {"min", 3, 10},       {"mins", 3, 10},     {"emin", 4, 10},     {"emins", 4, 10},     {"hr", 5, 600},
+    {"hrs", 5, 600},      {"ehr", 6, 600},     {"ehrs", 6, 600},    {"day", 7, 4800},     {"days", 7, 4800},
+    {"eday", 8, 14400},   {"edays", 8, 14400}, {"wk", 9, 24000},    {"wks", 9, 24000},    {"ewk", 10, 100800},
+    {"ewks", 10, 100800}, {"mon", 11, 96000},  {"mons", 11, 96000}, {"emon", 12, 432000}, {"emons", 12, 432000},
+    {"%", 19, 10},        {"e%", 20, 10},
 };
 
 std::optional<ShownLink> ParseLink(std::string_view item) {
@@ -686,7 +688,8 @@ std::optional<ShownLink> ParseLink(std::string_view item) {
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     size_t i = 0;
     ShownLink link;
-    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) link.id = link.id * 10 + (item[i++] - '0');
+    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
+        link.id = link.id * 10 + (item[i++] - '0');
     if (i == 0 || i > 10) return std::nullopt;
     static constexpr std::string_view kTypes[] = {"FF", "FS", "SF", "SS"};
     for (int t = 0; t < 4; ++t)
