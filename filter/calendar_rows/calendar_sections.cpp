@@ -47,19 +47,23 @@ enum : uint32_t {
     kNameMonth,
     kNameOccurrences,
     kNameByOccurrences,
+    kNameGuid,
 };
 
-#define MPP_WORKING_TIME_COLUMNS                                                                     \
-    {kNameFrom1, kPlain, ColumnType::kText}, {kNameFrom1 + 1, kPlain, ColumnType::kText},               \
-        {kNameFrom1 + 2, kPlain, ColumnType::kText}, {kNameFrom1 + 3, kPlain, ColumnType::kText},       \
-        {kNameFrom1 + 4, kPlain, ColumnType::kText}, {kNameFrom1 + 5, kPlain, ColumnType::kText},       \
-        {kNameFrom1 + 6, kPlain, ColumnType::kText}, {kNameFrom1 + 7, kPlain, ColumnType::kText},       \
-        {kNameFrom1 + 8, kPlain, ColumnType::kText}, {kNameFrom1 + 9, kPlain, ColumnType::kText}
+#define MPP_WORKING_TIME_COLUMNS                                                                  \
+    {kNameFrom1, kPlain, ColumnType::kText}, {kNameFrom1 + 1, kPlain, ColumnType::kText},         \
+        {kNameFrom1 + 2, kPlain, ColumnType::kText}, {kNameFrom1 + 3, kPlain, ColumnType::kText}, \
+        {kNameFrom1 + 4, kPlain, ColumnType::kText}, {kNameFrom1 + 5, kPlain, ColumnType::kText}, \
+        {kNameFrom1 + 6, kPlain, ColumnType::kText}, {kNameFrom1 + 7, kPlain, ColumnType::kText}, \
+        {kNameFrom1 + 8, kPlain, ColumnType::kText}, {                                            \
+        kNameFrom1 + 9, kPlain, ColumnType::kText                                                 \
+    }
 
 constexpr TableColumn kCalendarColumns[] = {
     {kNameUniqueId, kPlain, ColumnType::kNumber},     {kNameName, kPlain, ColumnType::kText},
     {kNameBaseUniqueId, kPlain, ColumnType::kNumber}, {kNameBaseCalendar, kPlain, ColumnType::kText},
     {kNameIsBase, kPlain, ColumnType::kFlag},         {kNameResourceUniqueId, kPlain, ColumnType::kNumber},
+    {kNameGuid, kPlain, ColumnType::kText},
 };
 
 constexpr TableColumn kHoursColumns[] = {
@@ -100,8 +104,8 @@ constexpr const char* kDayNames[kWeekDays] = {"Sunday",   "Monday", "Tuesday", "
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 constexpr const char* kPositions[] = {"First", "Second", "Third", "Fourth", "Last"};
-constexpr const char* kItems[] = {"Day",     "Weekday", "Weekend day", "Sunday",   "Monday",
-                                  "Tuesday", "Wednesday", "Thursday",  "Friday", "Saturday"};
+constexpr const char* kItems[] = {"Day",     "Weekday",   "Weekend day", "Sunday", "Monday",
+                                  "Tuesday", "Wednesday", "Thursday",    "Friday", "Saturday"};
 // By recurrence kind (kRecur*, 1 to 7).
 constexpr const char* kRecurrences[] = {"Daily", "Yearly", "Yearly", "Monthly", "Monthly", "Weekly", "Daily"};
 constexpr uint32_t kWeekdayBits = 0x7F;
@@ -211,7 +215,7 @@ void PutTimeOfDay(uint32_t tenths, ProcState* ps) {
     const uint32_t minutes = tenths / 10;
     const uint32_t hours = minutes / 60, rest = minutes % 60;
     const char text[] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
-                         static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10), '\0'};
+                         static_cast<char>('0' + rest / 10),  static_cast<char>('0' + rest % 10),  '\0'};
     PutText(text, ps);
 }
 
@@ -286,6 +290,14 @@ void EmitCalendarRow(ProcState* ps) {
         EndNumber(c.resource_id, ps);
     else
         EndEmpty(ps);
+    // The GUID, in the formats that keep one (2007 and later), as the task rows name it.
+    out::FieldBegin(ps);
+    if (const uint32_t slot = FindCalendarIndex(c.unique_id, ps); slot != 0) {
+        StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
+        ReadCalendarGuid(slot, ps);
+        PutGuid(kGuidCalendar, ps);
+    }
+    out::EndField(ps);
 }
 
 // ---- Working week -------------------------------------------------------------------------
@@ -373,8 +385,8 @@ void EndWeekdays(uint32_t bits, ProcState* ps) {
 // uses its words; the others are empty.
 void EndRecurrenceFields(const CalendarException& e, ProcState* ps) {
     const uint32_t b4 = e.byte4, b5 = e.byte5, w6 = e.word6;
-    const bool period = e.type == kRecurWeekly || e.type == kRecurMonthlyByDay ||
-                        e.type == kRecurMonthlyByPosition || e.type == kRecurEveryNDays;
+    const bool period = e.type == kRecurWeekly || e.type == kRecurMonthlyByDay || e.type == kRecurMonthlyByPosition ||
+                        e.type == kRecurEveryNDays;
     const uint32_t period_value = e.type == kRecurEveryNDays ? b4 | b5 << 8 : w6;
     if (period)
         EndNumber(period_value, ps);
@@ -483,13 +495,12 @@ constexpr RecordKindOps TableKind(uint32_t name, uint32_t (*read_next)(ProcState
 
 }  // namespace
 
-const RecordKindOps kCalendarTable = TableKind(kNameCalendars, &ReadNextCalendar, &EmitCalendarRow,
-                                               kCalendarColumns, CountOf(kCalendarColumns));
+const RecordKindOps kCalendarTable =
+    TableKind(kNameCalendars, &ReadNextCalendar, &EmitCalendarRow, kCalendarColumns, CountOf(kCalendarColumns));
 const RecordKindOps kCalendarHoursTable =
     TableKind(kNameCalendarHours, &ReadNextDay, &EmitDayRow, kHoursColumns, CountOf(kHoursColumns));
-const RecordKindOps kCalendarExceptionsTable = TableKind(kNameCalendarExceptions, &ReadNextException,
-                                                         &EmitExceptionRow, kExceptionColumns,
-                                                         CountOf(kExceptionColumns));
+const RecordKindOps kCalendarExceptionsTable = TableKind(kNameCalendarExceptions, &ReadNextException, &EmitExceptionRow,
+                                                         kExceptionColumns, CountOf(kExceptionColumns));
 
 void ReleaseCalendarRows(ProcState* ps) { ReleaseWorkingTimes(&Rows(ps).times); }
 

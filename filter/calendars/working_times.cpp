@@ -18,13 +18,13 @@ enum : uint8_t { kFormNone, kForm98, kForm2000, kForm2007 };
 
 // Where each format keeps its parts (working_times.h describes the block).
 struct BlockForm {
-    uint32_t count_at;       // the exception count, a u16 (the two bytes after it are not used)
-    uint32_t days_at;        // the seven days
+    uint32_t count_at;  // the exception count, a u16 (the two bytes after it are not used)
+    uint32_t days_at;   // the seven days
     uint32_t day_size;
-    uint32_t times;          // working times a day has room for
-    uint32_t lengths_at;     // in the day: the working times' lengths
-    uint32_t exceptions_at;  // the first exception
-    uint32_t exception_size;  // fixed exceptions; 0: each of its own length
+    uint32_t times;             // working times a day has room for
+    uint32_t lengths_at;        // in the day: the working times' lengths
+    uint32_t exceptions_at;     // the first exception
+    uint32_t exception_size;    // fixed exceptions; 0: each of its own length
     uint32_t day_in_exception;  // where the day lies in an exception
 };
 

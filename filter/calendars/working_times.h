@@ -86,8 +86,8 @@ struct WorkingTimes {
     uint32_t unique_id;
     uint32_t exception_count;  // whole exceptions the block holds (fewer than stated when damaged)
     uint32_t exceptions_at;
-    uint8_t loaded;  // bytes hold the block of unique_id (possibly none: handle 0)
-    uint8_t form;    // kForm* in working_times.cpp
+    uint8_t loaded;   // bytes hold the block of unique_id (possibly none: handle 0)
+    uint8_t form;     // kForm* in working_times.cpp
     uint8_t damaged;  // the block is cut short or its counts contradict its size
     uint8_t reserved[5];
 };
