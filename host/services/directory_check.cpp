@@ -134,6 +134,16 @@ public:
     void Collect(DirectoryListing* out) {
         std::set<uint32_t> seen{0};
         Walk(Child(0), &seen, out);
+        // Every storage and stream a writer leaves in the directory is in its tree: one that no
+        // entry links to was cut off by a damaged entry (a sector of entries copied or changed).
+        for (uint32_t i = 1; i < Count(); ++i) {
+            const uint8_t type = Entry(i)[kTypeAt];
+            if ((type == kTypeStorage || type == kTypeStream) && seen.count(i) == 0) {
+                Fault("its compound-document directory sector " + std::to_string(DirectorySector(i)) +
+                      " holds entry " + std::to_string(i) + " (\"" + Name(i) + "\"), which no entry links to");
+                break;
+            }
+        }
         std::vector<uint8_t> uses(sectors_, 0), mini_uses(mini_units_, 0);
         auto count = [](std::vector<uint8_t>& in, uint32_t u) {
             if (u < in.size() && in[u] < 2) ++in[u];

@@ -283,6 +283,9 @@ const char* DamageReason(uint32_t what) {
         case MPP_DAMAGE_DATE: return "holds a date after 2149 (written as no date)";
         case MPP_DAMAGE_AMOUNT: return "holds a cost that is no number (written as none)";
         case MPP_DAMAGE_CODE: return "holds a code outside its list (written empty)";
+        case MPP_DAMAGE_PROPERTY_SET: return "holds a property set whose structure is damaged";
+        case MPP_DAMAGE_HEADER: return "counts more entries in its header than it holds";
+        case MPP_DAMAGE_MISSING: return "lacks a record stream that its other record streams are read with";
         default: return "holds a record the file cannot number";
     }
 }
@@ -291,7 +294,16 @@ int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     switch (code) {
         case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
         case MPP_QUERY_NO_64BIT: return kOk;
-        case MPP_QUERY_DAMAGED: NoteDamage(Self(object), Self(object)->path, DamageReason(argument)); return kOk;
+        case MPP_QUERY_DAMAGED: {
+            GsfObject* self = Self(object);
+            if (IsStream(self))
+                NoteDamage(self, self->path, DamageReason(argument));
+            else  // a storage's damage names the storage in its own words
+                NoteDamage(self, "",
+                           (self->path.empty() ? std::string("its root storage")
+                                               : "storage \"" + self->path + "\"") + " " + DamageReason(argument));
+            return kOk;
+        }
         default: return kFailed;
     }
 }
