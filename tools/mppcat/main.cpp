@@ -472,6 +472,16 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
 
 int main(int argc, char** argv) try {
     std::ios::sync_with_stdio(false);
+    // Every write to standard output is checked, the last flush included: a full disk or a closed
+    // descriptor is a failure to write what was asked for.
+    mppcat::CheckedStdout checked_stdout;
+    const auto finish = [&checked_stdout](int exit_code) {
+        if (std::string why = checked_stdout.Flush(); !why.empty()) {
+            Fail(why);
+            exit_code = std::max(exit_code, static_cast<int>(mppcat::kExitOutput));
+        }
+        return exit_code;
+    };
     Options options;
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.set_version_flag("--version", "mppcat " MPPCAT_VERSION);
@@ -567,7 +577,7 @@ with several files the highest.)");
         Fail(database.error());
         return mppcat::kExitOutput;
     }
-    if (batch) return RunBatch(*reader, options, &database);
+    if (batch) return finish(RunBatch(*reader, options, &database));
     int exit_code = mppcat::kExitOk;
     for (size_t i = 0; i < options.files.size(); ++i) {
         std::string error;
@@ -584,8 +594,7 @@ with several files the highest.)");
         if (!error.empty()) Fail(error);
         exit_code = std::max(exit_code, code);
     }
-    std::cout.flush();
-    return exit_code;
+    return finish(exit_code);
 } catch (const std::bad_alloc&) {
     // Memory ran out outside a conversion, which reports that as its own failure.
     std::cerr << "mppcat: out of memory" << std::endl;
