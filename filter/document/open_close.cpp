@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/calendar_rows/calendar_sections.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/document/layouts.h"
 #include "filter/frame/entry_points.h"
@@ -109,7 +110,8 @@ void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
         const StreamPlace& place = plan.places[i];
         const uint32_t partner = Partner(place.stream);
         const StreamSlot* streams = ps->doc.streams[place.storage];
-        if (partner != kStreamPerStorage && streams[place.stream].stream == nullptr && streams[partner].stream != nullptr)
+        if (partner != kStreamPerStorage && streams[place.stream].stream == nullptr &&
+            streams[partner].stream != nullptr)
             ReportStorageDamage(ps->doc.storages[place.storage], MPP_DAMAGE_MISSING);
     }
     OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
@@ -201,6 +203,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 
+    ReleaseCalendarRows(ps);
     ReleaseCalendars(ps);
     ReleaseIndexes(ps);
     ReleaseTaskReading(ps);

@@ -92,6 +92,10 @@ struct RecordKindOps {
     // What a column (below the kind's largest schema) of the kind's rows holds in a layout, by its
     // column rule.
     ColumnType (*column_type)(uint32_t column, bool fixed_meta);
+    // A document table's section (DocumentTable): its columns, the same in every format, which
+    // its emit_row writes in this order (null for the record kinds, whose schemas give theirs).
+    const TableColumn* table_columns = nullptr;
+    uint32_t table_column_count = 0;
 };
 
 // The decoded record and its note, for descriptors whose record keeps its working room under
@@ -109,6 +113,8 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
+// The descriptor of a document table's section.
+const RecordKindOps& TableOps(DocumentTable table);
 
 }  // namespace mpp
 

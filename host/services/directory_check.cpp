@@ -139,8 +139,8 @@ public:
         for (uint32_t i = 1; i < Count(); ++i) {
             const uint8_t type = Entry(i)[kTypeAt];
             if ((type == kTypeStorage || type == kTypeStream) && seen.count(i) == 0) {
-                Fault("its compound-document directory sector " + std::to_string(DirectorySector(i)) +
-                      " holds entry " + std::to_string(i) + " (\"" + Name(i) + "\"), which no entry links to");
+                Fault("its compound-document directory sector " + std::to_string(DirectorySector(i)) + " holds entry " +
+                      std::to_string(i) + " (\"" + Name(i) + "\"), which no entry links to");
                 break;
             }
         }

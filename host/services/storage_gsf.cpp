@@ -300,8 +300,8 @@ int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument) {
                 NoteDamage(self, self->path, DamageReason(argument));
             else  // a storage's damage names the storage in its own words
                 NoteDamage(self, "",
-                           (self->path.empty() ? std::string("its root storage")
-                                               : "storage \"" + self->path + "\"") + " " + DamageReason(argument));
+                           (self->path.empty() ? std::string("its root storage") : "storage \"" + self->path + "\"") +
+                               " " + DamageReason(argument));
             return kOk;
         }
         default: return kFailed;
@@ -441,9 +441,10 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         infile = gsf_infile_msole_new(source, &err);
         if (infile == nullptr && compound) {
             // The signature says compound document: its header or directory is damaged or cut off.
-            std::string text = "the file is damaged: " + (damage->listing.fault.empty()
-                                                              ? std::string("its compound-document directory cannot be read")
-                                                              : damage->listing.fault);
+            std::string text = "the file is damaged: " +
+                               (damage->listing.fault.empty()
+                                    ? std::string("its compound-document directory cannot be read")
+                                    : damage->listing.fault);
             if (err != nullptr) text += std::string(" (") + err->message + ")";
             g_clear_error(&err);
             g_object_unref(source);
@@ -470,7 +471,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
 }
 
 StorageObject* NotCompound(OpenError* error, std::string* message) {
-    Report(error, message, OpenError::kNotCompound, "not an OLE2 compound document (empty)");
+    Report(error, message, OpenError::kEmpty, "the file is empty");
     return nullptr;
 }
 
