@@ -137,7 +137,8 @@ TEST(CalendarSections, AWeekAndItsExceptionsRecurringOrNot) {
     EXPECT_EQ(r.Rows("calendars"), (std::vector<Cells>{{"1", "Standard", "", "", "Yes", "", ""}}));
     const std::vector<Cells> hours = r.Rows("calendar_hours");
     ASSERT_EQ(hours.size(), 7u);
-    EXPECT_EQ(hours[0], (Cells{"1", "1", "Sunday", "Nonworking", "No", "0 hrs", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(hours[0],
+              (Cells{"1", "1", "Sunday", "Nonworking", "No", "0 hrs", "", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(hours[1], (Cells{"1", "2", "Monday", "Working", "Yes", "7 hrs", "09:00", "13:00", "14:00", "17:00", "",
                                "", "", "", "", ""}));
     // A base calendar's default day is Project's.
@@ -148,17 +149,31 @@ TEST(CalendarSections, AWeekAndItsExceptionsRecurringOrNot) {
     ASSERT_EQ(rows.size(), exceptions.size());
     const std::vector<Cells> expected = {
         // A daily range keeps no period: its words are not read.
-        {"1", "1", "Holiday", "1984-01-07", "1984-01-07", "No", "0 hrs", "", "", "", "", "", "", "", "", "", "",
-         "Daily", "1", "", "", "", "", "", "", "1", "Yes"},
+        {"1", "1", "Holiday", "1984-01-07", "1984-01-07", "No", "0 hrs", "", "", "", "", "",  "",   "",
+         "",  "",  "",        "Daily",      "1",          "",   "",      "", "", "", "", "1", "Yes"},
         // Weekly: the weekdays, a bit each from Sunday, and the period.
-        {"1",  "2",       "Fortnightly", "1984-01-09", "1984-03-30", "Yes", "4 hrs", "08:00", "12:00", "", "", "", "", "",
-         "",   "",        "",            "Weekly",     "6",          "2",   "Monday, Friday", "", "", "", "", "6", "Yes"},
-        {"1", "3", "", "1984-01-09", "1984-03-30", "No", "0 hrs", "", "", "", "", "", "", "", "", "", "", "Monthly",
-         "5", "1", "", "", "Last", "Saturday", "", "3", "Yes"},
-        {"1", "4", "Last Friday of December", "1984-01-09", "1984-03-30", "No", "0 hrs", "", "", "", "", "", "", "",
-         "", "", "", "Yearly", "3", "", "", "", "Last", "Friday", "December", "1", "Yes"},
-        {"1", "5", "Leap day", "1984-01-09", "1984-03-30", "No", "0 hrs", "", "", "", "", "", "", "", "", "", "",
-         "Yearly", "2", "", "", "29", "", "", "February", "1", "Yes"},
+        {"1",          "2",          "Fortnightly",
+         "1984-01-09", "1984-03-30", "Yes",
+         "4 hrs",      "08:00",      "12:00",
+         "",           "",           "",
+         "",           "",           "",
+         "",           "",           "Weekly",
+         "6",          "2",          "Monday, Friday",
+         "",           "",           "",
+         "",           "6",          "Yes"},
+        {"1", "3", "", "1984-01-09", "1984-03-30", "No", "0 hrs", "", "",     "",         "", "",  "",   "",
+         "",  "",  "", "Monthly",    "5",          "1",  "",      "", "Last", "Saturday", "", "3", "Yes"},
+        {"1",          "4",          "Last Friday of December",
+         "1984-01-09", "1984-03-30", "No",
+         "0 hrs",      "",           "",
+         "",           "",           "",
+         "",           "",           "",
+         "",           "",           "Yearly",
+         "3",          "",           "",
+         "",           "Last",       "Friday",
+         "December",   "1",          "Yes"},
+        {"1", "5", "Leap day", "1984-01-09", "1984-03-30", "No", "0 hrs", "",   "", "", "",         "",  "",   "",
+         "",  "",  "",         "Yearly",     "2",          "",   "",      "29", "", "", "February", "1", "Yes"},
     };
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << i;
 }
@@ -173,10 +188,10 @@ TEST(CalendarSections, ImpossibleWorkingTimesAreDamageNotValues) {
     struct Case {
         const char* what;
         std::vector<uint8_t> block;
-        size_t hours_row;        // the day row that must be empty, or 7: none
-        size_t exceptions;       // exception rows
-        size_t exception_row;    // the exception row whose range or recurrence is empty, or 9: none
-        size_t empty_from;       // its first empty column
+        size_t hours_row;      // the day row that must be empty, or 7: none
+        size_t exceptions;     // exception rows
+        size_t exception_row;  // the exception row whose range or recurrence is empty, or 9: none
+        size_t empty_from;     // its first empty column
     };
     const Case cases[] = {
         {"six working times", Block({Day{}, six_times}, {}), 1, 0, 9, 0},
@@ -186,8 +201,8 @@ TEST(CalendarSections, ImpossibleWorkingTimesAreDamageNotValues) {
         {"an exception that ends before it starts", Block({}, {{kMarch30, kJanuary9, Day{false, {}}}}), 7, 1, 0, 3},
         {"an exception's day with six times", Block({}, {{kJanuary9, kJanuary9, six_times}}), 7, 1, 0, 3},
         {"a recurrence of no kind", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 9}}), 7, 1, 0, 17},
-        {"a weekly recurrence on no weekday", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 6, 0, 0, 1}}), 7, 1,
-         0, 20},
+        {"a weekly recurrence on no weekday", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 6, 0, 0, 1}}), 7, 1, 0,
+         20},
         {"a month item past Saturday", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 5, 0, 10, 1}}), 7, 1, 0, 23},
         {"a month past December", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 2, 12, 1}}), 7, 1, 0, 24},
         {"more exceptions stated than the block holds", Block({}, {off}, 3), 7, 1, 9, 0},
