@@ -78,6 +78,9 @@ struct SummarySlot {
     char label[20];
 };
 
+// The document sections ResumeData has room for.
+inline constexpr uint32_t kDocumentSectionRoom = 4;
+
 enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 256 };
 
 // The record kinds, in the order of their sections; the state kept per kind is indexed by them.
@@ -103,7 +106,10 @@ struct ResumeHeader {
     uint8_t task_critical;  // the current task's critical flag, for assignment rows
     uint8_t no_subproject_data;
     uint32_t view_item_counter;  // embedded view items attempted so far
-    uint8_t reserved1[8];
+    // The document sections after the record kinds' (filter/storage/document_kind.h): each one's
+    // flag, and the row the section being read delivers next.
+    uint8_t document_done[kDocumentSectionRoom];
+    uint32_t document_row;
 };
 static_assert(sizeof(ResumeHeader) == MPP_SUPPORT_AREA_OFFSET);
 // A saved ResumeData keeps its section flags where they always were: the document summary's, then
@@ -151,6 +157,7 @@ struct DocumentData {
     SummarySlot summary[kSummarySlotCount];
     RecordIndexRoot indexes[kRecordKindCount];
     char file_name[kFileNameSize];  // NUL-terminated, empty when unknown
+    StreamSlot application_props;   // the file's own "Props" (its saving application)
 };
 
 // What remains before the routine table holds the decoded records and the subsystems' working

@@ -6,6 +6,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
+#include "filter/storage/document_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_checks.h"
@@ -28,10 +29,8 @@ void ReportImpossibleValues(StorageId storage, ProcState* ps) {
 }
 
 // One read call of the section of ops, as its pause policy reads it (done: the section's flag in
-// ResumeData). Its end is the section's break, and the document's where the kind ends it and the
-// absent marks from later_absent to last (the later kinds') are all set.
-void ReadSection(const RecordKindOps& ops, uint16_t* done, const uint16_t* later_absent, const uint16_t* last,
-                 ProcState* ps) {
+// ResumeData). Its end is the section's break; the document sections follow the last.
+void ReadSection(const RecordKindOps& ops, uint16_t* done, ProcState* ps) {
     ops.clear(ps);
     if (ops.begin_read != nullptr) {
         ops.begin_read(ps);
@@ -58,10 +57,23 @@ void ReadSection(const RecordKindOps& ops, uint16_t* done, const uint16_t* later
     if (ops.pause == PausePolicy::kOneRecord) out::Break(ps, MPP_BREAK_RECORD);
     *done = 1;
     out::Break(ps, MPP_BREAK_SECTION);
-    if (!ops.ends_document) return;
-    for (const uint16_t* absent = later_absent; absent != last; ++absent)
-        if (*absent == 0) return;
-    out::Break(ps, MPP_BREAK_DOCUMENT);
+}
+
+// One read call of a document section: its rows from the one ResumeData keeps on, each followed
+// by a record break, which the host may answer with a pause; the last section's end is the
+// document's. The project's dates are the values it could find impossible: damage of "Props".
+void ReadDocumentSection(uint32_t section, uint32_t count, ProcState* ps) {
+    const DocumentKindOps& ops = DocumentKind(section);
+    ResumeHeader& head = ps->resume.head;
+    while (ops.emit_row(&head.document_row, ps)) {
+        const uint32_t noted = TakeImpossibleValues(ps);
+        for (uint32_t what = 0; what < 32; ++what)
+            if ((noted >> what & 1u) != 0) ReportDamage(ps->doc.props.reader, what);
+        if (Paused(ps)) return;
+    }
+    head.document_done[section] = 1;
+    out::Break(ps, MPP_BREAK_SECTION);
+    if (section + 1 == count) out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 
 // A read call reads the first section not yet done whose document has its records (a record
@@ -70,27 +82,33 @@ bool Readable(const RecordKindOps& ops, uint32_t kind, const ProcState* ps) {
     return !ps->resume.head.kind_done[kind] && !ps->doc.kind_absent[kind] && HasRecordStreams(ops.storage, ps);
 }
 
-constexpr ReadSections kStreamSections = {.summary = &kSummaryKind, .kind = &KindOps};
+constexpr ReadSections kStreamSections = {
+    .summary = &kSummaryKind, .kind = &KindOps, .document_sections = kDocumentKindCount};
 
 }  // namespace
 
 const ReadSections& StreamSections() { return kStreamSections; }
 
-// The document summary first; after the last section, each call ends the document.
+// The document summary first, the record kinds' sections, then the document sections; after the
+// last section, each call ends the document.
 void ReadRecords(const ReadSections& sections, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
-    uint16_t* absent = ps->doc.kind_absent;
     if (!head.summary_done) {
-        ReadSection(*sections.summary, &head.summary_done, absent, absent, ps);
+        ReadSection(*sections.summary, &head.summary_done, ps);
         return;
     }
     for (uint32_t kind = 0; kind < kRecordKindCount; ++kind) {
         const RecordKindOps& ops = sections.kind(static_cast<RecordKind>(kind));
         if (Readable(ops, kind, ps)) {
-            ReadSection(ops, &head.kind_done[kind], absent + kind + 1, absent + kRecordKindCount, ps);
+            ReadSection(ops, &head.kind_done[kind], ps);
             return;
         }
     }
+    for (uint32_t section = 0; section < sections.document_sections; ++section)
+        if (!head.document_done[section]) {
+            ReadDocumentSection(section, sections.document_sections, ps);
+            return;
+        }
     out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 

@@ -1,5 +1,6 @@
 // VwStreamSection: the document's one-time work, then the announcement of the next section:
-// the document summary, tasks, resources, assignments, in that order. A section whose data is
+// the document summary, tasks, resources, assignments, then the document sections (the
+// project's settings, its links), in that order. A section whose data is
 // absent is passed over in the same call; with nothing left the call announces nothing and the
 // next read call ends the document.
 #include "filter/calendars/calendar_table.h"
@@ -8,6 +9,7 @@
 #include "filter/frame/routines.h"
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
+#include "filter/storage/document_kind.h"
 #include "filter/storage/record_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
@@ -39,6 +41,27 @@ bool StartRecordSection(RecordKind kind, ProcState* ps) {
     out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
     if (ops.announced != nullptr) ops.announced(ps);
     return true;
+}
+
+// The next document section not yet done: its name, its field definitions and the date origin,
+// its rows to be read from the first; false when every one is done.
+bool StartDocumentSection(ProcState* ps) {
+    ResumeHeader& head = ps->resume.head;
+    for (uint32_t section = 0; section < kDocumentKindCount; ++section) {
+        if (head.document_done[section]) continue;
+        const DocumentKindOps& ops = DocumentKind(section);
+        out::Charset(ps, ps->doc.charset);
+        if (ops.start_section != nullptr) ops.start_section(ps);
+        BeginSection(ops.section_name, ps);
+        out::FieldsBegin(ps);
+        for (uint32_t c = 0; c < ops.column_count; ++c)
+            DefineNamedField(ops.columns[c].name_id, ops.columns[c].kind, ops.columns[c].type, ps);
+        out::FieldsEnd(ps);
+        out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
+        head.document_row = 0;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -84,5 +107,6 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     }
     for (uint32_t kind = 0; kind < kRecordKindCount; ++kind)
         if (StartRecordSection(static_cast<RecordKind>(kind), ps)) return 0;
+    StartDocumentSection(ps);
     return 0;
 }

@@ -52,8 +52,6 @@ struct RecordKindOps {
     // FixedMeta layout: where the kind's "FixedMeta" slots lie and how they are indexed (null for
     // the document summary).
     const FixedMetaShape* fixed_meta_shape;
-    // The section's end ends the document too where every later kind is marked absent.
-    bool ends_document;
     // Section driver, before the announcement (the charset sent): builds what the section reads
     // (its index) and tells whether it has a record to deliver; false passes the section over, the
     // kind marked done and absent. Null: always announced.

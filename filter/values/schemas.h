@@ -75,6 +75,8 @@ void DefineFields(RecordKind section, ProcState* ps);
 // One field definition: its name registered with the host, then its kind and, where the host
 // asked for it, the type of value the column holds (its rule's, through the kind's descriptor).
 void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps);
+// The same for a column named by a host string, of a kind and type given.
+void DefineNamedField(uint32_t name_id, FieldKind kind, ColumnType type, ProcState* ps);
 
 }  // namespace mpp
 

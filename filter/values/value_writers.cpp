@@ -194,6 +194,8 @@ const LagUnit& LagUnitOf(uint16_t code) {
 
 }  // namespace
 
+bool IsPercentLag(uint16_t unit) { return LagUnitOf(unit).per_unit == 0; }
+
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
     const LagUnit& u = LagUnitOf(unit);
     if (u.per_unit == 0) {

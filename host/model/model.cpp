@@ -18,8 +18,8 @@ DocumentConsumer::~DocumentConsumer() = default;
 
 namespace {
 
-constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760};
-constexpr const char* kSectionKeys[] = {"summary", "tasks", "resources", "assignments"};
+constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80390, 80391};
+constexpr const char* kSectionKeys[] = {"summary", "tasks", "resources", "assignments", "project", "links"};
 
 template <typename T>
 T Load(const void* p) {

@@ -93,6 +93,8 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
     if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
+    if (key == "project") return 17;  // the same in every version
+    if (key == "links") return 6;
     return 0;
 }
 
@@ -437,9 +439,10 @@ TEST_F(Mppcat, SectionOptionChoosesSectionsForEveryFormat) {
     struct Case {
         std::vector<std::string> sections;
         std::vector<std::string> keys;
-    } cases[] = {{{}, {"summary", "tasks", "resources", "assignments"}},
+    } cases[] = {{{}, {"summary", "tasks", "resources", "assignments", "project", "links"}},
                  {{"summary"}, {"summary"}},
-                 {{"tasks", "resources"}, {"tasks", "resources"}}};
+                 {{"tasks", "resources"}, {"tasks", "resources"}},
+                 {{"links", "project"}, {"project", "links"}}};
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--format", "json"};
         for (const std::string& key : c.sections) args.insert(args.end(), {"--section", key});

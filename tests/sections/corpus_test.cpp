@@ -65,6 +65,9 @@ private:
     }
 };
 
+// The document sections have the same columns in every version.
+constexpr size_t kProjectColumns = 17, kLinkColumns = 6;
+
 struct Schema {
     size_t tasks, resources, assignments;
 };
@@ -127,9 +130,13 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
         EXPECT_EQ(sink.sections[0].fields, 7u);
         EXPECT_EQ(sink.summary_record_fields, 7u);
         const Schema schema = SchemaOf(file_id);
-        const std::map<std::string, size_t> columns = {
-            {"Tasks", schema.tasks}, {"Resources", schema.resources}, {"Assignments", schema.assignments}};
-        const std::vector<std::string> order = {"Document Summary", "Tasks", "Resources", "Assignments"};
+        const std::map<std::string, size_t> columns = {{"Tasks", schema.tasks},
+                                                       {"Resources", schema.resources},
+                                                       {"Assignments", schema.assignments},
+                                                       {"Project", kProjectColumns},
+                                                       {"Links", kLinkColumns}};
+        const std::vector<std::string> order = {"Document Summary", "Tasks",   "Resources",
+                                                "Assignments",      "Project", "Links"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {

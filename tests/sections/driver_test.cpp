@@ -35,6 +35,13 @@ std::vector<std::string> Names(const std::vector<Call>& calls) {
     return out;
 }
 
+// The names of the record sections announced, then the document sections that follow them in
+// every document.
+std::vector<std::string> AndDocumentSections(std::vector<std::string> names) {
+    names.insert(names.end(), {"Project", "Links"});
+    return names;
+}
+
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
@@ -70,7 +77,9 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7},
                                                                          {"Tasks", c.tasks},
                                                                          {"Resources", c.resources},
-                                                                         {"Assignments", c.assignments}}));
+                                                                         {"Assignments", c.assignments},
+                                                                         {"Project", 17},
+                                                                         {"Links", 6}}));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "5 Break 2 document");
@@ -208,12 +217,12 @@ TEST(SectionsDriver, DocumentSummaryAloneWithoutRecordStreams) {
         Harness h;
         ASSERT_EQ(OpenProject(h, Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
         std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7}}));
-        // Summary section, its record, then a section call that announces nothing and the read
-        // that ends the document.
-        ASSERT_EQ(calls.size(), 4u);
-        EXPECT_TRUE(calls[2].lines.empty());
-        EXPECT_EQ(calls[3].lines, std::vector<std::string>{"5 Break 2 document"});
+        EXPECT_EQ(mpp::testing::Sections(calls),
+                  (std::vector<Announced>{{"Document Summary", 7}, {"Project", 17}, {"Links", 6}}));
+        // Summary section and its record, the project section and its row, the links section
+        // without rows, whose read ends the document.
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(calls[5].lines, (std::vector<std::string>{"5 Break 3 section", "5 Break 2 document"}));
     }
 }
 
@@ -254,10 +263,10 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
         Harness h;
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), c.sections);
+        EXPECT_EQ(Names(calls), AndDocumentSections(c.sections));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         EXPECT_EQ(Count(lines, "5 Break 2 document"), 1u);
-        EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size());
+        EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size() + 2);
         EXPECT_EQ(h.session().fatal_code, 0u);
     }
 }
@@ -289,7 +298,7 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
         Harness h;
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         const std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), (std::vector<std::string>{"Document Summary", "Tasks", "Assignments"}));
+        EXPECT_EQ(Names(calls), AndDocumentSections({"Document Summary", "Tasks", "Assignments"}));
         const auto records = RecordsOf(calls, "Assignments");
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].size(), c.fields);
@@ -332,7 +341,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
             shape.summary_name = own_name;
             ASSERT_EQ(OpenProject(h, shape), 0);
             const std::vector<Call> calls = Drive(h);
-            EXPECT_EQ(Names(calls), c.sections);
+            EXPECT_EQ(Names(calls), AndDocumentSections(c.sections));
             EXPECT_EQ(h.session().fatal_code, 0u);
             EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.file_id == 1228   ? 206u
                                                                         : c.file_id == 1233 ? 202u

@@ -258,13 +258,14 @@ int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
 // Each section's primary key, by the field that identifies its records; a section without it
 // is keyed by the record's position.
 struct SectionKeyRule {
-    const char* field;
+    const char* field;            // null: keyed by the record's position
     const char* index_fields[2];  // fields that join this table to another, indexed
 };
 const std::map<std::string, SectionKeyRule, std::less<>> kSectionKeys = {
     {"tasks", {"Unique ID", {"ID", nullptr}}},
     {"resources", {"Unique ID", {"ID", nullptr}}},
     {"assignments", {"Unique ID", {"ID", "Resource ID"}}},
+    {"links", {nullptr, {"Predecessor Unique ID", "Successor Unique ID"}}},
 };
 
 class SqliteWriter : public Writer {
@@ -484,7 +485,8 @@ private:
         indexed_.clear();
         planned_.clear();
         if (auto rule = kSectionKeys.find(section.key); rule != kSectionKeys.end()) {
-            if (section.ColumnIndex(rule->second.field) >= 0) key_column_ = SqlName(rule->second.field);
+            const char* key = rule->second.field;
+            if (key != nullptr && section.ColumnIndex(key) >= 0) key_column_ = SqlName(key);
             for (const char* field : rule->second.index_fields)
                 if (field != nullptr && section.ColumnIndex(field) >= 0) indexed_.push_back(SqlName(field));
         }
