@@ -598,9 +598,6 @@ void EmitResourceRow(ProcState* ps) {
         return;
     }
     const Row row{r, KindsOf(r, ps)};
-    // The work writer marks a task's estimated durations; a resource's custom durations have no
-    // such mark, whatever task was read last.
-    StateOf<ValueState>(ps).task_estimated = 0;
     const ColumnOrder order = ColumnOrderOf(kRecordResource, ps);
     for (uint32_t position = 0; position < count; ++position) {
         const uint32_t column = order.At(position);

@@ -210,7 +210,6 @@ void ClearTaskRecord(ProcState* ps) {
     ReleaseTaskTexts(ps);
     std::memset(static_cast<void*>(&StateOf<TaskRecord>(ps)), 0, sizeof StateOf<TaskRecord>(ps));
     ResetTaskDates(ps);
-    StateOf<ValueState>(ps).task_estimated = 0;
     StateOf<ValueState>(ps).guids[kGuidTask] = GuidSlot{};
     StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
 }

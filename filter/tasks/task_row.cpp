@@ -266,11 +266,9 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 
 namespace {
 
-// The row of the task record; its estimated flag is what the work writer's " hrs?" follows.
+// The row of the task record.
 TaskRow RowOfRecord(bool summary_row, ProcState* ps) {
-    const TaskRecord& task = Task(ps);
-    StateOf<ValueState>(ps).task_estimated = task.estimated;
-    return TaskRow{task, ps->doc.fixed_meta_layout != 0, summary_row};
+    return TaskRow{Task(ps), ps->doc.fixed_meta_layout != 0, summary_row};
 }
 
 }  // namespace
