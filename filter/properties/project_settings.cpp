@@ -28,23 +28,23 @@ constexpr uint32_t kVersionRoom = 32;
 constexpr FieldKind kDateKind = 1, kIntegerKind = 6, kTextKind = 5;
 
 constexpr DocumentColumn kProjectColumns[] = {
-    {79538, kDateKind, ColumnType::kDate},     // Start
-    {79539, kDateKind, ColumnType::kDate},     // Finish
-    {80400, kTextKind, ColumnType::kText},     // Schedule From
-    {80401, kDateKind, ColumnType::kDate},     // Status Date
-    {80402, kDateKind, ColumnType::kDate},     // Current Date
-    {80403, kTextKind, ColumnType::kText},     // Calendar
-    {80404, kTextKind, ColumnType::kText},     // Currency Symbol
-    {80405, kTextKind, ColumnType::kText},     // Currency Symbol Position
+    {79538, kDateKind, ColumnType::kDate},       // Start
+    {79539, kDateKind, ColumnType::kDate},       // Finish
+    {80400, kTextKind, ColumnType::kText},       // Schedule From
+    {80401, kDateKind, ColumnType::kDate},       // Status Date
+    {80402, kDateKind, ColumnType::kDate},       // Current Date
+    {80403, kTextKind, ColumnType::kText},       // Calendar
+    {80404, kTextKind, ColumnType::kText},       // Currency Symbol
+    {80405, kTextKind, ColumnType::kText},       // Currency Symbol Position
     {80406, kIntegerKind, ColumnType::kNumber},  // Currency Digits
     {80407, kIntegerKind, ColumnType::kNumber},  // Minutes per Day
     {80408, kIntegerKind, ColumnType::kNumber},  // Minutes per Week
     {80409, kIntegerKind, ColumnType::kNumber},  // Days per Month
-    {80410, kTextKind, ColumnType::kText},     // Week Starts On
-    {80411, kTextKind, ColumnType::kText},     // Default Start Time
-    {80412, kTextKind, ColumnType::kText},     // Default Finish Time
-    {80413, kDateKind, ColumnType::kDate},     // Last Saved
-    {80414, kTextKind, ColumnType::kText},     // Application Version
+    {80410, kTextKind, ColumnType::kText},       // Week Starts On
+    {80411, kTextKind, ColumnType::kText},       // Default Start Time
+    {80412, kTextKind, ColumnType::kText},       // Default Finish Time
+    {80413, kDateKind, ColumnType::kDate},       // Last Saved
+    {80414, kTextKind, ColumnType::kText},       // Application Version
 };
 
 constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -70,8 +70,8 @@ void PutTimeOfDay(uint16_t tenths, ProcState* ps) {
     out::FieldBegin(ps);
     if (tenths == kNoSetting) return;
     const uint32_t minutes = tenths / 10u;
-    const char text[] = {static_cast<char>('0' + minutes / 600), static_cast<char>('0' + minutes / 60 % 10), ':',
-                         static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10), '\0'};
+    const char text[] = {static_cast<char>('0' + minutes / 600),     static_cast<char>('0' + minutes / 60 % 10), ':',
+                         static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10),      '\0'};
     PutText(text, ps);
 }
 
@@ -123,7 +123,8 @@ bool EmitProjectRow(uint32_t* position, ProcState* ps) {
     out::EndField(ps);
     PutWord(kSymbolPositions[f.currency_position < std::size(kSymbolPositions) ? f.currency_position : 0], ps);
     out::EndField(ps);
-    for (uint32_t n : {uint32_t{f.currency_digits}, f.minutes_per_day, f.minutes_per_week, uint32_t{f.days_per_month}}) {
+    for (uint32_t n :
+         {uint32_t{f.currency_digits}, f.minutes_per_day, f.minutes_per_week, uint32_t{f.days_per_month}}) {
         PutInteger(n, ps);
         out::EndField(ps);
     }

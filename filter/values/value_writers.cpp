@@ -138,7 +138,7 @@ const MppUnit& LagUnitOf(uint16_t code) {
 
 }  // namespace
 
-bool IsPercentLag(uint16_t unit) { return LagUnitOf(unit).per_unit == 0; }
+bool IsPercentLag(uint16_t unit) { return LagUnitOf(unit).span == MPP_SPAN_PERCENT; }
 
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
     const MppUnit& u = LagUnitOf(unit);

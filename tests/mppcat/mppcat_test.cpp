@@ -552,7 +552,11 @@ TEST_F(Mppcat, ColumnsKeepOnlyThoseNamed) {
     const json doc = json::parse(r.out);
     for (const json& section : doc["sections"]) {
         SCOPED_TRACE(section["key"].get<std::string>());
-        const json expected = section["key"] == "summary" ? json::array({"Start"}) : json::array({"Start", "Name"});
+        // The document summary and the project have a Start but no Name, the links neither.
+        const std::string key = section["key"];
+        const json expected = key == "summary" || key == "project" ? json::array({"Start"})
+                              : key == "links"                     ? json::array()
+                                                                   : json::array({"Start", "Name"});
         if (section["key"] == "assignments") continue;  // an assignment has a Start but no Name: checked below
         EXPECT_EQ(section["columns"], expected);
         for (const json& row : section["rows"]) EXPECT_EQ(row.size(), expected.size());
