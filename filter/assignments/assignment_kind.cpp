@@ -45,6 +45,7 @@ const RecordKindOps kAssignmentKind = {
     .section_name = 79760,  // "Assignments"
     .pause = PausePolicy::kOnePerCall,
     .fixed_meta_shape = &kAssignmentSlots,
+    .ends_document = true,
     .start_section = &StartAssignmentSection,
     .announced = nullptr,
     .begin_read = nullptr,

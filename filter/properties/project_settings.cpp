@@ -19,6 +19,7 @@ namespace mpp {
 
 namespace {
 
+constexpr uint32_t kNameProjectSection = 80390;
 constexpr uint32_t kFirstBlock = 16;
 constexpr uint32_t kHeaderSize = 12;
 constexpr uint32_t kApplicationVersion = 0x35400010;
@@ -27,7 +28,7 @@ constexpr uint32_t kVersionRoom = 32;
 // Field kinds (schemas.h): a day, a 32-bit integer, characters.
 constexpr FieldKind kDateKind = 1, kIntegerKind = 6, kTextKind = 5;
 
-constexpr DocumentColumn kProjectColumns[] = {
+constexpr TableColumn kProjectColumns[] = {
     {79538, kDateKind, ColumnType::kDate},       // Start
     {79539, kDateKind, ColumnType::kDate},       // Finish
     {80400, kTextKind, ColumnType::kText},       // Schedule From
@@ -99,9 +100,15 @@ void PutApplicationVersion(StreamReader* r, ProcState* ps) {
     }
 }
 
-bool EmitProjectRow(uint32_t* position, ProcState* ps) {
-    if (*position != 0) return false;
-    *position = 1;
+// The section's one row, until it has been delivered.
+uint32_t ReadProjectRow(ProcState* ps) {
+    uint32_t& row = ps->resume.head.table_row;
+    if (row != 0) return kNoRecord;
+    row = 1;
+    return 0;
+}
+
+void EmitProjectRow(ProcState* ps) {
     const ProjectSettings s = ReadProjectSettings(ps->doc.props.reader);
     const ProjectFormats& f = Formats(ps);
     PutDateTime(s.dates.start, ps);
@@ -141,17 +148,38 @@ bool EmitProjectRow(uint32_t* position, ProcState* ps) {
     out::EndField(ps);
     PutApplicationVersion(ps->doc.application_props.reader, ps);
     out::EndField(ps);
-    return true;
 }
+
+bool HasSettings(ProcState*) { return true; }
+void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
+void Nothing(ProcState*) {}
+ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
 
 }  // namespace
 
-const DocumentKindOps kProjectSettingsKind = {
+// The project's settings are read with its summary task, whose record the task streams hold.
+const RecordKindOps kProjectTable = {
+    .storage = kStorageTasks,
     .section_name = kNameProjectSection,
-    .columns = kProjectColumns,
-    .column_count = std::size(kProjectColumns),
-    .start_section = nullptr,
+    .pause = PausePolicy::kOneRecord,
+    .fixed_meta_shape = nullptr,
+    .ends_document = true,
+    .start_section = &HasSettings,
+    .announced = &RestartRows,
+    .begin_read = nullptr,
+    .delivered = nullptr,
+    .stays_open_after_pause = nullptr,
+    .clear = &Nothing,
+    .read_next = &ReadProjectRow,
     .emit_row = &EmitProjectRow,
+    .release_texts = &Nothing,
+    .decoded = nullptr,
+    .notes = nullptr,
+    .fixfix_items = nullptr,
+    .var_items = nullptr,
+    .column_type = &NoColumnType,
+    .table_columns = kProjectColumns,
+    .table_column_count = std::size(kProjectColumns),
 };
 
 }  // namespace mpp

@@ -2,11 +2,11 @@
 #ifndef MPP_FILTER_PROPERTIES_PROJECT_SETTINGS_H
 #define MPP_FILTER_PROPERTIES_PROJECT_SETTINGS_H
 
-#include "filter/storage/document_kind.h"
+#include "filter/storage/record_kind.h"
 
 namespace mpp {
 
-extern const DocumentKindOps kProjectSettingsKind;
+extern const RecordKindOps kProjectTable;
 
 }  // namespace mpp
 

@@ -63,6 +63,7 @@ const RecordKindOps kResourceKind = {
     .section_name = 79759,  // "Resources"
     .pause = PausePolicy::kWhenAsked,
     .fixed_meta_shape = &kResourceSlots,
+    .ends_document = true,
     .start_section = &StartResourceSection,
     .announced = nullptr,
     .begin_read = nullptr,

@@ -6,7 +6,6 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/sections/record_readers.h"
-#include "filter/storage/document_kind.h"
 #include "filter/sections/sections.h"
 #include "filter/storage/record_index.h"
 #include "filter/values/value_checks.h"
@@ -28,9 +27,30 @@ void ReportImpossibleValues(StorageId storage, ProcState* ps) {
         if ((noted >> what & 1u) != 0) ReportDamage(records, what);
 }
 
+// Where a section keeps its done flag in ResumeData: a word, and the bit of it that is set.
+struct DoneFlag {
+    uint16_t* word;
+    uint16_t bit;
+};
+
+// Whether a section may follow the record kinds' from kind on and the document tables' from
+// table on: one whose data the document has and that is not marked absent.
+bool SectionsFollow(const ReadSections& sections, uint32_t kind, uint32_t table, const ProcState* ps) {
+    for (; kind < kRecordKindCount; ++kind)
+        if (ps->doc.kind_absent[kind] == 0) return true;
+    if (sections.table == nullptr) return false;
+    for (; table < kDocumentTableCount; ++table) {
+        const RecordKindOps& ops = sections.table(static_cast<DocumentTable>(table));
+        if ((ps->doc.tables_absent >> table & 1u) == 0 && HasRecordStreams(ops.storage, ps)) return true;
+    }
+    return false;
+}
+
 // One read call of the section of ops, as its pause policy reads it (done: the section's flag in
-// ResumeData). Its end is the section's break; the document sections follow the last.
-void ReadSection(const RecordKindOps& ops, uint16_t* done, ProcState* ps) {
+// ResumeData). Its end is the section's break, and the document's where the kind ends it and no
+// later section follows (SectionsFollow from later_kind and later_table).
+void ReadSection(const ReadSections& sections, const RecordKindOps& ops, DoneFlag done, uint32_t later_kind,
+                 uint32_t later_table, ProcState* ps) {
     ops.clear(ps);
     if (ops.begin_read != nullptr) {
         ops.begin_read(ps);
@@ -55,25 +75,10 @@ void ReadSection(const RecordKindOps& ops, uint16_t* done, ProcState* ps) {
         id = ops.read_next(ps);
     }
     if (ops.pause == PausePolicy::kOneRecord) out::Break(ps, MPP_BREAK_RECORD);
-    *done = 1;
+    *done.word |= done.bit;
     out::Break(ps, MPP_BREAK_SECTION);
-}
-
-// One read call of a document section: its rows from the one ResumeData keeps on, each followed
-// by a record break, which the host may answer with a pause; the last section's end is the
-// document's. The project's dates are the values it could find impossible: damage of "Props".
-void ReadDocumentSection(uint32_t section, uint32_t count, ProcState* ps) {
-    const DocumentKindOps& ops = DocumentKind(section);
-    ResumeHeader& head = ps->resume.head;
-    while (ops.emit_row(&head.document_row, ps)) {
-        const uint32_t noted = TakeImpossibleValues(ps);
-        for (uint32_t what = 0; what < 32; ++what)
-            if ((noted >> what & 1u) != 0) ReportDamage(ps->doc.props.reader, what);
-        if (Paused(ps)) return;
-    }
-    head.document_done[section] = 1;
-    out::Break(ps, MPP_BREAK_SECTION);
-    if (section + 1 == count) out::Break(ps, MPP_BREAK_DOCUMENT);
+    if (!ops.ends_document || SectionsFollow(sections, later_kind, later_table, ps)) return;
+    out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 
 // A read call reads the first section not yet done whose document has its records (a record
@@ -82,33 +87,39 @@ bool Readable(const RecordKindOps& ops, uint32_t kind, const ProcState* ps) {
     return !ps->resume.head.kind_done[kind] && !ps->doc.kind_absent[kind] && HasRecordStreams(ops.storage, ps);
 }
 
-constexpr ReadSections kStreamSections = {
-    .summary = &kSummaryKind, .kind = &KindOps, .document_sections = kDocumentKindCount};
+bool TableReadable(const RecordKindOps& ops, uint32_t table, const ProcState* ps) {
+    return (ps->resume.head.tables_done >> table & 1u) == 0 && (ps->doc.tables_absent >> table & 1u) == 0 &&
+           HasRecordStreams(ops.storage, ps);
+}
+
+constexpr ReadSections kStreamSections = {.summary = &kSummaryKind, .kind = &KindOps, .table = &TableOps};
 
 }  // namespace
 
 const ReadSections& StreamSections() { return kStreamSections; }
 
-// The document summary first, the record kinds' sections, then the document sections; after the
-// last section, each call ends the document.
+// The document summary first; after the last section, each call ends the document.
 void ReadRecords(const ReadSections& sections, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     if (!head.summary_done) {
-        ReadSection(*sections.summary, &head.summary_done, ps);
+        ReadSection(sections, *sections.summary, {&head.summary_done, 1}, 0, 0, ps);
         return;
     }
     for (uint32_t kind = 0; kind < kRecordKindCount; ++kind) {
         const RecordKindOps& ops = sections.kind(static_cast<RecordKind>(kind));
         if (Readable(ops, kind, ps)) {
-            ReadSection(ops, &head.kind_done[kind], ps);
+            ReadSection(sections, ops, {&head.kind_done[kind], 1}, kind + 1, 0, ps);
             return;
         }
     }
-    for (uint32_t section = 0; section < sections.document_sections; ++section)
-        if (!head.document_done[section]) {
-            ReadDocumentSection(section, sections.document_sections, ps);
+    for (uint32_t table = 0; sections.table != nullptr && table < kDocumentTableCount; ++table) {
+        const RecordKindOps& ops = sections.table(static_cast<DocumentTable>(table));
+        if (TableReadable(ops, table, ps)) {
+            ReadSection(sections, ops, {&head.tables_done, static_cast<uint16_t>(1u << table)}, kRecordKindCount,
+                        table + 1, ps);
             return;
         }
+    }
     out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 

@@ -1,11 +1,11 @@
-// The tables of the record kinds' descriptors, by RecordKind, and of the document sections'.
+// The tables of the record kinds' descriptors, by RecordKind, and of the document tables'.
 #include <iterator>
 
 #include "filter/assignments/assignment_kind.h"
+#include "filter/calendar_rows/calendar_sections.h"
 #include "filter/properties/project_settings.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
-#include "filter/storage/document_kind.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_kind.h"
 
@@ -14,14 +14,17 @@ namespace mpp {
 namespace {
 
 constexpr const RecordKindOps* kKinds[] = {&kTaskKind, &kResourceKind, &kAssignmentKind};
+static_assert(std::size(kKinds) == kRecordKindCount);
 
-constexpr const DocumentKindOps* kDocumentKinds[] = {&kProjectSettingsKind, &kLinksKind};
-static_assert(std::size(kDocumentKinds) == kDocumentKindCount && kDocumentKindCount <= kDocumentSectionRoom);
+// By DocumentTable.
+constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable,
+                                            &kProjectTable, &kLinksTable};
+static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace
 
 const RecordKindOps& KindOps(RecordKind kind) { return *kKinds[kind]; }
 
-const DocumentKindOps& DocumentKind(uint32_t section) { return *kDocumentKinds[section]; }
+const RecordKindOps& TableOps(DocumentTable table) { return *kTables[table]; }
 
 }  // namespace mpp

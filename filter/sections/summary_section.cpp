@@ -227,6 +227,7 @@ const RecordKindOps kSummaryKind = {
     .section_name = kNameDocumentSummarySection,
     .pause = PausePolicy::kOneRecord,
     .fixed_meta_shape = nullptr,
+    .ends_document = false,
     .start_section = &StartSummarySection,
     .announced = nullptr,
     .begin_read = nullptr,

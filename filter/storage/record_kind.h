@@ -52,6 +52,8 @@ struct RecordKindOps {
     // FixedMeta layout: where the kind's "FixedMeta" slots lie and how they are indexed (null for
     // the document summary).
     const FixedMetaShape* fixed_meta_shape;
+    // The section's end ends the document too where every later kind is marked absent.
+    bool ends_document;
     // Section driver, before the announcement (the charset sent): builds what the section reads
     // (its index) and tells whether it has a record to deliver; false passes the section over, the
     // kind marked done and absent. Null: always announced.
@@ -90,6 +92,10 @@ struct RecordKindOps {
     // What a column (below the kind's largest schema) of the kind's rows holds in a layout, by its
     // column rule.
     ColumnType (*column_type)(uint32_t column, bool fixed_meta);
+    // A document table's section (DocumentTable): its columns, the same in every format, which
+    // its emit_row writes in this order (null for the record kinds, whose schemas give theirs).
+    const TableColumn* table_columns = nullptr;
+    uint32_t table_column_count = 0;
 };
 
 // The decoded record and its note, for descriptors whose record keeps its working room under
@@ -107,6 +113,8 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
+// The descriptor of a document table's section.
+const RecordKindOps& TableOps(DocumentTable table);
 
 }  // namespace mpp
 

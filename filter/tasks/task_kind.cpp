@@ -102,6 +102,7 @@ const RecordKindOps kTaskKind = {
     .section_name = 79758,  // "Tasks"
     .pause = PausePolicy::kWhenAsked,
     .fixed_meta_shape = &kTaskSlots,
+    .ends_document = false,
     .start_section = &StartTaskSection,
     .announced = &TaskSectionAnnounced,
     .begin_read = &BeginTaskRead,

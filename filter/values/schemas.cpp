@@ -398,6 +398,9 @@ uint32_t ValueTypeCode(ColumnType type, const FieldKindCodes& codes) {
     return MPP_VALUE_TYPE_TEXT;
 }
 
+namespace {
+
+// One field definition by its name's host string, its kind and what it holds.
 void DefineNamedField(uint32_t name_id, FieldKind kind, ColumnType type, ProcState* ps) {
     uint16_t name[kFieldNameCapacity] = {};
     UTGetWordString(name_id, name, kFieldNameCapacity, 0);
@@ -411,9 +414,17 @@ void DefineNamedField(uint32_t name_id, FieldKind kind, ColumnType type, ProcSta
     out::Attribute(ps, MPP_ATTR_END_FIELD_DEF, 2, 0, 0);
 }
 
+}  // namespace
+
 void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps) {
-    const ColumnType type = KindOps(section).column_type(column, ps->doc.fixed_meta_layout != 0);
-    DefineNamedField(ColumnNameId(section, column), kind, type, ps);
+    const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+    DefineNamedField(ColumnNameId(section, column), kind, KindOps(section).column_type(column, fixed_meta), ps);
+}
+
+void DefineTableFields(const TableColumn* columns, uint32_t count, ProcState* ps) {
+    out::FieldsBegin(ps);
+    for (uint32_t i = 0; i < count; ++i) DefineNamedField(columns[i].name_id, columns[i].kind, columns[i].type, ps);
+    out::FieldsEnd(ps);
 }
 
 void DefineFields(RecordKind section, ProcState* ps) {

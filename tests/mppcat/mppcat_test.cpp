@@ -95,6 +95,9 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
     if (key == "project") return 17;  // the same in every version
     if (key == "links") return 6;
+    if (key == "calendars") return 6;
+    if (key == "calendar_hours") return 16;
+    if (key == "calendar_exceptions") return 27;
     return 0;
 }
 
@@ -396,7 +399,7 @@ TEST_F(Mppcat, OutputOptionsThatDoNotGoTogether) {
         {"--format", "csv", "--section", "tasks", "--section", "summary"},
         {"--trace", "--format", "json"},
         {"--format", "xml"},
-        {"--section", "calendars"},
+        {"--section", "views"},
         {"--pause-every", "0"},
         {"--format", "none", "--out", dir_.string()},  // none writes nothing
     };

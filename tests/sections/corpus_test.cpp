@@ -65,9 +65,6 @@ private:
     }
 };
 
-// The document sections have the same columns in every version.
-constexpr size_t kProjectColumns = 17, kLinkColumns = 6;
-
 struct Schema {
     size_t tasks, resources, assignments;
 };
@@ -133,10 +130,14 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
         const std::map<std::string, size_t> columns = {{"Tasks", schema.tasks},
                                                        {"Resources", schema.resources},
                                                        {"Assignments", schema.assignments},
-                                                       {"Project", kProjectColumns},
-                                                       {"Links", kLinkColumns}};
-        const std::vector<std::string> order = {"Document Summary", "Tasks",   "Resources",
-                                                "Assignments",      "Project", "Links"};
+                                                       {"Calendars", 6},
+                                                       {"Calendar Hours", 16},
+                                                       {"Calendar Exceptions", 27},
+                                                       {"Project", 17},
+                                                       {"Links", 6}};
+        const std::vector<std::string> order = {"Document Summary",    "Tasks",     "Resources",
+                                                "Assignments",         "Calendars", "Calendar Hours",
+                                                "Calendar Exceptions", "Project",   "Links"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {

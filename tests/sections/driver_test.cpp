@@ -35,13 +35,6 @@ std::vector<std::string> Names(const std::vector<Call>& calls) {
     return out;
 }
 
-// The names of the record sections announced, then the document sections that follow them in
-// every document.
-std::vector<std::string> AndDocumentSections(std::vector<std::string> names) {
-    names.insert(names.end(), {"Project", "Links"});
-    return names;
-}
-
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
@@ -78,8 +71,7 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
                                                                          {"Tasks", c.tasks},
                                                                          {"Resources", c.resources},
                                                                          {"Assignments", c.assignments},
-                                                                         {"Project", 17},
-                                                                         {"Links", 6}}));
+                                                                         {"Project", 17}}));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "5 Break 2 document");
@@ -217,12 +209,12 @@ TEST(SectionsDriver, DocumentSummaryAloneWithoutRecordStreams) {
         Harness h;
         ASSERT_EQ(OpenProject(h, Shape(file_id, Records::kAbsent, Records::kAbsent, Records::kAbsent)), 0);
         std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(mpp::testing::Sections(calls),
-                  (std::vector<Announced>{{"Document Summary", 7}, {"Project", 17}, {"Links", 6}}));
-        // Summary section and its record, the project section and its row, the links section
-        // without rows, whose read ends the document.
-        ASSERT_EQ(calls.size(), 6u);
-        EXPECT_EQ(calls[5].lines, (std::vector<std::string>{"5 Break 3 section", "5 Break 2 document"}));
+        EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7}}));
+        // Summary section, its record, then a section call that announces nothing and the read
+        // that ends the document.
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_TRUE(calls[2].lines.empty());
+        EXPECT_EQ(calls[3].lines, std::vector<std::string>{"5 Break 2 document"});
     }
 }
 
@@ -241,32 +233,35 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
     const Records one = Records::kOne, none = Records::kNone, absent = Records::kAbsent;
     const Case cases[] = {
         {"no usable task slot: no tasks, no assignments", Shape(1226, none, one, one),
-         V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Resources", "Project"}},
         {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one),
-         V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Resources", "Project"}},
         {"no task storage: the assignments stay", Shape(1228, absent, one, one),
          V{"Document Summary", "Resources", "Assignments"}},
         {"no usable resource slot: the assignments stay", Shape(1226, one, none, one),
-         V{"Document Summary", "Tasks", "Assignments"}},
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
         {"no resource storage (FixedMeta)", Shape(1228, one, absent, one),
-         V{"Document Summary", "Tasks", "Assignments"}},
-        {"no usable assignment slot", Shape(1233, one, one, none), V{"Document Summary", "Tasks", "Resources"}},
-        {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks", "Assignments"}},
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
+        {"no usable assignment slot", Shape(1233, one, one, none),
+         V{"Document Summary", "Tasks", "Resources", "Project"}},
+        {"FixFix resource stream of 784 bytes", fixfix(1223, 784),
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
         {"FixFix resource stream of 785 bytes", fixfix(1225, 785),
-         V{"Document Summary", "Tasks", "Resources", "Assignments"}},
-        {"no FixFix resource storage", Shape(1223, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
-        {"neither resources nor assignments", Shape(1228, one, none, none), V{"Document Summary", "Tasks"}},
-        {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}},
+        {"no FixFix resource storage", Shape(1223, one, absent, one),
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
+        {"neither resources nor assignments", Shape(1228, one, none, none), V{"Document Summary", "Tasks", "Project"}},
+        {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources", "Project"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), AndDocumentSections(c.sections));
+        EXPECT_EQ(Names(calls), c.sections);
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         EXPECT_EQ(Count(lines, "5 Break 2 document"), 1u);
-        EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size() + 2);
+        EXPECT_EQ(Count(lines, "5 Break 3 section"), c.sections.size());
         EXPECT_EQ(h.session().fatal_code, 0u);
     }
 }
@@ -298,7 +293,7 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
         Harness h;
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         const std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), AndDocumentSections({"Document Summary", "Tasks", "Assignments"}));
+        EXPECT_EQ(Names(calls), (std::vector<std::string>{"Document Summary", "Tasks", "Assignments", "Project"}));
         const auto records = RecordsOf(calls, "Assignments");
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].size(), c.fields);
@@ -327,10 +322,10 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
     };
     using V = std::vector<std::string>;
     const Case cases[] = {
-        {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
-        {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 273},
+        {1226, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 342},
+        {1228, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
+        {1233, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 273},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})
@@ -341,7 +336,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
             shape.summary_name = own_name;
             ASSERT_EQ(OpenProject(h, shape), 0);
             const std::vector<Call> calls = Drive(h);
-            EXPECT_EQ(Names(calls), AndDocumentSections(c.sections));
+            EXPECT_EQ(Names(calls), c.sections);
             EXPECT_EQ(h.session().fatal_code, 0u);
             EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).record_size, c.file_id == 1228   ? 206u
                                                                         : c.file_id == 1233 ? 202u

@@ -271,8 +271,7 @@ const mpp::RecordKindOps kScriptedKinds[] = {
 
 const mpp::RecordKindOps& ScriptedKind(mpp::RecordKind kind) { return kScriptedKinds[kind]; }
 
-// The summary as it is, no document section.
-constexpr mpp::ReadSections kScripted = {.summary = &mpp::kSummaryKind, .kind = &ScriptedKind, .document_sections = 0};
+constexpr mpp::ReadSections kScripted = {.summary = &mpp::kSummaryKind, .kind = &ScriptedKind};  // summary as it is
 
 // A read call as a short text: each row's ID, "r" for a record break, "s" for a section break,
 // "d" for the end of the document (the summary record's fields are left out).
@@ -368,50 +367,50 @@ TEST(SectionsReadLoop, PausesResumeAfterTheLastRecordDelivered) {
          {},
          {"r s", "1 r", "2 r", "3 r", "4 r", "s", "d"},
          {"r s", "1 r 2 r 3 r 4 r s", "d"}},
-        // The section's end is its own; the call after the last section ends the document.
+        // Resources of a document without assignments end it with their section.
         {"FixedMeta resources",
          Shape(1226, none, one, one),
          {},
          {1, 2, 3},
          {},
-         {"r s", "1 r", "2 r", "3 r s", "d"},
-         {"r s", "1 r 2 r 3 r s", "d"}},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
         {"FixedMeta resources after a gap row",
          Shape(1226, none, one, one),
          {},
          {2, 3},
          {},
-         {"r s", "1 r", "2 r", "3 r s", "d"},
-         {"r s", "1 r 2 r 3 r s", "d"}},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
         {"FixedMeta resources around a gap row",
          Shape(1233, none, one, one),
          {},
          {1, 3},
          {},
-         {"r s", "1 r", "2 r", "3 r s", "d"},
-         {"r s", "1 r 2 r 3 r s", "d"}},
+         {"r s", "1 r", "2 r", "3 r s d"},
+         {"r s", "1 r 2 r 3 r s d"}},
         {"FixFix resources up to the end marker",
          fixfix_resources,
          {},
          {},
          {},
-         {"r s", "1 r", "2 r s", "d"},
-         {"r s", "1 r 2 r s", "d"}},
-        // One assignment per call whatever the answer; the call after the last ends the section.
+         {"r s", "1 r", "2 r s d"},
+         {"r s", "1 r 2 r s d"}},
+        // One assignment per call whatever the answer; the call after the last ends it all.
         {"FixedMeta assignments",
          Shape(1228, absent, absent, one),
          {},
          {},
          {5, 9},
-         {"r s", "5 r", "9 r", "s", "d"},
-         {"r s", "5 r", "9 r", "s", "d"}},
+         {"r s", "5 r", "9 r", "s d"},
+         {"r s", "5 r", "9 r", "s d"}},
         {"FixFix assignments",
          Shape(1225, absent, absent, one),
          {},
          {},
          {5, 9},
-         {"r s", "5 r", "9 r", "s", "d"},
-         {"r s", "5 r", "9 r", "s", "d"}},
+         {"r s", "5 r", "9 r", "s d"},
+         {"r s", "5 r", "9 r", "s d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

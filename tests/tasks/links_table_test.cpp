@@ -161,12 +161,14 @@ std::vector<std::vector<std::string>> Links::SectionRows() {
     LinkRowSink sink;
     host::OutputSink* before = h_.session().sink;
     h_.session().sink = &sink;
-    uint32_t position = 0;
-    for (bool more = true; more;) {
-        sink.NewRow();
-        h_.Guard([&] { more = kLinksKind.emit_row(&position, h_.ps()); });
-    }
-    sink.rows.pop_back();  // the call that found none
+    h_.Guard([&] {
+        ProcState* ps = h_.ps();
+        kLinksTable.announced(ps);
+        while (kLinksTable.read_next(ps) != kNoRecord) {
+            sink.NewRow();
+            kLinksTable.emit_row(ps);
+        }
+    });
     h_.session().sink = before;
     return sink.rows;
 }

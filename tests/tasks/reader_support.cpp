@@ -271,7 +271,7 @@ TaskSection ReadTaskSection(Harness& h, const std::vector<uint8_t>& file, uint16
     RecordKindOps tasks = kTaskKind;
     tasks.emit_row = &CaptureTaskRow;
     g_tasks = &tasks;
-    const ReadSections readers = {.summary = StreamSections().summary, .kind = &CapturingKinds, .document_sections = 0};
+    const ReadSections readers = {.summary = StreamSections().summary, .kind = &CapturingKinds};
     g_section = &out;
     g_on_row = on_row;
     g_row_context = context;
