@@ -130,7 +130,7 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
         const std::map<std::string, size_t> columns = {{"Tasks", schema.tasks},
                                                        {"Resources", schema.resources},
                                                        {"Assignments", schema.assignments},
-                                                       {"Calendars", 6},
+                                                       {"Calendars", 7},
                                                        {"Calendar Hours", 16},
                                                        {"Calendar Exceptions", 27},
                                                        {"Project", 17},
