@@ -140,7 +140,8 @@ struct DocumentData {
     uint16_t fixed_meta_layout;      // 1: FixedMeta layout (1224, 1226, 1228, 1233)
     uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
     uint32_t view_item_id;
-    uint32_t reserved0;
+    uint16_t tables_built;  // the document tables read before the first section
+    uint16_t reserved0;
     StorageObject* root;  // the root storage and the second root storage
     StorageObject* root2;
     StorageObject* storages[kStorageCount];

@@ -54,6 +54,9 @@ struct RecordKindOps {
     const FixedMetaShape* fixed_meta_shape;
     // The section's end ends the document too where every later kind is marked absent.
     bool ends_document;
+    // Section driver, once per document before the first section: the document tables
+    // (filter/tables/) that the rows of other kinds take from this kind's records. Null: none.
+    void (*build_tables)(ProcState* ps);
     // Section driver, before the announcement (the charset sent): builds what the section reads
     // (its index) and tells whether it has a record to deliver; false passes the section over, the
     // kind marked done and absent. Null: always announced.
@@ -109,6 +112,9 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
+
+// The sub-storage that holds a kind's streams, as its descriptor names it.
+inline StorageId StorageOfKind(RecordKind kind) { return KindOps(kind).storage; }
 
 }  // namespace mpp
 
