@@ -2,9 +2,9 @@
 """Checks that the filter's folders, and the host's, include one another only downward.
 
 The filter's folders stand in layers: frame and io at the bottom, storage and values above
-them, the document tables above those (the calendar table and the tables one record kind's rows
-take from another's records), the record kinds (tasks, resources, assignments and the document
-properties) above that, and sections and document at the top. The host's stand in three above
+them, the calendar table and the lookup tables above those (what one record kind's rows take from
+another's records), the record kinds (tasks, resources, assignments, the document properties and
+the calendar sections) above that, and sections and document at the top. The host's stand in three above
 its public header: the services the filter imports, then the model (the output sinks and the
 document model), then the API (the driver and the public API). A file may include headers of
 its own layer and of the layers below it; every '#include "TREE/FOLDER/..."' that reaches a
@@ -21,11 +21,11 @@ import pathlib
 import re
 import sys
 
-KINDS = ("tasks", "resources", "assignments", "properties")
+KINDS = ("tasks", "resources", "assignments", "properties", "calendar_rows")
 LAYERS = (
     ("frame", "io"),
     ("storage", "values"),
-    ("calendars", "tables"),
+    ("calendars", "lookups"),
     KINDS,
     ("sections", "document"),
 )

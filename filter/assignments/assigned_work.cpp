@@ -1,5 +1,5 @@
 // What a resource's row takes from its assignments (FixedMeta layout), gathered from the
-// assignment records into the document's assigned-work table (filter/tables/assigned_work.h).
+// assignment records into the document's assigned-work table (filter/lookups/assigned_work.h).
 //
 // Work (FileId 1233). Project 2013 and later do not keep a resource's work up to date in its
 // "FixedData" record: the record of a resource whose assignments changed last may hold 0 for its
@@ -26,7 +26,7 @@
 #include "filter/assignments/assignment_record.h"
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
-#include "filter/tables/assigned_work.h"
+#include "filter/lookups/assigned_work.h"
 #include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
 
@@ -85,7 +85,7 @@ void GatherPeaks(UnitsChange* changes, uint32_t count, AssignedWorkTable& table)
 }  // namespace
 
 void GatherAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<DocumentTables>(ps).assigned_work;
+    AssignedWorkTable& table = StateOf<LookupTables>(ps).assigned_work;
     if (table.built) return;
     table.built = 1;
     StreamReader* data = RecordStream(kStorageAssignments, kStreamFixedData, ps);

@@ -56,7 +56,7 @@ void ReadIndexedRecord(StreamReader* r, uint32_t record, const FixedLayout<Assig
                        AssignmentRecord* a, const ProcState* ps);
 
 // FixedMeta layout: gathers, once per document, what each resource's row takes from its
-// assignments into the assigned-work table (filter/tables/assigned_work.h): the sums of their work
+// assignments into the assigned-work table (filter/lookups/assigned_work.h): the sums of their work
 // and actual work, and the peak of their units.
 void GatherAssignedWork(ProcState* ps);
 

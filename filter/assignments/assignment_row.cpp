@@ -16,9 +16,9 @@
 #include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
-#include "filter/tables/outline_codes.h"
-#include "filter/tables/resource_summary.h"
-#include "filter/tables/task_table.h"
+#include "filter/lookups/outline_codes.h"
+#include "filter/lookups/resource_summary.h"
+#include "filter/lookups/task_table.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
@@ -553,9 +553,6 @@ void EmitAssignmentRow(ProcState* ps) {
         const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
         const uint8_t budget_bit = ps->doc.file_id == MPP_FILEID_PROJECT2013 ? 0x40 : 0x20;
         const Row row{a, *task, *resource, fixed_meta, unassigned, budget_bit};
-        // Assignments carry no estimate mark of their own: the custom durations are written
-        // without the mark that the last task decoded may have left behind.
-        StateOf<ValueState>(ps).task_estimated = 0;
         const uint32_t count = ColumnCount(kRecordAssignment, ps);
         const ColumnOrder order = ColumnOrderOf(kRecordAssignment, ps);
         for (uint32_t position = 0; position < count; ++position) {

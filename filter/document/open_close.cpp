@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/calendar_rows/calendar_sections.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/document/layouts.h"
 #include "filter/frame/entry_points.h"
@@ -13,7 +14,7 @@
 #include "filter/resources/resource_readers.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_kind.h"
-#include "filter/tables/document_tables.h"
+#include "filter/lookups/lookup_tables.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_var_data.h"
@@ -183,6 +184,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 
+    ReleaseCalendarRows(ps);
     ReleaseCalendars(ps);
     ReleaseIndexes(ps);
     ReleaseTaskReading(ps);
@@ -193,5 +195,5 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseTaskLinks(ps);
     ReleaseResourceTables(ps);
     ReleaseTaskSideTables(ps);
-    ReleaseDocumentTables(ps);
+    ReleaseLookupTables(ps);
 }

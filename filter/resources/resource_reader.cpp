@@ -12,8 +12,8 @@
 #include "filter/storage/custom_flag_bits.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
-#include "filter/tables/assigned_work.h"
-#include "filter/tables/resource_summary.h"
+#include "filter/lookups/assigned_work.h"
+#include "filter/lookups/resource_summary.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {

@@ -46,12 +46,12 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps);
 void FindBaseCalendarName(ProcState* ps);
 
 // FileId 1233: the resource's work, actual, remaining and regular work and percent work
-// complete from its assignments, when it has any (filter/tables/assigned_work.h).
+// complete from its assignments, when it has any (filter/lookups/assigned_work.h).
 void ApplyAssignedWork(ProcState* ps);
 // A work resource whose record keeps a peak of 0: the peak of its assignments' units, when it
 // has any.
 void ApplyAssignedPeak(ProcState* ps);
-// The resource now decoded joins the document's resource summary (filter/tables/resource_summary.h)
+// The resource now decoded joins the document's resource summary (filter/lookups/resource_summary.h)
 // for the assignment rows, unless one with its unique ID is there already.
 void AddResourceSummary(ProcState* ps);
 

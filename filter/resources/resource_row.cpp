@@ -24,7 +24,7 @@
 #include "filter/resources/resource_record.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/var_items.h"
-#include "filter/tables/outline_codes.h"
+#include "filter/lookups/outline_codes.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
@@ -597,9 +597,6 @@ void EmitResourceRow(ProcState* ps) {
         return;
     }
     const Row row{r, KindsOf(r, ps)};
-    // The work writer marks a task's estimated durations; a resource's custom durations have no
-    // such mark, whatever task was read last.
-    StateOf<ValueState>(ps).task_estimated = 0;
     const ColumnOrder order = ColumnOrderOf(kRecordResource, ps);
     for (uint32_t position = 0; position < count; ++position) {
         const uint32_t column = order.At(position);

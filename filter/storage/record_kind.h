@@ -54,9 +54,9 @@ struct RecordKindOps {
     const FixedMetaShape* fixed_meta_shape;
     // The section's end ends the document too where every later kind is marked absent.
     bool ends_document;
-    // Section driver, once per document before the first section: the document tables
-    // (filter/tables/) that the rows of other kinds take from this kind's records. Null: none.
-    void (*build_tables)(ProcState* ps);
+    // Section driver, once per document before the first section: the lookup tables
+    // (filter/lookups/) that the rows of other kinds take from this kind's records. Null: none.
+    void (*build_lookups)(ProcState* ps) = nullptr;
     // Section driver, before the announcement (the charset sent): builds what the section reads
     // (its index) and tells whether it has a record to deliver; false passes the section over, the
     // kind marked done and absent. Null: always announced.
@@ -95,6 +95,10 @@ struct RecordKindOps {
     // What a column (below the kind's largest schema) of the kind's rows holds in a layout, by its
     // column rule.
     ColumnType (*column_type)(uint32_t column, bool fixed_meta);
+    // A document table's section (DocumentTable): its columns, the same in every format, which
+    // its emit_row writes in this order (null for the record kinds, whose schemas give theirs).
+    const TableColumn* table_columns = nullptr;
+    uint32_t table_column_count = 0;
 };
 
 // The decoded record and its note, for descriptors whose record keeps its working room under
@@ -112,6 +116,8 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
+// The descriptor of a document table's section.
+const RecordKindOps& TableOps(DocumentTable table);
 
 // The sub-storage that holds a kind's streams, as its descriptor names it.
 inline StorageId StorageOfKind(RecordKind kind) { return KindOps(kind).storage; }

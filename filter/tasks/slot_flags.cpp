@@ -77,7 +77,6 @@ void ApplySlotFlags(uint16_t file_id, uint32_t flags2, uint32_t flags3, uint32_t
         Apply(kSlotFlags1233, words, task);
     else
         Apply(kSlotFlags, words, task);
-    if (task.estimated != 0) StateOf<ValueState>(ps).task_estimated = 1;
 }
 
 uint32_t SlotCustomFlags(uint16_t file_id, const TaskSlot& slot) {

@@ -9,7 +9,7 @@
 
 #include "filter/frame/routines.h"
 #include "filter/storage/member_traits.h"
-#include "filter/tables/outline_codes.h"
+#include "filter/lookups/outline_codes.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_record.h"

@@ -13,7 +13,7 @@
 #include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
-#include "filter/tables/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_dates.h"
@@ -224,7 +224,6 @@ void ClearTaskRecord(ProcState* ps) {
     ReleaseTaskTexts(ps);
     std::memset(static_cast<void*>(&StateOf<TaskRecord>(ps)), 0, sizeof StateOf<TaskRecord>(ps));
     ResetTaskDates(ps);
-    StateOf<ValueState>(ps).task_estimated = 0;
     StateOf<ValueState>(ps).guids[kGuidTask] = GuidSlot{};
     StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
 }

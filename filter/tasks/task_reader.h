@@ -23,7 +23,7 @@ uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps);
 // every other FileId. Moves the task "FixedMeta" reader.
 bool IsPlaceholderTask(const IndexEntry& entry, ProcState* ps);
 
-// The task now in the task record joins the document's task table (filter/tables/task_table.h),
+// The task now in the task record joins the document's task table (filter/lookups/task_table.h),
 // with a copy of its name, unless a task with its unique ID is there already.
 void RememberTask(ProcState* ps);
 

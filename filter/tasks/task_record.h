@@ -206,7 +206,7 @@ struct TaskRecord {
     // (69), Task Flag F73 (73), Overallocated (341). What F73 stands for is not known: its column
     // carries the system's own name, and it is clear in every task of the corpus (README). Then:
     // summary (74; bold name in the FixedMeta layout);
-    // estimated (272, and PutWork's " hrs?"); inherited flag (275); earned value method (278);
+    // estimated (272); inherited flag (275); earned value method (278);
     // schedule flags from "Fixed2Meta" (378-380); blank row: the row of an ID without a record,
     // emitted empty.
     uint8_t critical;

@@ -9,7 +9,7 @@
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/storage/record_index.h"
-#include "filter/tables/document_title.h"
+#include "filter/lookups/document_title.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"
@@ -266,11 +266,9 @@ void WriteSchedulingMode(uint32_t, ProcState* ps) {
 
 namespace {
 
-// The row of the task record; its estimated flag is what the work writer's " hrs?" follows.
+// The row of the task record.
 TaskRow RowOfRecord(bool summary_row, ProcState* ps) {
-    const TaskRecord& task = Task(ps);
-    StateOf<ValueState>(ps).task_estimated = task.estimated;
-    return TaskRow{task, ps->doc.fixed_meta_layout != 0, summary_row};
+    return TaskRow{Task(ps), ps->doc.fixed_meta_layout != 0, summary_row};
 }
 
 }  // namespace

@@ -36,11 +36,10 @@ struct ProjectFormats {
 };
 
 struct ValueState {
-    GuidSlot guids[4];       // by slot number; slot 2 is never filled
-    uint8_t task_estimated;  // the current task's duration is estimated: work reads " hrs?"
-    uint8_t value_forms;     // MPP_VALUE_FORM_* the host asked for (option 113), read at open
-    uint8_t impossible;      // the row's values that cannot be, a bit per MPP_DAMAGE_* (value_checks.h)
-    uint8_t reserved[5];
+    GuidSlot guids[4];    // by slot number; slot 2 is never filled
+    uint8_t value_forms;  // MPP_VALUE_FORM_* the host asked for (option 113), read at open
+    uint8_t impossible;   // the row's values that cannot be, a bit per MPP_DAMAGE_* (value_checks.h)
+    uint8_t reserved[6];
     ProjectFormats formats;
 };
 

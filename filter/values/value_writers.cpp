@@ -14,18 +14,22 @@
 #include "filter/values/value_checks.h"
 #include "mpp/filter.h"
 #include "mpp/host.h"
+#include "mpp/units.h"
 
 namespace mpp {
 
 // Tenths of a minute per unit.
 constexpr double kPerMinute = 10.0;
 constexpr double kPerHour = 600.0;
-constexpr double kPerDay = 14400.0;
-constexpr double kPerWeek = 100800.0;
 
 namespace {
 
-void SendFloat(float value, ProcState* ps) { out::Value(ps, &value); }
+// The unit of a duration-format code (no estimated mark), or null.
+const MppUnit* UnitOf(uint16_t code) {
+    for (const MppUnit& u : kMppUnits)
+        if (u.code == code) return &u;
+    return nullptr;
+}
 
 // Writes the low digits hexadecimal digits of value, upper case, at out; returns their end.
 char* AppendHex(char* out, uint32_t value, int digits) {
@@ -80,39 +84,6 @@ void PutDecimal(uint32_t value, ProcState* ps) {
     while (n > 0) out::Char(ps, static_cast<uint8_t>(digits[--n]));
 }
 
-void PutDuration(bool plain, uint32_t amount, uint16_t unit, ProcState* ps) {
-    struct Scale {
-        double divisor;
-        const char* plain_word;
-        const char* elapsed_word;
-    };
-    static constexpr Scale kMinutes{kPerMinute, " mins", " emins"};
-    static constexpr Scale kHours{kPerHour, " hrs", " ehrs"};
-    static constexpr Scale kDays{kPerDay, " days", " edays"};
-    static constexpr Scale kWeeks{kPerWeek, " wks", " ewks"};
-    const Scale& s = unit == 5 || unit == 6 ? kHours : unit == 7 || unit == 8 ? kDays : unit == 10 ? kWeeks : kMinutes;
-    SendFloat(static_cast<float>(amount / s.divisor), ps);
-    PutText(plain ? s.plain_word : s.elapsed_word, ps);
-}
-
-void PutWork(uint16_t unit, uint32_t amount, ProcState* ps) {
-    if (amount == 0) {
-        out::FieldBegin(ps);
-        PutText("0 hrs", ps);
-        return;
-    }
-    if (unit == 3) {
-        SendFloat(static_cast<float>(amount / kPerMinute), ps);
-        PutText(" Mins", ps);
-        return;
-    }
-    // Units other than hours show whole hours, the remainder dropped.
-    float hours = unit == 5 ? static_cast<float>(amount / kPerHour)
-                            : static_cast<float>(amount / 600u);  // NOLINT(bugprone-integer-division)
-    SendFloat(hours, ps);
-    PutText(StateOf<ValueState>(ps).task_estimated ? " hrs?" : " hrs", ps);
-}
-
 namespace {
 
 // The working time of the project's standard calendar: Monday to Friday, 08:00 to 12:00 and
@@ -155,55 +126,28 @@ void PutLinkType(uint16_t type, ProcState* ps) {
 
 namespace {
 
-// A lag's unit: its duration-format code, tenths of a minute per unit (0: a percentage, written
-// as it is stored) and the words for one and for any other amount. Days, weeks and months of
-// working time are the project's default working day (480 minutes), week (2,400 minutes) and
-// month (20 days); elapsed ones are 24-hour days, 7-day weeks and 30-day months.
-struct LagUnit {
-    uint16_t code;
-    uint32_t per_unit;
-    const char* one;
-    const char* many;
-};
-constexpr uint32_t kWorkDay = 4800, kWorkWeek = 24000, kWorkMonth = 96000;
-constexpr uint32_t kElapsedMonth = 432000;
-constexpr LagUnit kLagUnits[] = {
-    {3, 10, " min", " mins"},
-    {4, 10, " emin", " emins"},
-    {5, 600, " hr", " hrs"},
-    {6, 600, " ehr", " ehrs"},
-    {7, kWorkDay, " day", " days"},
-    {8, 14400, " eday", " edays"},
-    {9, kWorkWeek, " wk", " wks"},
-    {10, 100800, " ewk", " ewks"},
-    {11, kWorkMonth, " mon", " mons"},
-    {12, kElapsedMonth, " emon", " emons"},
-    {19, 0, "%", "%"},
-    {20, 0, "e%", "e%"},
-};
-constexpr LagUnit kLagHours = kLagUnits[2];
-// A code with this added is the same unit marked estimated.
-constexpr uint16_t kEstimatedUnit = 32;
-
-const LagUnit& LagUnitOf(uint16_t code) {
-    for (uint16_t c : {code, static_cast<uint16_t>(code - kEstimatedUnit)})
-        for (const LagUnit& u : kLagUnits)
+// A lag's unit, by its duration-format code (or the same unit marked estimated); a code of no
+// unit still gives a time amount, in hours. Its days, weeks and months of working time are the
+// default project's; its elapsed ones 24-hour days, 7-day weeks and 30-day months.
+const MppUnit& LagUnitOf(uint16_t code) {
+    for (uint16_t c : {code, static_cast<uint16_t>(code - MPP_UNIT_ESTIMATED)})
+        for (const MppUnit& u : kMppUnits)
             if (u.code == c) return u;
-    return kLagHours;  // a time amount whatever its code says
+    return *UnitOf(MPP_UNIT_HOURS);
 }
 
 }  // namespace
 
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
-    const LagUnit& u = LagUnitOf(unit);
-    if (u.per_unit == 0) {
+    const MppUnit& u = LagUnitOf(unit);
+    if (u.span == MPP_SPAN_PERCENT) {
         PutDecimal(amount, ps);
         PutText(u.one, ps);
         return;
     }
     // At most two decimals, without trailing zeros: 1.5 days, 0.33 wks, 2 hrs.
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(amount) / u.per_unit);
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(amount) / u.tenths);
     char* end = text + std::strlen(text);
     while (end[-1] == '0') --end;
     if (end[-1] == '.') --end;
@@ -333,48 +277,22 @@ void BeginShown(double value, uint32_t code, ProcState* ps) {
     out::Special(ps, code);
 }
 
-// Duration units by format code (the estimated codes are 32 more): the unit's length in tenths
-// of a minute (0: a working day, week or month of the project) and its words.
-enum class Span : uint8_t { kFixed, kDay, kWeek, kMonth };
-struct DurationUnit {
-    uint16_t code;
-    Span span;
-    double tenths;  // of a fixed span
-    const char* one;
-    const char* many;
-};
+constexpr uint16_t kHoursFormat = MPP_UNIT_HOURS;
 
-constexpr uint16_t kEstimatedOffset = 32;
-constexpr uint16_t kHoursFormat = 5;
-constexpr double kElapsedMonthDays = 30;
-
-constexpr DurationUnit kDurationUnits[] = {
-    {3, Span::kFixed, kPerMinute, " min", " mins"},
-    {4, Span::kFixed, kPerMinute, " emin", " emins"},
-    {5, Span::kFixed, kPerHour, " hr", " hrs"},
-    {6, Span::kFixed, kPerHour, " ehr", " ehrs"},
-    {7, Span::kDay, 0, " day", " days"},
-    {8, Span::kFixed, kPerDay, " eday", " edays"},
-    {9, Span::kWeek, 0, " wk", " wks"},
-    {10, Span::kFixed, kPerWeek, " ewk", " ewks"},
-    {11, Span::kMonth, 0, " mon", " mons"},
-    {12, Span::kFixed, kPerDay* kElapsedMonthDays, " emon", " emons"},
-};
-
-const DurationUnit* FindDurationUnit(uint16_t code) {
-    for (const DurationUnit& u : kDurationUnits)
-        if (u.code == code) return &u;
-    return nullptr;
+// A duration's unit by its format code (no estimated mark); null for a code of no time unit.
+const MppUnit* FindDurationUnit(uint16_t code) {
+    const MppUnit* u = UnitOf(code);
+    return u != nullptr && u->span != MPP_SPAN_PERCENT ? u : nullptr;
 }
 
-double TenthsOf(const DurationUnit& u, const ProjectFormats& f) {
+// Tenths of a minute per unit: a working day, week or month as long as the project's.
+double TenthsOf(const MppUnit& u, const ProjectFormats& f) {
     switch (u.span) {
-        case Span::kFixed: return u.tenths;
-        case Span::kDay: return kPerMinute * f.minutes_per_day;
-        case Span::kWeek: return kPerMinute * f.minutes_per_week;
-        case Span::kMonth: return kPerMinute * f.minutes_per_day * f.days_per_month;
+        case MPP_SPAN_WORKING_DAY: return kPerMinute * f.minutes_per_day;
+        case MPP_SPAN_WORKING_WEEK: return kPerMinute * f.minutes_per_week;
+        case MPP_SPAN_WORKING_MONTH: return kPerMinute * f.minutes_per_day * f.days_per_month;
+        default: return u.tenths;
     }
-    return kPerHour;
 }
 
 }  // namespace
@@ -407,13 +325,13 @@ void PutRate(double amount, const char* per, ProcState* ps) {
 }
 
 uint16_t NotEstimated(uint16_t format) {
-    return format > kEstimatedOffset ? static_cast<uint16_t>(format - kEstimatedOffset) : format;
+    return format > MPP_UNIT_ESTIMATED ? static_cast<uint16_t>(format - MPP_UNIT_ESTIMATED) : format;
 }
 
 void PutShownDuration(double amount, uint16_t format, ProcState* ps) {
     const ProjectFormats& f = Formats(ps);
-    const bool estimated = format > kEstimatedOffset;
-    const DurationUnit* unit = FindDurationUnit(NotEstimated(format));
+    const bool estimated = format > MPP_UNIT_ESTIMATED;
+    const MppUnit* unit = FindDurationUnit(NotEstimated(format));
     if (unit == nullptr) unit = FindDurationUnit(f.default_duration_format);
     if (unit == nullptr) unit = FindDurationUnit(kHoursFormat);
     const float hours = static_cast<float>(amount / kPerHour);

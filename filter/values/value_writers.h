@@ -22,19 +22,13 @@ void PutText(const char* text, ProcState* ps);
 void PutHandleText(const HandleBuffer* text, ProcState* ps);
 // Decimal digits, no leading zeros; 0 is "0".
 void PutDecimal(uint32_t value, ProcState* ps);
-// Begins the field: the amount in the unit's scale as a float, then the unit word (" hrs",
-// " edays", …; plain selects the word without the leading e).
-void PutDuration(bool plain, uint32_t amount, uint16_t unit, ProcState* ps);
-// Begins the field: work in hours (" hrs", or " hrs?" for an estimated task), minutes for unit 3,
-// and the text "0 hrs" for no work.
-void PutWork(uint16_t unit, uint32_t amount, ProcState* ps);
 // Begins the field: (day1, time1) minus (day2, time2) in working time, as PutShownSpan writes
 // it.
 void PutHoursVariance(uint16_t day1, uint16_t time1, uint16_t day2, uint16_t time2, ProcState* ps);
 // "FF", "FS", "SF", "SS" for 0 to 3; anything else writes nothing.
 void PutLinkType(uint16_t type, ProcState* ps);
-// The lag's magnitude (tenths of a minute; for a percentage unit the percentage) in its own unit,
-// as Microsoft Project shows it: "2 days", "1 hr", "1.5 wks", "3 edays", "50%". The caller
+// The lag's magnitude (tenths of a minute; for a percentage unit the percentage) in its own unit
+// (mpp/units.h), as Microsoft Project shows it: "2 days", "1 hr", "1.5 wks", "3 edays", "50%". The caller
 // writes the sign.
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
 // The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
@@ -53,8 +47,8 @@ void ReadGuidAt(StreamReader* r, uint32_t offset, uint32_t size, GuidSlot* slot)
 void PutMoney(double amount, ProcState* ps);
 // A rate per time unit ("£26.00/hr"); per is the unit's text after the slash.
 void PutRate(double amount, const char* per, ProcState* ps);
-// amount: tenths of a minute; format: the stored duration format code (3 minutes … 12
-// elapsed months; 32 more for an estimated duration; 21 and 0: the project's format).
+// amount: tenths of a minute; format: the stored duration format code (mpp/units.h: 3 minutes …
+// 12 elapsed months; 32 more for an estimated duration; any other: the project's format).
 void PutShownDuration(double amount, uint16_t format, ProcState* ps);
 // A span of working time that has no format of its own (a slack, a start or finish variance;
 // tenths of a minute, negative when it runs backwards): typed in hours, shown in the project's

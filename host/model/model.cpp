@@ -1,6 +1,8 @@
 #include "host/model/model.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "host/model/properties.h"
 #include "host/services/strings.h"
 #include "mpp/output.h"
+#include "mpp/units.h"
 
 namespace mpp::host {
 
@@ -18,8 +21,9 @@ DocumentConsumer::~DocumentConsumer() = default;
 
 namespace {
 
-constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760};
-constexpr const char* kSectionKeys[] = {"summary", "tasks", "resources", "assignments"};
+constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80500, 80501, 80502};
+constexpr const char* kSectionKeys[] = {"summary",   "tasks",          "resources",          "assignments",
+                                        "calendars", "calendar_hours", "calendar_exceptions"};
 
 template <typename T>
 T Load(const void* p) {
@@ -753,28 +757,36 @@ Cell::Kind RenderCell(const Field& field, std::string* text, std::string* shown)
 
 namespace {
 
-// The units a duration, work or delay is shown in. Those of a fixed length have their hours
-// here; the project's working days, weeks and months (0 here) have the length of the project's
-// own, which only the filter knows: a field shows one in a form of its own, its value in hours.
+// The units a duration, work or delay is shown in are the filter's (mpp/units.h). Those of a
+// fixed length have their hours there; the project's working days, weeks and months have the
+// length of the project's own, which only the filter knows: a field shows one in a form of its
+// own, its value in hours.
 struct DurationUnit {
     std::string_view text;
     double hours;  // 0: as long as the project says
     bool elapsed;
 };
-constexpr DurationUnit kDurationUnits[] = {
-    {"m", 1.0 / 60, false},   {"min", 1.0 / 60, false},  {"mins", 1.0 / 60, false}, {"h", 1, false},
-    {"hr", 1, false},         {"hrs", 1, false},         {"d", 0, false},           {"day", 0, false},
-    {"days", 0, false},       {"w", 0, false},           {"wk", 0, false},          {"wks", 0, false},
-    {"mo", 0, false},         {"mon", 0, false},         {"mons", 0, false},        {"em", 1.0 / 60, true},
-    {"emin", 1.0 / 60, true}, {"emins", 1.0 / 60, true}, {"eh", 1, true},           {"ehr", 1, true},
-    {"ehrs", 1, true},        {"ed", 24, true},          {"eday", 24, true},        {"edays", 24, true},
-    {"ew", 168, true},        {"ewk", 168, true},        {"ewks", 168, true},       {"emo", 720, true},
-    {"emon", 720, true},      {"emons", 720, true},
-};
+
+// The words of every time unit, without the space before them.
+constexpr size_t kUnitWords =
+    2 * static_cast<size_t>(std::count_if(std::begin(kMppUnits), std::end(kMppUnits),
+                                          [](const MppUnit& unit) { return unit.span != MPP_SPAN_PERCENT; }));
+constexpr std::array<DurationUnit, kUnitWords> UnitWords() {
+    std::array<DurationUnit, kUnitWords> words{};
+    size_t n = 0;
+    for (const MppUnit& unit : kMppUnits) {
+        if (unit.span == MPP_SPAN_PERCENT) continue;
+        const double hours = unit.span == MPP_SPAN_FIXED ? unit.tenths / 600.0 : 0;
+        for (std::string_view word : {std::string_view(unit.one), std::string_view(unit.many)})
+            words[n++] = {word.substr(1), hours, unit.elapsed != 0};
+    }
+    return words;
+}
+constexpr std::array<DurationUnit, kUnitWords> kDurationUnits = UnitWords();
 
 // The letters the units begin with.
 constexpr std::string_view kUnitInitials = "mhdwe";
-static_assert(std::all_of(std::begin(kDurationUnits), std::end(kDurationUnits), [](const DurationUnit& unit) {
+static_assert(std::all_of(kDurationUnits.begin(), kDurationUnits.end(), [](const DurationUnit& unit) {
     return !unit.text.empty() && kUnitInitials.find(unit.text.front()) != std::string_view::npos;
 }));
 

@@ -10,12 +10,12 @@
 
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
-#include "filter/tables/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/sections/record_readers.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
-#include "filter/tables/task_table.h"
+#include "filter/lookups/task_table.h"
 
 namespace mpp::testing {
 

@@ -12,7 +12,7 @@
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_record.h"
 #include "filter/tasks/task_record.h"
-#include "filter/tables/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "filter/values/value_state.h"
 #include "tests/assignments/assignment_rows.h"
 
@@ -336,13 +336,13 @@ TEST(AssignmentRow, UnitsAndWork) {
     }
 }
 
-TEST(AssignmentRow, TheEstimateMarkOfTheLastTaskDoesNotReachTheAssignments) {
+// A custom duration shows in its own format; the last task's estimate is no mark of it.
+TEST(AssignmentRow, CustomDurationShowsInItsOwnFormat) {
     AssignmentRows rows(1228);
     Prepare(rows, {1228, [](AssignmentRecord& a) {
                        a.custom_duration[9] = 9600;
                        a.custom_duration_unit[9] = 7;
                    }});
-    mpp::StateOf<mpp::ValueState>(rows.ps()).task_estimated = 1;
     EXPECT_EQ(rows.Cell(75), "2 days");
 }
 

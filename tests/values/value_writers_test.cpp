@@ -33,11 +33,10 @@ public:
     }
 };
 
-std::string Written(const std::function<void(ProcState*)>& write, uint8_t estimated = 0) {
+std::string Written(const std::function<void(ProcState*)>& write) {
     Harness h;
     Writer w;
     h.session().sink = &w;
-    mpp::StateOf<mpp::ValueState>(h.ps()).task_estimated = estimated;
     write(h.ps());
     return w.got;
 }
@@ -46,34 +45,6 @@ TEST(ValueWriters, Decimal) {
     for (auto [v, text] : std::vector<std::pair<uint32_t, std::string>>{
              {0, "0"}, {7, "7"}, {10005, "10005"}, {100000, "100000"}, {4294967295u, "4294967295"}})
         EXPECT_EQ(Written([v = v](ProcState* ps) { mpp::PutDecimal(v, ps); }), text);
-}
-
-TEST(ValueWriters, Duration) {
-    struct Case {
-        bool plain;
-        uint32_t amount;
-        uint16_t unit;
-        std::string text;
-    };
-    for (const Case& c :
-         {Case{true, 0, 5, "<0> hrs"}, Case{false, 900, 6, "<1.5> ehrs"}, Case{true, 14400, 7, "<1> days"},
-          Case{false, 28800, 8, "<2> edays"}, Case{true, 100800, 10, "<1> wks"}, Case{false, 100800, 10, "<1> ewks"},
-          Case{true, 25, 9, "<2.5> mins"}, Case{false, 25, 9, "<2.5> emins"}, Case{true, 600, 39, "<60> mins"}})
-        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutDuration(c.plain, c.amount, c.unit, ps); }), c.text)
-            << c.amount << " unit " << c.unit;
-}
-
-TEST(ValueWriters, Work) {
-    struct Case {
-        uint16_t unit;
-        uint32_t amount;
-        uint8_t estimated;
-        std::string text;
-    };
-    for (const Case& c : {Case{3, 0, 0, "|0 hrs"}, Case{5, 0, 1, "|0 hrs"}, Case{3, 25, 0, "<2.5> Mins"},
-                          Case{7, 900, 0, "<1> hrs"}, Case{5, 900, 0, "<1.5> hrs"}, Case{5, 900, 1, "<1.5> hrs?"}})
-        EXPECT_EQ(Written([&](ProcState* ps) { mpp::PutWork(c.unit, c.amount, ps); }, c.estimated), c.text)
-            << c.amount << " unit " << c.unit;
 }
 
 TEST(ValueWriters, LinkTypeAndLag) {

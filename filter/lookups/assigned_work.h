@@ -2,13 +2,13 @@
 // summed, and the peak of their units. The assignment kind gathers the table from its records
 // once per document, before the first section (filter/assignments/assigned_work.cpp); the
 // resource rows look their resource up in it.
-#ifndef MPP_FILTER_TABLES_ASSIGNED_WORK_H
-#define MPP_FILTER_TABLES_ASSIGNED_WORK_H
+#ifndef MPP_FILTER_LOOKUPS_ASSIGNED_WORK_H
+#define MPP_FILTER_LOOKUPS_ASSIGNED_WORK_H
 
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
-#include "filter/tables/tables_state.h"
+#include "filter/lookups/lookups_state.h"
 
 namespace mpp {
 

@@ -4,7 +4,7 @@
 // hash of unique IDs beside them, so that finding the resource of every assignment, and the
 // check for a unique ID already present when a resource is added, take constant time instead of
 // a walk over the table.
-#include "filter/tables/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -21,7 +21,7 @@ constexpr uint32_t kFirstCapacity = 10;
 constexpr uint32_t kMinGrowth = 10;
 constexpr uint32_t kFirstLookupCapacity = 32;  // a power of two
 
-ResourceSummaryTable& Table(ProcState* ps) { return StateOf<DocumentTables>(ps).resources; }
+ResourceSummaryTable& Table(ProcState* ps) { return StateOf<LookupTables>(ps).resources; }
 
 // Fibonacci hashing onto a power-of-two table.
 uint32_t HashSlot(uint32_t unique_id, uint32_t capacity) {
@@ -94,7 +94,7 @@ void CopyText(const HandleBuffer& source, HandleBuffer* target, ProcState* ps) {
 }  // namespace
 
 const ResourceSummaryEntry* FindResourceSummary(uint32_t unique_id, const ProcState* ps) {
-    const ResourceSummaryTable& t = StateOf<DocumentTables>(ps).resources;
+    const ResourceSummaryTable& t = StateOf<LookupTables>(ps).resources;
     const uint32_t at = LookUp(t, unique_id);
     return at == UINT32_MAX ? nullptr : &t.entries[at];
 }

@@ -1,6 +1,6 @@
-// The document tables: what the rows of one record kind take from the records of another, and
-// the document-wide lists they look values up in, kept once per document so that no kind reaches
-// into another. Beside the calendar table (filter/calendars/) they are:
+// The lookup tables: what the rows of one record kind take from the records of another, and the
+// document-wide lists they look values up in, kept once per document so that no kind reaches into
+// another. Beside the calendar table (filter/calendars/) they are:
 //   task_table.h        the tasks by unique ID, for the assignment rows (filled as tasks are read)
 //   resource_summary.h  the resources by unique ID, for the assignment rows (filled as resources
 //                       are read)
@@ -10,15 +10,15 @@
 //   document_title.h    the project's title, as the property sets carried it
 // The section driver builds the ones read before the first section (its one-time step); closing
 // the document releases them all.
-#ifndef MPP_FILTER_TABLES_DOCUMENT_TABLES_H
-#define MPP_FILTER_TABLES_DOCUMENT_TABLES_H
+#ifndef MPP_FILTER_LOOKUPS_LOOKUP_TABLES_H
+#define MPP_FILTER_LOOKUPS_LOOKUP_TABLES_H
 
 #include "filter/frame/proc_state.h"
 
 namespace mpp {
 
-// Frees every document table; each is empty afterwards.
-void ReleaseDocumentTables(ProcState* ps);
+// Frees every lookup table; each is empty afterwards.
+void ReleaseLookupTables(ProcState* ps);
 
 }  // namespace mpp
 

@@ -4,7 +4,7 @@
 // unique ID is the one kept. A hash index of the unique IDs beside them answers both questions
 // asked of the table, "is this task remembered?" for every task read and "which task has this
 // unique ID?" for every assignment row, without walking the entries.
-#include "filter/tables/task_table.h"
+#include "filter/lookups/task_table.h"
 
 #include <cstring>
 
@@ -69,7 +69,7 @@ void CopyName(const HandleBuffer& name, HandleBuffer* copy, ProcState* ps) {
 }  // namespace
 
 void KeepTask(const TaskTableEntry& task, const HandleBuffer& name, ProcState* ps) {
-    TaskTable& t = StateOf<DocumentTables>(ps).tasks;
+    TaskTable& t = StateOf<LookupTables>(ps).tasks;
     if (task.unique_id == 0 || task.unique_id == kNoUniqueId) return;
     if (t.used != 0 && t.index[FindSlot(t, task.unique_id)] != 0) return;
     MakeRoom(t, ps);
@@ -82,22 +82,22 @@ void KeepTask(const TaskTableEntry& task, const HandleBuffer& name, ProcState* p
 }
 
 const TaskTableEntry* FindTaskByUniqueId(uint32_t unique_id, const ProcState* ps) {
-    const TaskTable& t = StateOf<DocumentTables>(ps).tasks;
+    const TaskTable& t = StateOf<LookupTables>(ps).tasks;
     if (t.used == 0) return nullptr;
     const uint32_t at = t.index[FindSlot(t, unique_id)];
     return at == 0 ? nullptr : &t.entries[at - 1];
 }
 
 void KeepSummaryName(const HandleBuffer& name, ProcState* ps) {
-    HandleBuffer& copy = StateOf<DocumentTables>(ps).summary_name;
+    HandleBuffer& copy = StateOf<LookupTables>(ps).summary_name;
     if (copy.handle != 0 || name.handle == 0) return;
     CopyName(name, &copy, ps);
 }
 
-const HandleBuffer& SummaryName(const ProcState* ps) { return StateOf<DocumentTables>(ps).summary_name; }
+const HandleBuffer& SummaryName(const ProcState* ps) { return StateOf<LookupTables>(ps).summary_name; }
 
 void ReleaseTaskTable(ProcState* ps) {
-    DocumentTables& s = StateOf<DocumentTables>(ps);
+    LookupTables& s = StateOf<LookupTables>(ps);
     TaskTable& t = s.tasks;
     // Every entry up to the capacity: a fatal error while an entry was being filled may have left
     // a name copy just past the used ones.

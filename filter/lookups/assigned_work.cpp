@@ -1,5 +1,5 @@
 // The lookup of the assigned-work table, sorted by resource unique ID.
-#include "filter/tables/assigned_work.h"
+#include "filter/lookups/assigned_work.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 namespace mpp {
 
 const AssignedWork* FindAssignedWork(uint32_t resource_uid, const ProcState* ps) {
-    const AssignedWorkTable& table = StateOf<DocumentTables>(ps).assigned_work;
+    const AssignedWorkTable& table = StateOf<LookupTables>(ps).assigned_work;
     if (table.entries == nullptr) return nullptr;
     const AssignedWork* begin = table.entries;
     const AssignedWork* end = begin + table.count;
@@ -18,7 +18,7 @@ const AssignedWork* FindAssignedWork(uint32_t resource_uid, const ProcState* ps)
 }
 
 void ReleaseAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<DocumentTables>(ps).assigned_work;
+    AssignedWorkTable& table = StateOf<LookupTables>(ps).assigned_work;
     FreeHandle(&table.handle);
     FreeHandle(&table.changes_handle);
     table = AssignedWorkTable{};

@@ -12,7 +12,7 @@
 // TBkndOutlCode "Var2Data" at O: u32 length, then the UTF-16 text.
 #include <algorithm>
 
-#include "filter/tables/outline_codes.h"
+#include "filter/lookups/outline_codes.h"
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
@@ -49,7 +49,7 @@ const EntryForm* EntryFormOf(uint16_t file_id) {
 void LoadOutlineCodeValues(ProcState* ps) {
     const EntryForm* form = EntryFormOf(ps->doc.file_id);
     if (form == nullptr) return;
-    OutlineCodeValues& values = StateOf<DocumentTables>(ps).outline_codes;
+    OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
     if (values.scanned) return;
     values.scanned = 1;
     StreamReader* meta = ps->doc.streams[kStorageOutlineCodes][kStreamVarMeta].reader;
@@ -91,7 +91,7 @@ void LoadOutlineCodeValues(ProcState* ps) {
 }
 
 const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps) {
-    const OutlineCodeValues& values = StateOf<DocumentTables>(ps).outline_codes;
+    const OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
     const OutlineCodeValue* begin = values.entries;
     const OutlineCodeValue* end = begin + values.count;
     const OutlineCodeValue* at =
@@ -100,7 +100,7 @@ const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps)
 }
 
 void ReleaseOutlineCodeValues(ProcState* ps) {
-    OutlineCodeValues& values = StateOf<DocumentTables>(ps).outline_codes;
+    OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
     for (uint32_t i = 0; i < values.count; ++i) FreeHandleBuffer(&values.entries[i].text);
     FreeHandle(&values.handle);
     values = OutlineCodeValues{};

@@ -1,15 +1,15 @@
 // ResourceSummaryTable: what the assignment rows need of each resource, kept for the whole
 // document. Every resource the readers decode is added once (the first record of a unique ID
 // wins); the table and its text copies live until the document is closed.
-#ifndef MPP_FILTER_TABLES_RESOURCE_SUMMARY_H
-#define MPP_FILTER_TABLES_RESOURCE_SUMMARY_H
+#ifndef MPP_FILTER_LOOKUPS_RESOURCE_SUMMARY_H
+#define MPP_FILTER_LOOKUPS_RESOURCE_SUMMARY_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
 #include "filter/frame/proc_state.h"
 #include "filter/storage/record_fields.h"
-#include "filter/tables/tables_state.h"
+#include "filter/lookups/lookups_state.h"
 
 namespace mpp {
 

@@ -1,9 +1,9 @@
-// The document tables' working state, kept in ProcState: the tables that the rows of one kind
+// The lookup tables' working state, kept in ProcState: the tables that the rows of one kind
 // take from the records of another (the tasks by unique ID, the resources' summary, what each
 // resource's assignments add up to) and the document's outline-code values. Every handle here is
-// released by ReleaseDocumentTables when the document is closed.
-#ifndef MPP_FILTER_TABLES_TABLES_STATE_H
-#define MPP_FILTER_TABLES_TABLES_STATE_H
+// released by ReleaseLookupTables when the document is closed.
+#ifndef MPP_FILTER_LOOKUPS_LOOKUPS_STATE_H
+#define MPP_FILTER_LOOKUPS_LOOKUPS_STATE_H
 
 #include <cstdint>
 
@@ -12,10 +12,10 @@
 
 namespace mpp {
 
-struct TaskTableEntry;        // filter/tables/task_table.h
-struct ResourceSummaryEntry;  // filter/tables/resource_summary.h
-struct AssignedWork;          // filter/tables/assigned_work.h
-struct OutlineCodeValue;      // filter/tables/outline_codes.h
+struct TaskTableEntry;        // filter/lookups/task_table.h
+struct ResourceSummaryEntry;  // filter/lookups/resource_summary.h
+struct AssignedWork;          // filter/lookups/assigned_work.h
+struct OutlineCodeValue;      // filter/lookups/outline_codes.h
 
 // The TaskTable: entries in one host handle, in the order the tasks were read; and a hash index
 // of their unique IDs (slots hold entry position + 1, 0 empty; capacity a power of two, at most
@@ -67,7 +67,7 @@ struct OutlineCodeValues {
     uint8_t reserved[7];
 };
 
-struct DocumentTables {
+struct LookupTables {
     TaskTable tasks;
     HandleBuffer summary_name;  // the project summary task's name, NUL-terminated, count = units + 1
     ResourceSummaryTable resources;
@@ -76,7 +76,7 @@ struct DocumentTables {
 };
 
 template <>
-struct WorkSlot<DocumentTables> : WorkSlotAt<DocumentTables, &WorkingData::tables> {};
+struct WorkSlot<LookupTables> : WorkSlotAt<LookupTables, &WorkingData::lookups> {};
 
 }  // namespace mpp
 

@@ -1,14 +1,14 @@
 // The TaskTable: every task decoded so far in the document, kept for the rows of later sections
 // (an assignment row shows its task's ID, name and flags by the task's unique ID), and the copy
 // of the project summary task's name.
-#ifndef MPP_FILTER_TABLES_TASK_TABLE_H
-#define MPP_FILTER_TABLES_TASK_TABLE_H
+#ifndef MPP_FILTER_LOOKUPS_TASK_TABLE_H
+#define MPP_FILTER_LOOKUPS_TASK_TABLE_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
 #include "filter/frame/proc_state.h"
-#include "filter/tables/tables_state.h"
+#include "filter/lookups/lookups_state.h"
 
 namespace mpp {
 

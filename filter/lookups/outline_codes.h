@@ -1,14 +1,14 @@
 // The texts of the project's outline-code values, from TBkndOutlCode: read once per document by
 // the section driver before the first section, and looked up by value ID for the task, resource
 // and assignment rows.
-#ifndef MPP_FILTER_TABLES_OUTLINE_CODES_H
-#define MPP_FILTER_TABLES_OUTLINE_CODES_H
+#ifndef MPP_FILTER_LOOKUPS_OUTLINE_CODES_H
+#define MPP_FILTER_LOOKUPS_OUTLINE_CODES_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
 #include "filter/frame/proc_state.h"
-#include "filter/tables/tables_state.h"
+#include "filter/lookups/lookups_state.h"
 
 namespace mpp {
 

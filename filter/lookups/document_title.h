@@ -2,8 +2,8 @@
 // (filter/properties/document_properties.cpp) keep where its value lies when they read the
 // property sets, before the first section, and write it again on request. The task rows name a
 // project summary task that keeps no name of its own by it.
-#ifndef MPP_FILTER_TABLES_DOCUMENT_TITLE_H
-#define MPP_FILTER_TABLES_DOCUMENT_TITLE_H
+#ifndef MPP_FILTER_LOOKUPS_DOCUMENT_TITLE_H
+#define MPP_FILTER_LOOKUPS_DOCUMENT_TITLE_H
 
 #include "filter/frame/proc_state.h"
 
