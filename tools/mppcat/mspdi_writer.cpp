@@ -807,7 +807,7 @@ public:
                                                           : Section::kNone;
         if (section_ == Section::kNone) return false;
         at_.clear();
-        for (const char* name : {"Unique ID",
+        for (const char* name : {"Unique ID", "GUID",
                                  "Name",
                                  "Base Calendar Unique ID",
                                  "Is Base Calendar",
@@ -905,6 +905,8 @@ private:
         if (!uid) return;
         Calendar& c = calendars_[*uid];
         AppendElement(&c.head, 3, "UID", std::to_string(*uid));
+        if (const mppfilter::Cell* guid = At(row, "GUID"))
+            if (const auto value = Encode(Encoding::kGuid, {}, *guid, {})) AppendElement(&c.head, 3, "GUID", *value);
         const std::string name = Text(row, "Name");
         if (!name.empty()) {
             AppendElement(&c.head, 3, "Name", name);
