@@ -367,8 +367,8 @@ void MakeHostServicesGlobal() {
 std::string HowFar(const mppfilter::Progress& progress) {
     if (progress.sections == 0) return "";
     return "; " + std::to_string(progress.sections) + (progress.sections == 1 ? " section and " : " sections and ") +
-           std::to_string(progress.records) + (progress.records == 1 ? " record were" : " records were") +
-           " read, the last of " + progress.section;
+           std::to_string(progress.records) + (progress.records == 1 ? " record were" : " records were") + " read" +
+           (progress.section.empty() ? "" : ", the last of " + progress.section);
 }
 
 // The sink of Reader::Discard: everything the filter delivers goes, only the sections begun and
