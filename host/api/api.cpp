@@ -442,7 +442,11 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     const Identification id = IdentifyFileId(file);
     const uint16_t file_id = options.file_id != 0 ? options.file_id : id.file_id;
     if (file_id == 0) {
+        // A damaged directory may have lost the project storage with the rest.
+        const StreamDamage damage = mpp::host::DocumentDamageOf(file);
         file->ops.Close(file);
+        if (!damage.reason.empty() && damage.stream.empty())
+            throw Error(ErrorCategory::kDamaged, path, "", "the file is damaged: " + damage.reason);
         throw Error(ErrorCategory::kNotProject, path, "", "not a Microsoft Project file (no project storage)");
     }
     FileInfo info{path, file_id, filter->DisplayName(file_id)};
