@@ -24,8 +24,8 @@ TEST(ProjectAndLinks, TypedCellsOfBothLayouts) {
         const char* version;
     };
     const mppfilter::Reader reader(MPP_FILTER_PATH);
-    for (const Case& c : {Case{"task-links-project2010-mpp14.mpp", "14.0.7011.1000"},
-                          Case{"task-links-project98-mpp8.mpp", ""}}) {
+    for (const Case& c :
+         {Case{"task-links-project2010-mpp14.mpp", "14.0.7011.1000"}, Case{"task-links-project98-mpp8.mpp", ""}}) {
         SCOPED_TRACE(c.file);
         const fs::path path = fs::path(MPP_CORPUS_DIR) / "generated" / "task-links" / c.file;
         if (!fs::exists(path)) GTEST_SKIP() << "corpus file absent: " << path;
