@@ -42,6 +42,7 @@ def serial(files):
 
 
 def on_cluster(files, workers):
+    import dask
     import distributed
     import mppfilter.dask
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
@@ -50,7 +51,9 @@ def on_cluster(files, workers):
         client.run(lambda: __import__("mppfilter.dask") and __import__("pandas"))  # imports are not timed
         began = time.perf_counter()
         frames = mppfilter.dask.read_many(files, client=client)
-        rows = sum(len(frames[key]) for key in frames)  # every partition made, only its length sent
+        # Every partition of every frame made, only its length sent back.
+        lengths = dask.compute(*[frame.map_partitions(len) for frame in frames.values()])
+        rows = sum(int(n.sum()) for n in lengths)
         took = time.perf_counter() - began
     return took, rows
 

@@ -67,8 +67,91 @@ def read_file(path, sections=None, columns=None):
 
 
 def read_files(paths, sections=None, columns=None):
-    """The readings of a group of files (read_file of each), in their order."""
-    return [read_file(path, sections, columns) for path in paths]
+    """A group of files read in one task: per section key one frame of all its files' rows (a
+    "file" column first), and each file's schema, in their order. A group's frame is put
+    together column by column from the arrays the library makes, each column in the dtype of
+    the group's files (as _merge_schemas chooses it), not frame by frame."""
+    from . import frames as _frames
+    readings, schemas, errors = [], [], []
+    for path in paths:
+        try:
+            project = mppfilter.read(path, sections=sections, columns=columns)
+        except mppfilter.Error as error:
+            errors.append([path, error.category, str(error)])
+            schemas.append({"errors": [(c, "object", False) for c in _ERROR_COLUMNS]})
+            continue
+        tables = {}
+        for key in project.keys:
+            arrays = project._data.arrays(key)
+            labels = _frames.labels(project.columns(key), arrays)
+            tables[key] = (labels, arrays, len(arrays[0][1]) if arrays else 0)
+        readings.append((path, tables))
+        schemas.append({key: [("file", "object", False)] +
+                        [(label, array[0], _frames.holds_no_value(array)) for label, array in zip(labels, arrays)]
+                        for key, (labels, arrays, _rows) in tables.items()})
+    out = {}
+    for key in dict.fromkeys(key for _path, tables in readings for key in tables):
+        out[key] = _joined([(path, tables[key]) for path, tables in readings if key in tables])
+    if errors:
+        out["errors"] = pd.DataFrame(errors, columns=_ERROR_COLUMNS)
+    return out, schemas
+
+
+def _joined(pieces):
+    """One frame of the files' tables (path, (labels, arrays, rows)), one after another."""
+    from . import frames as _frames
+    names = list(dict.fromkeys(label for _path, (labels, _arrays, _rows) in pieces for label in labels))
+    sizes = [rows for _path, (_labels, _arrays, rows) in pieces]
+    by_name = [dict(zip(labels, arrays)) for _path, (labels, arrays, _rows) in pieces]
+    arrays = [("object", np.repeat(np.array([path for path, _table in pieces], dtype=object), sizes), None)]
+    for name in names:
+        parts = [columns.get(name) for columns in by_name]
+        dtype = None
+        for part in parts:
+            if part is not None:
+                typed = (part[0], _frames.holds_no_value(part))
+                dtype = typed if dtype is None else _common_dtype(dtype, typed)
+        arrays.append(_joined_column(dtype[0], parts, sizes))
+    return _frames.from_arrays(["file"] + names, arrays, sum(sizes))
+
+
+def _joined_column(dtype, parts, sizes):
+    """The arrays (dtype, values, mask) of one column of several files, of this dtype; a file
+    without the column (None), or whose column holds no value in another dtype, has missing
+    values there."""
+    from . import frames as _frames
+
+    def absent(part):
+        return part is None or part[0] != dtype and _frames.holds_no_value(part)
+
+    if dtype in ("Int64", "boolean"):
+        kind = np.int64 if dtype == "Int64" else np.bool_
+        values = [np.zeros(n, kind) if absent(p) else p[1] for p, n in zip(parts, sizes)]
+        mask = [np.ones(n, np.bool_) if absent(p) else p[2] for p, n in zip(parts, sizes)]
+        return dtype, np.concatenate(values), np.concatenate(mask)
+    if dtype == "float64":
+        values = []
+        for p, n in zip(parts, sizes):
+            if absent(p):
+                values.append(np.full(n, np.nan))
+            elif p[0] == "Int64":
+                values.append(np.where(p[2], np.nan, p[1].astype(np.float64)))
+            else:
+                values.append(p[1])
+        return dtype, np.concatenate(values), None
+    if dtype == "datetime64[ns]":
+        nat = np.iinfo(np.int64).min
+        values = [np.full(n, nat, np.int64) if absent(p) else p[1] for p, n in zip(parts, sizes)]
+        return dtype, np.concatenate(values), None
+    values = []
+    for p, n in zip(parts, sizes):
+        if absent(p):
+            values.append(np.full(n, None, dtype=object))
+        elif p[0] == "object":
+            values.append(p[1])
+        else:  # typed values among texts: each as its object (Timestamp, int, <NA> …)
+            values.append(pd.Series(_frames.series(*p)).astype(object).to_numpy())
+    return "object", np.concatenate(values) if values else np.empty(0, dtype=object), None
 
 
 # How many bytes of files a task reads at most, and at least where there are enough files to
@@ -110,17 +193,6 @@ def _workers(client):
     if client is not None:
         return max(1, sum(w.get("nthreads", 1) for w in client.scheduler_info().get("workers", {}).values()))
     return _os.cpu_count() or 1
-
-
-def _schema(part):
-    """The columns of each frame of one file's reading: (name, dtype, whether it holds no value)."""
-    return {key: [(c, str(t), bool(empty)) for (c, t), empty in zip(frame.dtypes.items(), frame.isna().all())]
-            for key, frame in part.items()}
-
-
-def _schemas(parts):
-    """The schemas of a group's readings."""
-    return [_schema(part) for part in parts]
 
 
 def _common_dtype(a, b):
@@ -185,12 +257,13 @@ def _conform(part, key, columns):
     return pd.concat(pieces, axis=1)[list(columns)]
 
 
-def _conform_group(parts, key, columns):
-    """A group's frames of a key, each conformed, one after another."""
-    frames = [_conform(part, key, columns) for part in parts]
-    if not frames:
-        return _empty(columns)
-    return pd.concat(frames, ignore_index=True) if len(frames) > 1 else frames[0]
+def _group_schemas(reading):
+    return reading[1]
+
+
+def _conform_group(reading, key, columns):
+    """A group's frame of a key, conformed to the union's columns."""
+    return _conform(reading[0], key, columns)
 
 
 def read_many(paths_or_glob, client=None, sections=None, columns=None, group_bytes=None):
@@ -208,10 +281,10 @@ def read_many(paths_or_glob, client=None, sections=None, columns=None, group_byt
              for paths in groups]
     if client is not None:
         parts = client.persist(parts)
-        schemas = client.gather(client.compute([dask.delayed(_schemas)(part) for part in parts]))
+        schemas = client.gather(client.compute([dask.delayed(_group_schemas)(part) for part in parts]))
     else:
         parts = list(dask.persist(*parts))
-        schemas = dask.compute(*[dask.delayed(_schemas)(part) for part in parts])
+        schemas = dask.compute(*[dask.delayed(_group_schemas)(part) for part in parts])
     schemas = [schema for group_schemas in schemas for schema in group_schemas]
     merged = _merge_schemas(schemas, sections if sections is not None else list(SECTIONS))
     merged["errors"] = dict(merged.get("errors") or {c: "object" for c in _ERROR_COLUMNS})
