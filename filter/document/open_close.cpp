@@ -2,6 +2,7 @@
 // the file name and the password test; and closing, which releases all of it.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/calendar_rows/calendar_sections.h"
@@ -86,17 +87,41 @@ int32_t OpenStorages(StorageObject* file, const VersionInfo& info, ProcState* ps
     return MPP_OPEN_OK;
 }
 
-void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
+// A record stream and the stream it is read with: the index and the records, the entries and
+// the items. A storage holds both or neither; one without the other has lost it.
+uint32_t Partner(uint32_t stream) {
+    switch (stream) {
+        case kStreamFixedMeta: return kStreamFixedData;
+        case kStreamFixedData: return kStreamFixedMeta;
+        case kStreamVarMeta: return kStreamVar2Data;
+        case kStreamVar2Data: return kStreamVarMeta;
+        default: return kStreamPerStorage;
+    }
+}
+
+void OpenStreams(StorageObject* file, const VersionInfo& info, ProcState* ps) {
     uint16_t name[64];
-    StreamPlan plan = LayoutStreams(fixed_meta);
+    StreamPlan plan = LayoutStreams(info.fixed_meta);
     for (uint32_t i = 0; i < plan.count; ++i) {
         const StreamPlace& place = plan.places[i];
         OpenChildStream(ps->doc.storages[place.storage], InitName(place.stream, name),
                         &ps->doc.streams[place.storage][place.stream]);
     }
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const StreamPlace& place = plan.places[i];
+        const uint32_t partner = Partner(place.stream);
+        const StreamSlot* streams = ps->doc.streams[place.storage];
+        if (partner != kStreamPerStorage && streams[place.stream].stream == nullptr &&
+            streams[partner].stream != nullptr)
+            ReportStorageDamage(ps->doc.storages[place.storage], MPP_DAMAGE_MISSING);
+    }
     OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
     OpenChildStream(file, InitName(kNameSummaryInformation, name), &ps->doc.summary_information);
     OpenChildStream(file, InitName(kNameDocumentSummaryInformation, name), &ps->doc.document_summary_information);
+    uint32_t n = 0;
+    for (; info.application_props[n] != 0 && n + 1 < std::size(name); ++n) name[n] = info.application_props[n];
+    name[n] = 0;
+    OpenChildStream(file, name, &ps->doc.application_props);
 }
 
 // 0, 9 (no readable SummaryInformation) or 11 (password-protected).
@@ -149,7 +174,7 @@ MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t,
 
     int32_t result = OpenStorages(file, info, ps);
     if (result == MPP_OPEN_OK) {
-        OpenStreams(file, info.fixed_meta, ps);
+        OpenStreams(file, info, ps);
         result = TestProtection(ps);
     }
     if (result != MPP_OPEN_OK) VwStreamClose(file, ps);
@@ -180,6 +205,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
         CloseStorage(&ps->doc.storages[s]);
     ReleaseSlot(&ps->doc.summary_information);
     ReleaseSlot(&ps->doc.document_summary_information);
+    ReleaseSlot(&ps->doc.application_props);
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 

@@ -490,6 +490,29 @@ constexpr HostStringEntry kHostStrings[] = {
     {80083, u"Baseline8 Fixed Cost Accrual"},
     {80084, u"Baseline9 Fixed Cost Accrual"},
     {80085, u"Baseline10 Fixed Cost Accrual"},
+    // The document sections' names and their columns of their own.
+    {80390, u"Project"},
+    {80391, u"Links"},
+    {80400, u"Schedule From"},
+    {80401, u"Status Date"},
+    {80402, u"Current Date"},
+    {80403, u"Calendar"},
+    {80404, u"Currency Symbol"},
+    {80405, u"Currency Symbol Position"},
+    {80406, u"Currency Digits"},
+    {80407, u"Minutes per Day"},
+    {80408, u"Minutes per Week"},
+    {80409, u"Days per Month"},
+    {80410, u"Week Starts On"},
+    {80411, u"Default Start Time"},
+    {80412, u"Default Finish Time"},
+    {80413, u"Last Saved"},
+    {80414, u"Application Version"},
+    {80420, u"Predecessor Unique ID"},
+    {80421, u"Successor Unique ID"},
+    {80422, u"Lag"},
+    {80423, u"Lag Is Percentage"},
+    {80424, u"Lag Percent"},
 
     // The calendar sections: their names, then their columns'.
     {80500, u"Calendars"},
@@ -530,6 +553,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {80542, u"Month"},
     {80543, u"Occurrences"},
     {80544, u"By Occurrences"},
+    {80545, u"GUID"},
 };
 
 constexpr bool StrictlyIncreasingIds() {
