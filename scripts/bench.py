@@ -8,6 +8,12 @@ input megabytes per second; then the ratios json/floor (and none/floor, json/non
 the none format) per file, and time(largest)/time(next size down) per FileId and program.
 
 Rows are the rows the generated project holds: N tasks, N/5 resources, 2N assignments.
+
+With --in-process it times the reading inside one process instead, each run a process of its own
+under /usr/bin/time for its peak memory: mppcat --format json (the whole process, for
+comparison), the C++ Reader's Discard and Read (mpp_read_bench), and Python's mppfilter.read and
+read + to_pandas (bench_read.py); the in-process times are the reading's own, without the start
+of the process. Then time(largest)/time(next size down) and each program's ratio to mppcat json.
 """
 import argparse
 import os
@@ -18,6 +24,7 @@ import tempfile
 import time
 
 FILE_IDS = [1223, 1224, 1225, 1226, 1228, 1233]
+PIN = []  # taskset -c LIST, with --cpus
 
 
 def parse_args(argv):
@@ -27,6 +34,9 @@ def parse_args(argv):
     p.add_argument("--file-ids", default=" ".join(map(str, FILE_IDS)))
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--keep", help="write the generated files here and keep them")
+    p.add_argument("--in-process", action="store_true",
+                   help="C++ Read and Discard, Python read and read + to_pandas, beside mppcat json")
+    p.add_argument("--cpus", help="pin every run to these cores (taskset -c LIST)")
     p.add_argument("--check", action="store_true",
                    help="fail unless every program read every file (exit 0, some output)")
     p.add_argument("--corpus", metavar="DIR",
@@ -59,7 +69,7 @@ def timed(command, out_path, writes_itself):
             tempfile.TemporaryFile() as err, \
             open(os.devnull if writes_itself else out_path, "wb") as out:
         began = time.perf_counter()
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", t.name] + command, stdout=out, stderr=err)
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", t.name] + PIN + command, stdout=out, stderr=err)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - began
         child.returncode = os.waitstatus_to_exitcode(status)
@@ -107,8 +117,67 @@ def corpus(args, floor, mppcat):
         print("left out (not read with exit 0): %s: %s" % (os.path.relpath(path, args.corpus), why))
 
 
+def in_process(args, bindir, make_sample, mppcat):
+    """The readings in one process: per size and FileId the median of each program's own time
+    (mppcat json: its whole process) and its peak memory, runs interleaved."""
+    read_bench = os.path.join(bindir, "mpp_read_bench")
+    python_dir = os.path.join(args.build, "python")
+    bench_read = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench_read.py")
+    programs = {
+        "json": lambda p, f: [mppcat, "--file-id", str(f), "--format", "json", p],
+        "discard": lambda p, f: [read_bench, "discard", p],
+        "Read": lambda p, f: [read_bench, "read", p],
+        "py read": lambda p, f: ["/usr/bin/python3", bench_read, python_dir, "read", p],
+        "py pandas": lambda p, f: ["/usr/bin/python3", bench_read, python_dir, "pandas", p],
+    }
+    sizes = [int(s) for s in args.sizes.split()]
+    file_ids = [int(f) for f in args.file_ids.split()]
+    workdir = args.keep or tempfile.mkdtemp(prefix="mpp-bench-")
+    os.makedirs(workdir, exist_ok=True)
+    print("in-process readings, %d runs each, medians%s; ms: the reading's own time (json: the whole process)" %
+          (args.runs, ", pinned to cores " + args.cpus if args.cpus else ""))
+    print("%8s %6s %-10s %10s %9s" % ("tasks", "FileId", "prog", "ms", "peak MiB"))
+    medians = {}
+    for size in sizes:
+        for file_id in file_ids:
+            path = os.path.join(workdir, "tasks%d-%d.mpp" % (size, file_id))
+            subprocess.run([make_sample, "--tasks", str(size), "--file-id", str(file_id), path], check=True)
+            samples = {p: [] for p in programs}
+            out = path + ".out"
+            for _ in range(args.runs):
+                for name, command in programs.items():
+                    wall, _cpu, peak, _bytes = timed(command(path, file_id), out, False)
+                    if name != "json":  # the program's own figure: the first number it prints
+                        with open(out) as f:
+                            wall = float(f.read().split()[0]) / 1000
+                    samples[name].append((wall, peak))
+            for name in programs:
+                wall = statistics.median(s[0] for s in samples[name])
+                peak = statistics.median(s[1] for s in samples[name])
+                medians[(size, file_id, name)] = wall
+                print("%8d %6d %-10s %10.1f %9.1f" % (size, file_id, name, wall * 1000, peak / 1024), flush=True)
+            if not args.keep:
+                os.remove(path)
+                os.remove(out)
+    print("\nratio to mppcat json (same file), median times")
+    for size in sizes:
+        for file_id in file_ids:
+            print("%8d %6d  %s" % (size, file_id, "  ".join(
+                "%s %5.2f" % (n, medians[(size, file_id, n)] / medians[(size, file_id, "json")])
+                for n in programs if n != "json")))
+    for small, big in zip(sorted(sizes), sorted(sizes)[1:]):
+        print("\ntime(%d)/time(%d), median times" % (big, small))
+        for file_id in file_ids:
+            print("%6d  %s" % (file_id, "  ".join(
+                "%s %6.2f" % (n, medians[(big, file_id, n)] / medians[(small, file_id, n)]) for n in programs)))
+    if not args.keep:
+        os.rmdir(workdir)
+
+
 def main(argv):
     args = parse_args(argv)
+    if args.cpus:
+        PIN[:] = ["taskset", "-c", args.cpus]
     bindir = os.path.join(args.build, "bin")
     make_sample, floor, mppcat = (os.path.join(bindir, n) for n in ("mpp_make_sample", "mpp_floor", "mppcat"))
     for tool in (make_sample, floor, mppcat, "/usr/bin/time"):
@@ -116,6 +185,9 @@ def main(argv):
             sys.exit("bench: %s is missing (build first; /usr/bin/time is Debian's time package)" % tool)
     if args.corpus:
         corpus(args, floor, mppcat)
+        return
+    if args.in_process:
+        in_process(args, bindir, make_sample, mppcat)
         return
     sizes = [int(s) for s in args.sizes.split()]
     file_ids = [int(f) for f in args.file_ids.split()]

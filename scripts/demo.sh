@@ -28,12 +28,16 @@ echo
 db="$build/samples/sample-project2010.db"
 echo "\$ mppcat --format sqlite --out $db $name"
 "$mppcat" --format sqlite --out "$db" "$name"
-echo "The SQLite database is at $db"
 echo
 page="$build/samples/sample-project2010.html"
 echo "\$ mppcat --format html --out $page $name"
 "$mppcat" --format html --out "$page" "$name"
-echo "The HTML schedule (tasks, Gantt chart, resources, assignments) is at $page: open it in a browser"
 echo
 echo "\$ mppcat --trace $name | head -25   # every output-routine call, one a line"
 "$mppcat" --trace "$name" | head -25
+echo
+echo "The demo built mppcat and its libraries in $build/bin and read the generated sample project"
+echo "$sample. It made:"
+echo "  $db    the SQLite database of its tables"
+echo "  $page  the HTML schedule with its Gantt chart: open it in a browser"
+echo "Next: $mppcat --help, or $mppcat YOUR-FILE.mpp"

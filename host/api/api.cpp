@@ -69,12 +69,6 @@ int Section::ColumnIndex(std::string_view column) const {
     return -1;
 }
 
-const Cell* Table::Get(size_t row, std::string_view column) const {
-    const int at = section.ColumnIndex(column);
-    if (at < 0 || row >= rows.size() || static_cast<size_t>(at) >= rows[row].cells.size()) return nullptr;
-    return &rows[row].cells[static_cast<size_t>(at)];
-}
-
 const Table* Project::Find(std::string_view key) const {
     for (const Table& table : tables)
         if (table.section.key == key) return &table;
@@ -92,8 +86,8 @@ Visitor::~Visitor() = default;
 void Collector::OnBegin(const FileInfo& file) { project_->file = file; }
 void Collector::OnProperty(const Property& property) { project_->properties.push_back(property); }
 void Collector::OnItem(const Item& item) { project_->items.push_back(item); }
-void Collector::OnSectionBegin(const Section& section) { project_->tables.push_back({section, {}}); }
-void Collector::OnRecord(const Section&, const Row& row) { project_->tables.back().rows.push_back(row); }
+void Collector::OnSectionBegin(const Section& section) { project_->tables.emplace_back(section); }
+void Collector::OnRecord(const Section&, const Row& row) { project_->tables.back().AddRow(row); }
 void Collector::OnEnd(bool opened, bool complete) {
     opened_ = opened;
     complete_ = complete;
@@ -306,6 +300,7 @@ std::optional<Failure> OpenFailure(OpenError error, const std::string& os_messag
     switch (error) {
         case OpenError::kNone: return std::nullopt;
         case OpenError::kUnreadable: return Failure{ErrorCategory::kUnreadable, os_message};
+        case OpenError::kEmpty: return Failure{ErrorCategory::kNotProject, "the file is empty"};
         case OpenError::kNotCompound:
             return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (not an OLE2 compound document)"};
         case OpenError::kDamaged: return Failure{ErrorCategory::kDamaged, os_message};

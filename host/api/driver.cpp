@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "host/services/memory.h"
@@ -65,7 +67,15 @@ std::string FilterLibrary::DisplayName(uint16_t file_id) const {
     if (overlay_ == nullptr) return "";
     for (int i = 0; i < MPP_OVERLAY_COUNT; ++i) {
         const OverlayIdEntry& e = overlay_[i];
-        if ((e.file_id[0] | e.file_id[1] << 8) == file_id) return std::string(e.name, strnlen(e.name, sizeof e.name));
+        if ((e.file_id[0] | e.file_id[1] << 8) != file_id) continue;
+        // The filter's name of the oldest version runs the number into the product's name
+        // ("Microsoft Project98"); users read every version as "Microsoft Project 98".
+        std::string name(e.name, strnlen(e.name, sizeof e.name));
+        constexpr std::string_view kProduct = "Microsoft Project";
+        if (name.size() > kProduct.size() && name.compare(0, kProduct.size(), kProduct) == 0 &&
+            std::isdigit(static_cast<unsigned char>(name[kProduct.size()])) != 0)
+            name.insert(kProduct.size(), " ");
+        return name;
     }
     return "";
 }

@@ -13,7 +13,8 @@ namespace mpp::host {
 enum class OpenError {
     kNone,
     kUnreadable,   // the OS refused the file (missing, permissions, a directory…): message says why
-    kNotCompound,  // readable, but not an OLE2 compound document (empty, text)
+    kEmpty,        // a file of no bytes
+    kNotCompound,  // readable, but not an OLE2 compound document (text, …)
     kDamaged,      // a compound document whose header or directory is damaged or cut off
 };
 

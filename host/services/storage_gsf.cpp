@@ -444,7 +444,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
 }
 
 StorageObject* NotCompound(OpenError* error, std::string* message) {
-    Report(error, message, OpenError::kNotCompound, "not an OLE2 compound document (empty)");
+    Report(error, message, OpenError::kEmpty, "the file is empty");
     return nullptr;
 }
 

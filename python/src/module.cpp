@@ -94,20 +94,13 @@ using TypeSet = unsigned;
 constexpr TypeSet Bit(CellType type) { return 1u << static_cast<unsigned>(type); }
 constexpr TypeSet kNumbers = Bit(CellType::kInteger) | Bit(CellType::kReal);
 
-const Cell& EmptyCell() {
-    static const Cell empty;
-    return empty;
-}
-
-const Cell& CellAt(const mppfilter::Row& row, size_t column) {
-    return column < row.cells.size() ? row.cells[column] : EmptyCell();
-}
-
-// A cell without a value: empty (a missing value among them), or Microsoft Project's word for
-// no value where a typed value belongs (a reading without the value forms sends the word).
-bool Missing(const Cell& cell, CellType column) {
-    if (cell.type == CellType::kEmpty) return true;
-    return cell.type == CellType::kText && column != CellType::kText && cell.text == "NA";
+// A cell without a value: empty (a missing value among them, and a row without the column), or
+// Microsoft Project's word for no value where a typed value belongs (a reading without the value
+// forms sends the word).
+bool Missing(const mppfilter::ColumnCells& cells, size_t row, CellType column) {
+    const CellType type = cells.type(row);
+    if (type == CellType::kEmpty) return true;
+    return type == CellType::kText && column != CellType::kText && cells.text(row) == "NA";
 }
 
 // The type a column's cells show when none was declared: theirs when they agree, a real where
@@ -146,35 +139,24 @@ Dtype DtypeOf(CellType column, TypeSet types) {
     return Dtype::kObject;
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 // NumPy's NaT in datetime64[ns].
 constexpr int64_t kNotATime = std::numeric_limits<int64_t>::min();
 
-// A moment in nanoseconds since 1970, in the project's own time; NaT outside the years
-// datetime64[ns] spans (1678 to 2261).
-int64_t Nanoseconds(const mppfilter::DateTime& t) {
-    if (t.year < 1678 || t.year > 2261) return kNotATime;
-    const int64_t seconds = DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t{t.hour} * 3600 +
-                            int64_t{t.minute} * 60 + int64_t{t.second};
-    return seconds * 1000000000 + int64_t{t.millisecond} * 1000000;
-}
-
-double NumberOf(const Cell& cell) {
-    switch (cell.type) {
-        case CellType::kInteger: return static_cast<double>(cell.integer());
-        case CellType::kReal: return cell.real();
-        case CellType::kDuration: return cell.duration().hours;
+double NumberOf(const mppfilter::ColumnCells& cells, size_t row) {
+    switch (cells.type(row)) {
+        case CellType::kInteger: return static_cast<double>(cells.integer(row));
+        case CellType::kReal:
+        case CellType::kDuration: return cells.real(row);
         default: return std::nan("");
     }
+}
+
+// NumPy's datetime64[ns] of a moment in milliseconds since 1970; NaT outside the years
+// datetime64[ns] spans (1678 to 2261).
+int64_t Nanoseconds(int64_t milliseconds) {
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1000000;
+    if (milliseconds <= -kLimit || milliseconds >= kLimit) return kNotATime;
+    return milliseconds * 1000000;
 }
 
 // Each text once per column: the same words in many rows share one str.
@@ -196,18 +178,13 @@ private:
 // One column of a table as (dtype name, values, mask): values a NumPy array (datetime64 as its
 // int64 nanoseconds) or, for object, a list; mask marks the missing values of Int64 and
 // boolean, None otherwise.
-py::tuple ColumnArray(const mppfilter::Table& table, size_t column) {
-    const auto& columns = table.section.columns;
-    const CellType declared = column < columns.size() ? columns[column].type : CellType::kEmpty;
-    const std::vector<mppfilter::Row>& rows = table.rows;
+py::tuple ColumnArray(CellType declared, const mppfilter::ColumnCells& cells) {
+    const auto n = static_cast<py::ssize_t>(cells.size());
     TypeSet types = 0;
-    for (const mppfilter::Row& row : rows) {
-        const Cell& cell = CellAt(row, column);
-        if (!Missing(cell, declared)) types |= Bit(cell.type);
-    }
+    for (py::ssize_t i = 0; i < n; ++i)
+        if (!Missing(cells, i, declared)) types |= Bit(cells.type(i));
     const CellType type = declared != CellType::kEmpty ? declared : TypeOfCells(types);
     const Dtype dtype = DtypeOf(type, types);
-    const auto n = static_cast<py::ssize_t>(rows.size());
     py::object values, mask = py::none();
     switch (dtype) {
         case Dtype::kInt64:
@@ -218,18 +195,16 @@ py::tuple ColumnArray(const mppfilter::Table& table, size_t column) {
                 py::array_t<int64_t> out(n);
                 auto v = out.mutable_unchecked<1>();
                 for (py::ssize_t i = 0; i < n; ++i) {
-                    const Cell& cell = CellAt(rows[i], column);
-                    m(i) = Missing(cell, type);
-                    v(i) = m(i) ? 0 : cell.integer();
+                    m(i) = Missing(cells, i, type);
+                    v(i) = m(i) ? 0 : cells.integer(i);
                 }
                 values = out;
             } else {
                 py::array_t<bool> out(n);
                 auto v = out.mutable_unchecked<1>();
                 for (py::ssize_t i = 0; i < n; ++i) {
-                    const Cell& cell = CellAt(rows[i], column);
-                    m(i) = Missing(cell, type);
-                    v(i) = !m(i) && cell.flag();
+                    m(i) = Missing(cells, i, type);
+                    v(i) = !m(i) && cells.flag(i);
                 }
                 values = out;
             }
@@ -239,30 +214,22 @@ py::tuple ColumnArray(const mppfilter::Table& table, size_t column) {
         case Dtype::kFloat64: {
             py::array_t<double> out(n);
             auto v = out.mutable_unchecked<1>();
-            for (py::ssize_t i = 0; i < n; ++i) {
-                const Cell& cell = CellAt(rows[i], column);
-                v(i) = Missing(cell, type) ? std::nan("") : NumberOf(cell);
-            }
+            for (py::ssize_t i = 0; i < n; ++i) v(i) = Missing(cells, i, type) ? std::nan("") : NumberOf(cells, i);
             values = out;
             break;
         }
         case Dtype::kDateTime64: {
             py::array_t<int64_t> out(n);
             auto v = out.mutable_unchecked<1>();
-            for (py::ssize_t i = 0; i < n; ++i) {
-                const Cell& cell = CellAt(rows[i], column);
-                v(i) = Missing(cell, type) ? kNotATime : Nanoseconds(cell.date_time());
-            }
+            for (py::ssize_t i = 0; i < n; ++i)
+                v(i) = Missing(cells, i, type) ? kNotATime : Nanoseconds(cells.milliseconds(i));
             values = out;
             break;
         }
         case Dtype::kObject: {
             py::list out(n);
             Texts texts;
-            for (py::ssize_t i = 0; i < n; ++i) {
-                const Cell& cell = CellAt(rows[i], column);
-                out[i] = Missing(cell, type) ? py::none() : texts.Of(cell.text);
-            }
+            for (py::ssize_t i = 0; i < n; ++i) out[i] = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
             values = out;
             break;
         }
@@ -319,9 +286,10 @@ struct ProjectData {
 
     py::list Rows(const std::string& key) const {
         py::list out;
-        for (const mppfilter::Row& row : TableOf(key).rows) {
+        const mppfilter::Table& table = TableOf(key);
+        for (size_t r = 0; r < table.size(); ++r) {
             py::list cells;
-            for (const Cell& cell : row.cells) cells.append(CellTuple(cell));
+            for (size_t c = 0; c < table.width(r); ++c) cells.append(CellTuple(table.columns()[c].cell(r)));
             out.append(cells);
         }
         return out;
@@ -330,10 +298,15 @@ struct ProjectData {
     // Every column of the section, to the longest row, as ColumnArray makes it.
     py::list Arrays(const std::string& key) const {
         const mppfilter::Table& table = TableOf(key);
-        size_t width = table.section.columns.size();
-        for (const mppfilter::Row& row : table.rows) width = std::max(width, row.cells.size());
+        const auto& columns = table.section.columns;
+        // Columns the section names that no row reached hold no value in any row.
+        mppfilter::ColumnCells none;
+        if (table.columns().size() < columns.size())
+            for (size_t r = 0; r < table.size(); ++r) none.AddAbsent();
         py::list out;
-        for (size_t column = 0; column < width; ++column) out.append(ColumnArray(table, column));
+        for (size_t column = 0; column < std::max(columns.size(), table.columns().size()); ++column)
+            out.append(ColumnArray(column < columns.size() ? columns[column].type : CellType::kEmpty,
+                                   column < table.columns().size() ? table.columns()[column] : none));
         return out;
     }
 };

@@ -284,36 +284,36 @@ TEST_F(Reading, SampleProjectWhole) {
     EXPECT_EQ(keys, (std::vector<std::string>{"summary", "tasks", "resources", "assignments"}));
     const mppfilter::Table* tasks = project.Find("tasks");
     ASSERT_NE(tasks, nullptr);
-    ASSERT_EQ(tasks->rows.size(), 5u);
-    const mppfilter::Cell* name = tasks->Get(2, "Name");
-    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(tasks->size(), 5u);
+    const std::optional<mppfilter::Cell> name = tasks->Get(2, "Name");
+    ASSERT_TRUE(name.has_value());
     EXPECT_EQ(name->type, CellType::kText);
     EXPECT_EQ(name->text, "Lay the foundations");  // as stored: Outline Level gives its depth
-    const mppfilter::Cell* start = tasks->Get(4, "Start");
-    ASSERT_NE(start, nullptr);
+    const std::optional<mppfilter::Cell> start = tasks->Get(4, "Start");
+    ASSERT_TRUE(start.has_value());
     ASSERT_EQ(start->type, CellType::kDateTime);
     EXPECT_EQ(start->date_time().ToString(), "2026-01-15T08:00");
     // Columns say what they hold: dates, texts (ColumnsCarryTheirDeclaredTypes has more).
     EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Deadline"))].type,
               CellType::kDateTime);
     EXPECT_EQ(tasks->section.columns[static_cast<size_t>(tasks->section.ColumnIndex("Name"))].type, CellType::kText);
-    const mppfilter::Cell* actual = tasks->Get(4, "Actual Start");
-    ASSERT_NE(actual, nullptr);
+    const std::optional<mppfilter::Cell> actual = tasks->Get(4, "Actual Start");
+    ASSERT_TRUE(actual.has_value());
     EXPECT_TRUE(actual->missing);
     EXPECT_EQ(actual->type, CellType::kEmpty);
-    const mppfilter::Cell* milestone = tasks->Get(4, "Milestone");
-    ASSERT_NE(milestone, nullptr);
+    const std::optional<mppfilter::Cell> milestone = tasks->Get(4, "Milestone");
+    ASSERT_TRUE(milestone.has_value());
     ASSERT_EQ(milestone->type, CellType::kFlag);
     EXPECT_FALSE(milestone->flag());
-    const mppfilter::Cell* id = tasks->Get(1, "ID");
-    ASSERT_NE(id, nullptr);
+    const std::optional<mppfilter::Cell> id = tasks->Get(1, "ID");
+    ASSERT_TRUE(id.has_value());
     ASSERT_EQ(id->type, CellType::kInteger);
     EXPECT_EQ(id->integer(), 1);
-    EXPECT_EQ(tasks->Get(0, "No such column"), nullptr);
-    EXPECT_EQ(tasks->Get(99, "Name"), nullptr);
+    EXPECT_FALSE(tasks->Get(0, "No such column").has_value());
+    EXPECT_FALSE(tasks->Get(99, "Name").has_value());
     EXPECT_EQ(project.Find("calendars"), nullptr);
     ASSERT_NE(project.Find("resources"), nullptr);
-    EXPECT_EQ(project.Find("resources")->rows.size(), 2u);
+    EXPECT_EQ(project.Find("resources")->size(), 2u);
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
 }
 
@@ -371,10 +371,10 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     EXPECT_EQ(from_bytes.file.path, name);
     ASSERT_EQ(from_bytes.tables.size(), whole.tables.size());
     for (size_t t = 0; t < whole.tables.size(); ++t) {
-        ASSERT_EQ(from_bytes.tables[t].rows.size(), whole.tables[t].rows.size());
-        for (size_t r = 0; r < whole.tables[t].rows.size(); ++r)
-            for (size_t c = 0; c < whole.tables[t].rows[r].cells.size(); ++c)
-                EXPECT_EQ(from_bytes.tables[t].rows[r].cells[c].text, whole.tables[t].rows[r].cells[c].text);
+        ASSERT_EQ(from_bytes.tables[t].size(), whole.tables[t].size());
+        for (size_t r = 0; r < whole.tables[t].size(); ++r)
+            for (size_t c = 0; c < whole.tables[t].row(r).cells.size(); ++c)
+                EXPECT_EQ(from_bytes.tables[t].row(r).cells[c].text, whole.tables[t].row(r).cells[c].text);
     }
 
     struct Events : mppfilter::Visitor {
@@ -393,7 +393,7 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     EXPECT_EQ(events.seen, (std::vector<std::string>{"begin 1228", "summary", "tasks", "resources", "assignments",
                                                      "end opened complete"}));
     size_t rows = 0;
-    for (const mppfilter::Table& table : whole.tables) rows += table.rows.size();
+    for (const mppfilter::Table& table : whole.tables) rows += table.size();
     EXPECT_EQ(events.records, rows);
 
     // Read and discarded, from the file and from its bytes: the same sections and records.
@@ -417,7 +417,7 @@ TEST_F(Reading, UntypedCellsKeepTheirTexts) {
     reader_.Stream(MPP_SAMPLE_PATH, untyped);
     size_t r = 0, typed_cells = 0;
     for (const mppfilter::Table& table : typed.tables) {
-        for (const mppfilter::Row& row : table.rows) {
+        for (const mppfilter::Row& row : table.rows()) {
             ASSERT_LT(r, untyped.rows.size());
             const std::vector<mppfilter::Cell>& cells = untyped.rows[r++];
             ASSERT_EQ(cells.size(), row.cells.size());
@@ -621,8 +621,8 @@ TEST_F(Reading, DurationHoursFollowTheProjectsDay) {
         const mppfilter::Table* tasks = project.Find("tasks");
         ASSERT_NE(tasks, nullptr);
         for (size_t row : {0u, 1u}) {
-            const mppfilter::Cell* duration = tasks->Get(row, "Duration");
-            ASSERT_NE(duration, nullptr);
+            const std::optional<mppfilter::Cell> duration = tasks->Get(row, "Duration");
+            ASSERT_TRUE(duration.has_value());
             ASSERT_EQ(duration->type, CellType::kDuration);
             EXPECT_EQ(duration->text, "10 days");
             EXPECT_DOUBLE_EQ(duration->duration().amount, 10);
@@ -644,8 +644,8 @@ TEST_F(Reading, ThreadsReadAtTheSameTime) {
                 const mppfilter::Project project = reader_.Read(MPP_SAMPLE_PATH, options);
                 if (project.tables.size() != expected.tables.size()) ++mismatches;
                 for (size_t k = 0; k < expected.tables.size() && k < project.tables.size(); ++k)
-                    if (project.tables[k].rows.size() != expected.tables[k].rows.size() ||
-                        project.tables[k].rows.back().cells.size() != expected.tables[k].rows.back().cells.size())
+                    if (project.tables[k].size() != expected.tables[k].size() ||
+                        project.tables[k].rows().back().cells.size() != expected.tables[k].rows().back().cells.size())
                         ++mismatches;
             }
         });
@@ -677,7 +677,7 @@ TEST(CorpusReading, EveryFileReadsWithTypedCells) {
                     for (const mppfilter::Column& column : columns)
                         EXPECT_NE(column.type, CellType::kEmpty) << entry.path() << " " << column.name;
                 }
-                for (const mppfilter::Row& row : table.rows) {
+                for (const mppfilter::Row& row : table.rows()) {
                     for (size_t i = 0; i < row.cells.size() && i < columns.size(); ++i)
                         EXPECT_TRUE(columns[i].type == CellType::kEmpty ||
                                     FitsColumn(row.cells[i].type, columns[i].type))

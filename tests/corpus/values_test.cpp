@@ -37,13 +37,13 @@ protected:
     if (!(project)) GTEST_SKIP() << "no " << (relative) << " in " << MPP_CORPUS_DIR
 
 // The cells of a column, by the row's value in another column (its ID or name).
-std::map<std::string, const mppfilter::Cell*> ByRow(const mppfilter::Table& table, const std::string& key,
-                                                    const std::string& column) {
-    std::map<std::string, const mppfilter::Cell*> cells;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const mppfilter::Cell* k = table.Get(r, key);
-        const mppfilter::Cell* c = table.Get(r, column);
-        if (k != nullptr && c != nullptr) cells[k->text] = c;
+std::map<std::string, mppfilter::Cell> ByRow(const mppfilter::Table& table, const std::string& key,
+                                             const std::string& column) {
+    std::map<std::string, mppfilter::Cell> cells;
+    for (size_t r = 0; r < table.size(); ++r) {
+        const std::optional<mppfilter::Cell> k = table.Get(r, key);
+        const std::optional<mppfilter::Cell> c = table.Get(r, column);
+        if (k && c) cells[k->text] = *c;
     }
     return cells;
 }
@@ -60,7 +60,7 @@ TEST_F(CorpusValues, NegativeSlackKeepsItsSign) {
     for (const auto& [id, text] : expected) {
         SCOPED_TRACE("task " + id);
         ASSERT_EQ(total.count(id), 1u);
-        const mppfilter::Cell& cell = *total.at(id);
+        const mppfilter::Cell& cell = total.at(id);
         EXPECT_EQ(cell.text, text);
         ASSERT_EQ(cell.type, CellType::kDuration);
         EXPECT_DOUBLE_EQ(cell.duration().hours, std::stod(text) * 8);
@@ -76,12 +76,12 @@ TEST_F(CorpusValues, Project98PercentagesAndPriorities) {
     const auto complete = ByRow(*tasks, "ID", "% Complete");
     for (const auto& [id, percent] : std::map<std::string, int64_t>{{"0", 13}, {"1", 100}, {"2", 75}, {"3", 0}}) {
         ASSERT_EQ(complete.count(id), 1u) << id;
-        ASSERT_EQ(complete.at(id)->type, CellType::kInteger) << id;
-        EXPECT_EQ(complete.at(id)->integer(), percent) << "task " << id;
+        ASSERT_EQ(complete.at(id).type, CellType::kInteger) << id;
+        EXPECT_EQ(complete.at(id).integer(), percent) << "task " << id;
     }
     for (const auto& [id, cell] : ByRow(*tasks, "ID", "Priority")) {
-        ASSERT_EQ(cell->type, CellType::kInteger) << "task " << id;
-        EXPECT_EQ(cell->integer(), 500) << "task " << id;
+        ASSERT_EQ(cell.type, CellType::kInteger) << "task " << id;
+        EXPECT_EQ(cell.integer(), 500) << "task " << id;
     }
     const mppfilter::Table* assignments = project->Find("assignments");
     ASSERT_NE(assignments, nullptr);
@@ -89,7 +89,7 @@ TEST_F(CorpusValues, Project98PercentagesAndPriorities) {
     for (const auto& [task, percent] :
          std::map<std::string, int64_t>{{"Pre-project", 100}, {"Identification", 75}, {"Coding", 0}}) {
         ASSERT_EQ(work_complete.count(task), 1u) << task;
-        EXPECT_EQ(work_complete.at(task)->integer(), percent) << task;
+        EXPECT_EQ(work_complete.at(task).integer(), percent) << task;
     }
 }
 
@@ -102,10 +102,10 @@ TEST_F(CorpusValues, MaterialWorkIsAQuantityOfItsLabel) {
     const mppfilter::Table* resources = project->Find("resources");
     ASSERT_NE(resources, nullptr);
     size_t materials = 0;
-    for (size_t r = 0; r < resources->rows.size(); ++r) {
+    for (size_t r = 0; r < resources->size(); ++r) {
         if (resources->Get(r, "Type")->text != "Material") continue;
         ++materials;
-        const mppfilter::Cell& work = *resources->Get(r, "Work");
+        const mppfilter::Cell work = *resources->Get(r, "Work");
         SCOPED_TRACE(resources->Get(r, "Resource Name")->text + ": " + work.text);
         ASSERT_EQ(work.type, CellType::kDuration);
         EXPECT_EQ(work.duration().unit, "metre");
@@ -120,10 +120,10 @@ TEST_F(CorpusValues, MaterialWorkIsAQuantityOfItsLabel) {
     const mppfilter::Table* assignments = project->Find("assignments");
     ASSERT_NE(assignments, nullptr);
     std::map<std::string, double> hours;
-    for (size_t r = 0; r < assignments->rows.size(); ++r) {
+    for (size_t r = 0; r < assignments->size(); ++r) {
         const std::string resource = assignments->Get(r, "Resource Name")->text;
-        const mppfilter::Cell& work = *assignments->Get(r, "Work");
-        const mppfilter::Cell& units = *assignments->Get(r, "Assignment Units");
+        const mppfilter::Cell work = *assignments->Get(r, "Work");
+        const mppfilter::Cell units = *assignments->Get(r, "Assignment Units");
         ASSERT_EQ(work.type, CellType::kDuration) << resource;
         if (resource.rfind("Material", 0) == 0) {
             EXPECT_EQ(work.duration().unit, "metre") << resource;
@@ -135,10 +135,10 @@ TEST_F(CorpusValues, MaterialWorkIsAQuantityOfItsLabel) {
     }
     EXPECT_EQ(hours, (std::map<std::string, double>{{"Work Resource 1", 40}, {"Work Resource 2", 40}}));
     const auto material_work = ByRow(*assignments, "Resource Name", "Work");
-    EXPECT_EQ(material_work.at("Material Resource 1")->text, "10 metre");
-    EXPECT_EQ(material_work.at("Material Resource 4")->text, "15 metre");
+    EXPECT_EQ(material_work.at("Material Resource 1").text, "10 metre");
+    EXPECT_EQ(material_work.at("Material Resource 4").text, "15 metre");
     const auto actual = ByRow(*assignments, "Resource Name", "Actual Work");
-    EXPECT_EQ(actual.at("Material Resource 4")->text, "4.5 metre");
+    EXPECT_EQ(actual.at("Material Resource 4").text, "4.5 metre");
 }
 
 // The parts of next/ that the tests read (next_in_tests.txt, one a line, after # a comment).
@@ -187,7 +187,7 @@ TEST_F(CorpusValues, EveryFileShowsNumbersWithTwoDecimals) {
         }
         ++read;
         for (const mppfilter::Table& table : project.tables) {
-            for (const mppfilter::Row& row : table.rows) {
+            for (const mppfilter::Row& row : table.rows()) {
                 for (size_t c = 0; c < row.cells.size(); ++c) {
                     const mppfilter::Cell& cell = row.cells[c];
                     if (cell.bare_number || (cell.type != CellType::kDuration && cell.type != CellType::kReal))
@@ -230,20 +230,20 @@ TEST_F(CorpusValues, EveryDocumentSummaryIsTheProjectSummaryTasks) {
         const mppfilter::Table* summary = project.Find("summary");
         const mppfilter::Table* tasks = project.Find("tasks");
         ASSERT_NE(summary, nullptr);
-        ASSERT_EQ(summary->rows.size(), 1u);
+        ASSERT_EQ(summary->size(), 1u);
         ASSERT_NE(tasks, nullptr);
         std::optional<size_t> row;
-        for (size_t r = 0; r < tasks->rows.size() && !row; ++r) {
-            const mppfilter::Cell* uid = tasks->Get(r, "Unique ID");
-            if (uid != nullptr && uid->type == CellType::kInteger && uid->integer() == 0) row = r;
+        for (size_t r = 0; r < tasks->size() && !row; ++r) {
+            const std::optional<mppfilter::Cell> uid = tasks->Get(r, "Unique ID");
+            if (uid && uid->type == CellType::kInteger && uid->integer() == 0) row = r;
         }
         ASSERT_TRUE(row.has_value()) << "no project summary task";
         for (const char* column : {"Start", "Finish", "Duration", "Work", "Cost", "% Complete", "% Work Complete"}) {
             SCOPED_TRACE(column);
-            const mppfilter::Cell* ours = summary->Get(0, column);
-            const mppfilter::Cell* task = tasks->Get(*row, column);
-            ASSERT_NE(ours, nullptr);
-            ASSERT_NE(task, nullptr);
+            const std::optional<mppfilter::Cell> ours = summary->Get(0, column);
+            const std::optional<mppfilter::Cell> task = tasks->Get(*row, column);
+            ASSERT_TRUE(ours.has_value());
+            ASSERT_TRUE(task.has_value());
             EXPECT_EQ(ours->type, task->type);
             EXPECT_EQ(ours->text, task->text);
             EXPECT_EQ(ours->missing, task->missing);

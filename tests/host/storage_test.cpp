@@ -399,7 +399,7 @@ std::vector<OpenCase> OpenCases() {
     return {
         {"missing file", {}, false, true, OpenError::kUnreadable, "No such file or directory"},
         {"directory", {}, true, false, OpenError::kUnreadable, "Is a directory"},
-        {"empty file", {}, false, false, OpenError::kNotCompound, "not an OLE2 compound document"},
+        {"empty file", {}, false, false, OpenError::kEmpty, "the file is empty"},
         {"text file",
          {text.begin(), text.end()},
          false,

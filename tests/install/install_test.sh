@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     const mppfilter::Project project = mppfilter::Read(argv[1]);
     const mppfilter::Table* tasks = project.Find("tasks");
     if (tasks == nullptr) return 1;
-    for (size_t row = 0; row < tasks->rows.size(); ++row)
-        if (const mppfilter::Cell* name = tasks->Get(row, "Name")) std::cout << name->text << "\n";
+    for (size_t row = 0; row < tasks->size(); ++row)
+        if (const auto name = tasks->Get(row, "Name")) std::cout << name->text << "\n";
     return 0;
 }
 CPP

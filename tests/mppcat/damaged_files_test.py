@@ -263,7 +263,8 @@ def output_problem(fmt, target, stdout, rows, complete, path):
             return "last object %s" % (objects[-1:],)
         got = {}
         for o in objects[:len(objects) - (0 if complete else 1)]:
-            got[o["section"]] = got.get(o["section"], 0) + 1
+            if "section" in o:  # not a property's or an item's line
+                got[o["section"]] = got.get(o["section"], 0) + 1
         return "" if got == {k: n for k, n in rows.items() if n} else "records %s for rows %s" % (got, rows)
     if fmt == "html":
         with open(target, encoding="utf-8") as f:

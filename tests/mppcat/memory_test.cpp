@@ -1,5 +1,5 @@
-// Peak memory of the streaming formats against the number of rows: JSON Lines and CSV write each
-// record as it arrives, so that beyond what the filter keeps for the document (its indexes and
+// Peak memory of the streaming formats against the number of rows: JSON Lines, CSV and Microsoft
+// Project XML write each record as it arrives, so that beyond what the filter keeps for the document (its indexes and
 // the names assignments refer to, which --format none shows alone) they need the same memory for
 // a project of 50,000 tasks as for one of 10,000.
 #include <gtest/gtest.h>
@@ -57,6 +57,7 @@ TEST_F(PeakMemory, StreamingFormatsStayFlatInTheRows) {
     const Format formats[] = {
         {"jsonl", {"--format", "jsonl"}},
         {"csv", {"--format", "csv", "--out", (dir_ / "csv").string()}},
+        {"mspdi", {"--format", "mspdi"}},
     };
     // The peak of each format above that of none, for each size.
     std::vector<std::vector<long>> above;  // [format][size]

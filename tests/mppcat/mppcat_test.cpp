@@ -218,11 +218,10 @@ TEST_F(Mppcat, ErrorsAreOneLineWithTheirExitCode) {
     };
     const Case cases[] = {
         {"missing", (dir_ / "missing.mpp").string(), {}, 2, "No such file or directory"},
-        {"directory", dir_.string(), {}, 2, "Is a directory"},
         // Opened only once its type is known: a FIFO with no writer would block for ever.
         {"FIFO", fifo.string(), {}, 2, "not a regular file"},
         {"character device", "/dev/zero", {}, 2, "not a regular file"},
-        {"empty", Write("empty.mpp", ""), {}, 3, "not a Microsoft Project file"},
+        {"empty", Write("empty.mpp", ""), {}, 3, "the file is empty"},
         {"text", Write("notes.mpp", "This is not a project.\n"), {}, 3, "not a Microsoft Project file"},
         {"no project storage", WriteProject("other.mpp", "Workbook"), {}, 3, "no project storage"},
         {"protected", WriteProject("locked.mpp", "   114", 1), {}, 4, "password-protected"},
@@ -358,6 +357,8 @@ TEST_F(Mppcat, FileIdOverride) {
          "it is Microsoft Project 2013 (1233), by its saving application"},
         {"a 2010 file as 2013", (corpus / "generated/task-text/task-text-project2010-mpp14.mpp").string(), "1233", 5,
          "it is Microsoft Project 2010 (1228), by its saving application"},
+        {"Project 98 as itself", (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string(), "1223", 0,
+         "Microsoft Project 98 (1223), opened"},
         {"Project 98 format as 1225", (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string(), "1225",
          0, "Microsoft Project 2002 (1225), opened"},
         {"the older root storage of a file that holds two", (corpus / "misc/mpp9resource-from14.mpp").string(), "1224",
@@ -466,6 +467,101 @@ TEST_F(Mppcat, CsvFilePerSection) {
     ASSERT_TRUE(std::getline(in, header));
     EXPECT_EQ(std::count(header.begin(), header.end(), ','), 6) << "seven summary fields";
     EXPECT_EQ(header.back(), '\r') << "lines end in CRLF";
+}
+
+// Streamed rows name their file: JSON Lines on stdout and in a directory, with the properties
+// and items as lines of their own; CSV on stdout with one header for every file.
+TEST_F(Mppcat, StreamedRowsNameTheirFile) {
+    const fs::path corpus = MPP_CORPUS_DIR;
+    const std::string items = (corpus / "misc/legacy__headertest9.mpp").string();
+    if (!fs::exists(items)) GTEST_SKIP() << "no corpus file " << items;
+    const std::string sample = MPP_SAMPLE_PATH;
+    Ran r = Cat({"--format", "jsonl", sample, items});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, std::map<std::string, int>> kinds;  // by file: property, item, section key
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        const json o = json::parse(line);
+        ASSERT_TRUE(o.contains("file")) << line;
+        const std::string kind = o.contains("property") ? "property"
+                                 : o.contains("item")   ? "item"
+                                                        : o.at("section").get<std::string>();
+        ++kinds[o["file"]][kind];
+    }
+    EXPECT_EQ(kinds[sample]["property"], 4);
+    EXPECT_EQ(kinds[sample]["tasks"], 5);
+    EXPECT_EQ(kinds[items]["item"], 2);
+    EXPECT_GT(kinds[items]["property"], 0);
+    // In a directory the properties and items get files of their own.
+    r = Cat({"--format", "jsonl", "--out", (dir_ / "jsonl").string(), items});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* name : {"properties.jsonl", "items.jsonl", "tasks.jsonl"}) {
+        std::ifstream file(dir_ / "jsonl" / name);
+        std::string line;
+        ASSERT_TRUE(std::getline(file, line)) << name;
+        EXPECT_EQ(json::parse(line)["file"], items) << name;
+    }
+
+    // CSV: the first column names the file, the header comes once, a later file's columns are
+    // matched to it by name; the columns of a newer format that the first file lacks are left
+    // out and told.
+    const std::string old = (corpus / "generated/task-links/task-links-project98-mpp8.mpp").string();
+    const std::string newer = (corpus / "generated/task-links/task-links-project2010-mpp14.mpp").string();
+    r = Cat({"--format", "csv", "--section", "tasks", old, newer, old});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream csv(r.out);
+    std::string header, line;
+    ASSERT_TRUE(std::getline(csv, header));
+    EXPECT_EQ(header.rfind("file,Name,", 0), 0u) << header.substr(0, 80);
+    std::map<std::string, int> rows;
+    while (std::getline(csv, line)) {
+        EXPECT_NE(line, header);
+        ++rows[line.substr(0, line.find(','))];
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[old], rows[newer] * 2);
+    EXPECT_NE(r.err.find(newer + ": tasks: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("columns that the first file's header lacks left out"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// --out with the extension of a format of one file names that file.
+TEST_F(Mppcat, OutNamesTheOneFile) {
+    for (const char* format : {"json", "html", "text"}) {
+        SCOPED_TRACE(format);
+        const std::string extension = std::string(format) == "text" ? ".txt" : "." + std::string(format);
+        const fs::path file = dir_ / ("plan" + extension);
+        Ran r = Cat({"--format", format, "--out", file.string(), MPP_SAMPLE_PATH});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fs::is_regular_file(file));
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Cat({"--format", format, MPP_SAMPLE_PATH}).out);
+        // Several files do not go into one.
+        r = Cat({"--format", format, "--out", file.string(), MPP_SAMPLE_PATH, MPP_SAMPLE_PATH});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+    }
+}
+
+// --columns keeps those columns, in its order, in every format; a name no section has is an error.
+TEST_F(Mppcat, ColumnsKeepOnlyThoseNamed) {
+    Ran r = Cat({"--format", "json", "--columns", "Start,Name", MPP_SAMPLE_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json doc = json::parse(r.out);
+    for (const json& section : doc["sections"]) {
+        SCOPED_TRACE(section["key"].get<std::string>());
+        const json expected = section["key"] == "summary" ? json::array({"Start"}) : json::array({"Start", "Name"});
+        if (section["key"] == "assignments") continue;  // an assignment has a Start but no Name: checked below
+        EXPECT_EQ(section["columns"], expected);
+        for (const json& row : section["rows"]) EXPECT_EQ(row.size(), expected.size());
+    }
+    r = Cat({"--format", "csv", "--section", "tasks", "--columns", "Name,Unique ID", MPP_SAMPLE_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "file,Name,Unique ID\r");
+    EXPECT_NE(r.out.find(std::string(MPP_SAMPLE_PATH) + ",Lay the foundations,2\r\n"), std::string::npos) << r.out;
+    r = Cat({"--format", "json", "--columns", "Name,Strat", MPP_SAMPLE_PATH});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("--columns: no section has the column \"Strat\""), std::string::npos) << r.err;
+    EXPECT_EQ(Cat({"--columns", "Name,,Start", MPP_SAMPLE_PATH}).exit_code, 1);
 }
 
 // An output that cannot be made says why, in the OS's words.
@@ -638,6 +734,46 @@ TEST_F(Batch, SubdirectoryThatIsALinkIsRefused) {
     EXPECT_NE(r.err.find("symbolic link " + (out / "sub").string()), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::exists(out / "a.json"));
+}
+
+// A directory without --out: each file's summary, then the total; formats that write files
+// need --out DIR for it.
+TEST_F(Batch, DirectoryWithoutOut) {
+    Ran r = Cat({in_.string()});
+    EXPECT_EQ(r.exit_code, 6) << r.err;
+    const std::string a = (in_ / "a.mpp").string(), b = (in_ / "sub" / "b.MPP").string();
+    const size_t at_a = r.out.find(a + ": Microsoft Project 2010 (1228), opened\n");
+    const size_t at_b = r.out.find("\n\n" + b + ": Microsoft Project 2010 (1228), opened\n");
+    EXPECT_NE(at_a, std::string::npos) << r.out;
+    EXPECT_NE(at_b, std::string::npos) << r.out;
+    EXPECT_LT(at_a, at_b);
+    const std::string total = "\nTotal of 4 files: 2 opened, 2 not read\n";
+    ASSERT_NE(r.out.find(total), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Tasks             10 rows\n", r.out.find(total)), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;  // the damaged file and the notes
+    EXPECT_EQ(Cat({"--format", "none", (in_ / "sub").string()}).exit_code, 3);
+
+    for (const char* format : {"json", "csv", "html"}) {
+        r = Cat({"--format", format, in_.string()});
+        EXPECT_EQ(r.exit_code, 1) << format;
+        EXPECT_NE(r.err.find(in_.string() + " is a directory: give --out DIR"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    fs::create_directories(dir_ / "none");
+    r = Cat({(dir_ / "none").string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("holds no .mpp file"), std::string::npos) << r.err;
+}
+
+// The progress line on a terminal is plain characters: no terminal codes, as the README says.
+TEST_F(Batch, ProgressLineWritesNoTerminalCodes) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give mppcat a terminal";
+    const std::string command = std::string(MPPCAT_PATH) + " --jobs 2 --format json --out " + (dir_ / "out").string() +
+                                " " + in_.string();
+    Ran r = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(r.exit_code, 6) << r.out;
+    EXPECT_NE(r.out.find("4/4 files, 2 failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 }
 
 // "-" reads the file from standard input: the same bytes out as from its path, for one file and

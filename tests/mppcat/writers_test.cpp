@@ -312,9 +312,11 @@ TEST(JsonlWriter, ObjectPerRecordWithUniqueKeys) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0],
-              json::parse(R"({"section":"summary","row":0,"fields":{"Title":"Plan, \"final\"","Author":""}})"));
-    EXPECT_EQ(lines[2], json::parse(R"({"section":"tasks","row":1,"fields":
+    EXPECT_EQ(
+        lines[0],
+        json::parse(
+            R"({"file":"plan.mpp","section":"summary","row":0,"fields":{"Title":"Plan, \"final\"","Author":""}})"));
+    EXPECT_EQ(lines[2], json::parse(R"({"file":"plan.mpp","section":"tasks","row":1,"fields":
         {"ID":2,"Name":"    Build","Duration":"0.5 hrs","Start":"NA","Cost":""}})"));
     EXPECT_EQ(lines[3]["section"], "resources");
     EXPECT_EQ(lines[4]["fields"], json::parse(R"j({"Field 1":"a","Title":"b","Title (2)":"c","Field 4":"extra"})j"));
@@ -349,7 +351,7 @@ TEST(Writers, MoneyDurationsAndBlankTextsByWriter) {
     const Case cases[] = {
         {"json", mppcat::MakeJsonWriter, R"([1234.5,"2 days?",""])"},
         {"jsonl", mppcat::MakeJsonlWriter,
-         R"({"section":"tasks","row":0,"fields":{"Cost":1234.5,"Duration":"2 days?","Notes":""}})"},
+         R"({"file":"plan.mpp","section":"tasks","row":0,"fields":{"Cost":1234.5,"Duration":"2 days?","Notes":""}})"},
         {"csv", mppcat::MakeCsvWriter,
          "\"\xC2\xA3"
          "1,234.50\",2 days?,\r"},
@@ -407,7 +409,7 @@ TEST(Writers, DateTimesAndMissingValuesByWriter) {
     const Case cases[] = {
         {"json", mppcat::MakeJsonWriter, R"([3,"Build",2,"2014-11-11T08:00",null,null,"Yes"])"},
         {"jsonl", mppcat::MakeJsonlWriter,
-         R"({"section":"tasks","row":0,"fields":{"ID":3,"Name":"Build","Outline Level":2,)"
+         R"({"file":"plan.mpp","section":"tasks","row":0,"fields":{"ID":3,"Name":"Build","Outline Level":2,)"
          R"("Start":"2014-11-11T08:00","Finish":null,"Early Start":null,"Milestone":"Yes"}})"},
         {"csv", mppcat::MakeCsvWriter, "3,Build,2,2014-11-11T08:00,,,Yes\r"},
     };

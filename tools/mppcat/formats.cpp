@@ -25,13 +25,16 @@ const std::vector<Format>& Formats() {
         {.name = "",
          .output = Output::kTerminal,
          .as = "a summary",
-         .make = [](const WriterPlace& place) { return MakeSummaryWriter(place.terminal, place.task_rows); }},
+         .make =
+             [](const WriterPlace& place) { return MakeSummaryWriter(place.terminal, place.task_rows, place.totals); }},
         {.name = "json",
          .output = Output::kOneFile,
          .extension = ".json",
+         .out_file_extensions = {".json"},
          .writes = "the tables",
          .as = "json",
          .in_directory = "document.json",
+         .out_file = "FILE.json",
          .make = [](const WriterPlace& place) { return MakeJsonWriter(place.destination); }},
         {.name = "jsonl",
          .output = Output::kFilePerSection,
@@ -49,7 +52,7 @@ const std::vector<Format>& Formats() {
              return !usage.out && usage.sections != 1 ? "writes a file per section: give --out DIR, or one --section"
                                                       : nullptr;
          },
-         .make = [](const WriterPlace& place) { return MakeCsvWriter(place.destination); }},
+         .make = [](const WriterPlace& place) { return MakeCsvWriter(place.destination, place.stream); }},
         {.name = "sqlite",
          .output = Output::kDatabase,
          .writes = "the tables",
@@ -66,19 +69,35 @@ const std::vector<Format>& Formats() {
          .writes = "the schedule",
          .as = "an html page",
          .in_directory = "schedule.html",
-         .out_file = "the page's FILE.html",
+         .out_file = "FILE.html",
          .misuse = [](const Usage& usage) -> const char* {
              return usage.files > 1 && (!usage.out || usage.out_names_file)
                         ? "writes a page per file: give --out DIR for several files"
                         : nullptr;
          },
          .make = [](const WriterPlace& place) { return MakeHtmlWriter(place.destination); }},
+        {.name = "mspdi",
+         .output = Output::kOneFile,
+         .extension = ".xml",
+         .out_file_extensions = {".xml"},
+         .writes = "the project",
+         .as = "Microsoft Project XML",
+         .in_directory = "project.xml",
+         .out_file = "the document's FILE.xml",
+         .misuse = [](const Usage& usage) -> const char* {
+             return usage.files > 1 && (!usage.out || usage.out_names_file)
+                        ? "writes a document per file: give --out DIR for several files"
+                        : nullptr;
+         },
+         .make = [](const WriterPlace& place) { return MakeMspdiWriter(place.destination); }},
         {.name = "text",
          .output = Output::kOneFile,
          .extension = ".txt",
+         .out_file_extensions = {".txt"},
          .writes = "its texts",
          .as = "text",
          .in_directory = "document.txt",
+         .out_file = "FILE.txt",
          .make = [](const WriterPlace& place) { return MakeTextWriter(place.destination); }},
         // No writer: the filter's own work, what it delivers discarded.
         {.name = "none",

@@ -30,13 +30,15 @@ struct WriterPlace {
     Destination* destination;
     SqliteDatabase* database;
     std::ostream* terminal;
-    size_t task_rows;  // the summary's task rows
+    size_t task_rows;       // the summary's task rows
+    SummaryTotals* totals;  // the summaries' sum over the files; may be null
+    StreamState* stream;    // what the writers to stdout share across the files
 };
 
 // How the command was used, for a format's own check.
 struct Usage {
     bool out = false;             // --out given
-    bool out_names_file = false;  // --out names the page itself
+    bool out_names_file = false;  // --out names the one file itself
     bool items = false;           // --extract-items given
     size_t files = 0;
     size_t sections = 0;  // --section keys given

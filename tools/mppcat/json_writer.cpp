@@ -10,6 +10,23 @@
 namespace mppcat {
 namespace {
 
+// {"code", "name", "value"}: a property as both formats write it.
+void AppendPropertyObject(std::string* out, const mppfilter::Property& property) {
+    *out += "{\"code\":" + std::to_string(property.code) + ",\"name\":";
+    AppendJsonString(out, property.name);
+    *out += ",\"value\":";
+    AppendJsonPropertyValue(out, property);
+    *out += '}';
+}
+
+// {"id", "kind", "size", "text"}: an item as both formats write it.
+void AppendItemObject(std::string* out, const mppfilter::Item& item) {
+    *out += "{\"id\":" + std::to_string(item.id) + ",\"kind\":" + std::to_string(item.kind) +
+            ",\"size\":" + std::to_string(item.bytes.size()) + ",\"text\":";
+    AppendJsonString(out, item.text);
+    *out += '}';
+}
+
 class JsonWriter : public Writer {
 public:
     explicit JsonWriter(Destination* destination) : destination_(destination) {}
@@ -56,21 +73,13 @@ public:
         // Only the filter's order puts every property before the first section; one that came
         // later would find the array written already.
         if (started_) return;
-        properties_ += properties_.empty() ? "\n{\"code\":" : ",\n{\"code\":";
-        properties_ += std::to_string(property.code);
-        properties_ += ",\"name\":";
-        AppendJsonString(&properties_, property.name);
-        properties_ += ",\"value\":";
-        AppendJsonPropertyValue(&properties_, property);
-        properties_ += '}';
+        properties_ += properties_.empty() ? "\n" : ",\n";
+        AppendPropertyObject(&properties_, property);
     }
 
     void OnItem(const mppfilter::Item& item) override {
-        items_ += items_.empty() ? "\n{\"id\":" : ",\n{\"id\":";
-        items_ += std::to_string(item.id) + ",\"kind\":" + std::to_string(item.kind) +
-                  ",\"size\":" + std::to_string(item.bytes.size()) + ",\"text\":";
-        AppendJsonString(&items_, item.text);
-        items_ += '}';
+        items_ += items_.empty() ? "\n" : ",\n";
+        AppendItemObject(&items_, item);
     }
 
     void OnEnd(bool opened, bool complete) override {
@@ -111,8 +120,8 @@ private:
     std::string properties_, items_;  // the array members, as written
 };
 
-// Keys for a record's object: the column names, made unique within the section ("Name (2)")
-// and never empty ("Field 7", by position from 1).
+}  // namespace
+
 std::vector<std::string> UniqueLabels(const std::vector<mppfilter::Column>& columns) {
     std::vector<std::string> labels;
     std::set<std::string> seen;
@@ -132,24 +141,45 @@ std::vector<std::string> UniqueLabels(const std::vector<mppfilter::Column>& colu
     return labels;
 }
 
+namespace {
+
 class JsonlWriter : public SectionFileWriter {
 public:
     explicit JsonlWriter(Destination* destination) : SectionFileWriter(destination, ".jsonl") {}
 
-    void OnBegin(const FileInfo& info) override { path_ = info.path; }
+    void OnBegin(const FileInfo& info) override {
+        path_ = info.path;
+        file_ = "{\"file\":";
+        AppendJsonString(&file_, path_, InvalidBytes::kSurrogateEscape);
+    }
+
+    // A property and an item are lines of their own kind: on stdout where they come, in a
+    // directory in properties.jsonl and items.jsonl.
+    void OnProperty(const mppfilter::Property& property) override {
+        std::string line = file_ + ",\"property\":";
+        AppendPropertyObject(&line, property);
+        line += "}\n";
+        Put(line, &properties_);
+    }
+
+    void OnItem(const mppfilter::Item& item) override {
+        std::string line = file_ + ",\"item\":";
+        AppendItemObject(&line, item);
+        line += "}\n";
+        Put(line, &items_);
+    }
 
     // On stdout a reading that stopped part way ends with an object of its own, no record's:
     // {"file": …, "complete": false}, named as in the JSON document (a directory gets the file
     // INCOMPLETE instead).
     void OnEnd(bool opened, bool complete) override {
         FlushRows();  // the rows of a section the reading left open come first
+        if (opened && destination()->to_directory()) {
+            for (const auto& [stem, lines] : {std::pair{"properties", &properties_}, std::pair{"items", &items_}})
+                if (std::ostream* out = destination()->Open(stem, ".jsonl")) *out << *lines;
+        }
         if (opened && !complete && !destination()->to_directory())
-            if (std::ostream* out = destination()->Open("", "")) {
-                std::string mark = "{\"file\":";
-                AppendJsonString(&mark, path_, InvalidBytes::kSurrogateEscape);
-                mark += ",\"complete\":false}\n";
-                *out << mark;
-            }
+            if (std::ostream* out = destination()->Open("", "")) *out << file_ << ",\"complete\":false}\n";
         SectionFileWriter::OnEnd(opened, complete);
     }
 
@@ -159,7 +189,8 @@ public:
         keys_.clear();
         for (const std::string& label : UniqueLabels(section.columns)) keys_.push_back(Key(label));
         row_count_ = 0;
-        prefix_ = "{\"section\":";
+        prefix_ = file_;
+        prefix_ += ",\"section\":";
         AppendJsonString(&prefix_, section.key);
         prefix_ += ",\"row\":";
     }
@@ -191,7 +222,20 @@ private:
         return key;
     }
 
+    // A property's or an item's line: on stdout after the rows before it, in a directory kept
+    // for its file.
+    void Put(const std::string& line, std::string* kept) {
+        if (destination()->to_directory()) {
+            *kept += line;
+            return;
+        }
+        FlushRows();
+        if (std::ostream* out = destination()->Open("", "")) *out << line;
+    }
+
     std::string path_;
+    std::string file_;                // the lines' start: {"file":<path>
+    std::string properties_, items_;  // in a directory: the lines of properties.jsonl and items.jsonl
     std::vector<std::string> keys_;
     uint64_t row_count_ = 0;
     std::string prefix_;

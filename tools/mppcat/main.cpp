@@ -38,6 +38,7 @@ struct Options {
     std::string format;  // a name of the formats' table; "" the summary
     std::string out_dir;
     std::vector<std::string> sections;  // empty: all
+    std::vector<std::string> columns;   // empty: all
     uint64_t pause_every = 0;
     bool save_resume = false;
     std::string notes = "text";  // "text" or "rtf"
@@ -114,34 +115,35 @@ mppcat::Destination DestinationFor(const Options& options, size_t index, size_t 
     return mppcat::Destination::Directory(FileDirectory(options.out_dir, index, count));
 }
 
+// What the writers of a run share across its files.
+struct RunState {
+    mppcat::SqliteDatabase database;
+    mppcat::SummaryTotals totals;
+    mppcat::StreamState stream;
+};
+
 // The format's writer; nullptr for a format that writes nothing.
-std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination,
-                                          mppcat::SqliteDatabase* database) {
+std::unique_ptr<mppcat::Writer> WriterFor(const Options& options, mppcat::Destination* destination, RunState* run) {
     const mppcat::Format& format = FormatOf(options);
     if (format.make == nullptr) return nullptr;
-    return format.make({destination, database, &std::cout, options.task_rows});
+    return format.make({destination, &run->database, &std::cout, options.task_rows, &run->totals, &run->stream});
+}
+
+// "a", "a", "b" as one list for a message.
+std::string Quoted(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "\"" : ", \"") + name + "\"";
+    return text;
 }
 
 // With several files, the trace of each follows a line that names it.
-class TraceHeading : public mppfilter::Visitor {
+class TraceHeading : public mppcat::ForwardingVisitor {
 public:
-    explicit TraceHeading(mppfilter::Visitor* next) : next_(next) {}
+    using ForwardingVisitor::ForwardingVisitor;
     void OnBegin(const mppfilter::FileInfo& file) override {
         std::cout << "== " << file.path << "\n";
         next_->OnBegin(file);
     }
-    void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
-    void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
-    void OnItem(const mppfilter::Item& item) override { next_->OnItem(item); }
-    void OnSectionBegin(const mppfilter::Section& section) override { next_->OnSectionBegin(section); }
-    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
-        next_->OnRecord(section, row);
-    }
-    void OnSectionEnd(const mppfilter::Section& section) override { next_->OnSectionEnd(section); }
-    bool TypedCells() const override { return next_->TypedCells(); }
-
-private:
-    mppfilter::Visitor* next_;
 };
 
 // The bytes of standard input, for the file named "-".
@@ -173,10 +175,11 @@ mppfilter::Options ReadOptions(const Options& options) {
 // Reads one file ("-": standard input) into the writer; a failure is told in *error, as one line
 // naming the file.
 int ReadFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
-             mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
-             mppcat::SqliteDatabase* database, std::string* error) {
-    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, database);
-    mppcat::SectionFilter sections(options.sections, writer.get());
+             mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed, RunState* run,
+             std::string* error, std::string* warning) {
+    std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, run);
+    mppcat::ColumnFilter columns(options.columns, writer.get());
+    mppcat::SectionFilter sections(options.sections, &columns);
     std::optional<mppcat::ItemExtractor> extractor;
     if (!options.items_dir.empty()) extractor.emplace(items_dir, &sections);
     mppfilter::Visitor* visitor = extractor ? static_cast<mppfilter::Visitor*>(&*extractor) : &sections;
@@ -209,20 +212,36 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
         *error = path + ": " + extractor->error();
         return mppcat::kExitOutput;
     }
+    if (std::string why = writer ? writer->warning() : ""; !why.empty()) *warning = path + ": " + why;
+    if (const std::vector<std::string> unknown = columns.unmatched(); writer && !unknown.empty()) {
+        *error = path + ": --columns: no section has the column " + Quoted(unknown);
+        return mppcat::kExitUsage;
+    }
     return mppcat::kExitOk;
 }
 
 // The same, with memory exhausted outside the reading (a writer's page or document held whole)
 // told as such: in a batch's worker thread it would otherwise end the process.
 int RunFile(const mppfilter::Reader& reader, const Options& options, const std::string& path,
-            mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed,
-            mppcat::SqliteDatabase* database, std::string* error) {
+            mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed, RunState* run,
+            std::string* error, std::string* warning) {
     try {
-        return ReadFile(reader, options, path, std::move(destination), items_dir, headed, database, error);
+        return ReadFile(reader, options, path, std::move(destination), items_dir, headed, run, error, warning);
     } catch (const std::bad_alloc&) {
         *error = path + ": out of memory while writing the output";
         return mppcat::kExitOutOfMemory;
     }
+}
+
+// After the summaries of several files: how many opened and their sections' rows together.
+void WriteTotals(const mppcat::SummaryTotals& totals, size_t files, std::ostream& out) {
+    out << "\nTotal of " << files << " files: " << totals.opened << " opened, " << files - totals.opened
+        << " not read\n";
+    size_t width = 0;
+    for (const auto& [name, rows] : totals.rows) width = std::max(width, name.size());
+    for (const auto& [name, rows] : totals.rows)
+        out << "  " << name << std::string(width - name.size(), ' ') << "  " << rows
+            << (rows == 1 ? " row\n" : " rows\n");
 }
 
 // ---- Batch conversion -------------------------------------------------------------------------
@@ -315,7 +334,7 @@ void Replay(const mppfilter::Project& project, bool complete, mppfilter::Visitor
             items_done = true;
         }
         visitor.OnSectionBegin(table.section);
-        for (const mppfilter::Row& row : table.rows) visitor.OnRecord(table.section, row);
+        for (const mppfilter::Row& row : table.rows()) visitor.OnRecord(table.section, row);
         visitor.OnSectionEnd(table.section);
     }
     if (!items_done)
@@ -323,22 +342,30 @@ void Replay(const mppfilter::Project& project, bool complete, mppfilter::Visitor
     visitor.OnEnd(true, complete);
 }
 
-// The progress line on a terminal: files done and failed, files a second, time left.
+// The progress line on a terminal: files done and failed, files a second, time left. It is
+// rewritten in place after a carriage return, padded with spaces over a longer line before it,
+// and at the end overwritten with spaces: plain characters, no terminal codes.
+constexpr size_t kProgressWidth = 60;
+
 void ShowProgress(size_t done, size_t failed, size_t total, std::chrono::steady_clock::time_point start) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
     char line[160];
-    std::snprintf(line, sizeof line, "\r%zu/%zu files, %zu failed, %.1f files/s, %.0f s left ", done, total, failed,
-                  rate, left);
+    char text[120];
+    std::snprintf(text, sizeof text, "%zu/%zu files, %zu failed, %.1f files/s, %.0f s left", done, total, failed, rate,
+                  left);
+    std::snprintf(line, sizeof line, "\r%-*s", static_cast<int>(kProgressWidth), text);
     std::cerr << line << std::flush;
 }
+
+void ClearProgress() { std::cerr << "\r" << std::string(kProgressWidth, ' ') << "\r"; }
 
 // Converts every file of the paths into the --out directory (or its one database), jobs at a
 // time; each file's output depends on that file alone, and the database takes the files in
 // their order, so the output is the same whatever the number of jobs. One failing file stops
 // no other: each is listed with its cause, and the exit code is the highest.
-int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::SqliteDatabase* database) {
+int RunBatch(const mppfilter::Reader& reader, const Options& options, RunState* run) {
     std::vector<std::string> errors;
     const std::vector<BatchInput> inputs = BatchInputs(options.files, &errors);
     const mppcat::Format& format = FormatOf(options);
@@ -348,7 +375,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
     const size_t total = inputs.size();
     std::vector<int> codes(total, mppcat::kExitOk);
     std::vector<std::string> causes(total);
-    std::vector<std::string> write_errors(total);                    // sqlite: the database's, told after the reading's
+    std::vector<std::string> write_errors(total);  // sqlite: the database's, told after the reading's
+    std::vector<std::string> warnings(total);
     std::vector<std::optional<mppfilter::Project>> projects(total);  // sqlite: read, not yet written
     std::vector<bool> read_whole(total, false);                      // sqlite: the project is all of its file
     std::vector<bool> finished(total, false);
@@ -403,7 +431,8 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
                     cause = input.path + ": " + cause;
                     code = mppcat::kExitOutput;
                 } else {
-                    code = RunFile(reader, options, input.path, std::move(destination), items, false, nullptr, &cause);
+                    code = RunFile(reader, options, input.path, std::move(destination), items, false, run, &cause,
+                                   &warnings[i]);
                 }
             }
         }
@@ -438,13 +467,19 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
                 complete = read_whole[i];
             }
             if (project) {
-                std::unique_ptr<mppcat::Writer> writer =
-                    format.make({nullptr, database, &std::cout, options.task_rows});
-                Replay(*project, complete, *writer);
+                std::unique_ptr<mppcat::Writer> writer = WriterFor(options, nullptr, run);
+                mppcat::ColumnFilter columns(options.columns, writer.get());
+                mppcat::SectionFilter sections(options.sections, &columns);
+                Replay(*project, complete, sections);
+                if (const std::vector<std::string> unknown = columns.unmatched(); !unknown.empty()) {
+                    write_errors[i] = inputs[i].path + ": --columns: no section has the column " + Quoted(unknown);
+                    codes[i] = std::max(codes[i], static_cast<int>(mppcat::kExitUsage));
+                }
                 if (std::string why = writer->error(); !why.empty()) {
                     write_errors[i] = inputs[i].path + ": " + why;
                     codes[i] = mppcat::kExitOutput;
                 }
+                if (std::string why = writer->warning(); !why.empty()) warnings[i] = inputs[i].path + ": " + why;
             }
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
@@ -453,11 +488,12 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, mppcat::Sq
         }
     }
     for (std::thread& worker : workers) worker.join();
-    if (progress) std::cerr << "\r\033[K";
+    if (progress) ClearProgress();
 
     int exit_code = errors.empty() ? mppcat::kExitOk : mppcat::kExitUnreadable;
     for (const std::string& e : errors) Fail(e);
     for (size_t i = 0; i < total; ++i) {
+        if (!warnings[i].empty()) Fail(warnings[i]);
         if (codes[i] == mppcat::kExitOk) continue;
         for (const std::string& cause : {causes[i], write_errors[i]})
             if (!cause.empty()) Fail(cause);
@@ -505,6 +541,14 @@ with several files the highest.)");
         ->expected(1)
         ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();
+    std::string columns;
+    app.add_option("--columns", columns,
+                   "Only these columns, by name, in the order given (NAME,NAME,...), in every format")
+        ->check([](const std::string& text) -> std::string {
+            return text.empty() || text.front() == ',' || text.back() == ',' || text.find(",,") != std::string::npos
+                       ? "names the columns, NAME,NAME,..."
+                       : "";
+        });
     app.add_option("--pause-every", options.pause_every,
                    "Ask the filter to return after every Nth record, and call it again")
         ->check(kCountFromOne);
@@ -525,6 +569,11 @@ with several files the highest.)");
     bool batch = false;
     try {
         app.parse(argc, argv);
+        for (size_t from = 0; !columns.empty() && from <= columns.size();) {
+            const size_t comma = std::min(columns.find(',', from), columns.size());
+            options.columns.push_back(columns.substr(from, comma - from));
+            from = comma + 1;
+        }
         // Several files or a directory among the paths with --out, or --jobs, convert the files
         // into the --out directory, each at its own name, whatever the number of jobs; without
         // --out a directory is a file that cannot be read, as ever.
@@ -538,12 +587,35 @@ with several files the highest.)");
         if (batch && (options.out_dir.empty() || options.format.empty()))
             throw CLI::ValidationError("--jobs", "converts into --out DIR: give it, and --format");
         if (batch && NamesOneFile(options))
-            throw CLI::ValidationError("--out", "names one page: give a directory for a batch conversion");
+            throw CLI::ValidationError("--out", "names one file: give a directory for a batch conversion");
         if (batch && options.trace) throw CLI::ValidationError("--trace", "reads one file at a time, not a batch");
         if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
         if (!options.out_dir.empty() && options.format.empty())
             throw CLI::ValidationError("--out", "needs --format " + mppcat::OutFormatList());
         const mppcat::Format& chosen = FormatOf(options);
+        // A directory without --out: the summary of each of its files, or what they read to with
+        // none; the formats that write files need --out DIR for it.
+        if (!batch) {
+            const bool reads_only = chosen.output == mppcat::Output::kTerminal ||
+                                    chosen.output == mppcat::Output::kNothing;
+            std::vector<std::string> errors;
+            std::vector<std::string> files;
+            for (const std::string& path : options.files) {
+                std::error_code ec;
+                if (path == "-" || !std::filesystem::is_directory(path, ec)) {
+                    files.push_back(path);
+                } else if (!reads_only) {
+                    throw CLI::ValidationError("--format " + std::string(chosen.name),
+                                               path + " is a directory: give --out DIR to convert the files in it");
+                } else {
+                    const std::vector<BatchInput> found = BatchInputs({path}, &errors);
+                    if (found.empty() && errors.empty()) errors.push_back(path + " holds no .mpp file");
+                    for (const BatchInput& input : found) files.push_back(input.path);
+                }
+            }
+            if (!errors.empty()) throw CLI::ValidationError("files", errors.front());
+            options.files = std::move(files);
+        }
         const mppcat::Usage usage{!options.out_dir.empty(), NamesOneFile(options), !options.items_dir.empty(),
                                   options.files.size(), options.sections.size()};
         if (const char* misuse = chosen.misuse ? chosen.misuse(usage) : nullptr)
@@ -562,16 +634,18 @@ with several files the highest.)");
         std::cerr << "mppcat: cannot load the filter library: " << e.cause() << "\n";
         return mppcat::kExitNoFilter;
     }
-    mppcat::SqliteDatabase database;
-    if (FormatOf(options).output == mppcat::Output::kDatabase && !database.Open(options.out_dir, options.append)) {
-        Fail(database.error());
+    RunState run;
+    if (FormatOf(options).output == mppcat::Output::kDatabase && !run.database.Open(options.out_dir, options.append)) {
+        Fail(run.database.error());
         return mppcat::kExitOutput;
     }
-    if (batch) return RunBatch(*reader, options, &database);
+    if (batch) return RunBatch(*reader, options, &run);
     int exit_code = mppcat::kExitOk;
+    const bool summaries = FormatOf(options).output == mppcat::Output::kTerminal && options.files.size() > 1;
     for (size_t i = 0; i < options.files.size(); ++i) {
-        std::string error;
+        std::string error, warning;
         const size_t count = options.files.size();
+        if (summaries && run.totals.opened > 0 && i > 0) std::cout << "\n";
         // A numbered item directory that exists as a link is refused (the items make it when
         // there are any).
         if (count > 1 && !options.items_dir.empty() && !NoLinkBelow(options.items_dir, std::to_string(i + 1), &error)) {
@@ -580,10 +654,12 @@ with several files the highest.)");
             continue;
         }
         const int code = RunFile(*reader, options, options.files[i], DestinationFor(options, i, count),
-                                 FileDirectory(options.items_dir, i, count), count > 1, &database, &error);
+                                 FileDirectory(options.items_dir, i, count), count > 1, &run, &error, &warning);
+        if (!warning.empty()) Fail(warning);
         if (!error.empty()) Fail(error);
         exit_code = std::max(exit_code, code);
     }
+    if (summaries) WriteTotals(run.totals, options.files.size(), std::cout);
     std::cout.flush();
     return exit_code;
 } catch (const std::bad_alloc&) {

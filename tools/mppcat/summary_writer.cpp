@@ -38,7 +38,8 @@ std::string Pad(const std::string& s, size_t width) { return s + std::string(wid
 
 class SummaryWriter : public Writer {
 public:
-    SummaryWriter(std::ostream* out, size_t task_rows) : out_(out), task_rows_(task_rows) {}
+    SummaryWriter(std::ostream* out, size_t task_rows, SummaryTotals* totals)
+        : out_(out), task_rows_(task_rows), totals_(totals) {}
 
     void OnBegin(const FileInfo& info) override { info_ = info; }
 
@@ -85,6 +86,7 @@ public:
     void OnEnd(bool opened, bool complete) override {
         if (!opened) return;
         Write(*out_);
+        if (totals_ != nullptr) Add(totals_);
         if (!complete)
             *out_ << "\n  Incomplete: the reading stopped part way; these are the sections and rows read before it.\n";
     }
@@ -99,6 +101,16 @@ private:
         const mppfilter::Cell& level = row.cells[static_cast<size_t>(outline_level_)];
         const int64_t depth = level.type == mppfilter::CellType::kInteger ? level.integer() : 0;
         return std::string(2 * static_cast<size_t>(std::clamp<int64_t>(depth, 0, kMaxIndentLevels)), ' ') + cell.text;
+    }
+
+    void Add(SummaryTotals* totals) const {
+        ++totals->opened;
+        for (const Entry& e : sections_) {
+            auto it = std::find_if(totals->rows.begin(), totals->rows.end(),
+                                   [&](const auto& t) { return t.first == e.name; });
+            if (it == totals->rows.end()) it = totals->rows.insert(totals->rows.end(), {e.name, 0});
+            it->second += e.rows;
+        }
     }
 
     void Write(std::ostream& out) const {
@@ -143,6 +155,7 @@ private:
     };
     std::ostream* out_;
     size_t task_rows_;
+    SummaryTotals* totals_;
     FileInfo info_;
     std::vector<Entry> sections_;
     bool preview_section_ = false;
@@ -160,8 +173,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows) {
-    return std::make_unique<SummaryWriter>(out, task_rows);
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows, SummaryTotals* totals) {
+    return std::make_unique<SummaryWriter>(out, task_rows, totals);
 }
 
 }  // namespace mppcat

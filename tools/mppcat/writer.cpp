@@ -114,6 +114,55 @@ void SectionFilter::OnSectionEnd(const mppfilter::Section& section) {
     if (Selected(section)) next_->OnSectionEnd(section);
 }
 
+// ---- ColumnFilter ------------------------------------------------------------------------------
+
+ColumnFilter::ColumnFilter(std::vector<std::string> names, mppfilter::Visitor* next)
+    : ForwardingVisitor(next), names_(std::move(names)), matched_(names_.size(), false) {}
+
+void ColumnFilter::OnSectionBegin(const mppfilter::Section& section) {
+    if (names_.empty()) {
+        passing_ = true;
+        next_->OnSectionBegin(section);
+        return;
+    }
+    section_ = section;
+    section_.columns.clear();
+    keep_.clear();
+    for (size_t n = 0; n < names_.size(); ++n) {
+        const int at = section.ColumnIndex(names_[n]);
+        if (at < 0) continue;
+        matched_[n] = true;
+        keep_.push_back(static_cast<size_t>(at));
+        section_.columns.push_back(section.columns[static_cast<size_t>(at)]);
+    }
+    passing_ = !keep_.empty();
+    if (passing_) next_->OnSectionBegin(section_);
+}
+
+void ColumnFilter::OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) {
+    if (!passing_) return;
+    if (names_.empty()) {
+        next_->OnRecord(section, row);
+        return;
+    }
+    row_.cells.clear();
+    // A row shorter than its section's column list has an empty cell where it ends early.
+    for (size_t at : keep_) row_.cells.push_back(at < row.cells.size() ? row.cells[at] : mppfilter::Cell{});
+    next_->OnRecord(section_, row_);
+}
+
+void ColumnFilter::OnSectionEnd(const mppfilter::Section& section) {
+    if (passing_) next_->OnSectionEnd(names_.empty() ? section : section_);
+    passing_ = false;
+}
+
+std::vector<std::string> ColumnFilter::unmatched() const {
+    std::vector<std::string> names;
+    for (size_t n = 0; n < names_.size(); ++n)
+        if (!matched_[n]) names.push_back(names_[n]);
+    return names;
+}
+
 // ---- Quoting -----------------------------------------------------------------------------------
 
 size_t Utf8Length(std::string_view s, size_t i) {

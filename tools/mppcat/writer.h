@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mppfilter/mppfilter.h"
@@ -82,6 +83,15 @@ class Writer : public mppfilter::Visitor {
 public:
     // Empty unless an output could not be written.
     virtual std::string error() const { return ""; }
+    // Empty unless something of the file was left out of an output that was written.
+    virtual std::string warning() const { return ""; }
+};
+
+// What the writers of one run to stdout share across its files: the CSV header, written once
+// for every file (the rows of each file are matched to it by column name).
+struct StreamState {
+    bool csv_header_written = false;
+    std::vector<std::string> csv_header;  // the header's column labels (UniqueLabels)
 };
 
 // The writers that give each section a file of its own in a directory (on stdout the sections
@@ -121,48 +131,74 @@ private:
     std::string extension_;
 };
 
-// Passes on the chosen sections only (all when keys is empty). The document's properties and
-// items are no section: they always pass.
-class SectionFilter : public mppfilter::Visitor {
+// A visitor that passes every call on to the next; those that change a part of the stream
+// derive from it.
+class ForwardingVisitor : public mppfilter::Visitor {
 public:
-    SectionFilter(std::vector<std::string> keys, mppfilter::Visitor* next) : keys_(std::move(keys)), next_(next) {}
-    void OnSectionBegin(const mppfilter::Section& section) override;
-    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
-    void OnSectionEnd(const mppfilter::Section& section) override;
+    explicit ForwardingVisitor(mppfilter::Visitor* next) : next_(next) {}
     void OnBegin(const FileInfo& file) override { next_->OnBegin(file); }
     void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
     void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
     void OnItem(const mppfilter::Item& item) override { next_->OnItem(item); }
-    bool TypedCells() const override { return next_->TypedCells(); }
-
-private:
-    bool Selected(const mppfilter::Section& section) const;
-    std::vector<std::string> keys_;
-    mppfilter::Visitor* next_;
-};
-
-// Writes the bytes of each embedded item into a directory, in a file named by the item's ID
-// ("805306369.rtf"), and passes everything on to next. Nothing of the item's content goes into
-// the name. error() tells the first file that could not be written.
-class ItemExtractor : public mppfilter::Visitor {
-public:
-    ItemExtractor(std::filesystem::path dir, mppfilter::Visitor* next) : dir_(std::move(dir)), next_(next) {}
     void OnSectionBegin(const mppfilter::Section& section) override { next_->OnSectionBegin(section); }
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
         next_->OnRecord(section, row);
     }
     void OnSectionEnd(const mppfilter::Section& section) override { next_->OnSectionEnd(section); }
-    void OnBegin(const FileInfo& file) override { next_->OnBegin(file); }
-    void OnEnd(bool opened, bool complete) override { next_->OnEnd(opened, complete); }
-    void OnProperty(const mppfilter::Property& property) override { next_->OnProperty(property); }
-    void OnItem(const mppfilter::Item& item) override;
     bool TypedCells() const override { return next_->TypedCells(); }
+
+protected:
+    mppfilter::Visitor* next_;
+};
+
+// Passes on the chosen sections only (all when keys is empty). The document's properties and
+// items are no section: they always pass.
+class SectionFilter : public ForwardingVisitor {
+public:
+    SectionFilter(std::vector<std::string> keys, mppfilter::Visitor* next)
+        : ForwardingVisitor(next), keys_(std::move(keys)) {}
+    void OnSectionBegin(const mppfilter::Section& section) override;
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
+    void OnSectionEnd(const mppfilter::Section& section) override;
+
+private:
+    bool Selected(const mppfilter::Section& section) const;
+    std::vector<std::string> keys_;
+};
+
+// Passes on only the columns named (all when names is empty), in the order of the names; a
+// section that has none of them is left out. unmatched() tells the names no section of the
+// file had.
+class ColumnFilter : public ForwardingVisitor {
+public:
+    ColumnFilter(std::vector<std::string> names, mppfilter::Visitor* next);
+    void OnSectionBegin(const mppfilter::Section& section) override;
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
+    void OnSectionEnd(const mppfilter::Section& section) override;
+    std::vector<std::string> unmatched() const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<bool> matched_;
+    mppfilter::Section section_;  // the current section as passed on
+    std::vector<size_t> keep_;    // its columns' positions in the section as read
+    bool passing_ = false;
+    mppfilter::Row row_;
+};
+
+// Writes the bytes of each embedded item into a directory, in a file named by the item's ID
+// ("805306369.rtf"), and passes everything on to next. Nothing of the item's content goes into
+// the name. error() tells the first file that could not be written.
+class ItemExtractor : public ForwardingVisitor {
+public:
+    ItemExtractor(std::filesystem::path dir, mppfilter::Visitor* next)
+        : ForwardingVisitor(next), dir_(std::move(dir)) {}
+    void OnItem(const mppfilter::Item& item) override;
     const std::string& error() const { return error_; }
     uint64_t written() const { return written_; }
 
 private:
     std::filesystem::path dir_;
-    mppfilter::Visitor* next_;
     std::set<std::string> used_;
     std::string error_;
     uint64_t written_ = 0;
@@ -174,14 +210,21 @@ private:
 // an array of strings (a string vector), or null when it holds nothing; a moment is an ISO 8601
 // string in UTC and an elapsed time a number of minutes.
 std::unique_ptr<Writer> MakeJsonWriter(Destination* destination);
-// One object per record, {"section", "row", "fields": {column: cell}}; a file per section in a
-// directory ("tasks.jsonl"). On stdout a reading that stopped part way ends with
-// {"file", "complete": false}.
+// One object per line, each naming its file: {"file", "property": {"code", "name", "value"}} for
+// each property, {"file", "section", "row", "fields": {column: cell}} for each record and
+// {"file", "item": {"id", "kind", "size", "text"}} for each item, in the order they are read; in a
+// directory a file per section ("tasks.jsonl") and "properties.jsonl" and "items.jsonl". On
+// stdout a reading that stopped part way ends with {"file", "complete": false}.
 std::unique_ptr<Writer> MakeJsonlWriter(Destination* destination);
 // RFC 4180 CSV with a header row of column names; a file per section in a directory
 // ("tasks.csv"), and there the document's properties in "properties.csv" (code, name, value).
-// On stdout nothing but the exit status tells a reading that stopped part way: any line added
-// to the one table would read as a record.
+// On stdout the one section's table starts with a column "file" and has one header for every
+// file of the run (state): a later file's rows are matched to it by column name, and its
+// columns the header lacks are left out (told by warning()). On stdout nothing but the exit
+// status tells a reading that stopped part way: any line added to the one table would read as
+// a record.
+std::unique_ptr<Writer> MakeCsvWriter(Destination* destination, StreamState* state);
+// The same with no state: on stdout one file's table as it is, without the column "file".
 std::unique_ptr<Writer> MakeCsvWriter(Destination* destination);
 // Every property value and every text of the records and items, one value a line, UTF-8
 // ("document.txt" in a directory). Numbers, dates, durations and flags are left out. A reading
@@ -190,7 +233,13 @@ std::unique_ptr<Writer> MakeTextWriter(Destination* destination);
 // The terminal summary: the format line, the title, author and company, each section's name
 // and row count, and the first task_rows rows of the task table with a few key columns; after a
 // reading that stopped part way, of what was read and a last line that says so.
-std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows = 10);
+// Every summary adds its file's sections' rows to totals (when given), for the line that ends a
+// run of several files.
+struct SummaryTotals {
+    size_t opened = 0;
+    std::vector<std::pair<std::string, uint64_t>> rows;  // by section name, in the order first seen
+};
+std::unique_ptr<Writer> MakeSummaryWriter(std::ostream* out, size_t task_rows = 10, SummaryTotals* totals = nullptr);
 
 // The database the SQLite writer fills: tables files, properties, items and columns, and a table
 // per section ("tasks", …). Without append an existing database at the path is replaced.
@@ -226,8 +275,17 @@ std::string SqlName(std::string_view name);
 // assignments, self-contained; "schedule.html" in a directory. A reading that stopped part way
 // puts a notice at the top and data-complete="false" on the body.
 std::unique_ptr<Writer> MakeHtmlWriter(Destination* destination);
+// The whole project as Microsoft Project XML (MSPDI, namespace
+// http://schemas.microsoft.com/project), UTF-8: the project's settings and custom-field
+// definitions, its tasks with their baselines and custom fields, its resources and assignments,
+// in the elements, order and encodings of Microsoft Project's own exports ("project.xml" in a
+// directory). A reading that stopped part way ends with a comment that says so.
+std::unique_ptr<Writer> MakeMspdiWriter(Destination* destination);
 
 // Text helpers shared by the writers.
+// Keys for a record's fields: the column names, made unique within the section ("Name (2)") and
+// never empty ("Field 7", by position from 1).
+std::vector<std::string> UniqueLabels(const std::vector<mppfilter::Column>& columns);
 // The length of the UTF-8 sequence starting at s[i], 0 when it is not one (overlong forms and
 // surrogates included).
 size_t Utf8Length(std::string_view s, size_t i);

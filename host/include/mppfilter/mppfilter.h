@@ -1,10 +1,10 @@
 // mppfilter: read Microsoft Project (.mpp) files from a program.
 //
 //   mppfilter::Project project = mppfilter::Read("plan.mpp");
-//   for (const mppfilter::Row& row : project.Find("tasks")->rows) …
+//   for (const mppfilter::Row& row : project.Find("tasks")->rows()) …
 //
 // A file is read whole into a Project (its properties, its sections as tables of named, typed
-// cells, and its embedded items), or streamed into a Visitor one record at a time, so that a
+// columns, and its embedded items), or streamed into a Visitor one record at a time, so that a
 // file of any size is read in little memory. Every failure is an mppfilter::Error whose
 // category tells what went wrong.
 //
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,14 @@ struct DateTime {
     // not 0 and ".mmm" when the milliseconds are not: "2011-07-06T08:00", "2011-07-06T00:00".
     std::string ToString() const;
 };
+
+// Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar, and back.
+struct CivilDate {
+    int64_t year = 0;
+    unsigned month = 0, day = 0;
+};
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+CivilDate CivilFromDays(int64_t days);
 
 // A duration, work or delay: the amount as Microsoft Project shows it and the same in hours.
 // A material resource's work is a quantity of its material label, not time: `amount` is the
@@ -204,11 +213,134 @@ struct FileInfo {
     std::string format_name;  // "Microsoft Project 2010", or "unknown version"
 };
 
-struct Table {
+// The cells of one column of a table, row by row, kept as typed arrays rather than as a Cell
+// each: a type and marks per row, the value (an integer, a real, a duration's hours, a moment
+// in milliseconds, a flag) in eight bytes, a duration's amount and unit where the column has
+// durations, and a cell's text only where it says more than its value (the digits of an
+// integer, "Yes" of a flag, a date's ToString(), "8 hrs" of a duration are made again from the
+// value). cell(row) gives back the Cell exactly as it was added.
+class ColumnCells {
+public:
+    size_t size() const { return types_.size(); }
+    CellType type(size_t row) const { return static_cast<CellType>(types_[row]); }
+    bool missing(size_t row) const { return (marks_[row] & kMissing) != 0; }
+    // The row was shorter than this column: it has no cell here (cell() gives an empty one).
+    bool absent(size_t row) const { return (marks_[row] & kAbsent) != 0; }
+    // The typed value of a cell of that type: kInteger, kReal, kFlag; a kDuration's hours.
+    int64_t integer(size_t row) const { return static_cast<int64_t>(values_[row]); }
+    double real(size_t row) const;
+    double hours(size_t row) const { return real(row); }
+    bool flag(size_t row) const { return values_[row] != 0; }
+    // A kDateTime as milliseconds since 1970-01-01T00:00 in the project's own time (no zone),
+    // and the date-time itself.
+    int64_t milliseconds(size_t row) const { return static_cast<int64_t>(values_[row]); }
+    DateTime date_time(size_t row) const;
+    Duration duration(size_t row) const;
+    // Cell::text of the row, and the whole cell.
+    std::string text(size_t row) const;
+    Cell cell(size_t row) const;
+
+    // Adds a row's cell; AddAbsent a row without one.
+    void Add(const Cell& cell);
+    void AddAbsent();
+
+private:
+    enum Mark : uint16_t {
+        kMissing = 1,
+        kBareNumber = 2,
+        kEstimated = 4,
+        kElapsed = 8,
+        kHasTime = 16,
+        kOwnText = 32,    // the text is kept (texts_), not made from the value
+        kOwnNumber = 64,  // Cell::number is kept (numbers_)
+        kAbsent = 128,
+        kOwnDate = 256,     // a date-time milliseconds cannot hold exactly (dates_)
+        kMadeNumber = 512,  // Cell::number is the shortest literal of the real value
+    };
+    // Texts of some rows: the rows in order and where each one's text ends in the bytes.
+    struct SparseTexts {
+        std::vector<uint32_t> rows;
+        std::vector<uint64_t> ends;
+        std::string bytes;
+        void Add(size_t row, std::string_view text);
+        std::string_view Of(size_t row) const;
+    };
+    void AddDuration(size_t row, const Duration* duration);
+
+    std::vector<uint8_t> types_;
+    std::vector<uint16_t> marks_;
+    std::vector<uint64_t> values_;
+    std::vector<double> amounts_;  // by row once the column has a duration, else empty
+    std::vector<uint16_t> units_;  // the same, into unit_names_
+    std::vector<std::string> unit_names_;
+    SparseTexts texts_, numbers_;
+    std::vector<std::pair<uint32_t, DateTime>> dates_;
+};
+
+class Table;
+
+// The rows of a table, each made from the columns when asked for (by value).
+class RowRange {
+public:
+    class Iterator {
+    public:
+        using value_type = Row;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const Table* table, size_t row) : table_(table), row_(row) {}
+        Row operator*() const;
+        Iterator& operator++() {
+            ++row_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++row_;
+            return was;
+        }
+        bool operator==(const Iterator& other) const { return row_ == other.row_; }
+
+    private:
+        const Table* table_ = nullptr;
+        size_t row_ = 0;
+    };
+    explicit RowRange(const Table* table) : table_(table) {}
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    Row operator[](size_t row) const;
+    Row back() const { return (*this)[size() - 1]; }
+    Iterator begin() const { return {table_, 0}; }
+    Iterator end() const { return {table_, size()}; }
+
+private:
+    const Table* table_;
+};
+
+// A section's records, column by column.
+class Table {
+public:
     Section section;
-    std::vector<Row> rows;
-    // The cell of row `row` in the column of this name; null when there is none.
-    const Cell* Get(size_t row, std::string_view column) const;
+
+    Table() = default;
+    explicit Table(Section of) : section(std::move(of)) {}
+
+    // The number of rows.
+    size_t size() const { return widths_.size(); }
+    RowRange rows() const { return RowRange(this); }
+    Row row(size_t row) const;
+    // How many cells row `row` has (a row may be shorter or longer than the column list).
+    size_t width(size_t row) const { return widths_[row]; }
+    // The cells of each column position, as long as the longest row; every ColumnCells has
+    // size() rows (absent() where a row was shorter).
+    const std::vector<ColumnCells>& columns() const { return columns_; }
+    // The cell of row `row` in the column of this name; nothing when there is none.
+    std::optional<Cell> Get(size_t row, std::string_view column) const;
+
+    void AddRow(const Row& row);
+
+private:
+    std::vector<uint32_t> widths_;
+    std::vector<ColumnCells> columns_;
 };
 
 struct Project {

@@ -1,0 +1,976 @@
+// Microsoft Project XML (MSPDI, namespace http://schemas.microsoft.com/project): the project's
+// settings, its custom-field definitions, its tasks with their baselines and custom fields, its
+// resources and its assignments, each element in the order and the encoding Microsoft Project's
+// own exports use (durations "PT8H0M0S", slack and variances in tenths of a minute, costs in
+// hundredths, dates "2011-07-06T08:00:00", -65535 for an assignment without a resource).
+//
+// The document begins with the project's settings and definitions, which are known only once
+// every record has been seen (the custom fields the records set), so the records' elements go
+// to a temporary file as they come and follow the head when the run ends: memory stays flat in
+// the rows but for the unique IDs of the tasks and resources by ID (16 bytes a record), by which
+// an assignment names them.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "writer.h"
+
+namespace mppcat {
+namespace {
+
+// ---- Values in the XML's encodings ------------------------------------------------------------
+
+// A coded value: Microsoft Project's text for it and the XML's code.
+struct Code {
+    std::string_view text;
+    int code;
+};
+
+constexpr Code kConstraintCodes[] = {
+    {"As Soon As Possible", 0},    {"As Late As Possible", 1},   {"Must Start On", 2},
+    {"Must Finish On", 3},         {"Start No Earlier Than", 4}, {"Start No Later Than", 5},
+    {"Finish No Earlier Than", 6}, {"Finish No Later Than", 7},
+};
+constexpr Code kTaskTypeCodes[] = {{"Fixed Units", 0}, {"Fixed Duration", 1}, {"Fixed Work", 2}};
+constexpr Code kAccrueCodes[] = {{"Start", 1}, {"End", 2}, {"Prorated", 3}};
+constexpr Code kBookingCodes[] = {{"Committed", 0}, {"Proposed", 1}};
+constexpr Code kContourCodes[] = {{"Flat", 0},        {"Back Loaded", 1}, {"Front Loaded", 2},
+                                  {"Double Peak", 3}, {"Early Peak", 4},  {"Late Peak", 5},
+                                  {"Bell", 6},        {"Turtle", 7},      {"Contoured", 8}};
+constexpr Code kEarnedValueCodes[] = {{"% Complete", 0}, {"Physical % Complete", 1}};
+constexpr Code kRateTableCodes[] = {{"A", 0}, {"B", 1}, {"C", 2}, {"D", 3}, {"E", 4}};
+constexpr Code kWorkgroupCodes[] = {{"Default", 0}, {"None", 1}, {"Email", 2}, {"Web", 3}};
+constexpr Code kTaskModeCodes[] = {{"Auto Scheduled", 0}, {"Manually Scheduled", 1}};
+// Project 98's named priorities, Lowest (100) to Do Not Level (1000).
+constexpr Code kPriorityCodes[] = {{"Lowest", 100},  {"Very Low", 200},     {"Lower", 300},  {"Low", 400},
+                                   {"Medium", 500},  {"High", 600},         {"Higher", 700}, {"Very High", 800},
+                                   {"Highest", 900}, {"Do Not Level", 1000}};
+// A resource's type: Type is 1 for work resources and 0 for the others; a cost resource is told
+// apart by IsCostResource.
+constexpr Code kResourceTypeCodes[] = {{"Work", 1}, {"Material", 0}, {"Cost", 0}};
+constexpr Code kCostResourceCodes[] = {{"Work", 0}, {"Material", 0}, {"Cost", 1}};
+
+std::optional<int> CodeOf(std::span<const Code> codes, std::string_view text) {
+    for (const Code& c : codes)
+        if (c.text == text) return c.code;
+    return std::nullopt;
+}
+
+// The XML's format codes of a duration's unit ("days" 7, "edays" 8), 32 more when estimated.
+struct UnitCode {
+    std::string_view unit;
+    int code;
+};
+constexpr UnitCode kDurationUnitCodes[] = {
+    {"min", 3},  {"mins", 3},  {"emin", 4}, {"emins", 4}, {"hr", 5},    {"hrs", 5},    {"ehr", 6},
+    {"ehrs", 6}, {"day", 7},   {"days", 7}, {"eday", 8},  {"edays", 8}, {"wk", 9},     {"wks", 9},
+    {"ewk", 10}, {"ewks", 10}, {"mon", 11}, {"mons", 11}, {"emon", 12}, {"emons", 12},
+};
+// A rate's unit ("/hr") as the XML's rate format code.
+constexpr UnitCode kRateUnitCodes[] = {{"min", 1}, {"hr", 2},  {"day", 3}, {"d", 3},  {"wk", 4},
+                                       {"w", 4},   {"mon", 5}, {"mo", 5},  {"yr", 7}, {"y", 7}};
+
+std::optional<int> UnitCodeOf(std::span<const UnitCode> codes, std::string_view unit) {
+    std::string lower(unit);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const UnitCode& c : codes)
+        if (c.unit == lower) return c.code;
+    return std::nullopt;
+}
+
+// A number with at most two decimals and no trailing zeros: "0", "1.5", "1234.25".
+std::string Number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    std::string s = buffer;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+// Two decimals always: "0.00", "1.50", as the exports write money and variances.
+std::string TwoDecimals(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    return std::string(buffer) == "-0.00" ? "0.00" : buffer;
+}
+
+std::string Date(const mppfilter::DateTime& d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02u:%02u:%02u", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    return buffer;
+}
+
+// Hours as an XML duration: "PT8H0M0S", "PT0H30M0S", "-PT8H0M0S".
+std::string XmlDuration(double hours) {
+    const long long total = std::llround(std::fabs(hours) * 3600);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%sPT%lldH%lldM%lldS", hours < 0 && total != 0 ? "-" : "", total / 3600,
+                  total % 3600 / 60, total % 60);
+    return buffer;
+}
+
+// A duration cell's hours; a material resource's quantity, which the XML writes as so many
+// hours; nothing for a missing value.
+std::optional<double> HoursOf(const mppfilter::Cell& cell) {
+    if (cell.type != mppfilter::CellType::kDuration) return std::nullopt;
+    const mppfilter::Duration& d = cell.duration();
+    return std::isnan(d.hours) ? d.amount : d.hours;
+}
+
+std::optional<double> RealOf(const mppfilter::Cell& cell) {
+    if (cell.type == mppfilter::CellType::kReal) return cell.real();
+    if (cell.type == mppfilter::CellType::kInteger) return static_cast<double>(cell.integer());
+    return std::nullopt;
+}
+
+std::optional<bool> FlagOf(const mppfilter::Cell& cell) {
+    if (cell.type == mppfilter::CellType::kFlag) return cell.flag();
+    if (cell.text == "Yes") return true;
+    if (cell.text == "No") return false;
+    return std::nullopt;
+}
+
+// The duration format code of a duration cell ("2 days?" 39); nothing without a unit of time.
+std::optional<int> DurationFormatOf(const mppfilter::Cell& cell) {
+    if (cell.type != mppfilter::CellType::kDuration) return std::nullopt;
+    const mppfilter::Duration& d = cell.duration();
+    const std::optional<int> code = UnitCodeOf(kDurationUnitCodes, d.unit);
+    if (!code) return std::nullopt;
+    return *code + (d.estimated ? 32 : 0);
+}
+
+// How an element's value is made from its column's cell.
+enum class Encoding {
+    kInteger,         // an integer
+    kText,            // the text; an empty one is left out
+    kDate,            // "2011-07-06T08:00:00"
+    kDuration,        // "PT8H0M0S"
+    kTenths,          // a duration in tenths of a minute
+    kThousandths,     // a duration in thousandths of a minute, two decimals
+    kHundredths,      // money in hundredths of the currency
+    kMoney,           // money in the currency, two decimals
+    kPercent,         // an integer percentage
+    kUnits,           // a percentage as a fraction: 100% is 1
+    kFlag,            // 0 or 1
+    kGuid,            // without braces, upper case
+    kCode,            // the code of the cell's text in `codes`
+    kPriority,        // a number, or Project 98's named level
+    kDurationFormat,  // the format code of the duration cell's unit
+    kRate,            // a rate per hour
+    kRateFormat,      // the format code of the rate's unit
+};
+
+// The project's lengths of a day and a week in minutes, and of a month in days, for rates
+// given per day, week or month.
+struct WorkingTime {
+    double minutes_per_day = 480, minutes_per_week = 2400, days_per_month = 20;
+};
+
+// A rate cell ("£10.00/hr", "£80.00/day") per hour, and its unit.
+std::optional<std::pair<double, std::string>> RateOf(const mppfilter::Cell& cell, const WorkingTime& time) {
+    const std::optional<double> amount = RealOf(cell);
+    if (!amount) return std::nullopt;
+    const size_t slash = cell.text.rfind('/');
+    if (slash == std::string::npos) return std::make_pair(*amount, std::string());
+    const std::string unit = cell.text.substr(slash + 1);
+    const std::optional<int> code = UnitCodeOf(kRateUnitCodes, unit);
+    if (!code) return std::nullopt;
+    double minutes = 60;
+    switch (*code) {
+        case 1: minutes = 1; break;
+        case 3: minutes = time.minutes_per_day; break;
+        case 4: minutes = time.minutes_per_week; break;
+        case 5: minutes = time.minutes_per_day * time.days_per_month; break;
+        case 7: minutes = time.minutes_per_day * time.days_per_month * 12; break;
+        default: break;
+    }
+    return std::make_pair(*amount * 60 / minutes, unit);
+}
+
+// The element's value from the cell; nothing where the field has no value.
+std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes, const mppfilter::Cell& cell,
+                                  const WorkingTime& time) {
+    if (cell.missing) return std::nullopt;
+    switch (encoding) {
+        case Encoding::kInteger:
+            if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
+            return cell.bare_number && !cell.text.empty() ? std::optional<std::string>(cell.text) : std::nullopt;
+        case Encoding::kText:
+            if (cell.text.empty()) return std::nullopt;
+            return cell.text;
+        case Encoding::kDate:
+            if (cell.type != mppfilter::CellType::kDateTime) return std::nullopt;
+            return Date(cell.date_time());
+        case Encoding::kDuration:
+            if (const auto h = HoursOf(cell)) return XmlDuration(*h);
+            return std::nullopt;
+        case Encoding::kTenths:
+            if (const auto h = HoursOf(cell)) return std::to_string(std::llround(*h * 600));
+            return std::nullopt;
+        case Encoding::kThousandths:
+            if (const auto h = HoursOf(cell)) return TwoDecimals(*h * 60000);
+            return std::nullopt;
+        case Encoding::kHundredths:
+            if (const auto v = RealOf(cell)) return Number(*v * 100);
+            return std::nullopt;
+        case Encoding::kMoney:
+            if (const auto v = RealOf(cell)) return TwoDecimals(*v);
+            return std::nullopt;
+        case Encoding::kPercent:
+            if (const auto v = RealOf(cell)) return Number(*v);
+            return std::nullopt;
+        case Encoding::kUnits:
+            if (const auto v = RealOf(cell)) return Number(*v / 100);
+            return std::nullopt;
+        case Encoding::kFlag:
+            if (const auto f = FlagOf(cell)) return *f ? "1" : "0";
+            return std::nullopt;
+        case Encoding::kGuid: {
+            std::string g = cell.text;
+            g.erase(std::remove_if(g.begin(), g.end(), [](char c) { return c == '{' || c == '}'; }), g.end());
+            std::transform(g.begin(), g.end(), g.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            if (g.empty()) return std::nullopt;
+            return g;
+        }
+        case Encoding::kCode:
+            if (const auto c = CodeOf(codes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kPriority:
+            if (cell.type == mppfilter::CellType::kInteger) return std::to_string(cell.integer());
+            if (const auto c = CodeOf(kPriorityCodes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kDurationFormat:
+            if (const auto c = DurationFormatOf(cell)) return std::to_string(*c);
+            return std::nullopt;
+        case Encoding::kRate:
+            if (const auto r = RateOf(cell, time)) return Number(r->first);
+            return std::nullopt;
+        case Encoding::kRateFormat:
+            if (const auto r = RateOf(cell, time); r && !r->second.empty())
+                if (const auto c = UnitCodeOf(kRateUnitCodes, r->second)) return std::to_string(*c);
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Appends s as element text: &, < and > escaped, characters XML 1.0 cannot hold left out, bytes
+// that are not UTF-8 as U+FFFD.
+void AppendXmlText(std::string* out, std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const size_t n = Utf8Length(s, i);
+            if (n == 0) {
+                *out += "\xEF\xBF\xBD";
+                ++i;
+                continue;
+            }
+            // U+FFFE and U+FFFF are no XML characters.
+            if (n == 3 && c == 0xEF && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                static_cast<unsigned char>(s[i + 2]) >= 0xBE) {
+                i += n;
+                continue;
+            }
+            out->append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        switch (c) {
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            default:
+                if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') *out += static_cast<char>(c);
+                break;
+        }
+        ++i;
+    }
+}
+
+void AppendElement(std::string* out, int depth, std::string_view tag, std::string_view value) {
+    out->append(static_cast<size_t>(depth), '\t');
+    *out += '<';
+    *out += tag;
+    *out += '>';
+    AppendXmlText(out, value);
+    *out += "</";
+    *out += tag;
+    *out += ">\n";
+}
+
+void Open(std::string* out, int depth, std::string_view tag) {
+    out->append(static_cast<size_t>(depth), '\t');
+    *out += '<';
+    *out += tag;
+    *out += ">\n";
+}
+
+void Close(std::string* out, int depth, std::string_view tag) {
+    out->append(static_cast<size_t>(depth), '\t');
+    *out += "</";
+    *out += tag;
+    *out += ">\n";
+}
+
+// ---- The records' elements ------------------------------------------------------------------
+
+// Where the record's nested elements go among its plain ones.
+enum class Nested { kNone, kBaselines, kCustomFields };
+
+// One element of a record: its tag, the column it is made from (the first of the candidates the
+// section has) and how.
+struct Rule {
+    std::string_view tag;
+    std::array<std::string_view, 2> columns;
+    Encoding encoding;
+    std::span<const Code> codes = {};
+    Nested nested = Nested::kNone;
+    // Left out for a cost resource, which has no work, units or rates.
+    bool work_resource = false;
+};
+
+constexpr Rule kTaskRules[] = {
+    {"UID", {"Unique ID"}, Encoding::kInteger},
+    {"GUID", {"GUID"}, Encoding::kGuid},
+    {"ID", {"ID"}, Encoding::kInteger},
+    {"Name", {"Name"}, Encoding::kText},
+    {"Active", {"Active"}, Encoding::kFlag},
+    {"Manual", {"Task Mode"}, Encoding::kCode, kTaskModeCodes},
+    {"Type", {"Type"}, Encoding::kCode, kTaskTypeCodes},
+    {"CreateDate", {"Created"}, Encoding::kDate},
+    {"Contact", {"Contact"}, Encoding::kText},
+    {"WBS", {"WBS"}, Encoding::kText},
+    {"OutlineNumber", {"Outline Number"}, Encoding::kText},
+    {"OutlineLevel", {"Outline Level"}, Encoding::kInteger},
+    {"Priority", {"Priority"}, Encoding::kPriority},
+    {"Start", {"Start"}, Encoding::kDate},
+    {"Finish", {"Finish"}, Encoding::kDate},
+    {"Duration", {"Duration"}, Encoding::kDuration},
+    {"DurationFormat", {"Duration"}, Encoding::kDurationFormat},
+    {"Work", {"Work"}, Encoding::kDuration},
+    {"Stop", {"Stop"}, Encoding::kDate},
+    {"Resume", {"Resume"}, Encoding::kDate},
+    {"EffortDriven", {"Effort Driven"}, Encoding::kFlag},
+    {"OverAllocated", {"Overallocated"}, Encoding::kFlag},
+    {"Estimated", {"Estimated"}, Encoding::kFlag},
+    {"Milestone", {"Milestone"}, Encoding::kFlag},
+    {"Summary", {"Summary"}, Encoding::kFlag},
+    {"Critical", {"Critical"}, Encoding::kFlag},
+    {"EarlyStart", {"Early Start"}, Encoding::kDate},
+    {"EarlyFinish", {"Early Finish"}, Encoding::kDate},
+    {"LateStart", {"Late Start"}, Encoding::kDate},
+    {"LateFinish", {"Late Finish"}, Encoding::kDate},
+    {"StartVariance", {"Start Variance"}, Encoding::kTenths},
+    {"FinishVariance", {"Finish Variance"}, Encoding::kTenths},
+    {"WorkVariance", {"Work Variance"}, Encoding::kThousandths},
+    {"FreeSlack", {"Free Slack"}, Encoding::kTenths},
+    {"TotalSlack", {"Total Slack"}, Encoding::kTenths},
+    {"StartSlack", {"Start Slack"}, Encoding::kTenths},
+    {"FinishSlack", {"Finish Slack"}, Encoding::kTenths},
+    {"FixedCost", {"Fixed Cost"}, Encoding::kHundredths},
+    {"FixedCostAccrual", {"Fixed Cost Accrual"}, Encoding::kCode, kAccrueCodes},
+    {"PercentComplete", {"% Complete"}, Encoding::kPercent},
+    {"PercentWorkComplete", {"% Work Complete"}, Encoding::kPercent},
+    {"Cost", {"Cost"}, Encoding::kHundredths},
+    {"OvertimeCost", {"Overtime Cost"}, Encoding::kHundredths},
+    {"OvertimeWork", {"Overtime Work"}, Encoding::kDuration},
+    {"ActualStart", {"Actual Start"}, Encoding::kDate},
+    {"ActualFinish", {"Actual Finish"}, Encoding::kDate},
+    {"ActualDuration", {"Actual Duration"}, Encoding::kDuration},
+    {"ActualCost", {"Actual Cost"}, Encoding::kHundredths},
+    {"ActualOvertimeCost", {"Actual Overtime Cost"}, Encoding::kHundredths},
+    {"ActualWork", {"Actual Work"}, Encoding::kDuration},
+    {"ActualOvertimeWork", {"Actual Overtime Work"}, Encoding::kDuration},
+    {"RegularWork", {"Regular Work"}, Encoding::kDuration},
+    {"RemainingDuration", {"Remaining Duration"}, Encoding::kDuration},
+    {"RemainingCost", {"Remaining Cost"}, Encoding::kHundredths},
+    {"RemainingWork", {"Remaining Work"}, Encoding::kDuration},
+    {"RemainingOvertimeCost", {"Remaining Overtime Cost"}, Encoding::kHundredths},
+    {"RemainingOvertimeWork", {"Remaining Overtime Work"}, Encoding::kDuration},
+    {"ACWP", {"ACWP"}, Encoding::kMoney},
+    {"CV", {"CV"}, Encoding::kMoney},
+    {"ConstraintType", {"Constraint Type"}, Encoding::kCode, kConstraintCodes},
+    {"ConstraintDate", {"Constraint Date"}, Encoding::kDate},
+    {"Deadline", {"Deadline"}, Encoding::kDate},
+    {"LevelAssignments", {"Level Assignments"}, Encoding::kFlag},
+    {"LevelingCanSplit", {"Leveling Can Split"}, Encoding::kFlag},
+    {"LevelingDelay", {"Leveling Delay"}, Encoding::kTenths},
+    {"LevelingDelayFormat", {"Leveling Delay"}, Encoding::kDurationFormat},
+    {"Hyperlink", {"Hyperlink"}, Encoding::kText},
+    {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
+    {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
+    {"IgnoreResourceCalendar", {"Ignore Resource Calendar"}, Encoding::kFlag},
+    {"Notes", {"Notes"}, Encoding::kText},
+    {"HideBar", {"Hide Bar"}, Encoding::kFlag},
+    {"Rollup", {"Rollup"}, Encoding::kFlag},
+    {"BCWS", {"BCWS"}, Encoding::kMoney},
+    {"BCWP", {"BCWP"}, Encoding::kMoney},
+    {"PhysicalPercentComplete", {"Physical % Complete"}, Encoding::kPercent},
+    {"EarnedValueMethod", {"Earned Value Method"}, Encoding::kCode, kEarnedValueCodes},
+    {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
+    {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
+    {"IsPublished", {"Publish"}, Encoding::kFlag},
+    {"Baseline", {}, Encoding::kText, {}, Nested::kBaselines},
+    {"ExtendedAttribute", {}, Encoding::kText, {}, Nested::kCustomFields},
+};
+
+constexpr Rule kResourceRules[] = {
+    {"UID", {"Unique ID"}, Encoding::kInteger},
+    {"GUID", {"GUID"}, Encoding::kGuid},
+    {"ID", {"ID"}, Encoding::kInteger},
+    {"Name", {"Name", "Resource Name"}, Encoding::kText},
+    {"Type", {"Type"}, Encoding::kCode, kResourceTypeCodes},
+    {"Initials", {"Initials"}, Encoding::kText},
+    {"Code", {"Code"}, Encoding::kText},
+    {"Group", {"Group"}, Encoding::kText},
+    {"WorkGroup", {"Workgroup"}, Encoding::kCode, kWorkgroupCodes},
+    {"EmailAddress", {"Email Address", "E-Mail Address"}, Encoding::kText},
+    {"Hyperlink", {"Hyperlink"}, Encoding::kText},
+    {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
+    {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
+    {"MaxUnits", {"Max Units"}, Encoding::kUnits, {}, Nested::kNone, true},
+    {"PeakUnits", {"Peak"}, Encoding::kUnits},
+    {"OverAllocated", {"Overallocated"}, Encoding::kFlag},
+    {"CanLevel", {"Can Level"}, Encoding::kFlag},
+    {"AccrueAt", {"Accrue At"}, Encoding::kCode, kAccrueCodes},
+    {"Work", {"Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"RegularWork", {"Regular Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"OvertimeWork", {"Overtime Work"}, Encoding::kDuration},
+    {"ActualWork", {"Actual Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"RemainingWork", {"Remaining Work"}, Encoding::kDuration, {}, Nested::kNone, true},
+    {"ActualOvertimeWork", {"Actual Overtime Work"}, Encoding::kDuration},
+    {"RemainingOvertimeWork", {"Remaining Overtime Work"}, Encoding::kDuration},
+    {"PercentWorkComplete", {"% Work Complete"}, Encoding::kPercent},
+    {"StandardRate", {"Standard Rate"}, Encoding::kRate, {}, Nested::kNone, true},
+    {"StandardRateFormat", {"Standard Rate"}, Encoding::kRateFormat},
+    {"Cost", {"Cost"}, Encoding::kHundredths},
+    {"OvertimeRate", {"Overtime Rate"}, Encoding::kRate, {}, Nested::kNone, true},
+    {"OvertimeRateFormat", {"Overtime Rate"}, Encoding::kRateFormat},
+    {"OvertimeCost", {"Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
+    {"CostPerUse", {"Cost Per Use"}, Encoding::kHundredths, {}, Nested::kNone, true},
+    {"ActualCost", {"Actual Cost"}, Encoding::kHundredths},
+    {"ActualOvertimeCost", {"Actual Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
+    {"RemainingCost", {"Remaining Cost"}, Encoding::kHundredths},
+    {"RemainingOvertimeCost", {"Remaining Overtime Cost"}, Encoding::kHundredths, {}, Nested::kNone, true},
+    {"WorkVariance", {"Work Variance"}, Encoding::kThousandths},
+    {"CostVariance", {"Cost Variance"}, Encoding::kHundredths},
+    {"SV", {"SV"}, Encoding::kMoney},
+    {"CV", {"CV"}, Encoding::kMoney},
+    {"ACWP", {"ACWP"}, Encoding::kMoney},
+    {"Notes", {"Notes"}, Encoding::kText},
+    {"BCWS", {"BCWS"}, Encoding::kMoney},
+    {"BCWP", {"BCWP"}, Encoding::kMoney},
+    {"IsGeneric", {"Generic"}, Encoding::kFlag},
+    {"IsEnterprise", {"Enterprise"}, Encoding::kFlag},
+    {"BookingType", {"Booking Type"}, Encoding::kCode, kBookingCodes},
+    {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
+    {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
+    {"CreationDate", {"Created"}, Encoding::kDate},
+    {"IsCostResource", {"Type"}, Encoding::kCode, kCostResourceCodes},
+    {"IsBudget", {"Budget"}, Encoding::kFlag},
+    {"ExtendedAttribute", {}, Encoding::kText, {}, Nested::kCustomFields},
+};
+
+// UID, TaskUID and ResourceUID come first, from the assignment's own ID and its task's and
+// resource's IDs.
+constexpr Rule kAssignmentRules[] = {
+    {"GUID", {"GUID"}, Encoding::kGuid},
+    {"PercentWorkComplete", {"% Work Complete"}, Encoding::kPercent},
+    {"ActualCost", {"Actual Cost"}, Encoding::kHundredths},
+    {"ActualFinish", {"Actual Finish"}, Encoding::kDate},
+    {"ActualOvertimeCost", {"Actual Overtime Cost"}, Encoding::kHundredths},
+    {"ActualOvertimeWork", {"Actual Overtime Work"}, Encoding::kDuration},
+    {"ActualStart", {"Actual Start"}, Encoding::kDate},
+    {"ActualWork", {"Actual Work"}, Encoding::kDuration},
+    {"ACWP", {"ACWP"}, Encoding::kMoney},
+    {"Confirmed", {"Confirmed"}, Encoding::kFlag},
+    {"Cost", {"Cost"}, Encoding::kHundredths},
+    {"CostRateTable", {"Cost Rate Table"}, Encoding::kCode, kRateTableCodes},
+    {"CostVariance", {"Cost Variance"}, Encoding::kHundredths},
+    {"CV", {"CV"}, Encoding::kMoney},
+    {"Delay", {"Assignment Delay"}, Encoding::kTenths},
+    {"Finish", {"Finish"}, Encoding::kDate},
+    {"FinishVariance", {"Finish Variance"}, Encoding::kTenths},
+    {"Hyperlink", {"Hyperlink"}, Encoding::kText},
+    {"HyperlinkAddress", {"Hyperlink Address"}, Encoding::kText},
+    {"HyperlinkSubAddress", {"Hyperlink SubAddress"}, Encoding::kText},
+    {"WorkVariance", {"Work Variance"}, Encoding::kThousandths},
+    {"LevelingDelay", {"Leveling Delay"}, Encoding::kTenths},
+    {"LevelingDelayFormat", {"Leveling Delay"}, Encoding::kDurationFormat},
+    {"LinkedFields", {"Linked Fields"}, Encoding::kFlag},
+    {"Notes", {"Notes"}, Encoding::kText},
+    {"Overallocated", {"Overallocated"}, Encoding::kFlag},
+    {"OvertimeCost", {"Overtime Cost"}, Encoding::kHundredths},
+    {"OvertimeWork", {"Overtime Work"}, Encoding::kDuration},
+    {"RegularWork", {"Regular Work"}, Encoding::kDuration},
+    {"RemainingCost", {"Remaining Cost"}, Encoding::kHundredths},
+    {"RemainingOvertimeCost", {"Remaining Overtime Cost"}, Encoding::kHundredths},
+    {"RemainingOvertimeWork", {"Remaining Overtime Work"}, Encoding::kDuration},
+    {"RemainingWork", {"Remaining Work"}, Encoding::kDuration},
+    {"ResponsePending", {"Response Pending"}, Encoding::kFlag},
+    {"Start", {"Start"}, Encoding::kDate},
+    {"Stop", {"Stop"}, Encoding::kDate},
+    {"Resume", {"Resume"}, Encoding::kDate},
+    {"StartVariance", {"Start Variance"}, Encoding::kTenths},
+    {"Units", {"Assignment Units"}, Encoding::kUnits},
+    {"UpdateNeeded", {"Update Needed"}, Encoding::kFlag},
+    {"VAC", {"VAC"}, Encoding::kMoney},
+    {"Work", {"Work"}, Encoding::kDuration},
+    {"WorkContour", {"Work Contour"}, Encoding::kCode, kContourCodes},
+    {"BCWS", {"BCWS"}, Encoding::kMoney},
+    {"BCWP", {"BCWP"}, Encoding::kMoney},
+    {"BookingType", {"Booking Type"}, Encoding::kCode, kBookingCodes},
+    {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
+    {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
+    {"CreationDate", {"Created"}, Encoding::kDate},
+    {"BudgetCost", {"Budget Cost"}, Encoding::kHundredths},
+    {"BudgetWork", {"Budget Work"}, Encoding::kDuration},
+    {"ExtendedAttribute", {}, Encoding::kText, {}, Nested::kCustomFields},
+};
+
+// A baseline's elements, in the order of the exports, from "Baseline Start" (baseline 0) or
+// "Baseline3 Start"; a baseline is written where one of its values is set.
+struct BaselineRule {
+    std::string_view tag, field;
+    Encoding encoding;
+};
+constexpr BaselineRule kBaselineRules[] = {
+    {"Cost", "Cost", Encoding::kHundredths},
+    {"Duration", "Duration", Encoding::kDuration},
+    {"DurationFormat", "Duration", Encoding::kDurationFormat},
+    {"Finish", "Finish", Encoding::kDate},
+    {"Start", "Start", Encoding::kDate},
+    {"Work", "Work", Encoding::kDuration},
+};
+constexpr int kBaselines = 11;
+
+// The custom fields' IDs in Microsoft Project XML, by the table's name for them, as the exports
+// define them: tasks' in 0x0B40xxxx, resources' in 0x0C40xxxx, assignments' in 0x0F40xxxx. Fields
+// whose ID no export shows are not written.
+struct FieldId {
+    std::string_view name;
+    uint32_t id;
+};
+constexpr FieldId kTaskFieldIds[] = {
+    {"Text1", 0xB400033},     {"Start1", 0xB400034},    {"Text2", 0xB400036},     {"Start2", 0xB400037},
+    {"Text3", 0xB400039},     {"Start3", 0xB40003A},    {"Text4", 0xB40003C},     {"Start4", 0xB40003D},
+    {"Text5", 0xB40003F},     {"Start5", 0xB400040},    {"Text6", 0xB400042},     {"Text7", 0xB400043},
+    {"Text8", 0xB400044},     {"Text9", 0xB400045},     {"Text10", 0xB400046},    {"Flag1", 0xB400048},
+    {"Flag2", 0xB400049},     {"Flag3", 0xB40004A},     {"Flag4", 0xB40004B},     {"Flag5", 0xB40004C},
+    {"Flag6", 0xB40004D},     {"Flag7", 0xB40004E},     {"Flag8", 0xB40004F},     {"Flag9", 0xB400050},
+    {"Flag10", 0xB400051},    {"Number1", 0xB400057},   {"Number2", 0xB400058},   {"Number3", 0xB400059},
+    {"Number4", 0xB40005A},   {"Number5", 0xB40005B},   {"Duration1", 0xB400067}, {"Duration2", 0xB400068},
+    {"Duration3", 0xB400069}, {"Cost1", 0xB40006A},     {"Cost2", 0xB40006B},     {"Cost3", 0xB40006C},
+    {"Cost4", 0xB400102},     {"Cost5", 0xB400103},     {"Cost6", 0xB400104},     {"Cost7", 0xB400105},
+    {"Cost8", 0xB400106},     {"Cost9", 0xB400107},     {"Cost10", 0xB400108},    {"Date1", 0xB400109},
+    {"Date2", 0xB40010A},     {"Date3", 0xB40010B},     {"Date4", 0xB40010C},     {"Date5", 0xB40010D},
+    {"Date6", 0xB40010E},     {"Date7", 0xB40010F},     {"Date8", 0xB400110},     {"Date9", 0xB400111},
+    {"Date10", 0xB400112},    {"Duration4", 0xB400113}, {"Duration5", 0xB400114}, {"Duration6", 0xB400115},
+    {"Duration7", 0xB400116}, {"Duration8", 0xB400117}, {"Duration9", 0xB400118}, {"Duration10", 0xB400119},
+    {"Start6", 0xB40011A},    {"Start7", 0xB40011C},    {"Start8", 0xB40011E},    {"Start9", 0xB400120},
+    {"Start10", 0xB400122},   {"Flag11", 0xB400124},    {"Flag12", 0xB400125},    {"Flag13", 0xB400126},
+    {"Flag14", 0xB400127},    {"Flag15", 0xB400128},    {"Flag16", 0xB400129},    {"Flag17", 0xB40012A},
+    {"Flag18", 0xB40012B},    {"Flag19", 0xB40012C},    {"Flag20", 0xB40012D},    {"Number6", 0xB40012E},
+    {"Number7", 0xB40012F},   {"Number8", 0xB400130},   {"Number9", 0xB400131},   {"Number10", 0xB400132},
+    {"Number11", 0xB400133},  {"Number12", 0xB400134},  {"Number13", 0xB400135},  {"Number14", 0xB400136},
+    {"Number15", 0xB400137},  {"Number16", 0xB400138},  {"Number17", 0xB400139},  {"Number18", 0xB40013A},
+    {"Number19", 0xB40013B},  {"Number20", 0xB40013C},  {"Text11", 0xB40013D},    {"Text12", 0xB40013E},
+    {"Text13", 0xB40013F},    {"Text14", 0xB400140},    {"Text15", 0xB400141},    {"Text16", 0xB400142},
+    {"Text17", 0xB400143},    {"Text18", 0xB400144},    {"Text19", 0xB400145},    {"Text20", 0xB400146},
+    {"Text21", 0xB400147},    {"Text22", 0xB400148},    {"Text23", 0xB400149},    {"Text24", 0xB40014A},
+    {"Text25", 0xB40014B},    {"Text26", 0xB40014C},    {"Text27", 0xB40014D},    {"Text28", 0xB40014E},
+    {"Text29", 0xB40014F},    {"Text30", 0xB400150},
+};
+constexpr FieldId kResourceFieldIds[] = {
+    {"Text1", 0xC400008},    {"Text2", 0xC400009},    {"Text3", 0xC40001E},    {"Text4", 0xC40001F},
+    {"Text5", 0xC400020},    {"Text6", 0xC400061},    {"Text7", 0xC400062},    {"Text8", 0xC400063},
+    {"Text9", 0xC400064},    {"Text10", 0xC400065},   {"Number1", 0xC400070},  {"Number2", 0xC400071},
+    {"Number3", 0xC400072},  {"Number4", 0xC400073},  {"Number5", 0xC400074},  {"Flag10", 0xC40007E},
+    {"Flag1", 0xC40007F},    {"Flag2", 0xC400080},    {"Flag3", 0xC400081},    {"Flag4", 0xC400082},
+    {"Flag5", 0xC400083},    {"Flag6", 0xC400084},    {"Flag7", 0xC400085},    {"Flag8", 0xC400086},
+    {"Flag9", 0xC400087},    {"Flag11", 0xC4000C3},   {"Flag12", 0xC4000C4},   {"Flag13", 0xC4000C5},
+    {"Flag14", 0xC4000C6},   {"Flag15", 0xC4000C7},   {"Flag16", 0xC4000C8},   {"Flag17", 0xC4000C9},
+    {"Flag18", 0xC4000CA},   {"Flag19", 0xC4000CB},   {"Flag20", 0xC4000CC},   {"Number6", 0xC4000CD},
+    {"Number7", 0xC4000CE},  {"Number8", 0xC4000CF},  {"Number9", 0xC4000D0},  {"Number10", 0xC4000D1},
+    {"Number11", 0xC4000D2}, {"Number12", 0xC4000D3}, {"Number13", 0xC4000D4}, {"Number14", 0xC4000D5},
+    {"Number15", 0xC4000D6}, {"Number16", 0xC4000D7}, {"Number17", 0xC4000D8}, {"Number18", 0xC4000D9},
+    {"Number19", 0xC4000DA}, {"Number20", 0xC4000DB}, {"Text11", 0xC4000E1},   {"Text12", 0xC4000E2},
+    {"Text13", 0xC4000E3},   {"Text14", 0xC4000E4},   {"Text15", 0xC4000E5},   {"Text16", 0xC4000E6},
+    {"Text17", 0xC4000E7},   {"Text18", 0xC4000E8},   {"Text19", 0xC4000E9},   {"Text20", 0xC4000EA},
+    {"Text21", 0xC4000EB},   {"Text22", 0xC4000EC},   {"Text23", 0xC4000ED},   {"Text24", 0xC4000EE},
+    {"Text25", 0xC4000EF},   {"Text26", 0xC4000F0},   {"Text27", 0xC4000F1},   {"Text28", 0xC4000F2},
+    {"Text29", 0xC4000F3},   {"Text30", 0xC4000F4},
+};
+constexpr FieldId kAssignmentFieldIds[] = {
+    {"Text1", 0xF400058},  {"Text2", 0xF400059},  {"Text3", 0xF40005A},  {"Text4", 0xF40005B},  {"Text5", 0xF40005C},
+    {"Text6", 0xF40005D},  {"Text7", 0xF40005E},  {"Text8", 0xF40005F},  {"Text9", 0xF400060},  {"Text10", 0xF400061},
+    {"Flag10", 0xF40007A}, {"Flag1", 0xF40007B},  {"Flag2", 0xF40007C},  {"Flag3", 0xF40007D},  {"Flag4", 0xF40007E},
+    {"Flag5", 0xF40007F},  {"Flag6", 0xF400080},  {"Flag7", 0xF400081},  {"Flag8", 0xF400082},  {"Flag9", 0xF400083},
+    {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF}, {"Flag15", 0xF4000C0},
+    {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3}, {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5},
+    {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB}, {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE},
+    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text21", 0xF4000E4},
+    {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8}, {"Text26", 0xF4000E9},
+    {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
+};
+
+// A custom field's value as the XML writes it; nothing where the field is not set (an empty
+// text, a flag that is off, a number, cost or duration of 0, no date), which the exports leave out.
+std::optional<std::string> CustomValue(std::string_view name, const mppfilter::Cell& cell, const WorkingTime& time) {
+    if (cell.missing) return std::nullopt;
+    auto family = [&](std::string_view prefix) { return name.starts_with(prefix); };
+    if (family("Text")) return Encode(Encoding::kText, {}, cell, time);
+    if (family("Flag")) {
+        const auto f = FlagOf(cell);
+        return f && *f ? std::optional<std::string>("1") : std::nullopt;
+    }
+    if (family("Number")) {
+        const auto v = RealOf(cell);
+        return v && *v != 0 ? std::optional<std::string>(Number(*v)) : std::nullopt;
+    }
+    if (family("Cost")) {
+        const auto v = RealOf(cell);
+        return v && *v != 0 ? std::optional<std::string>(Number(*v * 100)) : std::nullopt;
+    }
+    if (family("Duration")) {
+        const auto h = HoursOf(cell);
+        return h && *h != 0 ? std::optional<std::string>(XmlDuration(*h)) : std::nullopt;
+    }
+    return Encode(Encoding::kDate, {}, cell, time);  // Date, Start, Finish
+}
+
+// ---- The writer -------------------------------------------------------------------------------
+
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments };
+
+Kind KindOf(std::string_view key) {
+    if (key == "summary") return Kind::kSummary;
+    if (key == "tasks") return Kind::kTasks;
+    if (key == "resources") return Kind::kResources;
+    if (key == "assignments") return Kind::kAssignments;
+    return Kind::kOther;
+}
+
+// A record kind's rules resolved against a section's columns.
+struct Resolved {
+    std::span<const Rule> rules;
+    std::vector<int> positions;  // per rule, the column's position or -1
+    std::span<const FieldId> field_ids;
+    std::vector<std::pair<size_t, int>> custom;                                      // field ID index, position
+    std::array<std::array<int, std::size(kBaselineRules)>, kBaselines> baselines{};  // positions
+};
+
+int Position(const mppfilter::Section& section, const std::array<std::string_view, 2>& columns) {
+    for (std::string_view c : columns)
+        if (!c.empty())
+            if (const int at = section.ColumnIndex(c); at >= 0) return at;
+    return -1;
+}
+
+const mppfilter::Cell* CellAt(const mppfilter::Row& row, int position) {
+    return position >= 0 && static_cast<size_t>(position) < row.cells.size() ? &row.cells[position] : nullptr;
+}
+
+// Unique IDs by ID, 16 bytes a record: records come in the order of their IDs, so the list is
+// sorted as it grows, and sorted once more should a record come out of order.
+class UidsById {
+public:
+    void Add(int64_t id, int64_t uid) {
+        if (!ids_.empty() && id < ids_.back().first) sorted_ = false;
+        ids_.emplace_back(id, uid);
+    }
+    std::optional<int64_t> Find(int64_t id) {
+        if (!sorted_) {
+            std::stable_sort(ids_.begin(), ids_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted_ = true;
+        }
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), id,
+                                         [](const auto& entry, int64_t key) { return entry.first < key; });
+        if (it == ids_.end() || it->first != id) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::vector<std::pair<int64_t, int64_t>> ids_;
+    bool sorted_ = true;
+};
+
+class MspdiWriter : public Writer {
+public:
+    explicit MspdiWriter(Destination* destination) : destination_(destination) {}
+
+    void OnBegin(const FileInfo& info) override { info_ = info; }
+
+    void OnProperty(const mppfilter::Property& property) override {
+        if (property.user_defined) return;
+        if (const auto* text = std::get_if<std::string>(&property.value)) properties_[property.name] = *text;
+    }
+
+    void OnSectionBegin(const mppfilter::Section& section) override {
+        kind_ = KindOf(section.key);
+        switch (kind_) {
+            case Kind::kTasks: Resolve(section, kTaskRules, kTaskFieldIds, "Tasks"); break;
+            case Kind::kResources: Resolve(section, kResourceRules, kResourceFieldIds, "Resources"); break;
+            case Kind::kAssignments: Resolve(section, kAssignmentRules, kAssignmentFieldIds, "Assignments"); break;
+            case Kind::kSummary:
+                summary_start_ = section.ColumnIndex("Start");
+                summary_finish_ = section.ColumnIndex("Finish");
+                break;
+            case Kind::kOther: break;
+        }
+        if (kind_ == Kind::kAssignments) {
+            uid_at_ = section.ColumnIndex("Unique ID");
+            task_id_at_ = section.ColumnIndex("ID");
+            resource_id_at_ = section.ColumnIndex("Resource ID");
+        } else if (kind_ == Kind::kTasks || kind_ == Kind::kResources) {
+            uid_at_ = section.ColumnIndex("Unique ID");
+            task_id_at_ = section.ColumnIndex("ID");
+            type_at_ = section.ColumnIndex("Type");
+        }
+    }
+
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
+        switch (kind_) {
+            case Kind::kSummary:
+                if (const auto* c = CellAt(row, summary_start_))
+                    project_start_ = Encode(Encoding::kDate, {}, *c, time_);
+                if (const auto* c = CellAt(row, summary_finish_))
+                    project_finish_ = Encode(Encoding::kDate, {}, *c, time_);
+                return;
+            case Kind::kTasks: return WriteRecord(row, "Task", &task_uids_);
+            case Kind::kResources: return WriteRecord(row, "Resource", &resource_uids_);
+            case Kind::kAssignments: return WriteRecord(row, "Assignment", nullptr);
+            case Kind::kOther: return;
+        }
+    }
+
+    void OnSectionEnd(const mppfilter::Section&) override {
+        if (!list_.empty()) {
+            Close(&block_, 1, list_);
+            list_.clear();
+        }
+        Spill();
+        kind_ = Kind::kOther;
+    }
+
+    void OnEnd(bool opened, bool complete) override {
+        if (!opened && body_ == nullptr) return;
+        if (!list_.empty()) {
+            Close(&block_, 1, list_);
+            list_.clear();
+        }
+        Spill();
+        std::ostream* out = destination_->Open("project", ".xml");
+        if (out == nullptr) return;
+        std::string head =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
+        WriteHead(&head);
+        out->write(head.data(), static_cast<std::streamsize>(head.size()));
+        if (body_ != nullptr) {
+            std::rewind(body_.get());
+            char buffer[65536];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, body_.get())) > 0)
+                out->write(buffer, static_cast<std::streamsize>(n));
+            if (std::ferror(body_.get())) error_ = "the temporary file of the records could not be read back";
+        }
+        std::string tail;
+        // A reading that stopped part way says so; the document stays well-formed.
+        if (!complete)
+            tail += "\t<!-- The reading stopped part way: this document holds what was read before it. -->\n";
+        tail += "</Project>\n";
+        out->write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        destination_->Close();
+    }
+
+    std::string error() const override { return !error_.empty() ? error_ : destination_->error(); }
+
+private:
+    void Resolve(const mppfilter::Section& section, std::span<const Rule> rules, std::span<const FieldId> ids,
+                 std::string_view list) {
+        resolved_.rules = rules;
+        resolved_.positions.clear();
+        for (const Rule& r : rules) resolved_.positions.push_back(Position(section, r.columns));
+        resolved_.field_ids = ids;
+        resolved_.custom.clear();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (const int at = section.ColumnIndex(ids[i].name); at >= 0) resolved_.custom.emplace_back(i, at);
+        for (int n = 0; n < kBaselines; ++n)
+            for (size_t i = 0; i < std::size(kBaselineRules); ++i) {
+                const std::string column = "Baseline" + (n == 0 ? std::string() : std::to_string(n)) + " " +
+                                           std::string(kBaselineRules[i].field);
+                resolved_.baselines[n][i] = kind_ == Kind::kTasks ? section.ColumnIndex(column) : -1;
+            }
+        list_ = std::string(list);
+        Open(&block_, 1, list_);
+    }
+
+    std::optional<int64_t> IntegerAt(const mppfilter::Row& row, int position) const {
+        const mppfilter::Cell* c = CellAt(row, position);
+        if (c == nullptr || c->type != mppfilter::CellType::kInteger) return std::nullopt;
+        return c->integer();
+    }
+
+    void WriteRecord(const mppfilter::Row& row, std::string_view tag, UidsById* uids) {
+        std::string& out = block_;
+        Open(&out, 2, tag);
+        if (uids != nullptr) {
+            const auto uid = IntegerAt(row, uid_at_);
+            const auto id = IntegerAt(row, task_id_at_);
+            if (uid && id) uids->Add(*id, *uid);
+        } else {
+            // An assignment: its own unique ID where the file keeps one, its task's and its
+            // resource's by their IDs (-65535: no resource).
+            if (const auto uid = IntegerAt(row, uid_at_)) AppendElement(&out, 3, "UID", std::to_string(*uid));
+            if (const auto id = IntegerAt(row, task_id_at_))
+                if (const auto task = task_uids_.Find(*id)) AppendElement(&out, 3, "TaskUID", std::to_string(*task));
+            const auto id = IntegerAt(row, resource_id_at_);
+            const auto resource = id ? resource_uids_.Find(*id) : std::nullopt;
+            AppendElement(&out, 3, "ResourceUID", resource ? std::to_string(*resource) : "-65535");
+        }
+        const mppfilter::Cell* type_cell = uids == &resource_uids_ ? CellAt(row, type_at_) : nullptr;
+        const std::string_view type = type_cell != nullptr ? std::string_view(type_cell->text) : std::string_view();
+        for (size_t i = 0; i < resolved_.rules.size(); ++i) {
+            const Rule& rule = resolved_.rules[i];
+            if (rule.nested == Nested::kBaselines) {
+                WriteBaselines(row);
+                continue;
+            }
+            if (rule.nested == Nested::kCustomFields) {
+                WriteCustomFields(row);
+                continue;
+            }
+            const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]);
+            if (cell == nullptr || (rule.work_resource && type == "Cost")) continue;
+            std::optional<std::string> value = Encode(rule.encoding, rule.codes, *cell, time_);
+            // A material resource's rate is per unit of its material.
+            if (!value && rule.encoding == Encoding::kRateFormat && type == "Material" && !cell->missing &&
+                cell->text.find('/') == std::string::npos && RealOf(*cell))
+                value = "8";
+            if (value) AppendElement(&out, 3, rule.tag, *value);
+        }
+        Close(&out, 2, tag);
+        if (block_.size() >= kBlock) Spill();
+    }
+
+    void WriteBaselines(const mppfilter::Row& row) {
+        for (int n = 0; n < kBaselines; ++n) {
+            std::string elements;
+            for (size_t i = 0; i < std::size(kBaselineRules); ++i) {
+                const mppfilter::Cell* cell = CellAt(row, resolved_.baselines[n][i]);
+                if (cell == nullptr) continue;
+                const BaselineRule& rule = kBaselineRules[i];
+                // Unset amounts are 0, which the exports leave out; a duration's format goes
+                // with the duration.
+                if (rule.field != "Start" && rule.field != "Finish") {
+                    const auto v = rule.field == "Cost" ? RealOf(*cell) : HoursOf(*cell);
+                    if (!v || *v == 0) continue;
+                }
+                if (const auto value = Encode(rule.encoding, {}, *cell, time_))
+                    AppendElement(&elements, 4, rule.tag, *value);
+            }
+            if (elements.empty()) continue;
+            Open(&block_, 3, "Baseline");
+            AppendElement(&block_, 4, "Number", std::to_string(n));
+            block_ += elements;
+            Close(&block_, 3, "Baseline");
+        }
+    }
+
+    void WriteCustomFields(const mppfilter::Row& row) {
+        for (const auto& [index, position] : resolved_.custom) {
+            const mppfilter::Cell* cell = CellAt(row, position);
+            if (cell == nullptr) continue;
+            const FieldId& field = resolved_.field_ids[index];
+            const auto value = CustomValue(field.name, *cell, time_);
+            if (!value) continue;
+            used_fields_.emplace(field.id, std::string(field.name));
+            Open(&block_, 3, "ExtendedAttribute");
+            AppendElement(&block_, 4, "FieldID", std::to_string(field.id));
+            AppendElement(&block_, 4, "Value", *value);
+            if (field.name.starts_with("Duration"))
+                if (const auto code = DurationFormatOf(*cell))
+                    AppendElement(&block_, 4, "DurationFormat", std::to_string(*code));
+            Close(&block_, 3, "ExtendedAttribute");
+        }
+    }
+
+    // The project's own elements, then the definitions of the custom fields the records set.
+    void WriteHead(std::string* out) const {
+        auto property = [&](std::string_view tag, const char* name) {
+            if (const auto it = properties_.find(name); it != properties_.end() && !it->second.empty())
+                AppendElement(out, 1, tag, it->second);
+        };
+        property("Title", "Title");
+        property("Author", "Author");
+        if (project_start_) AppendElement(out, 1, "StartDate", *project_start_);
+        if (project_finish_) AppendElement(out, 1, "FinishDate", *project_finish_);
+        if (!used_fields_.empty()) {
+            Open(out, 1, "ExtendedAttributes");
+            for (const auto& [id, name] : used_fields_) {
+                Open(out, 2, "ExtendedAttribute");
+                AppendElement(out, 3, "FieldID", std::to_string(id));
+                AppendElement(out, 3, "FieldName", name);
+                Close(out, 2, "ExtendedAttribute");
+            }
+            Close(out, 1, "ExtendedAttributes");
+        }
+    }
+
+    // Moves the gathered records to the temporary file.
+    void Spill() {
+        if (block_.empty()) return;
+        if (body_ == nullptr) {
+            body_.reset(std::tmpfile());
+            if (body_ == nullptr) {
+                error_ = "no temporary file could be made for the records";
+                block_.clear();
+                return;
+            }
+        }
+        if (std::fwrite(block_.data(), 1, block_.size(), body_.get()) != block_.size())
+            error_ = "the temporary file of the records could not be written";
+        block_.clear();
+    }
+
+    struct FileCloser {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    static constexpr size_t kBlock = size_t{64} * 1024;
+
+    Destination* destination_;
+    FileInfo info_;
+    std::map<std::string, std::string> properties_;
+    Kind kind_ = Kind::kOther;
+    Resolved resolved_;
+    std::string list_;  // the list element open in the body
+    int uid_at_ = -1, task_id_at_ = -1, resource_id_at_ = -1, type_at_ = -1;
+    int summary_start_ = -1, summary_finish_ = -1;
+    std::optional<std::string> project_start_, project_finish_;
+    UidsById task_uids_, resource_uids_;
+    std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
+    WorkingTime time_;
+    std::string block_;  // records on their way to the temporary file
+    std::unique_ptr<FILE, FileCloser> body_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeMspdiWriter(Destination* destination) { return std::make_unique<MspdiWriter>(destination); }
+
+}  // namespace mppcat
