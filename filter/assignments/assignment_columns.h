@@ -341,7 +341,9 @@ inline void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
     PutShownDuration(static_cast<int32_t>(row.record.custom_duration[k]), row.record.custom_duration_unit[k], ps);
 }
 
-inline void CustomFlag(const Row& row, uint32_t k, ProcState* ps) { PutYesNo((row.record.custom_flag[k] & 1) != 0, ps); }
+inline void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
+    PutYesNo((row.record.custom_flag[k] & 1) != 0, ps);
+}
 
 inline void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
 

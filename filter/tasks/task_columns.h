@@ -282,7 +282,8 @@ template <auto member, uint8_t first_bit>
 constexpr Rule FlagBits() {
     static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a flag series is a word");
     static_assert(first_bit < 32, "the first bit lies outside the word");
-    return {RuleLayout::kBoth, 0, 0, static_cast<uint16_t>(32 - first_bit), Writer{&FlagBitsForm<member, first_bit>, kFlag}};
+    return {RuleLayout::kBoth, 0, 0, static_cast<uint16_t>(32 - first_bit),
+            Writer{&FlagBitsForm<member, first_bit>, kFlag}};
 }
 
 template <auto member, uint8_t table_start, uint8_t table_size>
