@@ -1114,6 +1114,26 @@ def corpus_files(corpus, include_incoming, next_parts=()):
     return sorted(out)
 
 
+def exported_pairs(corpus, next_list):
+    """(.mpp, its export) for every file of generated/, incoming/ and the parts of next/ that the
+    list file names (next_in_tests.txt), that has an export."""
+    next_parts = next_entries("@" + next_list, corpus)
+    pairs = [(p, paired_export(p)) for p in corpus_files(corpus, True, next_parts)]
+    return [(p, x) for p, x in pairs if x]
+
+
+def corpus_test_pairs(testcase, test_file):
+    """For a unittest over the corpus that ctest runs with MPPCAT, MPP_CORPUS_DIR and
+    MPP_NEXT_IN_TESTS (default: next_in_tests.txt beside test_file): (mppcat, exported_pairs);
+    skips the test without the tool or the corpus."""
+    mppcat, corpus = os.environ.get("MPPCAT"), os.environ.get("MPP_CORPUS_DIR")
+    if not mppcat or not corpus or not os.path.isdir(os.path.join(corpus, "generated")):
+        testcase.skipTest("no mppcat or no corpus (MPPCAT, MPP_CORPUS_DIR)")
+    next_list = os.environ.get("MPP_NEXT_IN_TESTS",
+                               os.path.join(os.path.dirname(os.path.abspath(test_file)), "next_in_tests.txt"))
+    return mppcat, exported_pairs(corpus, next_list)
+
+
 def totals(results, reasons):
     """Counts by format, by FileId and by column, each [compared, matched, recorded, unexplained]."""
     by = {"format": {}, "fileId": {}, "column": {}, "format column": {}}

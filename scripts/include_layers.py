@@ -23,7 +23,7 @@ LAYERS = (
     ("frame", "io"),
     ("storage", "values"),
     ("calendars",),
-    ("tasks", "resources", "assignments", "properties"),
+    ("tasks", "resources", "assignments", "properties", "calendar_rows"),
     ("sections", "document"),
 )
 # The installed public header (include/mppfilter/) sits below everything: it includes no header

@@ -13,14 +13,20 @@ namespace mpp {
 // What the calendar streams say about one calendar unique ID.
 struct CalendarInfo {
     uint32_t unique_id;
-    uint32_t base_id;  // the calendar this one is based on; 0: none
-    uint32_t slot;     // of the last "FixedMeta" slot (FixFix: record) carrying the ID; 0: none
-    uint32_t name_at;  // where the name lies: a "Var2Data" offset, or a "FixDeferFix   0" chain
-    uint32_t order;    // while the table is built: the source's position, so that the first wins
-    uint8_t flags;     // kCalendar… bits
+    uint32_t base_id;      // the calendar this one is based on; 0: none
+    uint32_t slot;         // of the last "FixedMeta" slot (FixFix: record) carrying the ID; 0: none
+    uint32_t name_at;      // where the name lies: a "Var2Data" offset, or a "FixDeferFix   0" chain
+    uint32_t order;        // while the table is built: the source's position, so that the first wins
+    uint32_t resource_id;  // the resource whose calendar it is; kNoCalendarResource: none
+    // The base calendar of the calendar list (its sections): base_id, or where no record gives
+    // one, that of a record in a slot the lookups pass over (kCalendarListed).
+    uint32_t listed_base_id;
+    uint8_t flags;  // kCalendar… bits
     uint8_t reserved[3];
 };
-static_assert(sizeof(CalendarInfo) == 24);
+static_assert(sizeof(CalendarInfo) == 32);
+
+inline constexpr uint32_t kNoCalendarResource = 0xFFFFFFFFu;
 
 enum : uint8_t {
     kCalendarRecorded = 1,  // a calendar record carries the ID: slot is valid
@@ -29,6 +35,10 @@ enum : uint8_t {
     // of an ID wins):
     kCalendarGivesBase = 4,
     kCalendarGivesName = 8,
+    // A record of the calendar lies in a slot the lookups pass over (FileId 1224): the calendar
+    // is still one of the document's list, and that record gives its listed base and resource
+    // where no other record gives a base.
+    kCalendarListed = 16,
 };
 
 struct CalendarTable {

@@ -21,7 +21,8 @@ namespace {
 //   offset  width  meaning
 //   0       u32    the calendar's unique ID
 //   4       u32    the unique ID of its base calendar (0xFFFFFFFF: it is a base calendar)
-//   8       12     not used
+//   8       u32    the unique ID of the resource whose calendar it is (0xFFFFFFFF: none)
+//   12      8      not used
 //   20      u32    ChainRef of the calendar's name in "FixDeferFix   0"
 //   24      8      not used
 //   32      u32    ChainRef of the calendar's own working times and exceptions; none (0) where
@@ -31,6 +32,7 @@ constexpr uint32_t kFirstFixFixRecord = 108;
 constexpr uint32_t kFixFixRecordSize = 36;
 constexpr uint32_t kFixFixUniqueId = 0;
 constexpr uint32_t kFixFixBase = 4;
+constexpr uint32_t kFixFixResource = 8;
 constexpr uint32_t kFixFixNameRef = 20;
 constexpr uint32_t kFixFixWorkingTimesRef = 32;
 
@@ -42,7 +44,7 @@ constexpr uint32_t kFixFixWorkingTimesRef = 32;
 //                            slots. The first slots point at 16-byte records of another kind,
 //                            whose words read as below never give a calendar's unique ID.
 // The calendar record in "FixedData", its u32 words by format:
-//   FileId 1224:       0 unique ID, 4 base calendar
+//   FileId 1224:       0 unique ID, 4 base calendar, 8 resource (where the record is 12 bytes)
 //   FileId 1226, 1228: 0 unique ID, 4 base calendar (0xFFFFFFFF: it is a base calendar),
 //                      8 resource
 //   FileId 1233:       0 base calendar (0: it is a base calendar), 4 resource (0xFFFFFFFF:
@@ -61,17 +63,19 @@ struct SlotForm {
     uint32_t record_size;  // what must lie in "FixedData" for the record to be read
     uint32_t unique_id_at;
     uint32_t base_at;
+    uint32_t resource_at;    // the resource's unique ID (0xFFFFFFFF: none)
     bool zero_base_unknown;  // a record whose base is 0 does not give its calendar's base
 };
 
-constexpr SlotForm kSlots1224 = {56, false, 0x100, 8, 0, 4, false};
-constexpr SlotForm kSlots = {16, true, 0, 12, 0, 4, true};
-constexpr SlotForm kSlots1233 = {16, true, 0, 12, 8, 0, true};
+constexpr SlotForm kSlots1224 = {56, false, 0x100, 8, 0, 4, 8, false};
+constexpr SlotForm kSlots = {16, true, 0, 12, 0, 4, 8, true};
+constexpr SlotForm kSlots1233 = {16, true, 0, 12, 8, 0, 4, true};
 
 // Calendar "VarMeta": six u32 words, the third the entry count, then from offset 24 one entry
 // per item. A calendar's name is the item of the first name entry of its unique ID, in
 // "Var2Data" a u32 length and the text.
-//   FileId 1224:       8-byte entries: u16 unique ID, u16 type code (bit 0x100: the name),
+//   FileId 1224:       8-byte entries: u16 unique ID, u16 type code (bit 0x100 without 0x200:
+//                      the name; 0x300 is the calendar's working times, working_times.h),
 //                      u32 offset of the item
 //   FileId 1226 on:    12-byte entries: u32 unique ID, u32 offset of the item, u16 type (1: the
 //                      name), u16 not used
@@ -87,7 +91,7 @@ struct NameForm {
     uint32_t name_type;
 };
 
-constexpr NameForm kNames1224 = {8, true, 4, 2, 0x100, 0x100};
+constexpr NameForm kNames1224 = {8, true, 4, 2, 0x300, 0x100};
 constexpr NameForm kNames = {12, false, 4, 8, 0xFFFF, 1};
 
 // Calendar "Fixed2Meta": u32 slot count at offset 8, then from offset 16 that many slots of
@@ -170,6 +174,7 @@ uint32_t GatherFixFix(const Extent& records, CalendarInfo* rows, ProcState* ps) 
         CalendarInfo& row = rows[i];
         row.unique_id = ReadU32At(r, at + kFixFixUniqueId);
         row.base_id = ReadU32At(r, at + kFixFixBase);
+        row.resource_id = ReadU32At(r, at + kFixFixResource);
         row.slot = i;
         row.order = i;
         row.flags = kCalendarRecorded | kCalendarGivesBase | kCalendarGivesName;
@@ -191,16 +196,19 @@ uint32_t GatherSlots(const Extent& slots, CalendarInfo* rows, ProcState* ps) {
     uint32_t n = 0;
     for (uint32_t i = 0; i < slots.count; ++i) {
         const uint64_t slot = slots.first + uint64_t{i} * kSlotSize;
-        if (form.passed_over != 0 && (ReadU32At(meta, slot) & form.passed_over) != 0) continue;
+        const bool passed_over = form.passed_over != 0 && (ReadU32At(meta, slot) & form.passed_over) != 0;
         const uint64_t record = ReadU32At(meta, slot + kSlotRecordAt);
         if (record + form.record_size > data_size) continue;  // no record there
         CalendarInfo& row = rows[n++];
         row.unique_id = ReadU32At(data, record + form.unique_id_at);
         row.base_id = ReadU32At(data, record + form.base_at);
+        row.resource_id = record + form.resource_at + 4 <= data_size ? ReadU32At(data, record + form.resource_at)
+                                                                     : kNoCalendarResource;
         row.slot = i;
         row.order = i;
         row.flags = kCalendarRecorded;
         if (!form.zero_base_unknown || row.base_id != 0) row.flags |= kCalendarGivesBase;
+        if (passed_over) row.flags = kCalendarListed;
     }
     return n;
 }
@@ -218,6 +226,7 @@ uint32_t GatherNames(const Extent& entries, uint32_t first_order, CalendarInfo* 
         row.unique_id = form.short_id ? ReadU16(meta) : ReadU32(meta);
         row.name_at = ReadU32At(meta, entry + form.offset_at);
         row.order = first_order + i;
+        row.resource_id = kNoCalendarResource;
         row.flags = kCalendarGivesName | kCalendarNamed;
     }
     return n;
@@ -229,15 +238,19 @@ uint32_t FoldById(CalendarInfo* rows, uint32_t n) {
     for (uint32_t i = 0; i < n;) {
         CalendarInfo entry{};
         entry.unique_id = rows[i].unique_id;
+        entry.resource_id = kNoCalendarResource;
         uint8_t decided = 0;
+        const CalendarInfo* listed = nullptr;
         for (; i < n && rows[i].unique_id == entry.unique_id; ++i) {
             const CalendarInfo& row = rows[i];
+            if ((row.flags & kCalendarListed) != 0 && listed == nullptr) listed = &row;
             if ((row.flags & kCalendarRecorded) != 0) {
                 entry.flags |= kCalendarRecorded;
                 entry.slot = row.slot;
             }
             if ((row.flags & ~decided & kCalendarGivesBase) != 0) {
                 entry.base_id = row.base_id;
+                entry.resource_id = row.resource_id;
                 decided |= kCalendarGivesBase;
             }
             if ((row.flags & ~decided & kCalendarGivesName) != 0) {
@@ -246,6 +259,14 @@ uint32_t FoldById(CalendarInfo* rows, uint32_t n) {
                     entry.flags |= kCalendarNamed;
                     entry.name_at = row.name_at;
                 }
+            }
+        }
+        entry.listed_base_id = entry.base_id;
+        if (listed != nullptr) {
+            entry.flags |= kCalendarListed;
+            if ((decided & kCalendarGivesBase) == 0) {
+                entry.listed_base_id = listed->base_id;
+                entry.resource_id = listed->resource_id;
             }
         }
         rows[kept++] = entry;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "filter/assignments/assignment_readers.h"
+#include "filter/calendar_rows/calendar_sections.h"
 #include "filter/calendars/calendar_table.h"
 #include "filter/document/layouts.h"
 #include "filter/frame/entry_points.h"
@@ -182,6 +183,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 
+    ReleaseCalendarRows(ps);
     ReleaseCalendars(ps);
     ReleaseIndexes(ps);
     ReleaseTaskReading(ps);

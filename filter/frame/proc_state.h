@@ -83,6 +83,16 @@ enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 2
 // The record kinds, in the order of their sections; the state kept per kind is indexed by them.
 enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2, kRecordKindCount = 3 };
 
+// The document's tables, whose sections follow the record kinds': each one's rows come from
+// tables the document holds once (the calendars and their working times), not from a record
+// stream of its own.
+enum DocumentTable : uint32_t {
+    kTableCalendars = 0,
+    kTableCalendarHours = 1,
+    kTableCalendarExceptions = 2,
+    kDocumentTableCount = 3
+};
+
 // ---- ResumeData ------------------------------------------------------------------------------
 
 struct ResumeHeader {
@@ -103,7 +113,9 @@ struct ResumeHeader {
     uint8_t task_critical;  // the current task's critical flag, for assignment rows
     uint8_t no_subproject_data;
     uint32_t view_item_counter;  // embedded view items attempted so far
-    uint8_t reserved1[8];
+    uint16_t tables_done;        // a bit (1 << DocumentTable) for each document table's section done
+    uint16_t reserved1;
+    uint32_t table_row;  // where the document table being read goes on (its own numbering)
 };
 static_assert(sizeof(ResumeHeader) == MPP_SUPPORT_AREA_OFFSET);
 // A saved ResumeData keeps its section flags where they always were: the document summary's, then
@@ -140,7 +152,8 @@ struct DocumentData {
     uint16_t fixed_meta_layout;      // 1: FixedMeta layout (1224, 1226, 1228, 1233)
     uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
     uint32_t view_item_id;
-    uint32_t reserved0;
+    uint16_t tables_absent;  // a bit (1 << DocumentTable) for each document table without rows
+    uint16_t reserved0;
     StorageObject* root;  // the root storage and the second root storage
     StorageObject* root2;
     StorageObject* storages[kStorageCount];

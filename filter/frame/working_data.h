@@ -23,19 +23,20 @@ struct alignas(kWorkAlignment) WorkRoom {
 // compile at its WorkSlot, and the room (within what ProcState leaves, checked there) is made
 // larger.
 struct WorkingData {
-    WorkRoom<448> storage;      // the storage readers' buffers
-    WorkRoom<128> calendars;    // the calendar table
-    WorkRoom<4096> task;        // the decoded task
-    WorkRoom<2560> resource;    // the decoded resource
-    WorkRoom<2368> assignment;  // the decoded assignment
-    WorkRoom<160> values;       // the value writers
-    WorkRoom<160> support_run;  // a support-filter run in progress
-    WorkRoom<160> tasks;        // the task readers
-    WorkRoom<224> task_tables;  // the task readers' side tables
-    WorkRoom<224> links;        // task links
-    WorkRoom<256> resources;    // the resource readers
-    WorkRoom<160> properties;   // the document properties
-    WorkRoom<32> summary;       // the document summary's record
+    WorkRoom<448> storage;        // the storage readers' buffers
+    WorkRoom<128> calendars;      // the calendar table
+    WorkRoom<192> calendar_rows;  // the calendar sections' current row
+    WorkRoom<4096> task;          // the decoded task
+    WorkRoom<2560> resource;      // the decoded resource
+    WorkRoom<2368> assignment;    // the decoded assignment
+    WorkRoom<160> values;         // the value writers
+    WorkRoom<160> support_run;    // a support-filter run in progress
+    WorkRoom<160> tasks;          // the task readers
+    WorkRoom<224> task_tables;    // the task readers' side tables
+    WorkRoom<224> links;          // task links
+    WorkRoom<256> resources;      // the resource readers
+    WorkRoom<160> properties;     // the document properties
+    WorkRoom<32> summary;         // the document summary's record
 };
 
 // The room of WorkingData that holds State: a subsystem specializes WorkSlot<State> as

@@ -27,11 +27,30 @@ void ReportImpossibleValues(StorageId storage, ProcState* ps) {
         if ((noted >> what & 1u) != 0) ReportDamage(records, what);
 }
 
+// Where a section keeps its done flag in ResumeData: a word, and the bit of it that is set.
+struct DoneFlag {
+    uint16_t* word;
+    uint16_t bit;
+};
+
+// Whether a section may follow the record kinds' from kind on and the document tables' from
+// table on: one whose data the document has and that is not marked absent.
+bool SectionsFollow(const ReadSections& sections, uint32_t kind, uint32_t table, const ProcState* ps) {
+    for (; kind < kRecordKindCount; ++kind)
+        if (ps->doc.kind_absent[kind] == 0) return true;
+    if (sections.table == nullptr) return false;
+    for (; table < kDocumentTableCount; ++table) {
+        const RecordKindOps& ops = sections.table(static_cast<DocumentTable>(table));
+        if ((ps->doc.tables_absent >> table & 1u) == 0 && HasRecordStreams(ops.storage, ps)) return true;
+    }
+    return false;
+}
+
 // One read call of the section of ops, as its pause policy reads it (done: the section's flag in
-// ResumeData). Its end is the section's break, and the document's where the kind ends it and the
-// absent marks from later_absent to last (the later kinds') are all set.
-void ReadSection(const RecordKindOps& ops, uint16_t* done, const uint16_t* later_absent, const uint16_t* last,
-                 ProcState* ps) {
+// ResumeData). Its end is the section's break, and the document's where the kind ends it and no
+// later section follows (SectionsFollow from later_kind and later_table).
+void ReadSection(const ReadSections& sections, const RecordKindOps& ops, DoneFlag done, uint32_t later_kind,
+                 uint32_t later_table, ProcState* ps) {
     ops.clear(ps);
     if (ops.begin_read != nullptr) {
         ops.begin_read(ps);
@@ -56,11 +75,9 @@ void ReadSection(const RecordKindOps& ops, uint16_t* done, const uint16_t* later
         id = ops.read_next(ps);
     }
     if (ops.pause == PausePolicy::kOneRecord) out::Break(ps, MPP_BREAK_RECORD);
-    *done = 1;
+    *done.word |= done.bit;
     out::Break(ps, MPP_BREAK_SECTION);
-    if (!ops.ends_document) return;
-    for (const uint16_t* absent = later_absent; absent != last; ++absent)
-        if (*absent == 0) return;
+    if (!ops.ends_document || SectionsFollow(sections, later_kind, later_table, ps)) return;
     out::Break(ps, MPP_BREAK_DOCUMENT);
 }
 
@@ -70,7 +87,12 @@ bool Readable(const RecordKindOps& ops, uint32_t kind, const ProcState* ps) {
     return !ps->resume.head.kind_done[kind] && !ps->doc.kind_absent[kind] && HasRecordStreams(ops.storage, ps);
 }
 
-constexpr ReadSections kStreamSections = {.summary = &kSummaryKind, .kind = &KindOps};
+bool TableReadable(const RecordKindOps& ops, uint32_t table, const ProcState* ps) {
+    return (ps->resume.head.tables_done >> table & 1u) == 0 && (ps->doc.tables_absent >> table & 1u) == 0 &&
+           HasRecordStreams(ops.storage, ps);
+}
+
+constexpr ReadSections kStreamSections = {.summary = &kSummaryKind, .kind = &KindOps, .table = &TableOps};
 
 }  // namespace
 
@@ -79,15 +101,22 @@ const ReadSections& StreamSections() { return kStreamSections; }
 // The document summary first; after the last section, each call ends the document.
 void ReadRecords(const ReadSections& sections, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
-    uint16_t* absent = ps->doc.kind_absent;
     if (!head.summary_done) {
-        ReadSection(*sections.summary, &head.summary_done, absent, absent, ps);
+        ReadSection(sections, *sections.summary, {&head.summary_done, 1}, 0, 0, ps);
         return;
     }
     for (uint32_t kind = 0; kind < kRecordKindCount; ++kind) {
         const RecordKindOps& ops = sections.kind(static_cast<RecordKind>(kind));
         if (Readable(ops, kind, ps)) {
-            ReadSection(ops, &head.kind_done[kind], absent + kind + 1, absent + kRecordKindCount, ps);
+            ReadSection(sections, ops, {&head.kind_done[kind], 1}, kind + 1, 0, ps);
+            return;
+        }
+    }
+    for (uint32_t table = 0; sections.table != nullptr && table < kDocumentTableCount; ++table) {
+        const RecordKindOps& ops = sections.table(static_cast<DocumentTable>(table));
+        if (TableReadable(ops, table, ps)) {
+            ReadSection(sections, ops, {&head.tables_done, static_cast<uint16_t>(1u << table)}, kRecordKindCount,
+                        table + 1, ps);
             return;
         }
     }

@@ -1,5 +1,8 @@
-// The table of the record kinds' descriptors, by RecordKind.
+// The tables of the record kinds' descriptors, by RecordKind, and of the document tables'.
+#include <iterator>
+
 #include "filter/assignments/assignment_kind.h"
+#include "filter/calendar_rows/calendar_sections.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
 #include "filter/tasks/task_kind.h"
@@ -9,9 +12,16 @@ namespace mpp {
 namespace {
 
 constexpr const RecordKindOps* kKinds[] = {&kTaskKind, &kResourceKind, &kAssignmentKind};
+static_assert(std::size(kKinds) == kRecordKindCount);
+
+// By DocumentTable.
+constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable};
+static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace
 
 const RecordKindOps& KindOps(RecordKind kind) { return *kKinds[kind]; }
+
+const RecordKindOps& TableOps(DocumentTable table) { return *kTables[table]; }
 
 }  // namespace mpp

@@ -16,11 +16,13 @@
 namespace mpp {
 
 // The sections the read loop reads, in their order: the document summary, then the record kinds
-// by RecordKind (the filter's: KindOps). Given to the loop, so that its pauses can be exercised
-// over records scripted for a test.
+// by RecordKind (the filter's: KindOps), then the document tables by DocumentTable (TableOps;
+// null: none). Given to the loop, so that its pauses can be exercised over records scripted for
+// a test.
 struct ReadSections {
     const RecordKindOps* summary;
     const RecordKindOps& (*kind)(RecordKind kind);
+    const RecordKindOps& (*table)(DocumentTable table) = nullptr;
 };
 
 const ReadSections& StreamSections();

@@ -1,5 +1,6 @@
 // VwStreamSection: the document's one-time work, then the announcement of the next section:
-// the document summary, tasks, resources, assignments, in that order. A section whose data is
+// the document summary, tasks, resources, assignments, then the document tables (the calendars),
+// in that order. A section whose data is
 // absent is passed over in the same call; with nothing left the call announces nothing and the
 // next read call ends the document.
 #include "filter/calendars/calendar_table.h"
@@ -21,6 +22,15 @@ namespace {
 
 constexpr uint32_t kSectionNameCapacity = 50;
 
+// A section's name, its field definitions, the date origin and what its kind sets up then.
+template <typename Fields>
+void AnnounceSection(const RecordKindOps& ops, Fields define_fields, ProcState* ps) {
+    BeginSection(ops.section_name, ps);
+    define_fields(ps);
+    out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
+    if (ops.announced != nullptr) ops.announced(ps);
+}
+
 // The section of kind when it is to be read: the charset, the kind's start (its index), and, where
 // it has records, its name, its field definitions and the date origin; true when announced. A
 // kind without records is marked done and absent, and the same call goes on with the next.
@@ -34,10 +44,27 @@ bool StartRecordSection(RecordKind kind, ProcState* ps) {
         ps->doc.kind_absent[kind] = 1;
         return false;
     }
-    BeginSection(ops.section_name, ps);
-    DefineFields(kind, ps);
-    out::Attribute(ps, MPP_ATTR_DATE_ORIGIN, MPP_DATE_ORIGIN_JULIAN, 0, 0);
-    if (ops.announced != nullptr) ops.announced(ps);
+    AnnounceSection(
+        ops, [kind](ProcState* p) { DefineFields(kind, p); }, ps);
+    return true;
+}
+
+// A document table's section, as a record kind's: its start, and where it has rows its
+// announcement with its own columns; one without rows is marked done and absent.
+bool StartTableSection(DocumentTable table, ProcState* ps) {
+    const RecordKindOps& ops = TableOps(table);
+    const auto bit = static_cast<uint16_t>(1u << table);
+    if ((ps->resume.head.tables_done & bit) != 0 || (ps->doc.tables_absent & bit) != 0 ||
+        !HasRecordStreams(ops.storage, ps))
+        return false;
+    out::Charset(ps, ps->doc.charset);
+    if (ops.start_section != nullptr && !ops.start_section(ps)) {
+        ps->resume.head.tables_done |= bit;
+        ps->doc.tables_absent |= bit;
+        return false;
+    }
+    AnnounceSection(
+        ops, [&ops](ProcState* p) { DefineTableFields(ops.table_columns, ops.table_column_count, p); }, ps);
     return true;
 }
 
@@ -84,5 +111,7 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     }
     for (uint32_t kind = 0; kind < kRecordKindCount; ++kind)
         if (StartRecordSection(static_cast<RecordKind>(kind), ps)) return 0;
+    for (uint32_t table = 0; table < kDocumentTableCount; ++table)
+        if (StartTableSection(static_cast<DocumentTable>(table), ps)) return 0;
     return 0;
 }

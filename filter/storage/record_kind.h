@@ -90,8 +90,12 @@ struct RecordKindOps {
     // FixedMeta layout: the item tables of both "VarMeta" forms.
     const VarItemTables* var_items;
     // The kind's columns, from its column table (null for the document summary, whose fields are
-    // the task section's).
+    // the task section's, and for the document tables).
     const KindColumns* columns;
+    // A document table's section (DocumentTable): its columns, the same in every format, which
+    // its emit_row writes in this order (null for the record kinds, whose schemas give theirs).
+    const TableColumn* table_columns = nullptr;
+    uint32_t table_column_count = 0;
 };
 
 // The decoded record and its note, for descriptors whose record keeps its working room under
@@ -109,6 +113,8 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
+// The descriptor of a document table's section.
+const RecordKindOps& TableOps(DocumentTable table);
 
 }  // namespace mpp
 

@@ -103,19 +103,33 @@ uint32_t ValueTypeCode(ColumnType type, const FieldKindCodes& codes) {
     return MPP_VALUE_TYPE_TEXT;
 }
 
-void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps) {
+namespace {
+
+// One field definition by its name's host string, its kind and what it holds.
+void DefineNamedField(uint32_t name_id, FieldKind kind, ColumnType type, ProcState* ps) {
     uint16_t name[kFieldNameCapacity] = {};
-    UTGetWordString(ColumnNameId(section, column), name, kFieldNameCapacity, 0);
+    UTGetWordString(name_id, name, kFieldNameCapacity, 0);
     name[kFieldNameCapacity - 1] = 0;  // a host that fills the buffer to the brim still ends it
     MppHandle handle = out::Name(ps, name, MPP_CHARSET_UTF16, _UTwstrlen(name));
     out::FieldName(ps, handle);
-    const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
-    FieldKindCodes codes = CodesOfKind(kind, fixed_meta);
+    FieldKindCodes codes = CodesOfKind(kind, ps->doc.fixed_meta_layout != 0);
     out::FieldKind(ps, codes.first, codes.second, codes.third);
     if (WantsForm(ps, MPP_VALUE_FORM_COLUMN_TYPES))
-        out::Attribute(ps, MPP_ATTR_VALUE_TYPE,
-                       ValueTypeCode(ColumnsOf(section).types[fixed_meta ? 1 : 0][column], codes), 0, 0);
+        out::Attribute(ps, MPP_ATTR_VALUE_TYPE, ValueTypeCode(type, codes), 0, 0);
     out::Attribute(ps, MPP_ATTR_END_FIELD_DEF, 2, 0, 0);
+}
+
+}  // namespace
+
+void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps) {
+    const bool fixed_meta = ps->doc.fixed_meta_layout != 0;
+    DefineNamedField(ColumnNameId(section, column), kind, ColumnsOf(section).types[fixed_meta ? 1 : 0][column], ps);
+}
+
+void DefineTableFields(const TableColumn* columns, uint32_t count, ProcState* ps) {
+    out::FieldsBegin(ps);
+    for (uint32_t i = 0; i < count; ++i) DefineNamedField(columns[i].name_id, columns[i].kind, columns[i].type, ps);
+    out::FieldsEnd(ps);
 }
 
 void DefineFields(RecordKind section, ProcState* ps) {

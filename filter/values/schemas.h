@@ -44,6 +44,14 @@ enum class ColumnType : uint8_t {
     kFlag,      // "Yes" or "No"
 };
 
+// A column of a document table's section: the host string that names it, its field kind and what
+// it holds.
+struct TableColumn {
+    uint32_t name_id;
+    FieldKind kind;
+    ColumnType type;
+};
+
 // What the host receives for a field kind with the field definition.
 struct FieldKindCodes {
     uint32_t first;
@@ -96,6 +104,8 @@ void DefineFields(RecordKind section, ProcState* ps);
 // One field definition: its name registered with the host, then its kind and, where the host
 // asked for it, the type of value the column holds (its rule's, through the kind's descriptor).
 void DefineField(RecordKind section, FieldKind kind, uint32_t column, ProcState* ps);
+// A document table's field list, its columns in their order.
+void DefineTableFields(const TableColumn* columns, uint32_t count, ProcState* ps);
 
 }  // namespace mpp
 

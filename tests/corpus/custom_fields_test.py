@@ -62,14 +62,7 @@ def fields_that_stay(mppcat, mpp, xml, names):
 
 class CustomFieldsVary(unittest.TestCase):
     def test_every_custom_field_that_varies_in_the_export_varies_in_our_table(self):
-        mppcat, corpus = os.environ.get("MPPCAT"), os.environ.get("MPP_CORPUS_DIR")
-        if not mppcat or not corpus or not os.path.isdir(os.path.join(corpus, "generated")):
-            self.skipTest("no mppcat or no corpus (MPPCAT, MPP_CORPUS_DIR)")
-        next_list = os.environ.get("MPP_NEXT_IN_TESTS", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                      "next_in_tests.txt"))
-        next_parts = c.next_entries("@" + next_list, corpus)
-        pairs = [(p, c.paired_export(p)) for p in c.corpus_files(corpus, True, next_parts)]
-        pairs = [(p, x) for p, x in pairs if x]
+        mppcat, pairs = c.corpus_test_pairs(self, __file__)
         names = c.corpus_field_names(x for _, x in pairs)
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             results = list(pool.map(lambda p: fields_that_stay(mppcat, p[0], p[1], names), pairs))

@@ -51,8 +51,14 @@ TEST(Model, SectionsKeyedByTheirAnnouncedNamesInDeliveryOrder) {
         std::u16string name;
         const char* key;
     } sections[] = {
-        {u"Document Summary", "summary"}, {u"Tasks", "tasks"},        {u"Resources", "resources"},
-        {u"Assignments", "assignments"},  {u"Calendars", "section4"},
+        {u"Document Summary", "summary"},
+        {u"Tasks", "tasks"},
+        {u"Resources", "resources"},
+        {u"Assignments", "assignments"},
+        {u"Calendars", "calendars"},
+        {u"Calendar Hours", "calendar_hours"},
+        {u"Calendar Exceptions", "calendar_exceptions"},
+        {u"Views", "section7"},
     };
     for (const auto& s : sections) {
         f.feed.Section(s.name, {{u"Name", kTextKind}, {u"Start", kDateKind}});

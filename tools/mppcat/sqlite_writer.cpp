@@ -265,6 +265,9 @@ const std::map<std::string, SectionKeyRule, std::less<>> kSectionKeys = {
     {"tasks", {"Unique ID", {"ID", nullptr}}},
     {"resources", {"Unique ID", {"ID", nullptr}}},
     {"assignments", {"Unique ID", {"ID", "Resource ID"}}},
+    {"calendars", {"Unique ID", {"Resource Unique ID", nullptr}}},
+    {"calendar_hours", {nullptr, {"Calendar Unique ID", nullptr}}},
+    {"calendar_exceptions", {nullptr, {"Calendar Unique ID", nullptr}}},
 };
 
 class SqliteWriter : public Writer {
@@ -484,7 +487,8 @@ private:
         indexed_.clear();
         planned_.clear();
         if (auto rule = kSectionKeys.find(section.key); rule != kSectionKeys.end()) {
-            if (section.ColumnIndex(rule->second.field) >= 0) key_column_ = SqlName(rule->second.field);
+            if (rule->second.field != nullptr && section.ColumnIndex(rule->second.field) >= 0)
+                key_column_ = SqlName(rule->second.field);
             for (const char* field : rule->second.index_fields)
                 if (field != nullptr && section.ColumnIndex(field) >= 0) indexed_.push_back(SqlName(field));
         }
