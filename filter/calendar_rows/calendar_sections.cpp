@@ -47,6 +47,7 @@ enum : uint32_t {
     kNameMonth,
     kNameOccurrences,
     kNameByOccurrences,
+    kNameGuid,
 };
 
 #define MPP_WORKING_TIME_COLUMNS                                                                  \
@@ -62,6 +63,7 @@ constexpr TableColumn kCalendarColumns[] = {
     {kNameUniqueId, kPlain, ColumnType::kNumber},     {kNameName, kPlain, ColumnType::kText},
     {kNameBaseUniqueId, kPlain, ColumnType::kNumber}, {kNameBaseCalendar, kPlain, ColumnType::kText},
     {kNameIsBase, kPlain, ColumnType::kFlag},         {kNameResourceUniqueId, kPlain, ColumnType::kNumber},
+    {kNameGuid, kPlain, ColumnType::kText},
 };
 
 constexpr TableColumn kHoursColumns[] = {
@@ -288,6 +290,14 @@ void EmitCalendarRow(ProcState* ps) {
         EndNumber(c.resource_id, ps);
     else
         EndEmpty(ps);
+    // The GUID, in the formats that keep one (2007 and later), as the task rows name it.
+    out::FieldBegin(ps);
+    if (const uint32_t slot = FindCalendarIndex(c.unique_id, ps); slot != 0) {
+        StateOf<ValueState>(ps).guids[kGuidCalendar] = GuidSlot{};
+        ReadCalendarGuid(slot, ps);
+        PutGuid(kGuidCalendar, ps);
+    }
+    out::EndField(ps);
 }
 
 // ---- Working week -------------------------------------------------------------------------

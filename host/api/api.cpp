@@ -10,6 +10,7 @@
 
 #include "host/api/api_bridge.h"
 #include "host/api/driver.h"
+#include "host/api/table_access.h"
 #include "host/services/storage.h"
 #include "host/services/strings.h"
 #include "host/services/support_filters.h"
@@ -87,6 +88,7 @@ void Collector::OnBegin(const FileInfo& file) { project_->file = file; }
 void Collector::OnProperty(const Property& property) { project_->properties.push_back(property); }
 void Collector::OnItem(const Item& item) { project_->items.push_back(item); }
 void Collector::OnSectionBegin(const Section& section) { project_->tables.emplace_back(section); }
+Table* Collector::RecordsInto() { return project_->tables.empty() ? nullptr : &project_->tables.back(); }
 void Collector::OnRecord(const Section&, const Row& row) { project_->tables.back().AddRow(row); }
 void Collector::OnEnd(bool opened, bool complete) {
     opened_ = opened;
@@ -97,9 +99,6 @@ void Collector::OnEnd(bool opened, bool complete) {
 
 namespace mpp::host {
 
-namespace {
-
-// A date, with its time of day when it carries one.
 mppfilter::DateTime MakeDate(const Date& date) {
     const CivilDay civil = CivilFromJulianDay(date.julian_day);
     mppfilter::DateTime out;
@@ -115,8 +114,6 @@ mppfilter::DateTime MakeDate(const Date& date) {
     }
     return out;
 }
-
-}  // namespace
 
 mppfilter::CellType DeclaredType(const Column& column) {
     using mppfilter::CellType;
@@ -184,37 +181,12 @@ FieldType RenderCellText(const Field& field, mppfilter::Cell* cell) {
 void FillCellText(const Field& field, mppfilter::Cell* out) { RenderCellText(field, out); }
 
 void FillCell(const Field& field, mppfilter::Cell* out) {
-    using mppfilter::CellType;
     mppfilter::Cell& cell = *out;
     if (RenderCellText(field, &cell) != FieldType::kText) return;
-    const TypedField typed = TypeOf(field);
-    switch (typed.type) {
-        case FieldType::kEmpty:
-        case FieldType::kMissing: return;
-        case FieldType::kText: cell.type = CellType::kText; return;
-        case FieldType::kInteger:
-            cell.type = CellType::kInteger;
-            cell.value = typed.integer;
-            return;
-        case FieldType::kReal:
-            cell.type = CellType::kReal;
-            cell.value = typed.real;
-            return;
-        case FieldType::kDateTime:
-            cell.type = CellType::kDateTime;
-            cell.value = MakeDate(typed.date);
-            return;
-        case FieldType::kFlag:
-            cell.type = CellType::kFlag;
-            cell.value = typed.flag;
-            return;
-        case FieldType::kDuration: {
-            const DurationValue& d = typed.duration;
-            cell.type = CellType::kDuration;
-            cell.value = mppfilter::Duration{d.amount, std::string(d.unit), d.hours, d.estimated, d.elapsed};
-            return;
-        }
-    }
+    mppfilter::TableAccess::Entry entry;
+    mppfilter::DateTime date;
+    mppfilter::TableAccess::SetTyped(&entry, TypeOf(field), &date, false);
+    mppfilter::TableAccess::SetValue(&cell, entry);
 }
 
 mppfilter::Property MakeProperty(const Property& property) {
@@ -247,35 +219,70 @@ void VisitorBridge::Guarded(Call&& call) {
     }
 }
 
+VisitorBridge::VisitorBridge(mppfilter::Visitor* visitor, std::vector<std::string> sections,
+                             std::vector<std::string> columns)
+    : visitor_(visitor), typed_(visitor->TypedCells()), sections_(std::move(sections)), columns_(std::move(columns)) {}
+
+namespace {
+
+bool Among(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 void VisitorBridge::OnSectionBegin(const Section& section) {
     Guarded([&] {
+        ++progress_.sections;
+        progress_.section = section.key;
+        skipped_ = !sections_.empty() && !Among(sections_, section.key);
+        into_ = nullptr;
+        if (skipped_) return;
         section_.index = section.index;
         section_.key = section.key;
         section_.name = section.name;
         section_.columns.clear();
-        for (const Column& column : section.columns) section_.columns.push_back({column.name, DeclaredType(column)});
-        ++progress_.sections;
-        progress_.section = section.key;
+        kept_.clear();
+        for (size_t i = 0; i < section.columns.size(); ++i) {
+            const Column& column = section.columns[i];
+            if (!columns_.empty() && !Among(columns_, column.name)) continue;
+            section_.columns.push_back({column.name, DeclaredType(column)});
+            kept_.push_back(i);
+        }
         visitor_->OnSectionBegin(section_);
+        if (typed_) into_ = visitor_->RecordsInto();
     });
 }
 
 void VisitorBridge::OnRecord(const Section&, const Record& record) {
-    if (record.fields.empty()) return;
+    if (record.fields.empty() || skipped_) return;
     Guarded([&] {
-        // The row's cells are remade in place, their strings' room kept from record to record.
-        row_.cells.resize(record.fields.size());
-        if (typed_) {
-            for (size_t i = 0; i < record.fields.size(); ++i) FillCell(record.fields[i], &row_.cells[i]);
-        } else {
-            for (size_t i = 0; i < record.fields.size(); ++i) FillCellText(record.fields[i], &row_.cells[i]);
-        }
         ++progress_.records;
+        if (into_ != nullptr) {
+            // With every column kept, the positions are the fields' own (a record may hold more).
+            mppfilter::TableAccess::AddRecord(into_, record, columns_.empty() ? nullptr : &kept_, &scratch_);
+            return;
+        }
+        // The row's cells are remade in place, their strings' room kept from record to record.
+        size_t width = record.fields.size();
+        if (!columns_.empty()) {
+            width = 0;
+            while (width < kept_.size() && kept_[width] < record.fields.size()) ++width;
+        }
+        row_.cells.resize(width);
+        for (size_t i = 0; i < width; ++i) {
+            const Field& field = record.fields[columns_.empty() ? i : kept_[i]];
+            if (typed_)
+                FillCell(field, &row_.cells[i]);
+            else
+                FillCellText(field, &row_.cells[i]);
+        }
         visitor_->OnRecord(section_, row_);
     });
 }
 
 void VisitorBridge::OnSectionEnd(const Section&) {
+    if (skipped_) return;
     Guarded([&] { visitor_->OnSectionEnd(section_); });
 }
 
@@ -457,7 +464,7 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     std::optional<ModelSink> model;
     std::optional<DiscardSink> discard;
     if (visitor != nullptr) {
-        bridge.emplace(visitor);
+        bridge.emplace(visitor, options.sections, options.columns);
         model.emplace(&*bridge);
         model->set_pause_every(options.pause_every);
         // The converters hand over the bytes of every range they run on: the model keeps those

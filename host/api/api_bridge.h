@@ -6,8 +6,10 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "host/model/model.h"
+#include "host/api/table_access.h"
 #include "mppfilter/mppfilter.h"
 
 namespace mpp::host {
@@ -19,6 +21,8 @@ void FillCell(const Field& field, mppfilter::Cell* cell);
 // Only the cell's text, number and bare_number; its type is kEmpty and it holds no value.
 void FillCellText(const Field& field, mppfilter::Cell* cell);
 mppfilter::DateTime MakeDateTime(const DateTime& moment);
+// A field's date, with its time of day when it carries one.
+mppfilter::DateTime MakeDate(const Date& date);
 // The public type of a column: its declared MPP_VALUE_TYPE_*; without one (or an unknown one)
 // kDateTime for a field kind of dates, else kEmpty.
 mppfilter::CellType DeclaredType(const Column& column);
@@ -30,7 +34,10 @@ mppfilter::Property MakeProperty(const Property& property);
 // nothing more is passed on.
 class VisitorBridge : public DocumentConsumer {
 public:
-    explicit VisitorBridge(mppfilter::Visitor* visitor) : visitor_(visitor), typed_(visitor->TypedCells()) {}
+    // Only the sections of these keys and the columns of these names are passed on, every one
+    // where a list is empty.
+    explicit VisitorBridge(mppfilter::Visitor* visitor, std::vector<std::string> sections = {},
+                           std::vector<std::string> columns = {});
 
     void OnSectionBegin(const Section& section) override;
     void OnRecord(const Section& section, const Record& record) override;
@@ -47,6 +54,11 @@ private:
 
     mppfilter::Visitor* visitor_;
     bool typed_;  // the visitor wants typed cells
+    std::vector<std::string> sections_, columns_;
+    bool skipped_ = false;              // the current section is not passed on
+    std::vector<size_t> kept_;          // with columns_: the positions of the kept columns
+    mppfilter::Table* into_ = nullptr;  // where the visitor takes the records as they are
+    mppfilter::TableAccess::Scratch scratch_;
     mppfilter::Section section_;
     mppfilter::Row row_;
     mppfilter::Progress progress_;

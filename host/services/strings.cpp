@@ -530,6 +530,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {80542, u"Month"},
     {80543, u"Occurrences"},
     {80544, u"By Occurrences"},
+    {80545, u"GUID"},
 };
 
 constexpr bool StrictlyIncreasingIds() {

@@ -171,10 +171,16 @@ def _labels(columns):
     return labels
 
 
-def read(path, notes="text", file_id=0):
-    """Reads a .mpp file into a Project. The GIL is released while the file is read."""
+def read(path, notes="text", file_id=0, sections=None, columns=None):
+    """Reads a .mpp file into a Project. The GIL is released while the file is read.
+
+    Reading less: sections=["tasks", ...] keeps only the sections of those keys, and
+    columns=["Name", "Start", ...] only the columns of those names (in each section that has
+    them, in the file's order); the rest is read past and not kept."""
+    if isinstance(sections, str) or isinstance(columns, str):
+        raise TypeError("sections and columns are lists of names")
     try:
-        data = _mppfilter.read(str(path), notes, file_id)
+        data = _mppfilter.read(str(path), notes, file_id, list(sections or ()), list(columns or ()))
     except _mppfilter.ReadFailure as failure:
         _number, category, message, file, fmt, cause, progress = failure.args
         raise _ERRORS.get(category, Error)(message, file, fmt, cause, progress) from None

@@ -227,9 +227,15 @@ py::tuple ColumnArray(CellType declared, const mppfilter::ColumnCells& cells) {
             break;
         }
         case Dtype::kObject: {
-            py::list out(n);
+            // A NumPy array of objects, each item a reference of its own.
+            py::array out(py::dtype("O"), std::vector<py::ssize_t>{n});
+            auto** items = static_cast<PyObject**>(out.mutable_data());
             Texts texts;
-            for (py::ssize_t i = 0; i < n; ++i) out[i] = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
+            for (py::ssize_t i = 0; i < n; ++i) {
+                py::object item = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
+                Py_XDECREF(items[i]);
+                items[i] = item.release().ptr();
+            }
             values = out;
             break;
         }
@@ -343,11 +349,14 @@ PYBIND11_MODULE(_mppfilter, m) {
              "Each column of a section as (dtype, values, mask) for its pandas array.");
     m.def(
         "read",
-        [](const std::string& path, const std::string& notes, uint16_t file_id) {
+        [](const std::string& path, const std::string& notes, uint16_t file_id, std::vector<std::string> sections,
+           std::vector<std::string> columns) {
             mppfilter::Options options;
             if (notes != "text" && notes != "rtf") throw py::value_error("notes is 'text' or 'rtf'");
             options.notes = notes == "rtf" ? mppfilter::NotesFormat::kRtf : mppfilter::NotesFormat::kText;
             options.file_id = file_id;
+            options.sections = std::move(sections);
+            options.columns = std::move(columns);
             auto data = std::make_shared<ProjectData>();
             {
                 py::gil_scoped_release unlocked;
@@ -355,5 +364,8 @@ PYBIND11_MODULE(_mppfilter, m) {
             }
             return data;
         },
-        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0, "Reads a file into a ProjectData.");
+        py::arg("path"), py::arg("notes") = "text", py::arg("file_id") = 0,
+        py::arg("sections") = std::vector<std::string>{}, py::arg("columns") = std::vector<std::string>{},
+        "Reads a file into a ProjectData: only the sections of these keys and the columns of these names, every "
+        "one where a list is empty.");
 }

@@ -129,6 +129,21 @@ def test_typed_columns_over_the_corpus():
     assert {"boolean", "float64", "Int64", "datetime64[ns]", "object"} <= kinds
 
 
+def test_reading_less_keeps_the_sections_and_columns_asked_for():
+    whole = mppfilter.read(SAMPLE).to_pandas()
+    part = mppfilter.read(SAMPLE, sections=["tasks", "resources"], columns=["Name", "Start", "Resource Name"])
+    assert part.keys == ["tasks", "resources"]
+    frames = part.to_pandas()
+    assert list(frames["tasks"].columns) == [c for c in whole["tasks"].columns if c in ("Name", "Start")]
+    assert list(frames["resources"].columns) == ["Resource Name"]
+    for key, frame in frames.items():
+        pd.testing.assert_frame_equal(frame, whole[key][list(frame.columns)])
+    assert part.tasks[2] == {"Name": "Lay the foundations", "Start": whole["tasks"]["Start"][2].to_pydatetime()}
+    assert mppfilter.read(SAMPLE, sections=["no such section"]).keys == []
+    with pytest.raises(TypeError):
+        mppfilter.read(SAMPLE, columns="Name")
+
+
 @pytest.mark.parametrize("make,error", [
     (lambda d: str(d / "missing.mpp"), "UnreadableError"),
     (lambda d: str(d), "UnreadableError"),

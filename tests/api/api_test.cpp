@@ -254,6 +254,32 @@ TEST(Properties, ValuesAndTheirText) {
     EXPECT_EQ(mpp::host::MakeProperty(property).text, "A; B");
 }
 
+// Every cell exactly: type, text, value (NaN hours by their being NaN), marks.
+void ExpectSameCell(const mppfilter::Cell& got, const mppfilter::Cell& want, const std::string& where) {
+    ASSERT_EQ(got.type, want.type) << where;
+    EXPECT_EQ(got.text, want.text) << where;
+    EXPECT_EQ(got.number, want.number) << where;
+    EXPECT_EQ(got.bare_number, want.bare_number) << where;
+    EXPECT_EQ(got.missing, want.missing) << where;
+    if (want.type == CellType::kDuration && std::isnan(want.duration().hours)) {
+        EXPECT_TRUE(std::isnan(got.duration().hours)) << where;
+        EXPECT_EQ(got.duration().amount, want.duration().amount) << where;
+        EXPECT_EQ(got.duration().unit, want.duration().unit) << where;
+    } else {
+        EXPECT_TRUE(got.value == want.value) << where;
+    }
+}
+
+// The rows a visitor gets one by one, as Rows.
+class RowsVisitor : public mppfilter::Visitor {
+public:
+    void OnSectionBegin(const mppfilter::Section& section) override { sections.push_back({section, {}}); }
+    void OnRecord(const mppfilter::Section&, const mppfilter::Row& row) override {
+        sections.back().second.push_back(row);
+    }
+    std::vector<std::pair<mppfilter::Section, std::vector<mppfilter::Row>>> sections;
+};
+
 class Reading : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -315,6 +341,58 @@ TEST_F(Reading, SampleProjectWhole) {
     ASSERT_NE(project.Find("resources"), nullptr);
     EXPECT_EQ(project.Find("resources")->size(), 2u);
     EXPECT_EQ(mpp::host::LiveStorageObjectCount(), 0u);
+}
+
+// Reading less: only the sections and columns asked for, in the section's order, each cell as
+// the whole reading has it; a visitor gets the same, and how far the reading got still counts
+// every section. A name no section has keeps nothing; no list keeps everything.
+TEST_F(Reading, OnlyTheSectionsAndColumnsAskedFor) {
+    const mppfilter::Project whole = reader_.Read(MPP_SAMPLE_PATH);
+    mppfilter::Options options;
+    options.sections = {"resources", "tasks", "no such section"};
+    options.columns = {"Name", "ID", "Resource Name", "No such column"};
+    const mppfilter::Project part = reader_.Read(MPP_SAMPLE_PATH, options);
+    std::vector<std::string> keys;
+    for (const mppfilter::Table& table : part.tables) keys.push_back(table.section.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"tasks", "resources"}));
+    RowsVisitor streamed;
+    reader_.Stream(MPP_SAMPLE_PATH, streamed, options);
+    ASSERT_EQ(streamed.sections.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const std::string key = k == 0 ? "tasks" : "resources";
+        SCOPED_TRACE(key);
+        // The asked names the section has, in its own order.
+        std::vector<std::string> names;
+        for (const mppfilter::Column& column : whole.Find(key)->section.columns)
+            if (column.name == "Name" || column.name == "ID" || column.name == "Resource Name")
+                names.push_back(column.name);
+        EXPECT_EQ(names.size(), 2u);
+        const mppfilter::Table* table = part.Find(key);
+        ASSERT_NE(table, nullptr);
+        std::vector<std::string> got;
+        for (const mppfilter::Column& column : table->section.columns) got.push_back(column.name);
+        EXPECT_EQ(got, names);
+        const mppfilter::Table& full = *whole.Find(key);
+        ASSERT_EQ(table->size(), full.size());
+        ASSERT_EQ(streamed.sections[k].second.size(), full.size());
+        for (size_t r = 0; r < full.size(); ++r) {
+            ASSERT_EQ(table->width(r), names.size());
+            for (size_t c = 0; c < names.size(); ++c) {
+                ExpectSameCell(*table->Get(r, names[c]), *full.Get(r, names[c]), names[c]);
+                ExpectSameCell(streamed.sections[k].second[r].cells[c], *full.Get(r, names[c]), names[c]);
+            }
+        }
+    }
+    options.sections = {"no such section"};
+    EXPECT_TRUE(reader_.Read(MPP_SAMPLE_PATH, options).tables.empty());
+    options.sections.clear();
+    options.columns = {"No such column"};
+    const mppfilter::Project none = reader_.Read(MPP_SAMPLE_PATH, options);
+    ASSERT_EQ(none.tables.size(), whole.tables.size());
+    for (const mppfilter::Table& table : none.tables) {
+        EXPECT_TRUE(table.section.columns.empty());
+        EXPECT_TRUE(table.columns().empty());
+    }
 }
 
 // The columns of the record sections carry the types the filter declared; the document summary
@@ -657,6 +735,44 @@ TEST_F(Reading, ThreadsReadAtTheSameTime) {
 // A cell of a column of a declared type has that type or is empty (a material resource's work
 // is a duration too: its quantity, hours NaN).
 bool FitsColumn(CellType cell, CellType column) { return cell == column || cell == CellType::kEmpty; }
+
+// A project read whole holds every cell as a visitor streamed it (the table takes the records
+// as they come, not through the visitor's rows), over every real file.
+TEST(CorpusReading, TablesHoldEveryCellAsStreamed) {
+    const fs::path corpus = MPP_CORPUS_DIR;
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const mppfilter::Reader reader(MPP_FILTER_PATH);
+    size_t compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mpp") continue;
+        mppfilter::Project project;
+        RowsVisitor streamed;
+        try {
+            project = reader.Read(entry.path().string());
+            reader.Stream(entry.path().string(), streamed);
+        } catch (const mppfilter::Error&) {
+            continue;  // the files that cannot be read are others' tests
+        }
+        ASSERT_EQ(project.tables.size(), streamed.sections.size()) << entry.path();
+        for (size_t t = 0; t < project.tables.size(); ++t) {
+            const mppfilter::Table& table = project.tables[t];
+            const std::vector<mppfilter::Row>& rows = streamed.sections[t].second;
+            ASSERT_EQ(table.size(), rows.size()) << entry.path() << " " << table.section.key;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const mppfilter::Row row = table.row(r);
+                ASSERT_EQ(row.cells.size(), rows[r].cells.size()) << entry.path() << " " << table.section.key;
+                for (size_t c = 0; c < row.cells.size(); ++c) {
+                    ExpectSameCell(row.cells[c], rows[r].cells[c],
+                                   entry.path().string() + " " + table.section.key + " row " + std::to_string(r) +
+                                       " column " + std::to_string(c));
+                    EXPECT_EQ(table.columns()[c].text(r), rows[r].cells[c].text);
+                }
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 300u);
+}
 
 // Over the real files: every file reads or fails with a category, wherever a cell is a
 // duration its text shows the amount and the unit it was made of, every column of the record

@@ -66,7 +66,8 @@ def export_calendars(path):
         is_base = text(cal, "IsBaseCalendar") == "1"
         # A base calendar's base is -1 in the exports of Project 2010 and earlier, 0 in later ones.
         base = -1 if is_base else int(text(cal, "BaseCalendarUID"))
-        calendars[int(text(cal, "UID"))] = {"name": text(cal, "Name") or "", "base": base, "is_base": is_base, "week": week,
+        calendars[int(text(cal, "UID"))] = {"name": text(cal, "Name") or "", "base": base, "is_base": is_base,
+                                            "guid": text(cal, "GUID"), "week": week,
                                             "exceptions": exceptions}
     return calendars
 
@@ -126,6 +127,12 @@ def compare_pair(mppcat, mpp, xml):
             c.Table(ours["raw"].get("tasks")), export):
         return counts, []  # the export is of another revision of the project
     theirs = export_calendars(xml)
+    # GUIDs are made anew at each save: they compare where the export is of this very save, as its
+    # tasks' GUIDs tell.
+    tasks = c.Table(ours["raw"].get("tasks"))
+    guid_of = {str(tasks.cell(r, "Unique ID")): tasks.cell(r, "GUID") for r in tasks.rows}
+    exported = [(t["fields"].get("UID"), t["fields"].get("GUID")) for t in export["tasks"]]
+    same_save = any(g for _, g in exported) and all(guid_of.get(u) == g for u, g in exported if g)
     diffs = []
     calendars = {r["Unique ID"]: r for r in ours.get("calendars", [])}
     hours = collections.defaultdict(dict)
@@ -142,6 +149,10 @@ def compare_pair(mppcat, mpp, xml):
         got = (cal["Name"], cal["Base Calendar Unique ID"] if cal["Base Calendar Unique ID"] != "" else -1,
                cal["Is Base Calendar"] == "Yes")
         want = (exp["name"], exp["base"], exp["is_base"])
+        if exp["guid"] is not None and same_save:
+            counts["guids"] += 1
+            got += (cal["GUID"],)
+            want += (exp["guid"],)
         if got == want:
             counts["calendars matched"] += 1
         else:
@@ -189,9 +200,9 @@ class Calendars(unittest.TestCase):
             by_format[c.file_format(os.path.basename(mpp))].update(counts)
         print("\ncalendars against the exports (compared/matched):")
         for fmt, n in sorted(by_format.items()):
-            print("  %-6s calendars %d/%d, days %d/%d, exceptions %d/%d" % (
-                fmt, n["calendars"], n["calendars matched"], n["days"], n["days matched"], n["exceptions"],
-                n["exceptions matched"]))
+            print("  %-6s calendars %d/%d (%d with a GUID), days %d/%d, exceptions %d/%d" % (
+                fmt, n["calendars"], n["calendars matched"], n["guids"], n["days"], n["days matched"],
+                n["exceptions"], n["exceptions matched"]))
         diffs = [d for _, r in results for d in r]
         self.assertTrue(any(n["exceptions"] for n in by_format.values()), "no export with exceptions was compared")
         self.assertEqual(diffs, [], "calendar differences:\n" + "\n".join("  %s %s: %s" % d for d in diffs))

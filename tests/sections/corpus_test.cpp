@@ -129,7 +129,7 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
         const Schema schema = SchemaOf(file_id);
         const std::map<std::string, size_t> columns = {
             {"Tasks", schema.tasks}, {"Resources", schema.resources}, {"Assignments", schema.assignments},
-            {"Calendars", 6},        {"Calendar Hours", 16},          {"Calendar Exceptions", 27}};
+            {"Calendars", 7},        {"Calendar Hours", 16},          {"Calendar Exceptions", 27}};
         const std::vector<std::string> order = {"Document Summary",   "Tasks",     "Resources",
                                                 "Assignments",        "Calendars", "Calendar Hours",
                                                 "Calendar Exceptions"};

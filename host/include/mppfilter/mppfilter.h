@@ -219,6 +219,8 @@ struct FileInfo {
 // durations, and a cell's text only where it says more than its value (the digits of an
 // integer, "Yes" of a flag, a date's ToString(), "8 hrs" of a duration are made again from the
 // value). cell(row) gives back the Cell exactly as it was added.
+struct TableAccess;  // the library's own way in
+
 class ColumnCells {
 public:
     size_t size() const { return types_.size(); }
@@ -245,6 +247,7 @@ public:
     void AddAbsent();
 
 private:
+    friend struct TableAccess;
     enum Mark : uint16_t {
         kMissing = 1,
         kBareNumber = 2,
@@ -257,6 +260,15 @@ private:
         kOwnDate = 256,     // a date-time milliseconds cannot hold exactly (dates_)
         kMadeNumber = 512,  // Cell::number is the shortest literal of the real value
     };
+    // A cell as the column keeps it, before its texts.
+    struct Entry {
+        CellType type = CellType::kEmpty;
+        uint16_t marks = 0;
+        uint64_t value = 0;
+        double amount = 0;                   // a duration's
+        std::string_view unit;               // a duration's
+        const DateTime* own_date = nullptr;  // with kOwnDate
+    };
     // Texts of some rows: the rows in order and where each one's text ends in the bytes.
     struct SparseTexts {
         std::vector<uint32_t> rows;
@@ -265,7 +277,10 @@ private:
         void Add(size_t row, std::string_view text);
         std::string_view Of(size_t row) const;
     };
-    void AddDuration(size_t row, const Duration* duration);
+    Entry EntryAt(size_t row) const;
+    // Adds a cell given as its entry, its text and its number literal; `made` is scratch room.
+    void Add(const Entry& entry, std::string_view text, std::string_view number, std::string* made);
+    void AddDuration(size_t row, const Entry* duration);
 
     std::vector<uint8_t> types_;
     std::vector<uint16_t> marks_;
@@ -339,6 +354,7 @@ public:
     void AddRow(const Row& row);
 
 private:
+    friend struct TableAccess;
     std::vector<uint32_t> widths_;
     std::vector<ColumnCells> columns_;
 };
@@ -377,6 +393,10 @@ public:
     // reading spares that work: every cell then has the type kEmpty and no value. Asked once,
     // before the reading.
     virtual bool TypedCells() const { return true; }
+    // The table the current section's records go to as they are read, without a Row made for
+    // each and without OnRecord (a typed visitor only); null, the default: every record comes
+    // to OnRecord. Asked after each OnSectionBegin.
+    virtual Table* RecordsInto() { return nullptr; }
 };
 
 // Keeps everything a reading delivers in a project, as Reader::Read does, and how the reading
@@ -390,6 +410,7 @@ public:
     void OnItem(const Item& item) override;
     void OnSectionBegin(const Section& section) override;
     void OnRecord(const Section& section, const Row& row) override;
+    Table* RecordsInto() override;
     void OnEnd(bool opened, bool complete) override;
     // The filter accepted the file (what it delivered is in the project), and read it to the end.
     bool opened() const { return opened_; }
@@ -416,6 +437,11 @@ struct Options {
     // of their outline level. On for every reading; off only to see the plain calls (trace):
     // dates are then days, "NA", "Yes" and "No" are texts, names are indented four spaces a level.
     bool value_forms = true;
+    // Reading less: only the sections of these keys ("tasks", "resources" …) and only the columns
+    // of these names (in every section that has them, in the section's order) are delivered and
+    // kept; an empty list keeps every one. The filter still reads what it must to read them.
+    std::vector<std::string> sections;
+    std::vector<std::string> columns;
     // Receives every call the filter makes, one line each, after the file was read.
     std::function<void(const std::string& line)> trace;
 };
