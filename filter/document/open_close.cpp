@@ -86,6 +86,18 @@ int32_t OpenStorages(StorageObject* file, const VersionInfo& info, ProcState* ps
     return MPP_OPEN_OK;
 }
 
+// A record stream and the stream it is read with: the index and the records, the entries and
+// the items. A storage holds both or neither; one without the other has lost it.
+uint32_t Partner(uint32_t stream) {
+    switch (stream) {
+        case kStreamFixedMeta: return kStreamFixedData;
+        case kStreamFixedData: return kStreamFixedMeta;
+        case kStreamVarMeta: return kStreamVar2Data;
+        case kStreamVar2Data: return kStreamVarMeta;
+        default: return kStreamPerStorage;
+    }
+}
+
 void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
     uint16_t name[64];
     StreamPlan plan = LayoutStreams(fixed_meta);
@@ -93,6 +105,14 @@ void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
         const StreamPlace& place = plan.places[i];
         OpenChildStream(ps->doc.storages[place.storage], InitName(place.stream, name),
                         &ps->doc.streams[place.storage][place.stream]);
+    }
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const StreamPlace& place = plan.places[i];
+        const uint32_t partner = Partner(place.stream);
+        const StreamSlot* streams = ps->doc.streams[place.storage];
+        if (partner != kStreamPerStorage && streams[place.stream].stream == nullptr &&
+            streams[partner].stream != nullptr)
+            ReportStorageDamage(ps->doc.storages[place.storage], MPP_DAMAGE_MISSING);
     }
     OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
     OpenChildStream(file, InitName(kNameSummaryInformation, name), &ps->doc.summary_information);

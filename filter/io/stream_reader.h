@@ -52,6 +52,11 @@ inline void ReportDamage(const StreamReader* r, uint32_t what = MPP_DAMAGE_RECOR
     if (r != nullptr && r->stream != nullptr) r->stream->ops.Query(r->stream, MPP_QUERY_DAMAGED, what);
 }
 
+// The same for a storage (what: MPP_DAMAGE_MISSING); nothing when it is null.
+inline void ReportStorageDamage(StorageObject* storage, uint32_t what) {
+    if (storage != nullptr) storage->ops.Query(storage, MPP_QUERY_DAMAGED, what);
+}
+
 inline int32_t ReadByte(StreamReader* r) {
     if (--r->remaining < 0) return ReaderRefill(r);
     return *r->cursor++;

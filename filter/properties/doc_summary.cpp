@@ -189,27 +189,38 @@ bool ReadUserSection(StreamReader* r, uint32_t offset, uint32_t* charset, uint16
 int32_t ReadDocSummaryInfo(StreamReader* r, uint32_t* charset, uint16_t* layout_flags, ProcState* ps) {
     if (r == nullptr) return 0;
     ReaderSeek(r, 0, kReaderSeekSet);
-    if (ReadU32(r) != kPropertySetMagic) return 1;
+    if (ReadU32(r) != kPropertySetMagic) {
+        ReportPropertySetDamage(r);
+        return 1;
+    }
     const uint32_t size = StreamSize(r, ps);
     ReaderSeek(r, kPropertySetSectionCount, kReaderSeekSet);
     const uint32_t sections = ReadU32(r);
-    if (sections > (size < 4 ? 0 : (size - 4) / kStreamBytesPerSection)) return 1;
+    if (sections > (size < 4 ? 0 : (size - 4) / kStreamBytesPerSection)) {
+        if (SectionListOverruns(sections, size)) ReportPropertySetDamage(r);
+        return 1;
+    }
     SectionList list;
     if (!ReadSectionList(r, sections, &list, ps)) return 1;
 
     int32_t result = 0;
     bool utf8_names = false;
+    bool found = false;
     for (uint32_t i = 0; i < list.count; ++i) {
         if (SameFormat(list.formats[i], kDocumentSummaryFormat)) {
+            found = true;
             ReaderSeek(r, list.offsets[i], kReaderSeekSet);
             ReadPropertySection(r, charset, kDocumentSummaryMap, std::size(kDocumentSummaryMap), layout_flags, ps);
         } else if (SameFormat(list.formats[i], kUserDefinedFormat)) {
+            found = true;
             if (!ReadUserSection(r, list.offsets[i], charset, layout_flags, &utf8_names, ps)) {
+                ReportPropertySetDamage(r);
                 result = 1;
                 break;
             }
         }
     }
+    if (!found) ReportPropertySetDamage(r);
     FreeSectionList(ps);
     if (*charset == kCharsetUtf8Marker) *charset = kCharsetUtf16;
     return result;

@@ -71,22 +71,27 @@ void ReadSummaryInformation(ProcState* ps) {
     StreamReader* r = ps->doc.summary_information.reader;
     if (r == nullptr) return;
     ReaderSeek(r, 0, kReaderSeekSet);
-    if (ReadU32(r) != kPropertySetMagic) return;
+    if (ReadU32(r) != kPropertySetMagic) return ReportPropertySetDamage(r);
     ReaderSeek(r, kPropertySetSectionCount, kReaderSeekSet);
     const uint32_t sections = ReadU32(r);
+    if (SectionListOverruns(sections, StreamSize(r, ps))) return ReportPropertySetDamage(r);
     if (sections > kMostSummarySections || StreamSize(r, ps) < sections * kStreamBytesPerSection) return;
     ReaderSeek(r, kPropertySetSectionList, kReaderSeekSet);
     SectionList list;
     if (!ReadSectionList(r, sections, &list, ps)) return;
+    bool found = false;
     for (uint32_t i = 0; i < list.count; ++i) {
         if (!SameFormat(list.formats[i], kSummaryInformationFormat) &&
             !SameFormat(list.formats[i], kSummaryInformationFormatSwapped))
             continue;
+        found = true;
         ReaderSeek(r, list.offsets[i], kReaderSeekSet);
         ReadPropertySection(r, &ps->doc.charset, kSummaryInformationMap, std::size(kSummaryInformationMap),
                             &StateOf<PropertyState>(ps).layout_flags, ps);
     }
     FreeSectionList(ps);
+    // A summary property set without its section has lost its format identifier.
+    if (!found) ReportPropertySetDamage(r);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ uint32_t BytesLeft(StreamReader* r, ProcState* ps) {
     return position < size ? size - position : 0;
 }
 
+void ReportPropertySetDamage(const StreamReader* r) { ReportDamage(r, MPP_DAMAGE_PROPERTY_SET); }
+
 void* TryAllocTable(uint64_t size, MppHandle* handle) {
     *handle = SYSNativeAlloc(size);
     if (*handle == 0) return nullptr;

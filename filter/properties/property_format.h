@@ -32,6 +32,11 @@ inline constexpr uint32_t kSectionHeaderSize = 8;
 // A section list entry takes 20 bytes, but a stream that does not hold 64 bytes a section is not
 // one the readers take: the section counts of both streams are checked against it.
 inline constexpr uint32_t kStreamBytesPerSection = 64;
+// The section list of a stream of size bytes cannot hold that many sections: the set is damaged
+// (a smaller stream than 64 bytes a section is only not taken).
+inline bool SectionListOverruns(uint32_t sections, uint32_t size) {
+    return uint64_t{kPropertySetSectionList} + uint64_t{sections} * kSectionListEntrySize > size;
+}
 
 using FormatId = uint8_t[16];
 
@@ -88,6 +93,10 @@ uint16_t ReadCodePage(StreamReader* r, uint32_t position);
 uint32_t StreamSize(StreamReader* r, ProcState* ps);
 // Bytes from the position to the end of the stream.
 uint32_t BytesLeft(StreamReader* r, ProcState* ps);
+
+// Tells the host that the property set r reads is damaged (its header, section list or a
+// property's place); the reading goes on with what it can.
+void ReportPropertySetDamage(const StreamReader* r);
 
 // Host memory for a temporary table, into *handle, locked and zero-filled; null (and no handle)
 // when memory is short. The caller decides whether that is fatal.

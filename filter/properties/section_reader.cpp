@@ -55,9 +55,11 @@ int32_t ReadPropertySection(StreamReader* r, uint32_t* charset, const uint32_t* 
     const uint64_t size = StreamSize(r, ps);
     ReaderSeek(r, start + kSectionHeaderSize, kReaderSeekSet);
     // In 64 bits: a section offset or count near 4 GB must not wrap into a small sum.
-    if (int64_t{start} + section_size - 4 > int64_t(size) || int64_t{start} + 8 * int64_t{count} - 4 > int64_t(size))
-        return 0;
-    if (count > kMostProperties) return 1;
+    if (int64_t{start} + section_size - 4 > int64_t(size) || int64_t{start} + 8 * int64_t{count} - 4 > int64_t(size) ||
+        count > kMostProperties) {
+        ReportPropertySetDamage(r);
+        return count > kMostProperties ? 1 : 0;
+    }
 
     PropertyState& state = StateOf<PropertyState>(ps);
     FreeHandle(&state.property_index);
@@ -71,6 +73,12 @@ int32_t ReadPropertySection(StreamReader* r, uint32_t* charset, const uint32_t* 
 
     for (uint32_t i = 0; i < count; ++i) {
         const IndexEntry& entry = index[i];
+        // A value's type word lies inside its section.
+        if (uint64_t{entry.position} + 4 > uint64_t{start} + section_size ||
+            entry.position < start + kSectionHeaderSize) {
+            ReportPropertySetDamage(r);
+            continue;
+        }
         if (entry.id >= map_length) continue;
         if (entry.id == kPidCodePage) {
             uint16_t code_page = ReadCodePage(r, entry.position);

@@ -87,6 +87,8 @@ uint32_t CountedSlots(const FixedMetaShape& shape, StreamReader* meta, uint32_t 
     ReaderSeek(meta, kFixedMetaSlotCountAt, kReaderSeekSet);
     const uint32_t stated = ReadU32(meta);
     const uint32_t before_first = (shape.first_slot - kFixedMetaSlotsFrom) / shape.slot_size;
+    // Slots counted beyond those the stream holds were cut off.
+    if (stated > before_first && stated - before_first > held) ReportDamage(meta, MPP_DAMAGE_HEADER);
     return stated > before_first ? std::min(held, stated - before_first) : 0;
 }
 
@@ -218,8 +220,11 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
         e.word14 = ReadU32(meta);
         ReaderSeek(meta, at + shape.extra_word_offset, kReaderSeekSet);
         e.extra_word = ReadU32(meta);
-        // A record that cannot be read has no IDs to index it by.
-        if (e.record_offset > data_size || data_size - e.record_offset < kRecordIdWords) continue;
+        // A record that cannot be read has no IDs to index it by: the slot names no record.
+        if (e.record_offset > data_size || data_size - e.record_offset < kRecordIdWords) {
+            ReportDamage(meta, MPP_DAMAGE_ENTRY);
+            continue;
+        }
         ReaderSeek(data, e.record_offset, kReaderSeekSet);
         const uint32_t first = ReadU32(data);
         const uint32_t second = ReadU32(data);
@@ -280,6 +285,7 @@ void AttachVarMeta(RecordKind kind, ProcState* ps) {
     const uint32_t stated = ReadU32(r);
     const uint32_t held = size >= kVarMetaHeaderSize ? (size - kVarMetaHeaderSize) / kVarMetaEntrySize : 0;
     const uint32_t entries = std::min(stated, held);
+    if (stated > held) ReportDamage(r, MPP_DAMAGE_HEADER);
 
     IndexNode*& cursor = ps->doc.indexes[kind].cursor;
     uint32_t nodes = 0;

@@ -493,10 +493,12 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     std::optional<Failure> failure = RunFailure(run);
     // A stream the directory promises that cannot be read whole is damage, also when the filter
     // read on without it or took the file for no project for want of it.
-    if (!damage.stream.empty() &&
+    if (!damage.reason.empty() &&
         (!failure || failure->category == ErrorCategory::kDamaged || failure->category == ErrorCategory::kNotProject))
         failure =
-            Failure{ErrorCategory::kDamaged, "the file is damaged: stream \"" + damage.stream + "\" " + damage.reason};
+            Failure{ErrorCategory::kDamaged,
+                    "the file is damaged: " +
+                        (damage.stream.empty() ? damage.reason : "stream \"" + damage.stream + "\" " + damage.reason)};
     // A visitor's exception goes to the caller once the reading is over; running out of memory
     // in the model or a visitor is the reading's own failure.
     std::exception_ptr thrown = bridge ? bridge->exception() : nullptr;

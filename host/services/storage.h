@@ -35,7 +35,9 @@ std::vector<std::string> ChildNames(StorageObject* storage);
 bool ReadChildStream(StorageObject* storage, const std::string& name, std::vector<uint8_t>* out);
 
 // A damaged stream: its path from the root ("   114/TBkndTask/FixedData") and why, e.g.
-// "cannot be read whole"; an empty path when there is none.
+// "cannot be read whole"; an empty path with a reason when the damage is the compound
+// document's structure itself ("its compound-document directory sector 3 …"); an empty reason
+// when there is none.
 struct StreamDamage {
     std::string stream;
     std::string reason;

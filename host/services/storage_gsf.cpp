@@ -55,7 +55,8 @@ void InitGsfOnce() {
         gsf_init();
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
         // Some of its warnings carry no domain of their own.
-        for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole"}) {
+        // glib's own checks of the arguments libgsf hands on (a damaged name) report as "GLib".
+        for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "GLib"}) {
             g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
         }
     });
@@ -76,7 +77,8 @@ enum class Kind { kStorage, kStream };
 // What every object opened from one root knows of the document's damage.
 struct DocumentDamage {
     // The first stream that the document's structure promised and that could not be opened or
-    // read whole, and why; empty while there is none.
+    // read whole, and why (no stream but a reason: the structure itself); empty while there is
+    // none.
     StreamDamage first;
     // The directory as the file lists it. An entry libgsf leaves out of its tree, or one whose
     // size cannot be right (libgsf would open it empty), is damage once it is asked for.
@@ -147,8 +149,8 @@ std::string ChildPath(const GsfObject* parent, const char* name) {
 }
 
 // Remembers the first damaged stream of the document.
-void NoteDamage(GsfObject* self, std::string path, const char* reason) {
-    if (self->damage->first.stream.empty()) self->damage->first = {std::move(path), reason};
+void NoteDamage(GsfObject* self, std::string path, std::string reason) {
+    if (self->damage->first.reason.empty()) self->damage->first = {std::move(path), std::move(reason)};
 }
 
 constexpr const char* kCannotReadWhole = "cannot be read whole";
@@ -281,6 +283,9 @@ const char* DamageReason(uint32_t what) {
         case MPP_DAMAGE_DATE: return "holds a date after 2149 (written as no date)";
         case MPP_DAMAGE_AMOUNT: return "holds a cost that is no number (written as none)";
         case MPP_DAMAGE_CODE: return "holds a code outside its list (written empty)";
+        case MPP_DAMAGE_PROPERTY_SET: return "holds a property set whose structure is damaged";
+        case MPP_DAMAGE_HEADER: return "counts more entries in its header than it holds";
+        case MPP_DAMAGE_MISSING: return "lacks a record stream that its other record streams are read with";
         default: return "holds a record the file cannot number";
     }
 }
@@ -289,7 +294,16 @@ int32_t GsfQuery(StorageObject* object, uint32_t code, uint32_t argument) {
     switch (code) {
         case MPP_QUERY_NOT_STORAGE: return IsStream(Self(object)) ? kFailed : kOk;
         case MPP_QUERY_NO_64BIT: return kOk;
-        case MPP_QUERY_DAMAGED: NoteDamage(Self(object), Self(object)->path, DamageReason(argument)); return kOk;
+        case MPP_QUERY_DAMAGED: {
+            GsfObject* self = Self(object);
+            if (IsStream(self))
+                NoteDamage(self, self->path, DamageReason(argument));
+            else  // a storage's damage names the storage in its own words
+                NoteDamage(self, "",
+                           (self->path.empty() ? std::string("its root storage") : "storage \"" + self->path + "\"") +
+                               " " + DamageReason(argument));
+            return kOk;
+        }
         default: return kFailed;
     }
 }
@@ -322,16 +336,20 @@ std::string NarrowedName(const char* utf8) {
 bool IsStorageInput(GsfInput* input) { return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0; }
 
 // The child of that name; null when there is none, and also (noting the damage) when the
-// directory lists it but its blocks cannot be found or its size does not fit the file.
-GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name) {
+// directory lists it but its blocks cannot be found or its size does not fit the file. A stream
+// whose chain does not hold its size is damage too; *readable is then the bytes it holds.
+GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name, uint64_t* readable) {
     const ListedEntry* listed = nullptr;
-    if (auto it = self->damage->listing.find(self->path); it != self->damage->listing.end()) {
+    const auto& storages = self->damage->listing.storages;
+    if (auto it = storages.find(self->path); it != storages.end()) {
         for (const ListedEntry& entry : it->second)
             if (NarrowedName(entry.name.c_str()) == name) listed = &entry;
     }
-    if (listed != nullptr && listed->bad_size) {
-        NoteDamage(self, ChildPath(self, listed->name.c_str()), "has a size in the directory that cannot be right");
-        return nullptr;
+    *readable = std::numeric_limits<uint64_t>::max();
+    if (listed != nullptr && !listed->fault.empty()) {
+        NoteDamage(self, ChildPath(self, listed->name.c_str()), listed->fault);
+        if (listed->bad_size) return nullptr;
+        *readable = listed->readable;
     }
     GsfInfile* infile = GSF_INFILE(self->input);
     const int n = gsf_infile_num_children(infile);
@@ -352,13 +370,15 @@ int32_t OpenNamedChild(GsfObject* self, StorageObject** child, bool want_storage
     if (IsStream(self)) return kFailed;
     const std::string_view name(request->name, strnlen(request->name, sizeof request->name));
     QuietGsf quiet;
-    GsfInput* input = ChildByNarrowedName(self, name);
+    uint64_t readable = 0;
+    GsfInput* input = ChildByNarrowedName(self, name, &readable);
     if (input == nullptr) return kFailed;
     if (IsStorageInput(input) != want_storage) {
         g_object_unref(input);
         return kFailed;
     }
-    const uint64_t size = want_storage ? 0 : static_cast<uint64_t>(gsf_input_size(input));
+    // A stream whose chain breaks is read as far as it holds, whatever the reads ask for.
+    const uint64_t size = want_storage ? 0 : std::min(static_cast<uint64_t>(gsf_input_size(input)), readable);
     *child = NewObject(want_storage ? Kind::kStorage : Kind::kStream, input, 0, size,
                        ChildPath(self, gsf_input_name(input)), self->damage);
     return kOk;
@@ -421,7 +441,10 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         infile = gsf_infile_msole_new(source, &err);
         if (infile == nullptr && compound) {
             // The signature says compound document: its header or directory is damaged or cut off.
-            std::string text = "the file is damaged: its compound-document directory cannot be read";
+            std::string text = "the file is damaged: " +
+                               (damage->listing.fault.empty()
+                                    ? std::string("its compound-document directory cannot be read")
+                                    : damage->listing.fault);
             if (err != nullptr) text += std::string(" (") + err->message + ")";
             g_clear_error(&err);
             g_object_unref(source);
@@ -437,8 +460,12 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         Report(error, message, OpenError::kNotCompound, std::move(text));
         return nullptr;
     }
+    // Damage of the structure itself (a directory entry linked twice or to no entry, a FAT sector
+    // cut off) is the document's, whatever the filter goes on to read.
+    const std::string structure_fault = damage->listing.fault;
     StorageObject* root = NewObject(Kind::kStorage, GSF_INPUT(infile), 0, 0, "", std::move(damage));
     Self(root)->root_path = path;
+    if (!structure_fault.empty()) NoteDamage(Self(root), "", structure_fault);
     Report(error, message, OpenError::kNone, {});
     return root;
 }

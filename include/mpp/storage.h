@@ -41,9 +41,12 @@ enum {
     MPP_DAMAGE_ENTRY = 2,       /* a directory entry that names no record, or points past the items */
     MPP_DAMAGE_OWNER = 3,       /* an assignment of a task or resource that the file does not hold */
     /* A record's value that cannot be (the filter writes the field empty): */
-    MPP_DAMAGE_DATE = 4,   /* a date after 31 December 2149 */
-    MPP_DAMAGE_AMOUNT = 5, /* a cost that is no number (NaN or infinite) */
-    MPP_DAMAGE_CODE = 6    /* a code outside its list (a task type, a constraint type, ...) */
+    MPP_DAMAGE_DATE = 4,         /* a date after 31 December 2149 */
+    MPP_DAMAGE_AMOUNT = 5,       /* a cost that is no number (NaN or infinite) */
+    MPP_DAMAGE_CODE = 6,         /* a code outside its list (a task type, a constraint type, ...) */
+    MPP_DAMAGE_PROPERTY_SET = 7, /* a property set whose header, section list or property places are damaged */
+    MPP_DAMAGE_HEADER = 8,       /* a record index whose header counts more entries than it holds */
+    MPP_DAMAGE_MISSING = 9       /* (sent on a storage) it lacks a record stream that its others are read with */
 };
 
 /* OpenChild kinds and the request each takes. */

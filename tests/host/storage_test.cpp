@@ -408,13 +408,15 @@ std::vector<OpenCase> OpenCases() {
          "not an OLE2 compound document"},
         {"bad signature", Damaged(0, {0xD0, 0xCF, 0x11, 0xE0, 0, 0, 0, 0}), false, false, OpenError::kNotCompound,
          "not an OLE2 compound document"},
-        // Past a whole signature the file is a compound document, damaged or cut short.
+        // Past a whole signature the file is a compound document, damaged or cut short; the
+        // message says which part of its structure.
         {"sector shift 40", Damaged(30, {40, 0}), false, false, OpenError::kDamaged,
-         "the file is damaged: its compound-document directory cannot be read"},
+         "the file is damaged: its compound-document header gives no sector size"},
         {"FAT sectors out of the file", Damaged(0x4C, std::vector<uint8_t>(80, 0xEE)), false, false,
-         OpenError::kDamaged, "the file is damaged: its compound-document directory cannot be read"},
+         OpenError::kDamaged,
+         "the file is damaged: its compound-document FAT sector 4008636142 lies beyond the end of the file"},
         {"header only", Damaged(0, {}, 512), false, false, OpenError::kDamaged,
-         "the file is damaged: its compound-document directory cannot be read"},
+         "the file is damaged: its compound-document directory sector 22 lies beyond the end of the file"},
     };
 }
 

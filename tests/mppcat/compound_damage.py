@@ -144,3 +144,93 @@ def set_size(data, compound, entry, size):
     out = bytearray(data)
     struct.pack_into("<I", out, compound.entry_offset(entry) + 0x78, size)
     return bytes(out)
+
+
+# ---- Damage at the level of sectors and allocation tables ---------------------------------------
+
+
+def _sector_at(compound, sector):
+    return (sector + 1) * compound.sector
+
+
+def sector_count(compound):
+    return len(compound.data) // compound.sector - 1
+
+
+def directory_sectors(compound):
+    return compound._chain(struct.unpack_from("<I", compound.data, 0x30)[0])
+
+
+def fat_sectors(compound):
+    """The sectors that hold the FAT, in the order of its entries."""
+    difat = [w for w in struct.unpack_from("<109I", compound.data, 0x4C) if w < 0xFFFFFFFA]
+    next_difat = struct.unpack_from("<I", compound.data, 0x44)[0]
+    per = compound.sector // 4 - 1
+    while next_difat < 0xFFFFFFFA:
+        words = struct.unpack_from("<%dI" % (per + 1), compound.data, _sector_at(compound, next_difat))
+        difat.extend(w for w in words[:per] if w < 0xFFFFFFFA)
+        next_difat = words[per]
+    return difat
+
+
+def stream_sectors(compound, entry):
+    """The file's sectors that hold the bytes of a stream (its own or the mini stream's)."""
+    return sorted({o // compound.sector - 1 for o in compound.stream_offsets(entry)[::64]})
+
+
+def insert_sector(data, compound, sector):
+    """A copy of the sector inserted before it: every later sector moves one place."""
+    at = _sector_at(compound, sector)
+    return data[:at] + data[at:at + compound.sector] + data[at:]
+
+
+def fill_sector(data, compound, sector, byte):
+    at = _sector_at(compound, sector)
+    out = bytearray(data)
+    out[at:at + compound.sector] = bytes([byte]) * min(compound.sector, len(data) - at)
+    return bytes(out)
+
+
+def copy_sector(data, compound, source, target):
+    a, b = _sector_at(compound, source), _sector_at(compound, target)
+    out = bytearray(data)
+    out[b:b + compound.sector] = data[a:a + compound.sector]
+    return bytes(out)
+
+
+def set_fat_entry(data, compound, index, value):
+    """The FAT's entry for sector index set to value."""
+    per = compound.sector // 4
+    sectors = fat_sectors(compound)
+    out = bytearray(data)
+    struct.pack_into("<I", out, _sector_at(compound, sectors[index // per]) + 4 * (index % per), value)
+    return bytes(out)
+
+
+def set_minifat_entry(data, compound, index, value):
+    per = compound.sector // 4
+    chain = compound._chain(struct.unpack_from("<I", compound.data, 0x3C)[0])
+    out = bytearray(data)
+    struct.pack_into("<I", out, _sector_at(compound, chain[index // per]) + 4 * (index % per), value)
+    return bytes(out)
+
+
+def fat_chain(compound, entry):
+    """The FAT (or MiniFAT) entries of a stream's chain, and which table holds them."""
+    if entry.size < compound.mini_cutoff:
+        return compound._chain(entry.start, compound.mini_fat), "minifat"
+    return compound._chain(entry.start), "fat"
+
+
+def replace_in_stream(data, compound, entry, offset, new):
+    """The bytes at offset of the stream replaced by new (as far as the stream goes)."""
+    offsets = compound.stream_offsets(entry)
+    out = bytearray(data)
+    for i, b in enumerate(new):
+        if offset + i < len(offsets):
+            out[offsets[offset + i]] = b
+    return bytes(out)
+
+
+def stream_bytes(compound, entry):
+    return bytes(compound.data[o] for o in compound.stream_offsets(entry))

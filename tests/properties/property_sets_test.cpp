@@ -380,7 +380,8 @@ std::vector<Damage> DamageCases() {
         {"SummaryInformation: section count beyond the stream", WithU32(si, 24, 0x7FFFFFFF), dsi, true, 1},
         {"SummaryInformation: section size past the end", WithU32(si, section, 0x10000), dsi, true, 1},
         {"SummaryInformation: property count past the end", WithU32(si, section + 4, 0x01000000), dsi, true, 1},
-        {"SummaryInformation: value offset past the end", WithU32(si, section + 8 + 8 + 4, 0x7FFFFFF0), dsi, true, 3},
+        // The value is no value: the property is left out (and the set reported damaged).
+        {"SummaryInformation: value offset past the end", WithU32(si, section + 8 + 8 + 4, 0x7FFFFFF0), dsi, true, 2},
         {"a string of more than 65,535 bytes", WithU32(si, ValueAt(section, summary, 1) + 4, 70000), dsi, false, 1},
         {"DocumentSummaryInformation: section count beyond the stream", si, WithU32(dsi, 24, 2), true, 2},
         {"DocumentSummaryInformation: property count that wraps in 32 bits", si, WithU32(dsi, section + 4, 0xFFFFFFFF),

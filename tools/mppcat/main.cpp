@@ -508,6 +508,16 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, RunState* 
 
 int main(int argc, char** argv) try {
     std::ios::sync_with_stdio(false);
+    // Every write to standard output is checked, the last flush included: a full disk or a closed
+    // descriptor is a failure to write what was asked for.
+    mppcat::CheckedStdout checked_stdout;
+    const auto finish = [&checked_stdout](int exit_code) {
+        if (std::string why = checked_stdout.Flush(); !why.empty()) {
+            Fail(why);
+            exit_code = std::max(exit_code, static_cast<int>(mppcat::kExitOutput));
+        }
+        return exit_code;
+    };
     Options options;
     CLI::App app{"mppcat: read Microsoft Project (.mpp) files"};
     app.set_version_flag("--version", "mppcat " MPPCAT_VERSION);
@@ -641,7 +651,7 @@ with several files the highest.)");
         Fail(run.database.error());
         return mppcat::kExitOutput;
     }
-    if (batch) return RunBatch(*reader, options, &run);
+    if (batch) return finish(RunBatch(*reader, options, &run));
     int exit_code = mppcat::kExitOk;
     const bool summaries = FormatOf(options).output == mppcat::Output::kTerminal && options.files.size() > 1;
     for (size_t i = 0; i < options.files.size(); ++i) {
@@ -662,8 +672,7 @@ with several files the highest.)");
         exit_code = std::max(exit_code, code);
     }
     if (summaries) WriteTotals(run.totals, options.files.size(), std::cout);
-    std::cout.flush();
-    return exit_code;
+    return finish(exit_code);
 } catch (const std::bad_alloc&) {
     // Memory ran out outside a conversion, which reports that as its own failure.
     std::cerr << "mppcat: out of memory" << std::endl;

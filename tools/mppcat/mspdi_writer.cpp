@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -259,6 +260,9 @@ std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes
             if (const auto r = RateOf(cell, time)) return Number(r->first);
             return std::nullopt;
         case Encoding::kRateFormat:
+            // A rate the resource's type does not have (a cost resource's, a material's overtime
+            // rate) shows empty; Microsoft Project keeps it per hour.
+            if (cell.text.empty()) return "2";
             if (const auto r = RateOf(cell, time); r && !r->second.empty())
                 if (const auto c = UnitCodeOf(kRateUnitCodes, r->second)) return std::to_string(*c);
             return std::nullopt;
@@ -328,7 +332,9 @@ void Close(std::string* out, int depth, std::string_view tag) {
 // ---- The records' elements ------------------------------------------------------------------
 
 // Where the record's nested elements go among its plain ones.
-enum class Nested { kNone, kBaselines, kCustomFields };
+// Where the record's nested elements go among its plain ones, and the elements written when the
+// body is copied out (a task's calendar, a resource's: the calendars come after the records).
+enum class Nested { kNone, kLinks, kBaselines, kCustomFields, kTaskCalendar, kResourceCalendar };
 
 // One element of a record: its tag, the column it is made from (the first of the candidates the
 // section has) and how.
@@ -403,6 +409,7 @@ constexpr Rule kTaskRules[] = {
     {"ACWP", {"ACWP"}, Encoding::kMoney},
     {"CV", {"CV"}, Encoding::kMoney},
     {"ConstraintType", {"Constraint Type"}, Encoding::kCode, kConstraintCodes},
+    {"CalendarUID", {"Task Calendar"}, Encoding::kText, {}, Nested::kTaskCalendar},
     {"ConstraintDate", {"Constraint Date"}, Encoding::kDate},
     {"Deadline", {"Deadline"}, Encoding::kDate},
     {"LevelAssignments", {"Level Assignments"}, Encoding::kFlag},
@@ -420,6 +427,7 @@ constexpr Rule kTaskRules[] = {
     {"BCWP", {"BCWP"}, Encoding::kMoney},
     {"PhysicalPercentComplete", {"Physical % Complete"}, Encoding::kPercent},
     {"EarnedValueMethod", {"Earned Value Method"}, Encoding::kCode, kEarnedValueCodes},
+    {"PredecessorLink", {"Predecessors"}, Encoding::kText, {}, Nested::kLinks},
     {"ActualWorkProtected", {"Actual Work Protected"}, Encoding::kDuration},
     {"ActualOvertimeWorkProtected", {"Actual Overtime Work Protected"}, Encoding::kDuration},
     {"IsPublished", {"Publish"}, Encoding::kFlag},
@@ -470,6 +478,7 @@ constexpr Rule kResourceRules[] = {
     {"SV", {"SV"}, Encoding::kMoney},
     {"CV", {"CV"}, Encoding::kMoney},
     {"ACWP", {"ACWP"}, Encoding::kMoney},
+    {"CalendarUID", {"Unique ID"}, Encoding::kInteger, {}, Nested::kResourceCalendar},
     {"Notes", {"Notes"}, Encoding::kText},
     {"BCWS", {"BCWS"}, Encoding::kMoney},
     {"BCWP", {"BCWP"}, Encoding::kMoney},
@@ -622,9 +631,9 @@ constexpr FieldId kAssignmentFieldIds[] = {
     {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF}, {"Flag15", 0xF4000C0},
     {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3}, {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5},
     {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB}, {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE},
-    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text21", 0xF4000E4},
-    {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8}, {"Text26", 0xF4000E9},
-    {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
+    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text20", 0xF4000E3},
+    {"Text21", 0xF4000E4}, {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8},
+    {"Text26", 0xF4000E9}, {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
 };
 
 // A custom field's value as the XML writes it; nothing where the field is not set (an empty
@@ -652,9 +661,70 @@ std::optional<std::string> CustomValue(std::string_view name, const mppfilter::C
     return Encode(Encoding::kDate, {}, cell, time);  // Date, Start, Finish
 }
 
+// ---- Links ----------------------------------------------------------------------------------
+
+// One predecessor as the task table shows it: "3", "3SS", "3FS+1 day", "3FF-2 edays?", "3SF+50%".
+struct ShownLink {
+    int64_t id = 0;
+    int type = 1;  // FF 0, FS 1, SF 2, SS 3
+    long long lag_tenths = 0;
+    int lag_format = 7;
+};
+
+// Tenths of a minute per unit of a lag, which is shown in the default project's days (8 hours),
+// weeks (40 hours) and months (20 days) whatever the project's own; a percentage is in tenths of
+// a percent.
+struct LagUnit {
+    std::string_view word;
+    int format;
+    double tenths;
+};
+constexpr LagUnit kLagUnits[] = {
+    {"min", 3, 10},       {"mins", 3, 10},     {"emin", 4, 10},     {"emins", 4, 10},     {"hr", 5, 600},
+    {"hrs", 5, 600},      {"ehr", 6, 600},     {"ehrs", 6, 600},    {"day", 7, 4800},     {"days", 7, 4800},
+    {"eday", 8, 14400},   {"edays", 8, 14400}, {"wk", 9, 24000},    {"wks", 9, 24000},    {"ewk", 10, 100800},
+    {"ewks", 10, 100800}, {"mon", 11, 96000},  {"mons", 11, 96000}, {"emon", 12, 432000}, {"emons", 12, 432000},
+    {"%", 19, 10},        {"e%", 20, 10},
+};
+
+std::optional<ShownLink> ParseLink(std::string_view item) {
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    size_t i = 0;
+    ShownLink link;
+    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
+        link.id = link.id * 10 + (item[i++] - '0');
+    if (i == 0 || i > 10) return std::nullopt;
+    static constexpr std::string_view kTypes[] = {"FF", "FS", "SF", "SS"};
+    for (int t = 0; t < 4; ++t)
+        if (item.substr(i, 2) == kTypes[t]) {
+            link.type = t;
+            i += 2;
+            break;
+        }
+    if (i == item.size()) return link;
+    if (item[i] != '+' && item[i] != '-') return std::nullopt;
+    const bool negative = item[i++] == '-';
+    std::string amount;
+    while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.' || item[i] == ','))
+        if (item[i++] != ',') amount += item[i - 1];
+    if (amount.empty()) return std::nullopt;
+    std::string_view word = item.substr(i);
+    while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+    const bool estimated = !word.empty() && word.back() == '?';
+    if (estimated) word.remove_suffix(1);
+    for (const LagUnit& unit : kLagUnits)
+        if (unit.word == word) {
+            link.lag_tenths = std::llround(std::strtod(amount.c_str(), nullptr) * unit.tenths) * (negative ? -1 : 1);
+            link.lag_format = unit.format + (estimated ? 32 : 0);
+            return link;
+        }
+    return std::nullopt;
+}
+
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments };
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars };
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
@@ -708,6 +778,238 @@ private:
     bool sorted_ = true;
 };
 
+// ---- Calendars --------------------------------------------------------------------------------
+
+constexpr Code kWeekDayBits[] = {{"Sunday", 1},    {"Monday", 2},  {"Tuesday", 4},  {"Wednesday", 8},
+                                 {"Thursday", 16}, {"Friday", 32}, {"Saturday", 64}};
+constexpr Code kMonthItemCodes[] = {{"Sunday", 3},   {"Monday", 4}, {"Tuesday", 5}, {"Wednesday", 6},
+                                    {"Thursday", 7}, {"Friday", 8}, {"Saturday", 9}};
+constexpr Code kMonthPositionCodes[] = {{"First", 0}, {"Second", 1}, {"Third", 2}, {"Fourth", 3}, {"Last", 4}};
+constexpr Code kMonthCodes[] = {{"January", 0},   {"February", 1}, {"March", 2},     {"April", 3},
+                                {"May", 4},       {"June", 5},     {"July", 6},      {"August", 7},
+                                {"September", 8}, {"October", 9},  {"November", 10}, {"December", 11}};
+constexpr int kWorkingTimes = 5;  // the "From n" and "To n" columns of a day or an exception
+
+// "08:00" as "08:00:00".
+std::string TimeOfDay(std::string_view shown) { return std::string(shown) + (shown.size() == 5 ? ":00" : ""); }
+
+// The calendars, their working weeks and their exceptions, which the reading gives as three
+// sections after the records and Microsoft Project XML nests in one Calendar element each, held
+// until the document's head is written: a project's calendars are its base calendars and one for
+// each resource.
+class CalendarsXml {
+public:
+    // Whether the section is one of the calendars'; then its rows go to Record.
+    bool Begin(const mppfilter::Section& section) {
+        section_ = section.key == "calendars"             ? Section::kCalendars
+                   : section.key == "calendar_hours"      ? Section::kHours
+                   : section.key == "calendar_exceptions" ? Section::kExceptions
+                                                          : Section::kNone;
+        if (section_ == Section::kNone) return false;
+        at_.clear();
+        for (const char* name : {"Unique ID",
+                                 "Name",
+                                 "Base Calendar Unique ID",
+                                 "Is Base Calendar",
+                                 "Resource Unique ID",
+                                 "Calendar Unique ID",
+                                 "Day",
+                                 "Day Type",
+                                 "Working",
+                                 "Start",
+                                 "Finish",
+                                 "Recurrence",
+                                 "Recurrence Type",
+                                 "Period",
+                                 "Days of Week",
+                                 "Month Day",
+                                 "Month Position",
+                                 "Month Item",
+                                 "Month",
+                                 "Occurrences",
+                                 "By Occurrences"})
+            at_[name] = section.ColumnIndex(name);
+        for (int i = 1; i <= kWorkingTimes; ++i) {
+            from_[i - 1] = section.ColumnIndex("From " + std::to_string(i));
+            to_[i - 1] = section.ColumnIndex("To " + std::to_string(i));
+        }
+        return true;
+    }
+
+    void Record(const mppfilter::Row& row) {
+        switch (section_) {
+            case Section::kCalendars: return AddCalendar(row);
+            case Section::kHours: return AddDay(row);
+            case Section::kExceptions: return AddException(row);
+            case Section::kNone: return;
+        }
+    }
+
+    void Write(std::string* out) const {
+        if (calendars_.empty()) return;
+        Open(out, 1, "Calendars");
+        for (const auto& [uid, c] : calendars_) {
+            Open(out, 2, "Calendar");
+            *out += c.head;
+            if (!c.days.empty()) {
+                Open(out, 3, "WeekDays");
+                *out += c.days;
+                Close(out, 3, "WeekDays");
+            }
+            if (!c.exceptions.empty()) {
+                Open(out, 3, "Exceptions");
+                *out += c.exceptions;
+                Close(out, 3, "Exceptions");
+            }
+            Close(out, 2, "Calendar");
+        }
+        Close(out, 1, "Calendars");
+    }
+
+    // The unique ID of the calendar of that name; of a resource's own calendar.
+    std::optional<int64_t> Named(std::string_view name) const {
+        const auto it = by_name_.find(std::string(name));
+        return it == by_name_.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    }
+    std::optional<int64_t> OfResource(int64_t resource) const {
+        const auto it = by_resource_.find(resource);
+        return it == by_resource_.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    }
+
+private:
+    enum class Section { kNone, kCalendars, kHours, kExceptions };
+    struct Calendar {
+        std::string head, days, exceptions;
+    };
+
+    const mppfilter::Cell* At(const mppfilter::Row& row, const char* column) const {
+        const auto it = at_.find(column);
+        return it == at_.end() ? nullptr : CellAt(row, it->second);
+    }
+    std::optional<int64_t> Integer(const mppfilter::Row& row, const char* column) const {
+        const mppfilter::Cell* c = At(row, column);
+        if (c == nullptr || c->type != mppfilter::CellType::kInteger) return std::nullopt;
+        return c->integer();
+    }
+    std::string Text(const mppfilter::Row& row, const char* column) const {
+        const mppfilter::Cell* c = At(row, column);
+        return c == nullptr || c->missing ? std::string() : c->text;
+    }
+    std::optional<bool> Flag(const mppfilter::Row& row, const char* column) const {
+        const mppfilter::Cell* c = At(row, column);
+        return c == nullptr ? std::nullopt : FlagOf(*c);
+    }
+
+    void AddCalendar(const mppfilter::Row& row) {
+        const auto uid = Integer(row, "Unique ID");
+        if (!uid) return;
+        Calendar& c = calendars_[*uid];
+        AppendElement(&c.head, 3, "UID", std::to_string(*uid));
+        const std::string name = Text(row, "Name");
+        if (!name.empty()) {
+            AppendElement(&c.head, 3, "Name", name);
+            by_name_.emplace(name, *uid);
+        }
+        if (const auto base = Flag(row, "Is Base Calendar"))
+            AppendElement(&c.head, 3, "IsBaseCalendar", *base ? "1" : "0");
+        const auto base_uid = Integer(row, "Base Calendar Unique ID");
+        AppendElement(&c.head, 3, "BaseCalendarUID", base_uid ? std::to_string(*base_uid) : "-1");
+        if (const auto resource = Integer(row, "Resource Unique ID")) by_resource_.emplace(*resource, *uid);
+    }
+
+    // The working times of a day or an exception, from its From and To columns.
+    void AppendWorkingTimes(std::string* out, const mppfilter::Row& row, int depth) const {
+        std::string times;
+        for (int i = 0; i < kWorkingTimes; ++i) {
+            const mppfilter::Cell* from = CellAt(row, from_[i]);
+            const mppfilter::Cell* to = CellAt(row, to_[i]);
+            if (from == nullptr || to == nullptr || from->text.empty() || to->text.empty()) continue;
+            Open(&times, depth + 1, "WorkingTime");
+            AppendElement(&times, depth + 2, "FromTime", TimeOfDay(from->text));
+            AppendElement(&times, depth + 2, "ToTime", TimeOfDay(to->text));
+            Close(&times, depth + 1, "WorkingTime");
+        }
+        if (times.empty()) return;
+        Open(out, depth, "WorkingTimes");
+        *out += times;
+        Close(out, depth, "WorkingTimes");
+    }
+
+    // A day of the working week; a day that keeps its base calendar's hours is left out.
+    void AddDay(const mppfilter::Row& row) {
+        const auto uid = Integer(row, "Calendar Unique ID");
+        const auto day = Integer(row, "Day");
+        const auto it = uid ? calendars_.find(*uid) : calendars_.end();
+        if (it == calendars_.end() || !day || Text(row, "Day Type") == "Default") return;
+        const auto working = Flag(row, "Working");
+        if (!working) return;
+        std::string& out = it->second.days;
+        Open(&out, 4, "WeekDay");
+        AppendElement(&out, 5, "DayType", std::to_string(*day));
+        AppendElement(&out, 5, "DayWorking", *working ? "1" : "0");
+        AppendWorkingTimes(&out, row, 5);
+        Close(&out, 4, "WeekDay");
+    }
+
+    void AddException(const mppfilter::Row& row) {
+        const auto uid = Integer(row, "Calendar Unique ID");
+        const auto it = uid ? calendars_.find(*uid) : calendars_.end();
+        const mppfilter::Cell* start = At(row, "Start");
+        const mppfilter::Cell* finish = At(row, "Finish");
+        if (it == calendars_.end() || start == nullptr || finish == nullptr ||
+            start->type != mppfilter::CellType::kDateTime || finish->type != mppfilter::CellType::kDateTime)
+            return;
+        std::string& out = it->second.exceptions;
+        Open(&out, 4, "Exception");
+        const auto by_occurrences = Flag(row, "By Occurrences");
+        if (by_occurrences) AppendElement(&out, 5, "EnteredByOccurrences", *by_occurrences ? "1" : "0");
+        Open(&out, 5, "TimePeriod");
+        mppfilter::DateTime from = start->date_time(), to = finish->date_time();
+        from.hour = from.minute = from.second = 0;
+        to.hour = 23;
+        to.minute = 59;
+        to.second = 0;
+        AppendElement(&out, 6, "FromDate", Date(from));
+        AppendElement(&out, 6, "ToDate", Date(to));
+        Close(&out, 5, "TimePeriod");
+        if (const auto n = Integer(row, "Occurrences")) AppendElement(&out, 5, "Occurrences", std::to_string(*n));
+        if (const std::string name = Text(row, "Name"); !name.empty()) AppendElement(&out, 5, "Name", name);
+        if (const auto type = Integer(row, "Recurrence Type")) AppendElement(&out, 5, "Type", std::to_string(*type));
+        if (const auto period = Integer(row, "Period")) AppendElement(&out, 5, "Period", std::to_string(*period));
+        // Days of the week as bits: "Monday, Wednesday" is 2 + 8.
+        if (const std::string days = Text(row, "Days of Week"); !days.empty()) {
+            int bits = 0;
+            size_t at = 0;
+            while (at < days.size()) {
+                size_t end = days.find(',', at);
+                if (end == std::string::npos) end = days.size();
+                std::string_view day = std::string_view(days).substr(at, end - at);
+                while (!day.empty() && day.front() == ' ') day.remove_prefix(1);
+                if (const auto bit = CodeOf(kWeekDayBits, day)) bits |= *bit;
+                at = end + 1;
+            }
+            if (bits != 0) AppendElement(&out, 5, "DaysOfWeek", std::to_string(bits));
+        }
+        if (const auto month = CodeOf(kMonthCodes, Text(row, "Month")))
+            AppendElement(&out, 5, "Month", std::to_string(*month));
+        if (const auto item = CodeOf(kMonthItemCodes, Text(row, "Month Item")))
+            AppendElement(&out, 5, "MonthItem", std::to_string(*item));
+        if (const auto position = CodeOf(kMonthPositionCodes, Text(row, "Month Position")))
+            AppendElement(&out, 5, "MonthPosition", std::to_string(*position));
+        if (const auto day = Integer(row, "Month Day")) AppendElement(&out, 5, "MonthDay", std::to_string(*day));
+        if (const auto working = Flag(row, "Working")) AppendElement(&out, 5, "DayWorking", *working ? "1" : "0");
+        AppendWorkingTimes(&out, row, 5);
+        Close(&out, 4, "Exception");
+    }
+
+    Section section_ = Section::kNone;
+    std::map<std::string, int> at_;
+    std::array<int, kWorkingTimes> from_{}, to_{};
+    std::map<int64_t, Calendar> calendars_;
+    std::map<std::string, int64_t> by_name_;
+    std::map<int64_t, int64_t> by_resource_;
+};
+
 class MspdiWriter : public Writer {
 public:
     explicit MspdiWriter(Destination* destination) : destination_(destination) {}
@@ -721,6 +1023,7 @@ public:
 
     void OnSectionBegin(const mppfilter::Section& section) override {
         kind_ = KindOf(section.key);
+        if (kind_ == Kind::kOther && calendars_.Begin(section)) kind_ = Kind::kCalendars;
         switch (kind_) {
             case Kind::kTasks: Resolve(section, kTaskRules, kTaskFieldIds, "Tasks"); break;
             case Kind::kResources: Resolve(section, kResourceRules, kResourceFieldIds, "Resources"); break;
@@ -729,6 +1032,7 @@ public:
                 summary_start_ = section.ColumnIndex("Start");
                 summary_finish_ = section.ColumnIndex("Finish");
                 break;
+            case Kind::kCalendars:
             case Kind::kOther: break;
         }
         if (kind_ == Kind::kAssignments) {
@@ -753,6 +1057,7 @@ public:
             case Kind::kTasks: return WriteRecord(row, "Task", &task_uids_);
             case Kind::kResources: return WriteRecord(row, "Resource", &resource_uids_);
             case Kind::kAssignments: return WriteRecord(row, "Assignment", nullptr);
+            case Kind::kCalendars: return calendars_.Record(row);
             case Kind::kOther: return;
         }
     }
@@ -780,14 +1085,7 @@ public:
             "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
         WriteHead(&head);
         out->write(head.data(), static_cast<std::streamsize>(head.size()));
-        if (body_ != nullptr) {
-            std::rewind(body_.get());
-            char buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, body_.get())) > 0)
-                out->write(buffer, static_cast<std::streamsize>(n));
-            if (std::ferror(body_.get())) error_ = "the temporary file of the records could not be read back";
-        }
+        if (body_ != nullptr) CopyBody(out);
         std::string tail;
         // A reading that stopped part way says so; the document stays well-formed.
         if (!complete)
@@ -800,6 +1098,61 @@ public:
     std::string error() const override { return !error_.empty() ? error_ : destination_->error(); }
 
 private:
+    // The body from the temporary file, its marked lines made into the elements they stand for.
+    void CopyBody(std::ostream* out) {
+        std::rewind(body_.get());
+        char* line = nullptr;
+        size_t capacity = 0;
+        ssize_t n = 0;
+        std::string text;
+        while ((n = getline(&line, &capacity, body_.get())) > 0) {
+            if (line[0] != kMarker) {
+                text.append(line, static_cast<size_t>(n));
+            } else if (line[1] == 'P') {
+                AppendLinks(&text, std::string_view(line + 2, static_cast<size_t>(n) - 3));
+            } else if (line[1] == 'C') {
+                // A task's calendar by its name; "None": the task has none.
+                const std::string_view name(line + 2, static_cast<size_t>(n) - 3);
+                const auto uid = calendars_.Named(name);
+                if (uid || name == "None") AppendElement(&text, 3, "CalendarUID", std::to_string(uid ? *uid : -1));
+            } else if (line[1] == 'R') {
+                // A resource's own calendar, the one that names it.
+                if (const auto uid = calendars_.OfResource(std::strtoll(line + 2, nullptr, 10)))
+                    AppendElement(&text, 3, "CalendarUID", std::to_string(*uid));
+            }
+            if (text.size() >= kBlock) {
+                out->write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        }
+        std::free(line);
+        out->write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (std::ferror(body_.get())) error_ = "the temporary file of the records could not be read back";
+    }
+
+    // A task's predecessors as shown ("2,3SS+1 day,4FF-50%") as its PredecessorLink elements:
+    // each predecessor's unique ID, the link type, the lag in tenths of a minute and its format.
+    // A predecessor of another project (a path before its ID) is not one of this document's.
+    void AppendLinks(std::string* out, std::string_view shown) {
+        size_t at = 0;
+        while (at < shown.size()) {
+            size_t end = shown.find(',', at);
+            if (end == std::string_view::npos) end = shown.size();
+            if (const auto link = ParseLink(shown.substr(at, end - at))) {
+                if (const auto uid = task_uids_.Find(link->id)) {
+                    Open(out, 3, "PredecessorLink");
+                    AppendElement(out, 4, "PredecessorUID", std::to_string(*uid));
+                    AppendElement(out, 4, "Type", std::to_string(link->type));
+                    AppendElement(out, 4, "CrossProject", "0");
+                    AppendElement(out, 4, "LinkLag", std::to_string(link->lag_tenths));
+                    AppendElement(out, 4, "LagFormat", std::to_string(link->lag_format));
+                    Close(out, 3, "PredecessorLink");
+                }
+            }
+            at = end + 1;
+        }
+    }
+
     void Resolve(const mppfilter::Section& section, std::span<const Rule> rules, std::span<const FieldId> ids,
                  std::string_view list) {
         resolved_.rules = rules;
@@ -846,6 +1199,26 @@ private:
         const std::string_view type = type_cell != nullptr ? std::string_view(type_cell->text) : std::string_view();
         for (size_t i = 0; i < resolved_.rules.size(); ++i) {
             const Rule& rule = resolved_.rules[i];
+            if (rule.nested == Nested::kLinks) {
+                // The predecessors name their tasks by ID, which may come later: the links are
+                // written when the body is copied out, when every task's unique ID is known.
+                if (const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]); cell && !cell->text.empty()) {
+                    out += kMarker;
+                    out += 'P';
+                    for (char c : cell->text) out += c == '\n' || c == '\r' || c == kMarker ? ' ' : c;
+                    out += '\n';
+                }
+                continue;
+            }
+            if (rule.nested == Nested::kTaskCalendar || rule.nested == Nested::kResourceCalendar) {
+                if (const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]); cell && !cell->text.empty()) {
+                    out += kMarker;
+                    out += rule.nested == Nested::kTaskCalendar ? 'C' : 'R';
+                    for (char c : cell->text) out += c == '\n' || c == '\r' || c == kMarker ? ' ' : c;
+                    out += '\n';
+                }
+                continue;
+            }
             if (rule.nested == Nested::kBaselines) {
                 WriteBaselines(row);
                 continue;
@@ -929,6 +1302,7 @@ private:
             }
             Close(out, 1, "ExtendedAttributes");
         }
+        calendars_.Write(out);
     }
 
     // Moves the gathered records to the temporary file.
@@ -951,6 +1325,9 @@ private:
         void operator()(FILE* f) const { std::fclose(f); }
     };
     static constexpr size_t kBlock = size_t{64} * 1024;
+    // Starts a line of the body that stands for elements made when it is copied out: no text of
+    // the XML holds this character.
+    static constexpr char kMarker = '\x01';
 
     Destination* destination_;
     FileInfo info_;
@@ -962,6 +1339,7 @@ private:
     int summary_start_ = -1, summary_finish_ = -1;
     std::optional<std::string> project_start_, project_finish_;
     UidsById task_uids_, resource_uids_;
+    CalendarsXml calendars_;
     std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file

@@ -9,9 +9,69 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <system_error>
 
 namespace mppcat {
+
+// ---- Destination -------------------------------------------------------------------------------
+
+// ---- Checked writes ----------------------------------------------------------------------------
+
+bool CheckedFileBuffer::WriteAll(const char* p, size_t n) {
+    while (n > 0 && error_ == 0) {
+        const ssize_t done = ::write(fd_, p, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+        } else if (done == 0) {
+            error_ = EIO;
+        } else {
+            p += done;
+            n -= static_cast<size_t>(done);
+        }
+    }
+    return error_ == 0;
+}
+
+bool CheckedFileBuffer::Drain() {
+    const bool ok = WriteAll(pbase(), static_cast<size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return ok;
+}
+
+CheckedFileBuffer::int_type CheckedFileBuffer::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize CheckedFileBuffer::xsputn(const char* s, std::streamsize n) {
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (n <= room) {
+        std::memcpy(pptr(), s, static_cast<size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    // A block larger than the room left goes out at once, after what is buffered.
+    if (!Drain() || !WriteAll(s, static_cast<size_t>(n))) return 0;
+    return n;
+}
+
+CheckedStdout::CheckedStdout() : previous_(std::cout.rdbuf(&buffer_)) {}
+
+CheckedStdout::~CheckedStdout() {
+    std::cout.flush();
+    std::cout.rdbuf(previous_);
+}
+
+std::string CheckedStdout::Flush() {
+    std::cout.flush();
+    if (buffer_.error() == 0) return "";
+    return std::string("cannot write to standard output: ") + std::strerror(buffer_.error());
+}
 
 // ---- Destination -------------------------------------------------------------------------------
 
@@ -28,21 +88,29 @@ std::ostream* Destination::Open(const std::string& stem, const std::string& exte
     for (int n = 2; fixed_name_.empty() && used_.count(name) != 0; ++n)
         name.assign(stem).append("-").append(std::to_string(n)).append(extension);
     used_.insert(name);
-    file_path_ = dir_ / name;
+    auto file = std::make_unique<OpenFile>();
+    file->final_path = dir_ / name;
+    file->temporary_path = dir_ / ("." + name + ".partial");
     // A link left in the directory would take the output elsewhere.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_path_, ec))) {
-        error_ = "will not write through the symbolic link " + file_path_.string();
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file->final_path, ec))) {
+        error_ = "will not write through the symbolic link " + file->final_path.string();
         return nullptr;
     }
-    errno = 0;
-    file_.open(file_path_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-        // The stream keeps no reason; the failed open(2) under it left its errno.
-        const int why = errno;
-        error_ = "cannot create " + file_path_.string() + (why != 0 ? std::string(": ") + std::strerror(why) : "");
+    // The rename at the end would fail on a directory there: say so before writing into it.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(file->final_path, ec))) {
+        error_ = "cannot create " + file->final_path.string() + ": " + std::strerror(EISDIR);
         return nullptr;
     }
-    return &file_;
+    // O_NOFOLLOW: a link at the temporary name is refused too.
+    const int fd = ::open(file->temporary_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error_ = "cannot create " + file->final_path.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    file->buffer = std::make_unique<CheckedFileBuffer>(fd);
+    file->stream = std::make_unique<std::ostream>(file->buffer.get());
+    file_ = std::move(file);
+    return file_->stream.get();
 }
 
 bool Destination::Close() {
@@ -50,12 +118,21 @@ bool Destination::Close() {
         stdout_->flush();
         return true;
     }
-    if (!file_.is_open()) return error_.empty();
-    file_.close();
-    if (!file_ && error_.empty()) error_ = "cannot write " + file_path_.string();
-    file_.clear();
+    if (file_ == nullptr) return error_.empty();
+    std::unique_ptr<OpenFile> file = std::move(file_);
+    file->stream->flush();
+    int why = file->buffer->error();
+    if (::close(file->buffer->fd()) != 0 && why == 0) why = errno;
+    if (why == 0 && std::rename(file->temporary_path.c_str(), file->final_path.c_str()) != 0) why = errno;
+    if (why != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(file->temporary_path, ignored);
+        if (error_.empty()) error_ = "cannot write " + file->final_path.string() + ": " + std::strerror(why);
+    }
     return error_.empty();
 }
+
+Destination::~Destination() { Close(); }
 
 // ---- ItemExtractor -----------------------------------------------------------------------------
 

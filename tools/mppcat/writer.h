@@ -21,6 +21,47 @@ namespace mppcat {
 
 using FileInfo = mppfilter::FileInfo;
 
+// A stream buffer over a file descriptor that keeps the first failure of write(2): an ofstream or
+// the standard output would tell only that a write failed, never why, and one that fails is not
+// tried again. The descriptor is not closed here.
+class CheckedFileBuffer : public std::streambuf {
+public:
+    explicit CheckedFileBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+    CheckedFileBuffer(const CheckedFileBuffer&) = delete;
+    CheckedFileBuffer& operator=(const CheckedFileBuffer&) = delete;
+    // 0 while every write went through, else the errno of the first that did not.
+    int error() const { return error_; }
+    int fd() const { return fd_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override { return Drain() ? 0 : -1; }
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    bool Drain();
+    bool WriteAll(const char* p, size_t n);
+    int fd_;
+    int error_ = 0;
+    char buffer_[64 * 1024];
+};
+
+// Makes std::cout write through a CheckedFileBuffer on descriptor 1 while it lives.
+class CheckedStdout {
+public:
+    CheckedStdout();
+    ~CheckedStdout();
+    CheckedStdout(const CheckedStdout&) = delete;
+    CheckedStdout& operator=(const CheckedStdout&) = delete;
+    // Flushes what is buffered; "" when everything written so far reached the descriptor, else
+    // "cannot write to standard output: " and the system's reason.
+    std::string Flush();
+
+private:
+    CheckedFileBuffer buffer_{1};
+    std::streambuf* previous_;
+};
+
 // Where a writer's files go: stdout, or files in a directory. File names are made here from
 // a stem the writer chooses (a section key or a fixed word) and an extension, never from the
 // document, and a stem used twice gets "-2", "-3", … so that nothing is overwritten.
@@ -35,6 +76,10 @@ public:
         return d;
     }
 
+    Destination(Destination&&) = default;
+    Destination& operator=(Destination&&) = default;
+    ~Destination();  // closes (and so names) a file still open
+
     bool to_directory() const { return stdout_ == nullptr; }
     // The stream for the next output; in a directory the previous file is closed first. Null
     // when the file cannot be created.
@@ -46,10 +91,17 @@ public:
 private:
     Destination(std::ostream* out, std::filesystem::path dir) : stdout_(out), dir_(std::move(dir)) {}
 
+    // Writing a file into a directory goes to a temporary name beside it, renamed to its own name
+    // once whole: a file at its final name is never cut short.
+    struct OpenFile {
+        std::filesystem::path final_path, temporary_path;
+        std::unique_ptr<CheckedFileBuffer> buffer;
+        std::unique_ptr<std::ostream> stream;
+    };
+
     std::ostream* stdout_;
     std::filesystem::path dir_;
-    std::ofstream file_;
-    std::filesystem::path file_path_;
+    std::unique_ptr<OpenFile> file_;
     std::set<std::string> used_;
     std::string fixed_name_;  // File: the one name
     std::string error_;
