@@ -36,6 +36,10 @@ ENUMS = {
     "task mode": ["Auto Scheduled", "Manually Scheduled"],
     "rate table": ["A", "B", "C", "D", "E"],
     "workgroup": ["Default", "None", "Email", "Web"],
+    "schedule from": {1: "Start", 0: "Finish"},
+    "weekday": ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"],
+    "symbol position": ["Before", "After", "Before with a space", "After with a space"],
+    "link type": ["FF", "FS", "SF", "SS"],
 }
 
 # Project 98's named priority levels, from Lowest (100) to Do Not Level (1000).
@@ -47,7 +51,8 @@ PRIORITY_LEVELS = ["Lowest", "Very Low", "Lower", "Low", "Medium", "High", "High
 # A column given as a tuple names the candidates in order; the first the table has is compared.
 # Kinds: int, text, name, date, dur (an XML duration), thousandths and tenths (plain numbers of
 # those parts of a minute), cost (hundredths), money (currency units), rate, percent, units (a
-# fraction), flag, guid, enum:<ENUMS key>, calendar, base calendar, resource type.
+# fraction), flag, guid, enum:<ENUMS key>, calendar, base calendar, resource type, time (a time of
+# day, HH:MM of the XML's HH:MM:SS).
 
 AUTO = "auto"  # condition: only for auto-scheduled tasks
 
@@ -146,6 +151,23 @@ _SUMMARY = [
     ("PercentComplete", "% Complete", "percent"), ("PercentWorkComplete", "% Work Complete", "percent"),
 ]
 
+# The project section: the project's settings, from the project's own elements. A status date
+# the project does not have is no element of the export.
+_PROJECT = [
+    ("StartDate", "Start", "date"), ("FinishDate", "Finish", "date"),
+    ("ScheduleFromStart", "Schedule From", "enum:schedule from"), ("StatusDate", "Status Date", "date", "NA"),
+    ("CurrentDate", "Current Date", "date"), ("CalendarUID", "Calendar", "calendar"),
+    ("CurrencySymbol", "Currency Symbol", "text"),
+    ("CurrencySymbolPosition", "Currency Symbol Position", "enum:symbol position"),
+    ("CurrencyDigits", "Currency Digits", "int"), ("MinutesPerDay", "Minutes per Day", "int"),
+    ("MinutesPerWeek", "Minutes per Week", "int"), ("DaysPerMonth", "Days per Month", "int"),
+    ("WeekStartDay", "Week Starts On", "enum:weekday"), ("DefaultStartTime", "Default Start Time", "time"),
+    ("DefaultFinishTime", "Default Finish Time", "time"), ("LastSaved", "Last Saved", "date"),
+]
+
+# The links section, by predecessor and successor: each PredecessorLink of the export's tasks.
+_LINKS = [("Type", "Type", "enum:link type"), ("LinkLag", "Lag", "tenths")]
+
 # Document properties by name, from the project's own elements. The export writes the time it was
 # last saved in local time, the properties in UTC: they are compared by their day. (The export's
 # CreationDate is the project's, not the document's, and is not compared with "Created".)
@@ -174,6 +196,8 @@ FIELDS = {
     "assignments": _entries("assignments", _ASSIGNMENT),
     "summary": _entries("summary", _SUMMARY),
     "properties": _entries("properties", _PROPERTIES),
+    "project": _entries("project", _PROJECT),
+    "links": _entries("links", _LINKS),
 }
 
 # ---- Converters: a cell and an XML value to comparable values ---------------------------------
@@ -432,6 +456,8 @@ def same(kind, cell, xml, calendar, context=None):
         return expected is not None and cell == expected
     if kind == "links":
         return canonical_links(cell, calendar) == xml
+    if kind == "time":
+        return isinstance(cell, str) and cell + ":00" == xml
     return isinstance(cell, str) and cell == xml  # codes, calendars: the shown text
 
 
@@ -718,7 +744,7 @@ WORK_ELEMENTS = {"Work", "ActualWork", "RemainingWork", "RegularWork", "Overtime
 UNIT_SOURCES = {("tasks", "Duration"): "DurationFormat", ("tasks", "ActualDuration"): "DurationFormat",
                 ("tasks", "RemainingDuration"): "DurationFormat", ("summary", "Duration"): "DurationFormat",
                 ("tasks", "LevelingDelay"): "LevelingDelayFormat",
-                ("assignments", "LevelingDelay"): "LevelingDelayFormat"}
+                ("assignments", "LevelingDelay"): "LevelingDelayFormat", ("links", "LinkLag"): "LagFormat"}
 
 
 def shown_unit(table, element, fields, project, format_code=None):
@@ -1008,6 +1034,13 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
     if summary_task and summary.rows:
         compare_record(result, "summary", summary, summary.rows[0],
                        {"fields": summary_task, "custom": {}, "links": []}, "project", calendar, extra)
+    project = Table(sections.get("project"))
+    if project.rows:
+        compare_record(result, "project", project, project.rows[0], {"fields": p, "custom": {}, "links": []},
+                       "project", calendar, extra)
+    else:
+        result.missing_column("project", "(row)")
+    compare_links(result, Table(sections.get("links")), export, calendar, extra)
     props = {pr.get("name"): pr.get("value") for pr in doc.get("properties", [])}
     for f in FIELDS["properties"]:
         value = p.get(f["xml"])
@@ -1021,6 +1054,30 @@ def compare_file(mppcat, mpp_path, xml_path, known_names=None):
         cell = "" if cell is None else cell
         result.check("properties", column, "project", same(f["kind"], cell, value, calendar), cell, value)
     return result
+
+
+def compare_links(result, links, export, calendar, extra):
+    """Every PredecessorLink of the export's tasks against our links row of the same two tasks, and
+    our rows the export does not have."""
+    if not links.present:
+        result.missing_column("links", "(row)")
+        return
+    ours = {(str(links.cell(r, "Predecessor Unique ID")), str(links.cell(r, "Successor Unique ID"))): r
+            for r in links.rows}
+    theirs = set()
+    for t in export["tasks"]:
+        successor = t["fields"].get("UID")
+        for link in t["links"]:
+            pair = (link.get("PredecessorUID"), successor)
+            theirs.add(pair)
+            key = "%s to %s" % pair
+            row = ours.get(pair)
+            result.check("links", "(row)", key, row is not None, "no row" if row is None else "row", "link")
+            if row is not None:
+                xml = {"fields": link, "custom": {}, "links": []}
+                compare_record(result, "links", links, row, xml, key, calendar, extra)
+    for pair in sorted(set(ours) - theirs):
+        result.check("links", "(extra row)", "%s to %s" % pair, False, "row", "no link")
 
 
 def extra_rows(result, name, table, xml_uids, name_column):

@@ -7,9 +7,12 @@ namespace mpp {
 namespace {
 
 constexpr VersionInfo kVersions[] = {
-    {MPP_FILEID_PROJECT98, "   1", "   2", false},      {MPP_FILEID_PROJECT2000, "   19", "   29", true},
-    {MPP_FILEID_PROJECT2002, "   1", "   2", false},    {MPP_FILEID_PROJECT2007, "   112", "   212", true},
-    {MPP_FILEID_PROJECT2010, "   114", "   214", true}, {MPP_FILEID_PROJECT2013, "   114", "   214", true},
+    {MPP_FILEID_PROJECT98, "   1", "   2", false, u"Props"},
+    {MPP_FILEID_PROJECT2000, "   19", "   29", true, u"Props9"},
+    {MPP_FILEID_PROJECT2002, "   1", "   2", false, u"Props"},
+    {MPP_FILEID_PROJECT2007, "   112", "   212", true, u"Props12"},
+    {MPP_FILEID_PROJECT2010, "   114", "   214", true, u"Props14"},
+    {MPP_FILEID_PROJECT2013, "   114", "   214", true, u"Props14"},
 };
 
 constexpr StreamPlace kFixFixStreams[] = {

@@ -14,6 +14,8 @@ struct VersionInfo {
     const char* root;         // the root storage of the project
     const char* second_root;  // holds the view storage "CV_iew"
     bool fixed_meta;          // FixedMeta layout (otherwise FixFix)
+    // The file's own "Props" stream beside the root storage, which names the saving application.
+    const char16_t* application_props;
 };
 
 // The version of a FileId; any unknown value reads as Project 98.

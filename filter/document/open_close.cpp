@@ -2,6 +2,7 @@
 // the file name and the password test; and closing, which releases all of it.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/calendar_rows/calendar_sections.h"
@@ -98,9 +99,9 @@ uint32_t Partner(uint32_t stream) {
     }
 }
 
-void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
+void OpenStreams(StorageObject* file, const VersionInfo& info, ProcState* ps) {
     uint16_t name[64];
-    StreamPlan plan = LayoutStreams(fixed_meta);
+    StreamPlan plan = LayoutStreams(info.fixed_meta);
     for (uint32_t i = 0; i < plan.count; ++i) {
         const StreamPlace& place = plan.places[i];
         OpenChildStream(ps->doc.storages[place.storage], InitName(place.stream, name),
@@ -117,6 +118,10 @@ void OpenStreams(StorageObject* file, bool fixed_meta, ProcState* ps) {
     OpenChildStream(ps->doc.root, InitName(kNameProps, name), &ps->doc.props);
     OpenChildStream(file, InitName(kNameSummaryInformation, name), &ps->doc.summary_information);
     OpenChildStream(file, InitName(kNameDocumentSummaryInformation, name), &ps->doc.document_summary_information);
+    uint32_t n = 0;
+    for (; info.application_props[n] != 0 && n + 1 < std::size(name); ++n) name[n] = info.application_props[n];
+    name[n] = 0;
+    OpenChildStream(file, name, &ps->doc.application_props);
 }
 
 // 0, 9 (no readable SummaryInformation) or 11 (password-protected).
@@ -169,7 +174,7 @@ MPP_EXPORT int32_t VwStreamOpen(StorageObject* file, uint16_t file_id, uint32_t,
 
     int32_t result = OpenStorages(file, info, ps);
     if (result == MPP_OPEN_OK) {
-        OpenStreams(file, info.fixed_meta, ps);
+        OpenStreams(file, info, ps);
         result = TestProtection(ps);
     }
     if (result != MPP_OPEN_OK) VwStreamClose(file, ps);
@@ -200,6 +205,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
         CloseStorage(&ps->doc.storages[s]);
     ReleaseSlot(&ps->doc.summary_information);
     ReleaseSlot(&ps->doc.document_summary_information);
+    ReleaseSlot(&ps->doc.application_props);
     CloseStorage(&ps->doc.root);
     CloseStorage(&ps->doc.root2);
 

@@ -84,13 +84,15 @@ enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 2
 enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2, kRecordKindCount = 3 };
 
 // The document's tables, whose sections follow the record kinds': each one's rows come from
-// tables the document holds once (the calendars and their working times), not from a record
-// stream of its own.
+// tables the document holds once (the calendars and their working times, the project's settings,
+// the links), not from a record stream of its own.
 enum DocumentTable : uint32_t {
     kTableCalendars = 0,
     kTableCalendarHours = 1,
     kTableCalendarExceptions = 2,
-    kDocumentTableCount = 3
+    kTableProject = 3,
+    kTableLinks = 4,
+    kDocumentTableCount = 5
 };
 
 // ---- ResumeData ------------------------------------------------------------------------------
@@ -164,6 +166,7 @@ struct DocumentData {
     SummarySlot summary[kSummarySlotCount];
     RecordIndexRoot indexes[kRecordKindCount];
     char file_name[kFileNameSize];  // NUL-terminated, empty when unknown
+    StreamSlot application_props;   // the file's own "Props" (its saving application)
 };
 
 // What remains before the routine table holds the decoded records and the subsystems' working

@@ -3,8 +3,10 @@
 
 #include "filter/assignments/assignment_kind.h"
 #include "filter/calendar_rows/calendar_sections.h"
+#include "filter/properties/project_settings.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
+#include "filter/tasks/links.h"
 #include "filter/tasks/task_kind.h"
 
 namespace mpp {
@@ -15,7 +17,8 @@ constexpr const RecordKindOps* kKinds[] = {&kTaskKind, &kResourceKind, &kAssignm
 static_assert(std::size(kKinds) == kRecordKindCount);
 
 // By DocumentTable.
-constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable};
+constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable,
+                                            &kProjectTable, &kLinksTable};
 static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "filter/tasks/links.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
+#include "filter/io/stream_reader.h"
 #include "filter/tasks/links_table.h"
 #include "filter/tasks/task_reader.h"
 #include "filter/storage/record_index.h"
@@ -167,6 +169,101 @@ void FinishLinkTable(ProcState* ps) {
 
 void WritePredecessors(ProcState* ps) { WriteLinkColumn(StateOf<LinkState>(ps).table.predecessors, ps); }
 void WriteSuccessors(ProcState* ps) { WriteLinkColumn(StateOf<LinkState>(ps).table.successors, ps); }
+
+namespace {
+
+// Field kinds (schemas.h): a 32-bit integer, characters, hours as a float.
+constexpr FieldKind kIntegerKind = 6, kTextKind = 5, kHoursKind = 8;
+constexpr uint32_t kNameLinksSection = 80391;
+
+constexpr TableColumn kLinkColumns[] = {
+    {80420, kIntegerKind, ColumnType::kNumber},  // Predecessor Unique ID
+    {80421, kIntegerKind, ColumnType::kNumber},  // Successor Unique ID
+    {79611, kTextKind, ColumnType::kText},       // Type
+    {80422, kHoursKind, ColumnType::kDuration},  // Lag
+    {80423, kTextKind, ColumnType::kFlag},       // Lag Is Percentage
+    {80424, kIntegerKind, ColumnType::kNumber},  // Lag Percent
+};
+
+void PutUniqueId(uint32_t unique_id, ProcState* ps) {
+    const auto n = static_cast<int32_t>(unique_id);
+    out::Value(ps, &n);
+    out::EndField(ps);
+}
+
+// The next link from the place ResumeData keeps on, of the predecessor lists (by successor, in
+// stored order), that Microsoft Project shows: a hidden link is none. A link of a task the file
+// does not hold is damage of the link records (no save keeps one: deleting a task deletes its
+// links), which the host hears on their stream ("FixFix   0", "FixedData"); it is passed over.
+uint32_t ReadNextLink(ProcState* ps) {
+    const LinkTable& table = StateOf<LinkState>(ps).table;
+    uint32_t& row = ps->resume.head.table_row;
+    for (; table.exists && row < table.predecessors.count; ++row) {
+        const LinkEnd& e = table.predecessors.ends[row];
+        if (e.type == kHiddenLink) continue;
+        uint32_t id = 0;
+        if (FindTaskId(e.key, &id, ps) && FindTaskId(e.other, &id, ps)) return row++;
+        const StreamSlot* streams = ps->doc.streams[kStorageLinks];
+        ReportDamage(streams[ps->doc.fixed_meta_layout ? kStreamFixedData : kStreamFixFix].reader, MPP_DAMAGE_OWNER);
+    }
+    return kNoRecord;
+}
+
+// The link ReadNextLink found last.
+void EmitLinkRow(ProcState* ps) {
+    const LinkEnd& e = StateOf<LinkState>(ps).table.predecessors.ends[ps->resume.head.table_row - 1];
+    PutUniqueId(e.other, ps);
+    PutUniqueId(e.key, ps);
+    out::FieldBegin(ps);
+    PutLinkType(e.type, ps);
+    out::EndField(ps);
+    // A lag is a duration in its own unit or a percentage of the predecessor's duration; the
+    // column of the other form holds no value.
+    const bool percent = IsPercentLag(e.lag_unit);
+    if (percent)
+        PutMissing("", ps);
+    else
+        PutShownDuration(static_cast<double>(e.lag), e.lag_unit, ps);
+    out::EndField(ps);
+    PutYesNo(percent, ps);
+    out::EndField(ps);
+    if (percent)
+        out::Value(ps, &e.lag);
+    else
+        PutMissing("", ps);
+    out::EndField(ps);
+}
+
+bool HasLinks(ProcState* ps) { return StateOf<LinkState>(ps).table.exists != 0; }
+void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
+void Nothing(ProcState*) {}
+ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
+
+}  // namespace
+
+const RecordKindOps kLinksTable = {
+    .storage = kStorageLinks,
+    .section_name = kNameLinksSection,
+    .pause = PausePolicy::kOnePerCall,
+    .fixed_meta_shape = nullptr,
+    .ends_document = true,
+    .start_section = &HasLinks,
+    .announced = &RestartRows,
+    .begin_read = nullptr,
+    .delivered = nullptr,
+    .stays_open_after_pause = nullptr,
+    .clear = &Nothing,
+    .read_next = &ReadNextLink,
+    .emit_row = &EmitLinkRow,
+    .release_texts = &Nothing,
+    .decoded = nullptr,
+    .notes = nullptr,
+    .fixfix_items = nullptr,
+    .var_items = nullptr,
+    .column_type = &NoColumnType,
+    .table_columns = kLinkColumns,
+    .table_column_count = std::size(kLinkColumns),
+};
 
 void ReleaseTaskLinks(ProcState* ps) {
     LinkState& state = StateOf<LinkState>(ps);

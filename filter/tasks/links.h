@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "filter/frame/proc_state.h"
+#include "filter/storage/record_kind.h"
 
 namespace mpp {
 
@@ -26,6 +27,11 @@ void ReadIndexedLinks(ProcState* ps);
 // the first call reads: a link to a task the index does not hold is not written.
 void WritePredecessors(ProcState* ps);
 void WriteSuccessors(ProcState* ps);
+
+// The links section: one row per link that the task columns show, its two tasks by unique ID,
+// its type and its lag (a duration in its own unit, or a percentage of the predecessor's
+// duration).
+extern const RecordKindOps kLinksTable;
 
 // Frees the LinkTable, and the calendar names the task rows keep beside it (closing a document).
 void ReleaseTaskLinks(ProcState* ps);

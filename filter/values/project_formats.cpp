@@ -22,6 +22,14 @@
 //   0x02400002  the project's start
 //   0x02400003  its finish
 //   0x02400004  u16 1: the project is scheduled from its start, 0: from its finish
+// The other settings of the run, with the export's element beside each:
+//   0x02400006  the current date (CurrentDate), a date block
+//   0x02400007  the last save (LastSaved), a date block
+//   0x0240000E  the project calendar's name, UTF-16 up to a zero unit
+//   0x0240001C  u16 the default start time, tenths of a minute (DefaultStartTime)
+//   0x02400021  u16 the default finish time (DefaultFinishTime)
+//   0x02400025  u16 the first day of the week, 0 Sunday to 6 Saturday (WeekStartDay)
+//   0x02400045  the status date, a date block (0xFFFFFFFF while none is set)
 // The date it is scheduled from is a setting of the user's, which the schedule need not meet (a
 // task constrained before a project's start starts the project summary task earlier); the other
 // is the schedule's own, the project summary task's.
@@ -50,6 +58,14 @@ constexpr uint32_t kLongestSymbolBlock = 64;
 constexpr uint32_t kProjectStart = 0x02400002;
 constexpr uint32_t kProjectFinish = 0x02400003;
 constexpr uint32_t kScheduleFrom = 0x02400004;
+constexpr uint32_t kCurrentDate = 0x02400006;
+constexpr uint32_t kSavedDate = 0x02400007;
+constexpr uint32_t kCalendarName = 0x0240000E;
+constexpr uint32_t kDefaultStart = 0x0240001C;
+constexpr uint32_t kDefaultFinish = 0x02400021;
+constexpr uint32_t kWeekStart = 0x02400025;
+constexpr uint32_t kStatusDate = 0x02400045;
+constexpr uint16_t kSaturday = 6;
 constexpr uint32_t kDateBlock = 4;
 constexpr uint16_t kFromStart = 1, kFromFinish = 0;
 constexpr uint16_t kTenthsPerDay = 14400;
@@ -147,30 +163,56 @@ void ReadProjectFormats(StreamReader* r, ProjectFormats* formats) {
     }
 }
 
-ProjectDates ReadProjectDates(StreamReader* r) {
-    ProjectDates dates{{kNoDay, 0}, {kNoDay, 0}, 0, 0};
-    if (r == nullptr) return dates;
+ProjectSettings ReadProjectSettings(StreamReader* r) {
+    ProjectSettings settings{};
+    settings.dates = ProjectDates{{kNoDay, 0}, {kNoDay, 0}, 0, 0};
+    settings.current = settings.status = settings.saved = DayTime{kNoDay, 0};
+    settings.week_start = settings.default_start = settings.default_finish = kNoSetting;
+    if (r == nullptr) return settings;
     const uint32_t size = ReaderSize(r);
     uint32_t at = FindBlock(r, size, kProjectStart, kDateBlock, kDateBlock);
-    if (at == 0) return dates;
-    // The blocks from the start's to the formats' run.
+    if (at == 0) return settings;
+    ProjectDates& dates = settings.dates;
+    // The run's blocks from the start's on.
     while (at + kHeaderSize <= size) {
         ReaderSeek(r, at, kReaderSeekSet);
         const uint32_t length = ReadU32(r);
         const uint32_t id = ReadU32(r);
         ReadU32(r);
-        if (length > size - at - kHeaderSize || id == kCurrencySymbol) break;
+        if (length > size - at - kHeaderSize) break;
         const uint32_t word = length == kDateBlock ? ReadU32(r) : length == 2 ? ReadU16(r) : 0;
-        if (id == kProjectStart && length == kDateBlock) dates.start = DateOf(word);
-        if (id == kProjectFinish && length == kDateBlock) dates.finish = DateOf(word);
-        if (id == kScheduleFrom && length == 2 && (word == kFromStart || word == kFromFinish)) {
-            dates.schedule_known = 1;
-            dates.from_finish = word == kFromFinish;
+        if (length == kDateBlock) {
+            const DayTime date = DateOf(word);
+            if (id == kProjectStart) dates.start = date;
+            if (id == kProjectFinish) dates.finish = date;
+            if (id == kCurrentDate) settings.current = date;
+            if (id == kSavedDate) settings.saved = date;
+            if (id == kStatusDate) settings.status = date;
+        } else if (length == 2) {
+            if (id == kScheduleFrom && (word == kFromStart || word == kFromFinish)) {
+                dates.schedule_known = 1;
+                dates.from_finish = word == kFromFinish;
+            }
+            if (id == kWeekStart && word <= kSaturday) settings.week_start = static_cast<uint16_t>(word);
+            if (id == kDefaultStart && word < kTenthsPerDay) settings.default_start = static_cast<uint16_t>(word);
+            if (id == kDefaultFinish && word <= kTenthsPerDay) settings.default_finish = static_cast<uint16_t>(word);
+        }
+        if (id == kCalendarName) {
+            ReaderSeek(r, at + kHeaderSize, kReaderSeekSet);
+            uint16_t n = 0;
+            for (uint32_t i = 0; i < length / 2 && n < kCalendarNameRoom; ++i) {
+                const auto unit = static_cast<uint16_t>(ReadU16(r));
+                if (unit == 0) break;
+                settings.calendar[n++] = unit;
+            }
+            settings.calendar_length = n;
         }
         at += kHeaderSize + length;
     }
-    return dates;
+    return settings;
 }
+
+ProjectDates ReadProjectDates(StreamReader* r) { return ReadProjectSettings(r).dates; }
 
 const ProjectFormats& Formats(ProcState* ps) {
     ProjectFormats& f = StateOf<ValueState>(ps).formats;

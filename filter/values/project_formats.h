@@ -31,6 +31,25 @@ struct ProjectDates {
 // Reads them from a "Props" stream (r may be null: none).
 ProjectDates ReadProjectDates(StreamReader* r);
 
+// The project's settings that "Props" keeps beside its formats, as Project Information and the
+// Options show them.
+inline constexpr uint16_t kNoSetting = 0xFFFF;
+inline constexpr uint32_t kCalendarNameRoom = 64;
+struct ProjectSettings {
+    ProjectDates dates;
+    DayTime current;         // the current date
+    DayTime status;          // the status date
+    DayTime saved;           // the last save
+    uint16_t week_start;     // 0 Sunday to 6 Saturday; kNoSetting: not kept
+    uint16_t default_start;  // tenths of a minute since midnight; kNoSetting: not kept
+    uint16_t default_finish;
+    uint16_t calendar_length;  // the project calendar's name, UTF-16
+    uint16_t calendar[kCalendarNameRoom];
+};
+
+// Reads them from a "Props" stream (r may be null: none).
+ProjectSettings ReadProjectSettings(StreamReader* r);
+
 }  // namespace mpp
 
 #endif

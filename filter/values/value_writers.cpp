@@ -138,6 +138,8 @@ const MppUnit& LagUnitOf(uint16_t code) {
 
 }  // namespace
 
+bool IsPercentLag(uint16_t unit) { return LagUnitOf(unit).span == MPP_SPAN_PERCENT; }
+
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps) {
     const MppUnit& u = LagUnitOf(unit);
     if (u.span == MPP_SPAN_PERCENT) {

@@ -31,6 +31,8 @@ void PutLinkType(uint16_t type, ProcState* ps);
 // (mpp/units.h), as Microsoft Project shows it: "2 days", "1 hr", "1.5 wks", "3 edays", "50%". The caller
 // writes the sign.
 void PutLag(uint32_t amount, uint16_t unit, ProcState* ps);
+// Whether a lag of this unit code is a percentage of the predecessor's duration.
+bool IsPercentLag(uint16_t unit);
 // The GUID of slot 0, 1 or 3 as 8-4-4-4-12 uppercase hex digits; the slot is cleared afterwards.
 void PutGuid(uint16_t slot, ProcState* ps);
 // Fills slot from the 16 bytes at offset of r, whose stream is size bytes long; leaves it as it

@@ -22,7 +22,7 @@ import pandas as pd
 
 import mppfilter
 
-SECTIONS = ("summary", "tasks", "resources", "assignments")
+SECTIONS = ("summary", "tasks", "resources", "assignments", "project", "links")
 _ERROR_COLUMNS = ["file", "category", "message"]
 
 

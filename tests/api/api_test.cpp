@@ -307,7 +307,7 @@ TEST_F(Reading, SampleProjectWhole) {
     EXPECT_EQ(project.file.format_name, "Microsoft Project 2010");
     std::vector<std::string> keys;
     for (const mppfilter::Table& table : project.tables) keys.push_back(table.section.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"summary", "tasks", "resources", "assignments"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"summary", "tasks", "resources", "assignments", "project", "links"}));
     const mppfilter::Table* tasks = project.Find("tasks");
     ASSERT_NE(tasks, nullptr);
     ASSERT_EQ(tasks->size(), 5u);
@@ -469,7 +469,7 @@ TEST_F(Reading, BytesAndStreamGiveTheSameTables) {
     } events;
     reader_.Stream(MPP_SAMPLE_PATH, events);
     EXPECT_EQ(events.seen, (std::vector<std::string>{"begin 1228", "summary", "tasks", "resources", "assignments",
-                                                     "end opened complete"}));
+                                                     "project", "links", "end opened complete"}));
     size_t rows = 0;
     for (const mppfilter::Table& table : whole.tables) rows += table.size();
     EXPECT_EQ(events.records, rows);
@@ -623,7 +623,7 @@ TEST_F(Reading, OutOfMemoryTellsHowFarReadingGot) {
             failed = true;
             ASSERT_EQ(e.category(), ErrorCategory::kOutOfMemory) << at << ": " << e.what();
             EXPECT_EQ(ends.completes, 0);
-            EXPECT_LE(e.progress().sections, 4u);
+            EXPECT_LE(e.progress().sections, 6u);
             if (e.progress().records > 0) {
                 after_records = true;
                 EXPECT_FALSE(e.progress().section.empty());

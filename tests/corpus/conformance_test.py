@@ -290,7 +290,10 @@ TABLES = {"fileId": 1228, "properties": [], "sections": [{
     "rows": [[0, 0, "p", "2014-10-17T08:00", "1 day", "No", "", 0, ""],
              [1, 1, "Task 1", "2014-10-17", "2 days", "No", "", 1.5, "abd"],
              [2, 2, "    Task 2", "2014-10-21T08:00", "1 day", "No", "1SS+1 day", 0, "left over"],
-             [9, 4, "Not in the export", "2014-10-21T08:00", "1 day", "No", "", 0, ""]]}]}
+             [9, 4, "Not in the export", "2014-10-21T08:00", "1 day", "No", "", 0, ""]]}, {
+    "key": "links",
+    "columns": ["Predecessor Unique ID", "Successor Unique ID", "Type", "Lag", "Lag Is Percentage", "Lag Percent"],
+    "rows": [[1, 2, "SS", "2 days", "No", None], [2, 9, "FS", "0 days", "No", None]]}]}
 
 
 def synthetic_pair(d):
@@ -325,12 +328,15 @@ class OneFile(unittest.TestCase):
         found = sorted((x["column"], x["key"], x["what"]) for x in r.differences)
         # Task 2 sets no Text1: the export leaves it out, and the cell must be empty. Task 1
         # starts on the right day without its time of day, Task 2's name has an indentation.
-        self.assertEqual(found, [("(extra row)", "UID 9", "value"), ("(row)", "UID 3", "value"),
+        # The link of Task 1 to Task 2 is a day late; Task 2 to 9 is no link of the export's.
+        self.assertEqual(found, [("(extra row)", "2 to 9", "value"), ("(extra row)", "UID 9", "value"),
+                                 ("(row)", "UID 3", "value"), ("Lag", "1 to 2", "value"),
                                  ("Milestone", "UID 2", "value"), ("Name", "UID 2", "indented"),
                                  ("Start", "UID 1", "day-only"), ("Start", "UID 2", "value"),
                                  ("Text1", "UID 1", "value"), ("Text1", "UID 2", "value")])
         self.assertEqual(r.compared[("tasks", "Text1")], [3, 1])
         self.assertEqual(r.compared[("tasks", "Predecessors")], [3, 3])
+        self.assertEqual(r.compared[("links", "Type")], [1, 1])
         self.assertEqual(r.compared[("tasks", "Baseline2 Cost")], [1, 1])
         self.assertEqual(r.compared[("tasks", "Name")], [3, 2])
         self.assertEqual(r.compared[("tasks", "Start")], [3, 1])
@@ -353,9 +359,9 @@ class Run(unittest.TestCase):
 
     def test_exit_status_and_totals(self):
         every = [{"files": "", "column": ".*", "reason": "all of them"}]
-        some = [{"files": "", "column": "Milestone|Start|Text1|Name", "reason": "not the rows"}]
+        some = [{"files": "", "column": "Milestone|Start|Text1|Name|Lag", "reason": "not the rows"}]
         # Every difference but the day without its time and the indented name.
-        all_but_pending = [{"files": "", "column": "\\(row\\)|\\(extra row\\)|Milestone|Text1", "reason": "r"},
+        all_but_pending = [{"files": "", "column": "\\(row\\)|\\(extra row\\)|Milestone|Text1|Lag", "reason": "r"},
                            {"files": "", "column": "Start", "key": "UID 2", "reason": "r"}]
         with tempfile.TemporaryDirectory() as d:
             mppcat, _, _ = synthetic_pair(d)
@@ -370,8 +376,8 @@ class Run(unittest.TestCase):
             with open(os.path.join(d, "totals.json"), encoding="utf-8") as f:
                 doc = json.load(f)
         totals = doc["by format"]["mpp14"]
-        self.assertEqual(totals["recorded"] + totals["unexplained"], 8)
-        self.assertEqual(totals["unexplained"], 2)  # the missing and the extra row
+        self.assertEqual(totals["recorded"] + totals["unexplained"], 10)
+        self.assertEqual(totals["unexplained"], 3)  # the missing row, the extra task and the extra link
         self.assertEqual(doc["unexplained day-only, by format"], {})  # recorded, so not unexplained
 
     def test_next_parts_are_read_only_as_asked(self):

@@ -93,6 +93,8 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
     if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
+    if (key == "project") return 17;  // the same in every version
+    if (key == "links") return 6;
     if (key == "calendars") return 7;
     if (key == "calendar_hours") return 16;
     if (key == "calendar_exceptions") return 27;
@@ -441,9 +443,10 @@ TEST_F(Mppcat, SectionOptionChoosesSectionsForEveryFormat) {
     struct Case {
         std::vector<std::string> sections;
         std::vector<std::string> keys;
-    } cases[] = {{{}, {"summary", "tasks", "resources", "assignments"}},
+    } cases[] = {{{}, {"summary", "tasks", "resources", "assignments", "project", "links"}},
                  {{"summary"}, {"summary"}},
-                 {{"tasks", "resources"}, {"tasks", "resources"}}};
+                 {{"tasks", "resources"}, {"tasks", "resources"}},
+                 {{"links", "project"}, {"project", "links"}}};
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--format", "json"};
         for (const std::string& key : c.sections) args.insert(args.end(), {"--section", key});
@@ -552,7 +555,11 @@ TEST_F(Mppcat, ColumnsKeepOnlyThoseNamed) {
     const json doc = json::parse(r.out);
     for (const json& section : doc["sections"]) {
         SCOPED_TRACE(section["key"].get<std::string>());
-        const json expected = section["key"] == "summary" ? json::array({"Start"}) : json::array({"Start", "Name"});
+        // The document summary and the project have a Start but no Name, the links neither.
+        const std::string key = section["key"];
+        const json expected = key == "summary" || key == "project" ? json::array({"Start"})
+                              : key == "links"                     ? json::array()
+                                                                   : json::array({"Start", "Name"});
         if (section["key"] == "assignments") continue;  // an assignment has a Start but no Name: checked below
         EXPECT_EQ(section["columns"], expected);
         for (const json& row : section["rows"]) EXPECT_EQ(row.size(), expected.size());

@@ -127,12 +127,17 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
         EXPECT_EQ(sink.sections[0].fields, 7u);
         EXPECT_EQ(sink.summary_record_fields, 7u);
         const Schema schema = SchemaOf(file_id);
-        const std::map<std::string, size_t> columns = {
-            {"Tasks", schema.tasks}, {"Resources", schema.resources}, {"Assignments", schema.assignments},
-            {"Calendars", 7},        {"Calendar Hours", 16},          {"Calendar Exceptions", 27}};
-        const std::vector<std::string> order = {"Document Summary",   "Tasks",     "Resources",
-                                                "Assignments",        "Calendars", "Calendar Hours",
-                                                "Calendar Exceptions"};
+        const std::map<std::string, size_t> columns = {{"Tasks", schema.tasks},
+                                                       {"Resources", schema.resources},
+                                                       {"Assignments", schema.assignments},
+                                                       {"Calendars", 7},
+                                                       {"Calendar Hours", 16},
+                                                       {"Calendar Exceptions", 27},
+                                                       {"Project", 17},
+                                                       {"Links", 6}};
+        const std::vector<std::string> order = {"Document Summary",    "Tasks",     "Resources",
+                                                "Assignments",         "Calendars", "Calendar Hours",
+                                                "Calendar Exceptions", "Project",   "Links"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {

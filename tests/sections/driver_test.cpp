@@ -70,7 +70,8 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
         EXPECT_EQ(mpp::testing::Sections(calls), (std::vector<Announced>{{"Document Summary", 7},
                                                                          {"Tasks", c.tasks},
                                                                          {"Resources", c.resources},
-                                                                         {"Assignments", c.assignments}}));
+                                                                         {"Assignments", c.assignments},
+                                                                         {"Project", 17}}));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "5 Break 2 document");
@@ -232,22 +233,25 @@ TEST(SectionsDriver, SectionsWithoutRecordsArePassedOver) {
     const Records one = Records::kOne, none = Records::kNone, absent = Records::kAbsent;
     const Case cases[] = {
         {"no usable task slot: no tasks, no assignments", Shape(1226, none, one, one),
-         V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Resources", "Project"}},
         {"no task VarMeta: no task index", Shape(1228, Records::kNoVarMeta, one, one),
-         V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Resources", "Project"}},
         {"no task storage: the assignments stay", Shape(1228, absent, one, one),
          V{"Document Summary", "Resources", "Assignments"}},
         {"no usable resource slot: the assignments stay", Shape(1226, one, none, one),
-         V{"Document Summary", "Tasks", "Assignments"}},
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
         {"no resource storage (FixedMeta)", Shape(1228, one, absent, one),
-         V{"Document Summary", "Tasks", "Assignments"}},
-        {"no usable assignment slot", Shape(1233, one, one, none), V{"Document Summary", "Tasks", "Resources"}},
-        {"FixFix resource stream of 784 bytes", fixfix(1223, 784), V{"Document Summary", "Tasks", "Assignments"}},
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
+        {"no usable assignment slot", Shape(1233, one, one, none),
+         V{"Document Summary", "Tasks", "Resources", "Project"}},
+        {"FixFix resource stream of 784 bytes", fixfix(1223, 784),
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
         {"FixFix resource stream of 785 bytes", fixfix(1225, 785),
-         V{"Document Summary", "Tasks", "Resources", "Assignments"}},
-        {"no FixFix resource storage", Shape(1223, one, absent, one), V{"Document Summary", "Tasks", "Assignments"}},
-        {"neither resources nor assignments", Shape(1228, one, none, none), V{"Document Summary", "Tasks"}},
-        {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources"}},
+         V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}},
+        {"no FixFix resource storage", Shape(1223, one, absent, one),
+         V{"Document Summary", "Tasks", "Assignments", "Project"}},
+        {"neither resources nor assignments", Shape(1228, one, none, none), V{"Document Summary", "Tasks", "Project"}},
+        {"no FixFix task in the index", Shape(1223, none, one, one), V{"Document Summary", "Resources", "Project"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,7 +293,7 @@ TEST(SectionsDriver, AssignmentsOfAProjectWithoutResources) {
         Harness h;
         ASSERT_EQ(OpenProject(h, c.shape), 0);
         const std::vector<Call> calls = Drive(h);
-        EXPECT_EQ(Names(calls), (std::vector<std::string>{"Document Summary", "Tasks", "Assignments"}));
+        EXPECT_EQ(Names(calls), (std::vector<std::string>{"Document Summary", "Tasks", "Assignments", "Project"}));
         const auto records = RecordsOf(calls, "Assignments");
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].size(), c.fields);
@@ -318,10 +322,10 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
     };
     using V = std::vector<std::string>;
     const Case cases[] = {
-        {1226, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 342},
-        {1228, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1233, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments"}, 273},
+        {1226, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 342},
+        {1228, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
+        {1233, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 273},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})

@@ -4,6 +4,7 @@
 // short or state more than they hold.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "filter/tasks/link_state.h"
 #include "filter/tasks/links.h"
 #include "host/services/memory.h"
+#include "host/services/storage.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/tasks/row_support.h"
 
@@ -115,6 +117,8 @@ public:
     uint64_t handles_before_links() const { return handles_before_links_; }
     std::string Predecessors(uint32_t unique_id) { return Column(unique_id, &WritePredecessors); }
     std::string Successors(uint32_t unique_id) { return Column(unique_id, &WriteSuccessors); }
+    // Every row of the links section, a text per field.
+    std::vector<std::vector<std::string>> SectionRows();
     Harness& harness() { return h_; }
 
 private:
@@ -126,6 +130,48 @@ private:
     bool ok_ = false;
     uint64_t handles_before_links_ = 0;
 };
+
+// The fields of the links section's rows as texts: a value sent in brackets, as the column sends
+// it (the lag in hours as a float, the others as 32-bit integers), then the characters after it.
+class LinkRowSink : public host::OutputSink {
+public:
+    std::vector<std::vector<std::string>> rows;
+    void NewRow() { rows.emplace_back(); }
+    void Value(const void* value, const host::FieldDef*) override {
+        char text[32];
+        if (rows.back().size() == kLagField)
+            std::snprintf(text, sizeof text, "[%g]", static_cast<double>(*static_cast<const float*>(value)));
+        else
+            std::snprintf(text, sizeof text, "[%d]", *static_cast<const int32_t*>(value));
+        field_ += text;
+    }
+    void Char(uint32_t c) override { field_ += static_cast<char>(c); }
+    void Special(uint32_t code) override {
+        if (code != MPP_SPECIAL_END_FIELD) return;
+        rows.back().push_back(field_);
+        field_.clear();
+    }
+
+private:
+    static constexpr size_t kLagField = 3;
+    std::string field_;
+};
+
+std::vector<std::vector<std::string>> Links::SectionRows() {
+    LinkRowSink sink;
+    host::OutputSink* before = h_.session().sink;
+    h_.session().sink = &sink;
+    h_.Guard([&] {
+        ProcState* ps = h_.ps();
+        kLinksTable.announced(ps);
+        while (kLinksTable.read_next(ps) != kNoRecord) {
+            sink.NewRow();
+            kLinksTable.emit_row(ps);
+        }
+    });
+    h_.session().sink = before;
+    return sink.rows;
+}
 
 Links FixFix(const std::vector<FixFixLink>& links, bool end_marker = true) {
     return Links(1223, {Stream("FixFix   0", FixFixLinks(links, end_marker))});
@@ -160,6 +206,61 @@ TEST(TaskLinks, TypesAndSignedLagsInEveryLayout) {
             EXPECT_EQ(links.Successors(7), "|");
             EXPECT_EQ(links.Predecessors(99), "|");
         }
+    }
+}
+
+// The links section: one row per link, its tasks by unique ID, its type, and its lag as a duration
+// in its own unit (hours sent, the unit shown) or as a percentage, in every layout.
+TEST(TaskLinks, SectionRowsInEveryLayout) {
+    using Row = std::vector<std::string>;
+    struct Case {
+        uint16_t type, unit;
+        int32_t lag;
+        Row row;
+    };
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1224}, uint16_t{1226}, uint16_t{1228}, uint16_t{1233}}) {
+        for (const Case& c : {
+                 Case{1, 7, 0, {"[5]", "[7]", "FS", "[0]0 days", "No", ""}},
+                 Case{3, 7, 9600, {"[5]", "[7]", "SS", "[16]2 days", "No", ""}},
+                 Case{0, 5, -600, {"[5]", "[7]", "FF", "[-1]-1 hr", "No", ""}},
+                 Case{2, 9, 48000, {"[5]", "[7]", "SF", "[80]2 wks", "No", ""}},
+                 Case{1, 8, 43200, {"[5]", "[7]", "FS", "[72]3 edays", "No", ""}},
+                 Case{1, 19, 50, {"[5]", "[7]", "FS", "", "Yes", "[50]"}},
+                 Case{3, 20, -25, {"[5]", "[7]", "SS", "", "Yes", "[-25]"}},
+             }) {
+            SCOPED_TRACE(std::to_string(file_id) + " " + c.row[3] + c.row[5]);
+            Links links = OneLinkIn(file_id, 5, 7, c.type, c.unit, c.lag);
+            ASSERT_TRUE(links.built());
+            EXPECT_EQ(links.SectionRows(), std::vector<Row>{c.row});
+            EXPECT_EQ(host::DocumentDamageOf(links.harness().file()).stream, "");
+        }
+    }
+}
+
+// The rows come by successor, each one's predecessors in stored order; a hidden link is no row; a
+// link of a task the file does not hold is damage of the link records, and no row either.
+TEST(TaskLinks, SectionRowsOfTheLinksShown) {
+    const std::vector<Task> tasks = {{1, 30}, {2, 10}, {3, 20}};
+    FixFixLink hidden{30, 10};
+    hidden.hidden = true;
+    for (uint16_t file_id : {uint16_t{1223}, uint16_t{1228}}) {
+        SCOPED_TRACE(file_id);
+        Links links = file_id == 1223
+                          ? Links(1223, {Stream("FixFix   0", FixFixLinks({{30, 20}, {10, 20}, hidden}))}, true, tasks)
+                          : Links(1228, IndexedLinks({{30, 20}, {10, 20}}), true, tasks);
+        std::vector<std::string> pairs;
+        for (const auto& row : links.SectionRows()) pairs.push_back(row.at(0) + row.at(1));
+        EXPECT_EQ(pairs, (std::vector<std::string>{"[30][20]", "[10][20]"}));
+        EXPECT_EQ(host::DocumentDamageOf(links.harness().file()).stream, "");
+
+        Links broken = file_id == 1223
+                           ? Links(1223, {Stream("FixFix   0", FixFixLinks({{40, 20}, {10, 20}}))}, true, tasks)
+                           : Links(1228, IndexedLinks({{10, 20}, {10, 41}}), true, tasks);
+        ASSERT_EQ(broken.SectionRows().size(), 1u);
+        const host::StreamDamage damage = host::DocumentDamageOf(broken.harness().file());
+        EXPECT_NE(damage.stream.find(file_id == 1223 ? "TBkndCons/FixFix   0" : "TBkndCons/FixedData"),
+                  std::string::npos)
+            << damage.stream;
     }
 }
 

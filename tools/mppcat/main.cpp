@@ -546,10 +546,10 @@ with several files the highest.)");
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,
-                   "Only this section: summary, tasks, resources, assignments, calendars, calendar_hours or "
-                   "calendar_exceptions (repeatable)")
-        ->check(CLI::IsMember(
-            {"summary", "tasks", "resources", "assignments", "calendars", "calendar_hours", "calendar_exceptions"}))
+                   "Only this section: summary, tasks, resources, assignments, calendars, calendar_hours, "
+                   "calendar_exceptions, project or links (repeatable)")
+        ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments", "calendars", "calendar_hours",
+                               "calendar_exceptions", "project", "links"}))
         ->expected(1)
         ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();

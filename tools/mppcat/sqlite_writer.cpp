@@ -258,7 +258,7 @@ int BindText(sqlite3_stmt* stmt, int at, const std::string& text) {
 // Each section's primary key, by the field that identifies its records; a section without it
 // is keyed by the record's position.
 struct SectionKeyRule {
-    const char* field;
+    const char* field;            // null: keyed by the record's position
     const char* index_fields[2];  // fields that join this table to another, indexed
 };
 const std::map<std::string, SectionKeyRule, std::less<>> kSectionKeys = {
@@ -268,6 +268,7 @@ const std::map<std::string, SectionKeyRule, std::less<>> kSectionKeys = {
     {"calendars", {"Unique ID", {"Resource Unique ID", nullptr}}},
     {"calendar_hours", {nullptr, {"Calendar Unique ID", nullptr}}},
     {"calendar_exceptions", {nullptr, {"Calendar Unique ID", nullptr}}},
+    {"links", {nullptr, {"Predecessor Unique ID", "Successor Unique ID"}}},
 };
 
 class SqliteWriter : public Writer {
