@@ -153,8 +153,6 @@ void EmitProjectRow(ProcState* ps) {
 bool HasSettings(ProcState*) { return true; }
 void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
 void Nothing(ProcState*) {}
-ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
-
 }  // namespace
 
 // The project's settings are read with its summary task, whose record the task streams hold.
@@ -177,7 +175,7 @@ const RecordKindOps kProjectTable = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
-    .column_type = &NoColumnType,
+    .columns = nullptr,
     .table_columns = kProjectColumns,
     .table_column_count = std::size(kProjectColumns),
 };
