@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgsf-1-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev libcli11-dev nlohmann-json3-dev libxml2-dev python3 binutils
           python3-dev pybind11-dev python3-pybind11 python3-pandas python3-pytest python3-dask python3-distributed time
-          chromium clang libclang-rt-14-dev clang-tidy clang-format)
+          chromium clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev lintian file)
 
 missing=()
 for p in "${packages[@]}"; do

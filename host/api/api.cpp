@@ -344,12 +344,12 @@ std::string ThisLibraryPath() {
     return info.dli_fname;
 }
 
-// libmppfilter.so beside this library; beside the running program when this library's own
-// place cannot be found.
+// libmppfilter.so.1 (the filter of the interface this host speaks) beside this library; beside
+// the running program when this library's own place cannot be found.
 std::string DefaultFilterPath() {
     const std::string self = ThisLibraryPath();
     const size_t slash = self.rfind('/');
-    if (slash != std::string::npos) return self.substr(0, slash) + "/libmppfilter.so";
+    if (slash != std::string::npos) return self.substr(0, slash) + "/libmppfilter.so.1";
     return FilterLibrary::DefaultPath();
 }
 

@@ -53,10 +53,10 @@ std::unique_ptr<FilterLibrary> FilterLibrary::Load(const std::string& path, std:
 std::string FilterLibrary::DefaultPath() {
     std::vector<char> buf(PATH_MAX + 1);
     ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
-    if (n <= 0) return "libmppfilter.so";
+    if (n <= 0) return "libmppfilter.so.1";
     std::string exe(buf.data(), static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/libmppfilter.so";
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/libmppfilter.so.1";
 }
 
 FilterLibrary::~FilterLibrary() {

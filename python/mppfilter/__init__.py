@@ -13,6 +13,8 @@ import collections
 
 from . import _mppfilter
 
+__version__ = _mppfilter.__version__  # the release, as mppcat --version tells it
+
 __all__ = [
     "read", "Project", "Cell", "Duration", "Error", "UnreadableError", "NotProjectError", "PasswordError",
     "VersionMismatchError", "DamagedError", "OutOfMemoryError", "NoFilterError",

@@ -327,6 +327,7 @@ struct ReadFailure {
 
 PYBIND11_MODULE(_mppfilter, m) {
     m.doc() = "Reads Microsoft Project (.mpp) files: the C++ library under the mppfilter package.";
+    m.attr("__version__") = MPPFILTER_VERSION;
     static py::exception<ReadFailure> failure(m, "ReadFailure");
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
