@@ -15,7 +15,7 @@
 #include "filter/resources/resource_record.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/var_items.h"
-#include "filter/tasks/task_var_data.h"
+#include "filter/lookups/outline_codes.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
