@@ -1,6 +1,7 @@
 // The assignment kind's descriptor.
 #include "filter/assignments/assignment_kind.h"
 
+#include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_var_items.h"
 #include "filter/storage/record_index.h"
@@ -22,6 +23,13 @@ bool StartAssignmentSection(ProcState* ps) {
     const bool built_before = ps->doc.indexes[kRecordAssignment].built != 0;
     const bool any = BuildIndexOnce(kRecordAssignment, kStorageAssignments, ps);
     return built_before ? FirstIndexNode(kRecordAssignment, ps) != nullptr : any;
+}
+
+// FixedMeta layout: what the resource rows take from the assignments, in the formats whose
+// resource rows ask for it (the resources of FileId 1224 keep their own work and have no peak).
+void BuildAssignmentTables(ProcState* ps) {
+    if (!ps->doc.fixed_meta_layout || ps->doc.file_id == MPP_FILEID_PROJECT2000) return;
+    if (HasRecordStreams(kStorageResources, ps)) GatherAssignedWork(ps);
 }
 
 // The FixedMeta walk resumes after the key read last (also when none followed).
@@ -46,6 +54,7 @@ const RecordKindOps kAssignmentKind = {
     .pause = PausePolicy::kOnePerCall,
     .fixed_meta_shape = &kAssignmentSlots,
     .ends_document = true,
+    .build_lookups = &BuildAssignmentTables,
     .start_section = &StartAssignmentSection,
     .announced = nullptr,
     .begin_read = nullptr,

@@ -55,6 +55,11 @@ void ReadFixedDataRecord(StreamReader* r, uint32_t record, const FixedLayout<Ass
 void ReadIndexedRecord(StreamReader* r, uint32_t record, const FixedLayout<AssignmentRecord>& layout,
                        AssignmentRecord* a, const ProcState* ps);
 
+// FixedMeta layout: gathers, once per document, what each resource's row takes from its
+// assignments into the assigned-work table (filter/lookups/assigned_work.h): the sums of their work
+// and actual work, and the peak of their units.
+void GatherAssignedWork(ProcState* ps);
+
 // Decodes the next assignment after ps->resume.head.last_assignment_key in the given format,
 // with its variable data and derived values. Its unique ID, or 0xFFFFFFFF when none follows.
 uint32_t ReadFixedDataAssignment(const FixedDataFormat& format, ProcState* ps);

@@ -12,14 +12,13 @@
 #include "filter/assignments/assignment_record.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
-#include "filter/resources/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/values/value_checks.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/record_index.h"
-#include "filter/tasks/task_state.h"
-#include "filter/tasks/task_table.h"
-#include "filter/tasks/task_var_data.h"
+#include "filter/lookups/outline_codes.h"
+#include "filter/lookups/resource_summary.h"
+#include "filter/lookups/task_table.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
@@ -211,7 +210,7 @@ void TaskId(const Row& row, uint32_t, ProcState* ps) { PutU32(row.t.id, ps); }
 void TaskName(const Row& row, uint32_t, ProcState* ps) {
     out::FieldBegin(ps);
     if (row.t.id == 0) {
-        PutHandleText(&StateOf<TaskState>(ps).summary_name, ps);
+        PutHandleText(&SummaryName(ps), ps);
     } else if (row.t.name.handle != 0) {
         PutHandleText(&row.t.name, ps);
     } else {

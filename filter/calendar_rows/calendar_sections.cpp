@@ -4,7 +4,7 @@
 
 #include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
-#include "filter/resources/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 #include "filter/values/schemas.h"
 #include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"

@@ -12,9 +12,10 @@
 #include "filter/frame/proc_state.h"
 #include "filter/io/stream_reader.h"
 #include "filter/properties/document_properties.h"
-#include "filter/resources/resource_summary.h"
+#include "filter/resources/resource_readers.h"
 #include "filter/storage/record_index.h"
 #include "filter/storage/record_kind.h"
+#include "filter/lookups/lookup_tables.h"
 #include "filter/tasks/links.h"
 #include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_var_data.h"
@@ -215,9 +216,10 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseTaskReading(ps);
     ReleaseStorageBuffers(ps);
     // A fatal error in the middle of a row leaves the current records holding their texts.
-    for (RecordKind kind : {kRecordTask, kRecordResource, kRecordAssignment}) KindOps(kind).release_texts(ps);
+    for (uint32_t kind = 0; kind < kRecordKindCount; ++kind) KindOps(static_cast<RecordKind>(kind)).release_texts(ps);
     ReleasePropertyTables(ps);
     ReleaseTaskLinks(ps);
     ReleaseResourceTables(ps);
     ReleaseTaskSideTables(ps);
+    ReleaseLookupTables(ps);
 }

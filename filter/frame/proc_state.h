@@ -155,6 +155,7 @@ struct DocumentData {
     uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
     uint32_t view_item_id;
     uint16_t tables_absent;  // a bit (1 << DocumentTable) for each document table without rows
+    uint16_t lookups_built;  // the lookup tables read before the first section
     uint16_t reserved0;
     StorageObject* root;  // the root storage and the second root storage
     StorageObject* root2;

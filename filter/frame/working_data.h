@@ -31,12 +31,13 @@ struct WorkingData {
     WorkRoom<2368> assignment;    // the decoded assignment
     WorkRoom<160> values;         // the value writers
     WorkRoom<160> support_run;    // a support-filter run in progress
-    WorkRoom<160> tasks;          // the task readers
-    WorkRoom<224> task_tables;    // the task readers' side tables
+    WorkRoom<64> tasks;           // the task readers
+    WorkRoom<128> task_tables;    // the task readers' side tables
     WorkRoom<224> links;          // task links
-    WorkRoom<256> resources;      // the resource readers
+    WorkRoom<96> resources;       // the resource readers
     WorkRoom<160> properties;     // the document properties
     WorkRoom<32> summary;         // the document summary's record
+    WorkRoom<224> lookups;        // the lookup tables
 };
 
 // The room of WorkingData that holds State: a subsystem specializes WorkSlot<State> as

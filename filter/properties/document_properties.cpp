@@ -11,6 +11,7 @@
 #include "filter/properties/property_state.h"
 #include "filter/properties/property_values.h"
 #include "filter/properties/section_reader.h"
+#include "filter/lookups/document_title.h"
 
 namespace mpp {
 

@@ -17,10 +17,6 @@ namespace mpp {
 // value that cannot be what it claims is damaged data (does not return).
 void ReadDocumentPropertySets(ProcState* ps);
 
-// Writes the SummaryInformation title again, as the properties carried it, into the field being
-// written; false (nothing written) when the document has no title.
-bool PutDocumentTitle(ProcState* ps);
-
 // Frees every table the property readers hold (left only by an interrupted read). Called when
 // the document is closed; safe to call at any time.
 void ReleasePropertyTables(ProcState* ps);

@@ -13,7 +13,6 @@
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/resources/resource_state.h"
-#include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
@@ -123,6 +122,11 @@ void BuildPositions(ProcState* ps) {
 }
 
 }  // namespace
+
+bool HasFixFixResourceRecords(const ProcState* ps) {
+    StreamReader* records = Records(ps);
+    return records != nullptr && ReaderSize(records) > kFirstRecord;
+}
 
 uint32_t FindFixFixResource(uint32_t id, ProcState* ps) {
     FixFixPositions& table = StateOf<ResourceState>(ps).fixfix;

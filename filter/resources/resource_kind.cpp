@@ -16,10 +16,11 @@ namespace {
 // record; the extra word is the slot flags again.
 constexpr FixedMetaShape kResourceSlots = {53, 37, 0x6, 0, true, 0, false, false};
 
-// An empty FixedMeta index passes the section over, and the same call goes on with the
-// assignments.
+// An empty FixedMeta index, or a FixFix record stream without records, passes the section over,
+// and the same call goes on with the assignments (a task without a resource still has its
+// assignment record, listed as unassigned).
 bool StartResourceSection(ProcState* ps) {
-    if (!ps->doc.fixed_meta_layout) return true;
+    if (!ps->doc.fixed_meta_layout) return HasFixFixResourceRecords(ps);
     BuildIndexOnce(kRecordResource, kStorageResources, ps);
     return FirstIndexNode(kRecordResource, ps) != nullptr;
 }
@@ -64,6 +65,7 @@ const RecordKindOps kResourceKind = {
     .pause = PausePolicy::kWhenAsked,
     .fixed_meta_shape = &kResourceSlots,
     .ends_document = true,
+    .build_lookups = nullptr,
     .start_section = &StartResourceSection,
     .announced = nullptr,
     .begin_read = nullptr,

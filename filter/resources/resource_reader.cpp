@@ -8,11 +8,12 @@
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/resources/resource_state.h"
-#include "filter/resources/resource_summary.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/custom_flag_bits.h"
 #include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
+#include "filter/lookups/assigned_work.h"
+#include "filter/lookups/resource_summary.h"
 #include "filter/values/value_state.h"
 
 namespace mpp {
@@ -84,6 +85,44 @@ uint32_t ReadNextFixedMeta(ProcState* ps) {
 }
 
 }  // namespace
+
+void AddResourceSummary(ProcState* ps) {
+    const ResourceRecord& r = StateOf<ResourceRecord>(ps);
+    KeepResource({.id = r.id,
+                  .unique_id = r.unique_id,
+                  .non_work = r.non_work,
+                  .kind_flags = r.kind_flags,
+                  .reserved = 0,
+                  .name = r.name,
+                  .group = r.group,
+                  .initials = r.initials,
+                  .unit_label = r.unit_label,
+                  .overtime_work = r.overtime_work,
+                  .actual_overtime_work = r.actual_overtime_work,
+                  .remaining_overtime_work = r.remaining_overtime_work,
+                  .overtime_cost = r.overtime_cost,
+                  .actual_overtime_cost = r.actual_overtime_cost,
+                  .remaining_overtime_cost = r.remaining_overtime_cost,
+                  .peak = r.peak},
+                 ps);
+}
+
+void ApplyAssignedWork(ProcState* ps) {
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
+    const AssignedWork* found = FindAssignedWork(rec.unique_id, ps);
+    if (found == nullptr) return;
+    SetCellDouble(&rec.work, found->work);
+    SetCellDouble(&rec.actual_work, found->actual_work);
+    SetCellDouble(&rec.remaining_work, found->work - found->actual_work);
+    SetCellDouble(&rec.regular_work, found->work - CellDouble(rec.overtime_work));
+    rec.percent_work_complete = PercentOf(found->actual_work, found->work);
+}
+
+void ApplyAssignedPeak(ProcState* ps) {
+    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
+    if (rec.non_work != 0 || CellDouble(rec.peak) != 0) return;
+    if (const AssignedWork* found = FindAssignedWork(rec.unique_id, ps)) SetCellDouble(&rec.peak, found->peak);
+}
 
 void FindBaseCalendarName(ProcState* ps) {
     ResourceRecord& rec = StateOf<ResourceRecord>(ps);
@@ -164,10 +203,8 @@ uint32_t ResourceStreamSize(StreamId stream, ProcState* ps) {
 }
 
 void ReleaseResourceTables(ProcState* ps) {
-    ReleaseResourceSummary(ps);
     ReleaseFixFixPositions(ps);
     ReleaseRecordForm(ps);
-    ReleaseAssignedWork(ps);
     StateOf<ResourceState>(ps).sizes = ResourceStreamSizes{};
 }
 

@@ -21,6 +21,9 @@ namespace mpp {
 // chains and item list into the resource record; false when the record ends the list (unique
 // ID 0xFFFFFFFF).
 bool ReadFixFixResource(uint32_t position, ProcState* ps);
+// FixFix layout: true when TBkndRsc "FixFix   0" reaches past the start of its records (a
+// stream no longer than that holds none).
+bool HasFixFixResourceRecords(const ProcState* ps);
 
 // FixedMeta layout: the resource "FixedData" record of FileId 1224, 1226 or 1228 (respectively
 // 1233), read from r positioned at the record's offset 8. Neither checks that the record lies
@@ -43,11 +46,14 @@ void ReadResourceFixed2(uint32_t item_number, ProcState* ps);
 void FindBaseCalendarName(ProcState* ps);
 
 // FileId 1233: the resource's work, actual, remaining and regular work and percent work
-// complete from its assignments, when it has any.
+// complete from its assignments, when it has any (filter/lookups/assigned_work.h).
 void ApplyAssignedWork(ProcState* ps);
 // A work resource whose record keeps a peak of 0: the peak of its assignments' units, when it
-// has any (assigned_work.cpp).
+// has any.
 void ApplyAssignedPeak(ProcState* ps);
+// The resource now decoded joins the document's resource summary (filter/lookups/resource_summary.h)
+// for the assignment rows, unless one with its unique ID is there already.
+void AddResourceSummary(ProcState* ps);
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
@@ -79,7 +85,9 @@ uint32_t ResourceStreamSize(StreamId stream, ProcState* ps);
 void ReleaseFixFixPositions(ProcState* ps);
 // Forgets the form of the document's fixed records (FileId 1224, 1226, 1228).
 void ReleaseRecordForm(ProcState* ps);
-void ReleaseAssignedWork(ProcState* ps);
+// Closing a document: frees every per-document table of the resource readers (the FixFix record
+// positions, the form of the fixed records, the stream sizes).
+void ReleaseResourceTables(ProcState* ps);
 
 }  // namespace mpp
 

@@ -24,7 +24,7 @@
 #include "filter/resources/resource_record.h"
 #include "filter/values/schemas.h"
 #include "filter/storage/var_items.h"
-#include "filter/tasks/task_var_data.h"
+#include "filter/lookups/outline_codes.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
@@ -223,7 +223,6 @@ void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
     const uint32_t value_id = ValueOf<member>(row.record, k);
     out::FieldBegin(ps);
     if (value_id == 0) return;
-    LoadOutlineCodeValues(ps);  // once per document; a file without tasks has not yet
     if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
 }
 

@@ -1,7 +1,7 @@
-// Per-document working state of the resource readers, kept in ProcState: the
-// ResourceSummaryTable with its lookup, the FixFix record positions by ID, and the FixedMeta
-// base-calendar lookups. Each is built on first use and released when the document is closed
-// (ReleaseResourceTables), so that a fatal error between allocation and use loses nothing.
+// Per-document working state of the resource readers, kept in ProcState: the FixFix record
+// positions by ID, the stream sizes and the form of the fixed records. Each is built on first use
+// and released when the document is closed (ReleaseResourceTables), so that a fatal error between
+// allocation and use loses nothing.
 #ifndef MPP_FILTER_RESOURCES_RESOURCE_STATE_H
 #define MPP_FILTER_RESOURCES_RESOURCE_STATE_H
 
@@ -11,22 +11,6 @@
 #include "filter/frame/working_data.h"
 
 namespace mpp {
-
-struct ResourceSummaryEntry;  // filter/resources/resource_summary.h
-
-// The ResourceSummaryTable: entries in the order added, and an open-addressing lookup by unique
-// ID (slot value: entry index + 1, 0 empty) whose capacity is a power of two at least twice
-// the entries.
-struct ResourceSummaryTable {
-    MppHandle handle;
-    ResourceSummaryEntry* entries;  // locked while the document is open
-    uint32_t capacity;
-    uint32_t used;
-    MppHandle lookup_handle;
-    uint32_t* lookup;  // locked while the document is open
-    uint32_t lookup_capacity;
-    uint32_t reserved;
-};
 
 // FixFix layout: the record each ID is read from, by ascending ID (built once per document).
 struct FixFixPosition {
@@ -61,32 +45,10 @@ struct RecordForm {
     MppHandle offsets_handle;
 };
 
-// What each resource's assignments give its row, by ascending resource unique ID (built once per
-// document from the assignment records): their work and actual work summed, and the peak of
-// their units (hundredths of a percent, as the resource record keeps it).
-struct AssignedWork {
-    uint32_t resource_uid;
-    uint32_t reserved;
-    double work;
-    double actual_work;
-    double peak;
-};
-
-struct AssignedWorkTable {
-    MppHandle handle;
-    AssignedWork* entries;  // locked while the document is open
-    uint32_t count;
-    uint16_t built;
-    uint16_t reserved;
-    MppHandle changes_handle;  // the assignments' changes of units, while the peaks are worked out
-};
-
 struct ResourceState {
-    ResourceSummaryTable summary;
     FixFixPositions fixfix;
     ResourceStreamSizes sizes;
     RecordForm record_form;
-    AssignedWorkTable assigned_work;
 };
 
 template <>

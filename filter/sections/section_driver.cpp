@@ -10,10 +10,11 @@
 #include "filter/sections/links_step.h"
 #include "filter/sections/properties_step.h"
 #include "filter/storage/record_kind.h"
-#include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
 #include "filter/sections/view_step.h"
 #include "filter/storage/record_index.h"
+#include "filter/lookups/outline_codes.h"
+#include "filter/values/schemas.h"
 #include "mpp/host.h"
 
 namespace mpp {
@@ -98,6 +99,15 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     if (!head.calendars_read && RecordStream(kStorageCalendars, kStreamFixFix, ps) != nullptr) {
         ReadCalendars(ps);
         head.calendars_read = 1;
+    }
+    // The lookup tables that one kind's rows take from another's records, or from the whole
+    // document, so that no record read builds them.
+    if (!doc.lookups_built) {
+        LoadOutlineCodeValues(ps);
+        for (uint32_t kind = 0; kind < kRecordKindCount; ++kind)
+            if (const RecordKindOps& ops = KindOps(static_cast<RecordKind>(kind)); ops.build_lookups != nullptr)
+                ops.build_lookups(ps);
+        doc.lookups_built = 1;
     }
 
     if (!head.summary_done) {

@@ -228,6 +228,7 @@ const RecordKindOps kSummaryKind = {
     .pause = PausePolicy::kOneRecord,
     .fixed_meta_shape = nullptr,
     .ends_document = false,
+    .build_lookups = nullptr,
     .start_section = &StartSummarySection,
     .announced = nullptr,
     .begin_read = nullptr,

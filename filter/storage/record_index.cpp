@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filter/frame/memory.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/storage_state.h"
 
 namespace mpp {
@@ -61,6 +62,12 @@ IndexNode* IndexTail(IndexNode* cursor) {
     if (cursor == nullptr) return nullptr;
     while (cursor->next != nullptr) cursor = cursor->next;
     return cursor;
+}
+
+uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps) {
+    if (!IdBeyondSlots(kind, key, ps)) return wanted;
+    ReportDamage(RecordStream(StorageOfKind(kind), kStreamFixedData, ps));
+    return key;
 }
 
 IndexNode* FirstIndexNode(RecordKind kind, const ProcState* ps) { return IndexHead(ps->doc.indexes[kind].cursor); }

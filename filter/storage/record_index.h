@@ -11,12 +11,6 @@
 
 namespace mpp {
 
-// The sub-storage that holds a kind's streams.
-inline StorageId StorageOfKind(RecordKind kind) {
-    constexpr StorageId kStorages[] = {kStorageTasks, kStorageResources, kStorageAssignments};
-    return kStorages[kind];
-}
-
 // One indexed record, in its own host handle.
 struct IndexEntry {
     uint32_t id;  // the record's ID (assignments: the assigned task's unique ID)
@@ -90,11 +84,7 @@ inline bool IdBeyondSlots(RecordKind kind, uint64_t id, const ProcState* ps) {
 // can number; beyond that the ID is damaged, and the record comes at once at its own ID instead
 // of after a blank row for every ID below it, and the host hears that the kind's "FixedData" is
 // damaged.
-inline uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps) {
-    if (!IdBeyondSlots(kind, key, ps)) return wanted;
-    ReportDamage(ps->doc.streams[StorageOfKind(kind)][kStreamFixedData].reader);
-    return key;
-}
+uint32_t NextWalkId(RecordKind kind, uint32_t wanted, uint32_t key, const ProcState* ps);
 
 // A kind's stream reader, null when the stream is absent.
 inline StreamReader* RecordStream(StorageId storage, StreamId stream, const ProcState* ps) {

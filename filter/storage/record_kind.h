@@ -54,6 +54,9 @@ struct RecordKindOps {
     const FixedMetaShape* fixed_meta_shape;
     // The section's end ends the document too where every later kind is marked absent.
     bool ends_document;
+    // Section driver, once per document before the first section: the lookup tables
+    // (filter/lookups/) that the rows of other kinds take from this kind's records. Null: none.
+    void (*build_lookups)(ProcState* ps) = nullptr;
     // Section driver, before the announcement (the charset sent): builds what the section reads
     // (its index) and tells whether it has a record to deliver; false passes the section over, the
     // kind marked done and absent. Null: always announced.
@@ -115,6 +118,9 @@ RecordNotes NotesOfRecord(ProcState* ps) {
 const RecordKindOps& KindOps(RecordKind kind);
 // The descriptor of a document table's section.
 const RecordKindOps& TableOps(DocumentTable table);
+
+// The sub-storage that holds a kind's streams, as its descriptor names it.
+inline StorageId StorageOfKind(RecordKind kind) { return KindOps(kind).storage; }
 
 }  // namespace mpp
 

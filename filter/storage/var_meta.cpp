@@ -6,6 +6,7 @@
 
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
+#include "filter/storage/record_kind.h"
 #include "filter/storage/storage_internal.h"
 #include "filter/storage/storage_state.h"
 

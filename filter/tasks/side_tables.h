@@ -1,7 +1,6 @@
-// Per-document working state of the task side tables, kept in ProcState: the outline-code value
-// texts, the calendar slot table, the old-form "VarMeta" directory sorted by unique ID, the
-// task field map and the subproject entries of "Props", and the stream sizes taken once. Every handle here is released
-// by ReleaseTaskSideTables when the document is closed.
+// Per-document working state of the task side tables, kept in ProcState: the task field map and
+// the subproject entries of "Props", and the stream sizes taken once. Every handle here is
+// released by ReleaseTaskSideTables when the document is closed.
 #ifndef MPP_FILTER_TASKS_SIDE_TABLES_H
 #define MPP_FILTER_TASKS_SIDE_TABLES_H
 
@@ -11,23 +10,6 @@
 #include "filter/frame/working_data.h"
 
 namespace mpp {
-
-// One outline-code value of TBkndOutlCode: its ID and text. Entries are kept sorted by value ID,
-// then by their place in "VarMeta", so that the first entry of an ID is found by binary search.
-struct OutlineCodeValue {
-    uint32_t value_id;
-    uint32_t position;  // entry number in "VarMeta"
-    HandleBuffer text;
-};
-
-struct OutlineCodeValues {
-    MppHandle handle;
-    OutlineCodeValue* entries;
-    uint32_t count;
-    uint32_t capacity;
-    uint8_t scanned;  // TBkndOutlCode was read and held no value text: no need to read it again
-    uint8_t reserved[7];
-};
 
 // FileId 1224: what the document's task field map (storage/field_map.h) says of the "VarMeta"
 // codes, read once: the item type of each code (the storage readers keep the table), and what
@@ -56,14 +38,11 @@ struct SubprojectEntries {
 };
 
 struct TaskSideTables {
-    OutlineCodeValues outline_codes;
     TaskFieldMap field_map;
     SubprojectEntries subprojects;
-    // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", TBkndOutlCode
-    // "Var2Data", "Props".
+    // Sizes taken once (0: not yet taken): task "Fixed2Meta" and "Fixed2Data", "Props".
     uint32_t task_fixed2_meta_size;
     uint32_t task_fixed2_data_size;
-    uint32_t outline_var2_data_size;
     uint32_t props_size;
     // Where the project summary task's run of "VarMeta" entries starts (0: not yet searched,
     // 0xFFFFFFFF: it has none).

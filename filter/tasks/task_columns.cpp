@@ -9,11 +9,11 @@
 
 #include "filter/frame/routines.h"
 #include "filter/storage/member_traits.h"
+#include "filter/lookups/outline_codes.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
-#include "filter/tasks/task_var_data.h"
 #include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
 

@@ -22,10 +22,6 @@ constexpr uint32_t kTaskPlaceholderSlot = 0x4;
 constexpr FixedMetaShape kTaskSlots = {
     kTaskSlotBase + 4 * kTaskSlotSize, kTaskSlotSize, 0x2, 37, true, kTaskPlaceholderSlot, false, true};
 
-// FixFix layout: the resource records of TBkndRsc "FixFix   0" start here, so a stream no
-// longer than this holds none.
-constexpr uint32_t kFixFixResourceRecordsStart = 784;
-
 // The read loop always reads on from where the walk stands. In the FixFix layout the first task
 // read ends the project summary row's turn (the FixedMeta layout's ends in BeginTaskSection).
 uint32_t ReadFollowingTask(ProcState* ps) {
@@ -43,16 +39,9 @@ bool StartTaskSection(ProcState* ps) {
     return false;
 }
 
-// The outline counters start over; a FixFix file whose resource records are empty has no
-// resources (a task without a resource still has its assignment record, listed as unassigned).
+// The outline counters start over.
 void TaskSectionAnnounced(ProcState* ps) {
     for (uint16_t& counter : ps->resume.head.outline_counters) counter = 1;
-    if (ps->doc.fixed_meta_layout) return;
-    StreamReader* resources = RecordStream(kStorageResources, kStreamFixFix, ps);
-    if (resources == nullptr || ReaderSize(resources) <= kFixFixResourceRecordsStart) {
-        ps->resume.head.kind_done[kRecordResource] = 1;
-        ps->doc.kind_absent[kRecordResource] = 1;
-    }
 }
 
 void BeginTaskRead(ProcState* ps) {
@@ -103,6 +92,7 @@ const RecordKindOps kTaskKind = {
     .pause = PausePolicy::kWhenAsked,
     .fixed_meta_shape = &kTaskSlots,
     .ends_document = false,
+    .build_lookups = nullptr,
     .start_section = &StartTaskSection,
     .announced = &TaskSectionAnnounced,
     .begin_read = &BeginTaskRead,

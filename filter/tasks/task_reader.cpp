@@ -13,13 +13,13 @@
 #include "filter/storage/record_kind.h"
 #include "filter/storage/chains.h"
 #include "filter/storage/record_index.h"
+#include "filter/lookups/task_table.h"
 #include "filter/tasks/slot_flags.h"
 #include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_dates.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_state.h"
-#include "filter/tasks/task_table.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/value_state.h"
 
@@ -120,7 +120,6 @@ uint32_t ReadNextIndexedTask(bool positioned, ProcState* ps) {
         // name is what lets the row be written (as a row of empty fields).
         ReadTaskVarData(task.unique_id, ps);
         if (!task.blank_row) ReadTaskFixed2(head.task_cursor->entry->item_number, ps);
-        LoadOutlineCodeValues(ps);
         if (!task.blank_row) ReadU16(TaskStream(kStreamFixedData, ps));  // record offset 8, not used
     }
     if (!task.blank_row) {
@@ -204,6 +203,21 @@ const FixFixRecordShape& FixFixTaskRecords(ProcState* ps) {
         size = (ReadU16(r) & kShortLayoutBits) == kShortLayoutBits ? kShortTasks.record_size : kLongTasks.record_size;
     }
     return size == kShortTasks.record_size ? kShortTasks : kLongTasks;
+}
+
+void RememberTask(ProcState* ps) {
+    const TaskRecord& task = StateOf<TaskRecord>(ps);
+    KeepTask({.id = task.id,
+              .unique_id = task.unique_id,
+              .baseline_start_day = static_cast<int16_t>(task.baseline_start.day),
+              .baseline_finish_day = static_cast<int16_t>(task.baseline_finish.day),
+              .priority = task.priority,
+              .flag_word_a = task.flag_word_a,
+              .outline_level = task.outline_level,
+              .critical = task.critical,
+              .reserved = {},
+              .name = {}},
+             task.name, ps);
 }
 
 void ClearTaskRecord(ProcState* ps) {
@@ -326,7 +340,6 @@ bool ReadProjectSummaryFixed(ProcState* ps) {
 bool HasProjectSummaryRow(ProcState* ps) { return ps->doc.fixed_meta_layout && FindSummaryRecord(ps).found; }
 
 void ReleaseTaskReading(ProcState* ps) {
-    ReleaseTaskTable(ps);
     TaskState& s = StateOf<TaskState>(ps);
     s.record_size = 0;
     s.data_bound = 0;

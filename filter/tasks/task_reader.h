@@ -23,8 +23,11 @@ uint32_t NextIndexedTask(uint32_t wanted, ProcState* ps);
 // every other FileId. Moves the task "FixedMeta" reader.
 bool IsPlaceholderTask(const IndexEntry& entry, ProcState* ps);
 
-// Frees the task readers' per-document state: the TaskTable and the summary name copy; the
-// measured sizes are forgotten. Called when the document is closed.
+// The task now in the task record joins the document's task table (filter/lookups/task_table.h),
+// with a copy of its name, unless a task with its unique ID is there already.
+void RememberTask(ProcState* ps);
+
+// Forgets the task readers' measured sizes. Called when the document is closed.
 void ReleaseTaskReading(ProcState* ps);
 
 }  // namespace mpp

@@ -8,8 +8,8 @@
 
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
-#include "filter/properties/document_properties.h"
 #include "filter/storage/record_index.h"
+#include "filter/lookups/document_title.h"
 #include "filter/tasks/task_kind.h"
 #include "filter/values/schemas.h"
 #include "filter/tasks/fixed_record_bytes.h"

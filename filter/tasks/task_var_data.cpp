@@ -103,8 +103,6 @@ void ReadOldForm(uint32_t unique_id, ProcState* ps) {
 
 void ReleaseTaskSideTables(ProcState* ps) {
     TaskSideTables& t = StateOf<TaskSideTables>(ps);
-    for (uint32_t i = 0; i < t.outline_codes.count; ++i) FreeHandleBuffer(&t.outline_codes.entries[i].text);
-    FreeHandle(&t.outline_codes.handle);
     FreeHandle(&t.subprojects.handle);
     t = TaskSideTables{};
 }

@@ -1,7 +1,6 @@
 // The parts of a task that lie outside its fixed record in the FixedMeta layout: variable data
 // ("VarMeta"/"Var2Data"), the second fixed part ("Fixed2Meta"/"Fixed2Data"), its calendar's
-// GUID, outline-code value texts and a subproject's file name; and the per-document side tables
-// those reads keep.
+// GUID and a subproject's file name; and the per-document side tables those reads keep.
 #ifndef MPP_FILTER_TASKS_TASK_VAR_DATA_H
 #define MPP_FILTER_TASKS_TASK_VAR_DATA_H
 
@@ -21,10 +20,6 @@ void ReadTaskFixed2(uint32_t slot, ProcState* ps);
 // which stay in the copies of the later columns. Called once both the fixed record and the
 // second fixed part are read.
 void ApplyManualSchedule(ProcState* ps);
-// Loads the outline-code value texts once per document.
-void LoadOutlineCodeValues(ProcState* ps);
-// The text of an outline-code value, or null when there is none.
-const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps);
 // Fills the subproject file of the current task from "Props".
 void FindSubprojectFile(ProcState* ps);
 // Frees the side tables (closing a document).

@@ -20,7 +20,7 @@
 // map, with the codes of most saves: code 0x1A00 is custom start 2 there (a directory without
 // 0x0B00 numbers every code 0x0F00 higher, task_var_data.cpp). The custom durations' unit codes
 // follow their amounts (amount 0x3700 + 0x200 * k, unit 0x3800 + 0x200 * k). The outline codes
-// 1-10 are the value IDs of 0x7B00-0x8400 (texts in TBkndOutlCode, outline_codes.cpp). The
+// 1-10 are the value IDs of 0x7B00-0x8400 (texts in TBkndOutlCode, tables/outline_codes.cpp). The
 // baselines 1-10 lie together in the field map of code 0xA300 (which the document's field map
 // does not name), named by the 12-byte form's types (the same b and b' as there): their
 // duration's value holds its unit code after its amount (or the unit stands apart under its own

@@ -1,4 +1,6 @@
+#include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
+#include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_record.h"
 #include "tests/assignments/assignment_rows.h"
 
@@ -8,12 +10,12 @@
 
 #include "filter/frame/memory.h"
 #include "filter/frame/routines.h"
-#include "filter/resources/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 #include "filter/assignments/assignment_kind.h"
 #include "filter/sections/record_readers.h"
 #include "filter/values/schemas.h"
 #include "filter/sections/sections.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 
 namespace mpp::testing {
 

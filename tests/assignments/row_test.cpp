@@ -12,7 +12,7 @@
 #include "filter/frame/memory.h"
 #include "filter/resources/resource_record.h"
 #include "filter/tasks/task_record.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "filter/values/value_state.h"
 #include "tests/assignments/assignment_rows.h"
 

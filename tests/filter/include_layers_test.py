@@ -26,8 +26,22 @@ class IncludeLayers(unittest.TestCase):
         # (what, the file, its text, expected reports as (file, line))
         ("down from a kind to storage", "tasks/task_row.cpp",
          '#include "filter/storage/chains.h"\n#include "filter/frame/proc_state.h"\n', []),
-        ("within one layer, and down to the calendar table", "resources/resource_row.cpp",
-         '#include "filter/tasks/task_table.h"\n#include "filter/calendars/calendar_table.h"\n', []),
+        ("within its own folder, and down to the lookup tables", "resources/resource_row.cpp",
+         '#include "filter/resources/resource_record.h"\n#include "filter/calendars/calendar_table.h"\n'
+         '#include "filter/lookups/task_table.h"\n', []),
+        ("a kind into each sibling kind", "assignments/assignment_row.cpp",
+         '#include "filter/tasks/task_table.h"\n#include "filter/resources/resource_summary.h"\n'
+         '#include "filter/properties/document_properties.h"\n#include "filter/assignments/assignment_record.h"\n',
+         [("assignments/assignment_row.cpp", 1), ("assignments/assignment_row.cpp", 2),
+          ("assignments/assignment_row.cpp", 3)]),
+        ("the calendar sections into a record kind", "calendar_rows/calendar_sections.cpp",
+         '#include "filter/resources/resource_kind.h"\n', [("calendar_rows/calendar_sections.cpp", 1)]),
+        ("the document properties into a record kind", "properties/document_properties.cpp",
+         '#include "filter/tasks/task_row.h"\n', [("properties/document_properties.cpp", 1)]),
+        ("the lookup tables beside the calendar table, down to storage", "lookups/task_table.cpp",
+         '#include "filter/calendars/calendar_table.h"\n#include "filter/storage/record_index.h"\n', []),
+        ("the lookup tables up to a kind", "lookups/resource_summary.cpp",
+         '#include "filter/resources/resource_record.h"\n', [("lookups/resource_summary.cpp", 1)]),
         ("the calendar table up to a kind that shares it", "calendars/calendar_table.cpp",
          '#include "filter/values/value_writers.h"\n#include "filter/tasks/task_row.h"\n',
          [("calendars/calendar_table.cpp", 2)]),
@@ -78,16 +92,24 @@ class IncludeLayers(unittest.TestCase):
                          for f, line, _ in include_layers.upward_edges(root, "host", include_layers.HOST_LAYERS)]
                 self.assertEqual(found, expected)
 
-    def test_the_exit_status_and_report_name_each_upward_include(self):
-        with tempfile.TemporaryDirectory() as root:
-            write_tree(root, {"values/notes.cpp": '#include "filter/storage/chains.h"\n'})
-            self.assertEqual(include_layers.main(["include_layers.py", root]), 0)
-            write_tree(root, {"storage/chains.cpp": '#include "filter/tasks/task_record.h"\n'})
-            out = io.StringIO()
-            with redirect_stdout(out):
-                self.assertEqual(include_layers.main(["include_layers.py", root]), 1)
-            self.assertEqual(out.getvalue(),
-                             "filter/storage/chains.cpp:1: storage/ (layer 1) includes tasks/ (layer 3)\n")
+    # (the file, its text, the report) of each kind of include the check fails on
+    FAILING = [
+        ("storage/chains.cpp", '#include "filter/tasks/task_record.h"\n',
+         "filter/storage/chains.cpp:1: storage/ (layer 1) includes tasks/ (layer 3)\n"),
+        ("resources/resource_row.cpp", '#include "filter/tasks/task_var_data.h"\n',
+         "filter/resources/resource_row.cpp:1: resources/ includes its sibling tasks/ (layer 3)\n"),
+    ]
+
+    def test_the_exit_status_and_report_name_each_include_against_the_order(self):
+        for name, text, report in self.FAILING:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                write_tree(root, {"values/notes.cpp": '#include "filter/storage/chains.h"\n'})
+                self.assertEqual(include_layers.main(["include_layers.py", root]), 0)
+                write_tree(root, {name: text})
+                out = io.StringIO()
+                with redirect_stdout(out):
+                    self.assertEqual(include_layers.main(["include_layers.py", root]), 1)
+                self.assertEqual(out.getvalue(), report)
 
     def test_host_flag_checks_the_host_order(self):
         with tempfile.TemporaryDirectory() as root:

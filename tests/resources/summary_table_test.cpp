@@ -9,7 +9,7 @@
 
 #include "filter/frame/entry_points.h"
 #include "filter/resources/resource_state.h"
-#include "filter/resources/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 #include "host/services/memory.h"
 #include "tests/filter/harness.h"
 #include "tests/resources/resource_files.h"
@@ -57,7 +57,7 @@ TEST(ResourceSummary, OneEntryPerUniqueIdFoundByIt) {
     FfProject p = ThirtyResources();
     ASSERT_EQ(h.Open(FixFixFile(p), p.file_id), 0);
     ASSERT_TRUE(ReadAll(h));
-    const mpp::ResourceSummaryTable& table = mpp::StateOf<mpp::ResourceState>(h.ps()).summary;
+    const mpp::ResourceSummaryTable& table = mpp::StateOf<mpp::LookupTables>(h.ps()).resources;
     EXPECT_EQ(table.used, 29u);  // the third resource is not added again
     const ResourceSummaryEntry* first = FindResourceSummary(100, h.ps());
     ASSERT_NE(first, nullptr);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "filter/tasks/task_record.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "host/api/driver.h"
 #include "host/services/storage.h"
 #include "tests/corpus/mspdi.h"

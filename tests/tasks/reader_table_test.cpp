@@ -14,7 +14,7 @@
 #include "filter/tasks/task_reader.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_state.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "host/services/memory.h"
 #include "tests/filter/harness.h"
 
@@ -62,7 +62,7 @@ TEST(TaskTableEntries, RememberedAndFoundByUniqueId) {
             RememberTask(ps);
             FreeHandleBuffer(&task.name);
         }));
-        const TaskTable& t = mpp::StateOf<mpp::TaskState>(ps).table;
+        const TaskTable& t = mpp::StateOf<mpp::LookupTables>(ps).tasks;
         EXPECT_EQ(t.used, kTasks);
         for (uint32_t i = 1; i <= kTasks; ++i) {
             const TaskTableEntry* e = FindTaskByUniqueId(i * 7919u, ps);
@@ -81,8 +81,8 @@ TEST(TaskTableEntries, RememberedAndFoundByUniqueId) {
         EXPECT_EQ(FindTaskByUniqueId(5, ps), nullptr);
         EXPECT_EQ(FindTaskByUniqueId(0, ps), nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-        ReleaseTaskReading(ps);
-        EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).table.used, 0u);
+        ReleaseTaskTable(ps);
+        EXPECT_EQ(mpp::StateOf<mpp::LookupTables>(ps).tasks.used, 0u);
         EXPECT_EQ(FindTaskByUniqueId(7919u, ps), nullptr);
     }
     EXPECT_EQ(host::LiveHandleCount(), handles);
@@ -95,7 +95,7 @@ TEST(TaskTableEntries, NoUniqueIdNeverEnters) {
         mpp::StateOf<mpp::TaskRecord>(ps).unique_id = unique_id;
         ASSERT_TRUE(h.Guard([&] { RememberTask(ps); }));
     }
-    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).table.used, 0u);
+    EXPECT_EQ(mpp::StateOf<mpp::LookupTables>(ps).tasks.used, 0u);
 }
 
 TEST(TaskTableEntries, TheSummaryNameIsKeptOnce) {
@@ -108,10 +108,10 @@ TEST(TaskTableEntries, TheSummaryNameIsKeptOnce) {
         KeepSummaryName(mpp::StateOf<mpp::TaskRecord>(ps).name, ps);
         FreeHandleBuffer(&mpp::StateOf<mpp::TaskRecord>(ps).name);
     }));
-    EXPECT_EQ(Text(mpp::StateOf<mpp::TaskState>(ps).summary_name), u"Plan");
-    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).summary_name.count, 5u);
-    ReleaseTaskReading(ps);
-    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(ps).summary_name.handle, 0u);
+    EXPECT_EQ(Text(mpp::StateOf<mpp::LookupTables>(ps).summary_name), u"Plan");
+    EXPECT_EQ(mpp::StateOf<mpp::LookupTables>(ps).summary_name.count, 5u);
+    ReleaseTaskTable(ps);
+    EXPECT_EQ(mpp::StateOf<mpp::LookupTables>(ps).summary_name.handle, 0u);
 }
 
 // ---- Outline numbers ---------------------------------------------------------------------------

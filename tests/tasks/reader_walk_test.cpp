@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filter/tasks/task_state.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 #include "host/services/storage.h"
 #include "tests/tasks/reader_support.h"
 
@@ -240,7 +240,7 @@ TEST(TaskWalkTable, ATaskWithUniqueId0IsReadButNotRemembered) {
     ASSERT_FALSE(s.fatal);
     EXPECT_EQ(Rows(s), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Utf8(s.tasks[1].name), "Middle");
-    EXPECT_EQ(mpp::StateOf<mpp::TaskState>(h.ps()).table.used, 2u);
+    EXPECT_EQ(mpp::StateOf<mpp::LookupTables>(h.ps()).tasks.used, 2u);
     EXPECT_EQ(FindTaskByUniqueId(0, h.ps()), nullptr);
     ASSERT_NE(FindTaskByUniqueId(103, h.ps()), nullptr);
     EXPECT_EQ(FindTaskByUniqueId(103, h.ps())->id, 3u);

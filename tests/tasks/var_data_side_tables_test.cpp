@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/lookups/outline_codes.h"
 #include "filter/values/value_state.h"
 #include "tests/tasks/var_data_fixtures.h"
 

@@ -4,9 +4,7 @@
 // hash of unique IDs beside them, so that finding the resource of every assignment, and the
 // check for a unique ID already present when a resource is added, take constant time instead of
 // a walk over the table.
-#include "filter/resources/resource_record.h"
-#include "filter/resources/resource_state.h"
-#include "filter/resources/resource_summary.h"
+#include "filter/lookups/resource_summary.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -23,7 +21,7 @@ constexpr uint32_t kFirstCapacity = 10;
 constexpr uint32_t kMinGrowth = 10;
 constexpr uint32_t kFirstLookupCapacity = 32;  // a power of two
 
-ResourceSummaryTable& Table(ProcState* ps) { return StateOf<ResourceState>(ps).summary; }
+ResourceSummaryTable& Table(ProcState* ps) { return StateOf<LookupTables>(ps).resources; }
 
 // Fibonacci hashing onto a power-of-two table.
 uint32_t HashSlot(uint32_t unique_id, uint32_t capacity) {
@@ -96,31 +94,21 @@ void CopyText(const HandleBuffer& source, HandleBuffer* target, ProcState* ps) {
 }  // namespace
 
 const ResourceSummaryEntry* FindResourceSummary(uint32_t unique_id, const ProcState* ps) {
-    const ResourceSummaryTable& t = StateOf<ResourceState>(ps).summary;
+    const ResourceSummaryTable& t = StateOf<LookupTables>(ps).resources;
     const uint32_t at = LookUp(t, unique_id);
     return at == UINT32_MAX ? nullptr : &t.entries[at];
 }
 
-void AddResourceSummary(ProcState* ps) {
+void KeepResource(const ResourceSummaryEntry& r, ProcState* ps) {
     ResourceSummaryTable& t = Table(ps);
-    const ResourceRecord& r = StateOf<ResourceRecord>(ps);
     RoomInTable(t, ps);
     // Unique ID 0 is never added: it is what an empty entry holds.
     if (r.unique_id == 0 || LookUp(t, r.unique_id) != UINT32_MAX) return;
     RoomInLookup(t, ps);
 
     ResourceSummaryEntry& e = t.entries[t.used];
-    e.id = r.id;
-    e.unique_id = r.unique_id;
-    e.non_work = r.non_work;
-    e.kind_flags = r.kind_flags;
-    e.overtime_work = r.overtime_work;
-    e.actual_overtime_work = r.actual_overtime_work;
-    e.remaining_overtime_work = r.remaining_overtime_work;
-    e.overtime_cost = r.overtime_cost;
-    e.actual_overtime_cost = r.actual_overtime_cost;
-    e.remaining_overtime_cost = r.remaining_overtime_cost;
-    e.peak = r.peak;
+    e = r;
+    for (HandleBuffer* text : {&e.name, &e.group, &e.initials, &e.unit_label}) *text = HandleBuffer{};
     CopyText(r.name, &e.name, ps);
     CopyText(r.group, &e.group, ps);
     CopyText(r.initials, &e.initials, ps);

@@ -4,9 +4,7 @@
 // unique ID is the one kept. A hash index of the unique IDs beside them answers both questions
 // asked of the table, "is this task remembered?" for every task read and "which task has this
 // unique ID?" for every assignment row, without walking the entries.
-#include "filter/tasks/task_record.h"
-#include "filter/tasks/task_state.h"
-#include "filter/tasks/task_table.h"
+#include "filter/lookups/task_table.h"
 
 #include <cstring>
 
@@ -70,42 +68,37 @@ void CopyName(const HandleBuffer& name, HandleBuffer* copy, ProcState* ps) {
 
 }  // namespace
 
-void RememberTask(ProcState* ps) {
-    const TaskRecord& task = StateOf<TaskRecord>(ps);
-    TaskTable& t = StateOf<TaskState>(ps).table;
+void KeepTask(const TaskTableEntry& task, const HandleBuffer& name, ProcState* ps) {
+    TaskTable& t = StateOf<LookupTables>(ps).tasks;
     if (task.unique_id == 0 || task.unique_id == kNoUniqueId) return;
     if (t.used != 0 && t.index[FindSlot(t, task.unique_id)] != 0) return;
     MakeRoom(t, ps);
     TaskTableEntry& e = t.entries[t.used];
-    e.id = task.id;
-    e.unique_id = task.unique_id;
-    e.priority = task.priority;
-    e.flag_word_a = task.flag_word_a;
-    e.outline_level = task.outline_level;
-    e.baseline_start_day = static_cast<int16_t>(task.baseline_start.day);
-    e.baseline_finish_day = static_cast<int16_t>(task.baseline_finish.day);
-    e.critical = task.critical;
-    if (task.name.handle != 0) CopyName(task.name, &e.name, ps);
+    e = task;
+    e.name = HandleBuffer{};
+    if (name.handle != 0) CopyName(name, &e.name, ps);
     t.index[FindSlot(t, task.unique_id)] = t.used + 1;
     ++t.used;
 }
 
 const TaskTableEntry* FindTaskByUniqueId(uint32_t unique_id, const ProcState* ps) {
-    const TaskTable& t = StateOf<TaskState>(ps).table;
+    const TaskTable& t = StateOf<LookupTables>(ps).tasks;
     if (t.used == 0) return nullptr;
     const uint32_t at = t.index[FindSlot(t, unique_id)];
     return at == 0 ? nullptr : &t.entries[at - 1];
 }
 
 void KeepSummaryName(const HandleBuffer& name, ProcState* ps) {
-    HandleBuffer& copy = StateOf<TaskState>(ps).summary_name;
+    HandleBuffer& copy = StateOf<LookupTables>(ps).summary_name;
     if (copy.handle != 0 || name.handle == 0) return;
     CopyName(name, &copy, ps);
 }
 
+const HandleBuffer& SummaryName(const ProcState* ps) { return StateOf<LookupTables>(ps).summary_name; }
+
 void ReleaseTaskTable(ProcState* ps) {
-    TaskState& s = StateOf<TaskState>(ps);
-    TaskTable& t = s.table;
+    LookupTables& s = StateOf<LookupTables>(ps);
+    TaskTable& t = s.tasks;
     // Every entry up to the capacity: a fatal error while an entry was being filled may have left
     // a name copy just past the used ones.
     for (uint32_t i = 0; i < t.capacity; ++i) FreeHandleBuffer(&t.entries[i].name);

@@ -1,5 +1,4 @@
-// The texts of the project's outline-code values, from TBkndOutlCode, loaded once per document and
-// looked up by value ID for the task and resource rows.
+// The texts of the project's outline-code values, from TBkndOutlCode.
 //
 // TBkndOutlCode "VarMeta":
 //   offset   width  meaning
@@ -13,11 +12,10 @@
 // TBkndOutlCode "Var2Data" at O: u32 length, then the UTF-16 text.
 #include <algorithm>
 
+#include "filter/lookups/outline_codes.h"
+
 #include "filter/frame/memory.h"
 #include "filter/storage/record_index.h"
-#include "filter/tasks/side_streams.h"
-#include "filter/tasks/side_tables.h"
-#include "filter/tasks/task_var_data.h"
 
 namespace mpp {
 
@@ -51,15 +49,13 @@ const EntryForm* EntryFormOf(uint16_t file_id) {
 void LoadOutlineCodeValues(ProcState* ps) {
     const EntryForm* form = EntryFormOf(ps->doc.file_id);
     if (form == nullptr) return;
-    OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
-    // The streams do not change while the document is open: one reading that found no value
-    // text answers for every later task.
-    if (values.handle != 0 || values.scanned) return;
+    OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
+    if (values.scanned) return;
     values.scanned = 1;
     StreamReader* meta = ps->doc.streams[kStorageOutlineCodes][kStreamVarMeta].reader;
     StreamReader* data = ps->doc.streams[kStorageOutlineCodes][kStreamVar2Data].reader;
     if (meta == nullptr || data == nullptr) return;
-    const uint32_t data_size = CachedStreamSize(&StateOf<TaskSideTables>(ps).outline_var2_data_size, data);
+    const uint32_t data_size = ReaderSize(data);
     const uint32_t meta_size = ReaderSize(meta);
     if (meta_size < kVarMetaFirstEntry) return;
     ReaderSeek(meta, kVarMetaCount, kReaderSeekSet);
@@ -95,12 +91,19 @@ void LoadOutlineCodeValues(ProcState* ps) {
 }
 
 const HandleBuffer* FindOutlineCodeValue(uint32_t value_id, const ProcState* ps) {
-    const OutlineCodeValues& values = StateOf<TaskSideTables>(ps).outline_codes;
+    const OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
     const OutlineCodeValue* begin = values.entries;
     const OutlineCodeValue* end = begin + values.count;
     const OutlineCodeValue* at =
         std::lower_bound(begin, end, value_id, [](const OutlineCodeValue& e, uint32_t id) { return e.value_id < id; });
     return at != end && at->value_id == value_id ? &at->text : nullptr;
+}
+
+void ReleaseOutlineCodeValues(ProcState* ps) {
+    OutlineCodeValues& values = StateOf<LookupTables>(ps).outline_codes;
+    for (uint32_t i = 0; i < values.count; ++i) FreeHandleBuffer(&values.entries[i].text);
+    FreeHandle(&values.handle);
+    values = OutlineCodeValues{};
 }
 
 }  // namespace mpp

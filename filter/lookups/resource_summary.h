@@ -1,14 +1,15 @@
 // ResourceSummaryTable: what the assignment rows need of each resource, kept for the whole
 // document. Every resource the readers decode is added once (the first record of a unique ID
 // wins); the table and its text copies live until the document is closed.
-#ifndef MPP_FILTER_RESOURCES_RESOURCE_SUMMARY_H
-#define MPP_FILTER_RESOURCES_RESOURCE_SUMMARY_H
+#ifndef MPP_FILTER_LOOKUPS_RESOURCE_SUMMARY_H
+#define MPP_FILTER_LOOKUPS_RESOURCE_SUMMARY_H
 
 #include <cstdint>
 
 #include "filter/frame/handle_buffer.h"
 #include "filter/frame/proc_state.h"
 #include "filter/storage/record_fields.h"
+#include "filter/lookups/lookups_state.h"
 
 namespace mpp {
 
@@ -38,17 +39,14 @@ struct ResourceSummaryEntry {
 // Constant time on average. The pointer stays valid until the next resource is added.
 const ResourceSummaryEntry* FindResourceSummary(uint32_t unique_id, const ProcState* ps);
 
-// Adds the current resource record, unless an entry has its unique ID already or the unique ID
-// is 0. Memory exhaustion goes to the host's fatal-error routine.
-void AddResourceSummary(ProcState* ps);
+// Adds resource with copies of its texts (the resource record's, which stay its own), unless an
+// entry has its unique ID already or the unique ID is 0. Memory exhaustion goes to the host's
+// fatal-error routine.
+void KeepResource(const ResourceSummaryEntry& resource, ProcState* ps);
 
 // Frees the entries' text copies, the table and its lookup; the table is empty afterwards. Safe
 // after a fatal error cut an addition short.
 void ReleaseResourceSummary(ProcState* ps);
-
-// Closing a document: frees every per-document table of the resource readers (this table, the
-// FixFix record positions and the base-calendar lookup).
-void ReleaseResourceTables(ProcState* ps);
 
 }  // namespace mpp
 

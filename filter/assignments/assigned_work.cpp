@@ -1,4 +1,5 @@
-// What a resource's row takes from its assignments (FixedMeta layout).
+// What a resource's row takes from its assignments (FixedMeta layout), gathered from the
+// assignment records into the document's assigned-work table (filter/lookups/assigned_work.h).
 //
 // Work (FileId 1233). Project 2013 and later do not keep a resource's work up to date in its
 // "FixedData" record: the record of a resource whose assignments changed last may hold 0 for its
@@ -17,26 +18,23 @@
 // as the assignments' contours and splits lay it out, which their starts and finishes alone do not
 // tell (two saves keep 605% and 2125% for resources of many overlapping split assignments).
 //
-// Both are gathered once per document from the assignment records (read by the format's own
-// layout) into a table sorted by resource unique ID.
+// Both are gathered once per document, before the first section, from the assignment records
+// (read by the format's own layout) into a table sorted by resource unique ID.
 #include <algorithm>
 
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/frame/memory.h"
-#include "filter/resources/resource_readers.h"
-#include "filter/resources/resource_record.h"
-#include "filter/resources/resource_state.h"
-#include "filter/storage/record_kind.h"
 #include "filter/storage/record_index.h"
+#include "filter/lookups/assigned_work.h"
 #include "filter/values/value_checks.h"
-#include "filter/values/value_state.h"
+#include "filter/values/value_writers.h"
 
 namespace mpp {
 
 namespace {
 
-double Value(const ValueCell& cell) { return CellDouble(cell); }
+double Value(const ValueCell& cell) { return CellNumber(cell, true); }
 
 // A moment of a date-time, in tenths of a minute from the start of day 0.
 constexpr uint32_t kTenthsPerDay = 14400;
@@ -67,18 +65,11 @@ bool AsksUnits(const AssignmentRecord& a) {
     return MomentOf(a.finish) > MomentOf(a.start) && Value(a.units) > 0;
 }
 
-AssignedWork* FindAssigned(AssignedWorkTable& table, uint32_t resource_uid) {
-    if (table.entries == nullptr) return nullptr;
-    AssignedWork* end = table.entries + table.count;
-    AssignedWork* found = std::lower_bound(table.entries, end, resource_uid,
-                                           [](const AssignedWork& w, uint32_t uid) { return w.resource_uid < uid; });
-    return found != end && found->resource_uid == resource_uid ? found : nullptr;
-}
-
-// The largest sum of units at any moment, for each resource that has changes.
+// The largest sum of units at any moment, for each resource that has changes (the table's entries
+// and the changes both in ascending resource unique ID).
 void GatherPeaks(UnitsChange* changes, uint32_t count, AssignedWorkTable& table) {
     std::sort(changes, changes + count, Earlier);
-    uint32_t i = 0;
+    uint32_t i = 0, entry = 0;
     while (i < count) {
         const uint32_t resource_uid = changes[i].resource_uid;
         double running = 0, peak = 0;
@@ -86,12 +77,16 @@ void GatherPeaks(UnitsChange* changes, uint32_t count, AssignedWorkTable& table)
             running += changes[i].units;
             peak = std::max(peak, running);
         }
-        if (AssignedWork* w = FindAssigned(table, resource_uid)) w->peak = peak;
+        while (entry < table.count && table.entries[entry].resource_uid < resource_uid) ++entry;
+        if (entry < table.count && table.entries[entry].resource_uid == resource_uid) table.entries[entry].peak = peak;
     }
 }
 
+}  // namespace
+
 void GatherAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
+    AssignedWorkTable& table = StateOf<LookupTables>(ps).assigned_work;
+    if (table.built) return;
     table.built = 1;
     StreamReader* data = RecordStream(kStorageAssignments, kStreamFixedData, ps);
     if (data == nullptr || RecordStream(kStorageAssignments, kStreamFixedMeta, ps) == nullptr) return;
@@ -131,38 +126,6 @@ void GatherAssignedWork(ProcState* ps) {
     table.count = kept;
     GatherPeaks(changes, changed, table);
     FreeHandle(&table.changes_handle);
-}
-
-const AssignedWork* AssignedWorkOf(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
-    if (!table.built) GatherAssignedWork(ps);
-    return FindAssigned(table, StateOf<ResourceRecord>(ps).unique_id);
-}
-
-}  // namespace
-
-void ApplyAssignedWork(ProcState* ps) {
-    const AssignedWork* found = AssignedWorkOf(ps);
-    if (found == nullptr) return;
-    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
-    SetCellDouble(&rec.work, found->work);
-    SetCellDouble(&rec.actual_work, found->actual_work);
-    SetCellDouble(&rec.remaining_work, found->work - found->actual_work);
-    SetCellDouble(&rec.regular_work, found->work - CellDouble(rec.overtime_work));
-    rec.percent_work_complete = PercentOf(found->actual_work, found->work);
-}
-
-void ApplyAssignedPeak(ProcState* ps) {
-    ResourceRecord& rec = StateOf<ResourceRecord>(ps);
-    if (rec.non_work != 0 || CellDouble(rec.peak) != 0) return;
-    if (const AssignedWork* found = AssignedWorkOf(ps)) SetCellDouble(&rec.peak, found->peak);
-}
-
-void ReleaseAssignedWork(ProcState* ps) {
-    AssignedWorkTable& table = StateOf<ResourceState>(ps).assigned_work;
-    FreeHandle(&table.handle);
-    FreeHandle(&table.changes_handle);
-    table = AssignedWorkTable{};
 }
 
 }  // namespace mpp
