@@ -165,6 +165,7 @@ enum class Encoding {
     kPercent,         // an integer percentage
     kUnits,           // a percentage as a fraction: 100% is 1
     kFlag,            // 0 or 1
+    kEstimated,       // a flag, or whether a duration is marked estimated
     kGuid,            // without braces, upper case
     kCode,            // the code of the cell's text in `codes`
     kPriority,        // a number, or Project 98's named level
@@ -238,6 +239,9 @@ std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes
         case Encoding::kFlag:
             if (const auto f = FlagOf(cell)) return *f ? "1" : "0";
             return std::nullopt;
+        case Encoding::kEstimated:
+            if (cell.type == mppfilter::CellType::kDuration) return cell.duration().estimated ? "1" : "0";
+            return Encode(Encoding::kFlag, codes, cell, time);
         case Encoding::kGuid: {
             std::string g = cell.text;
             g.erase(std::remove_if(g.begin(), g.end(), [](char c) { return c == '{' || c == '}'; }), g.end());
@@ -346,6 +350,8 @@ struct Rule {
     Nested nested = Nested::kNone;
     // Left out for a cost resource, which has no work, units or rates.
     bool work_resource = false;
+    // Written where the file's format has no such column: what every record of that format is.
+    std::string_view absent = "";
 };
 
 constexpr Rule kTaskRules[] = {
@@ -353,8 +359,9 @@ constexpr Rule kTaskRules[] = {
     {"GUID", {"GUID"}, Encoding::kGuid},
     {"ID", {"ID"}, Encoding::kInteger},
     {"Name", {"Name"}, Encoding::kText},
-    {"Active", {"Active"}, Encoding::kFlag},
-    {"Manual", {"Task Mode"}, Encoding::kCode, kTaskModeCodes},
+    // Formats before Project 2010's have neither inactive nor manually scheduled tasks.
+    {"Active", {"Active"}, Encoding::kFlag, {}, Nested::kNone, false, "1"},
+    {"Manual", {"Task Mode"}, Encoding::kCode, kTaskModeCodes, Nested::kNone, false, "0"},
     {"Type", {"Type"}, Encoding::kCode, kTaskTypeCodes},
     {"CreateDate", {"Created"}, Encoding::kDate},
     {"Contact", {"Contact"}, Encoding::kText},
@@ -365,13 +372,18 @@ constexpr Rule kTaskRules[] = {
     {"Start", {"Start"}, Encoding::kDate},
     {"Finish", {"Finish"}, Encoding::kDate},
     {"Duration", {"Duration"}, Encoding::kDuration},
+    // The dates a task shows, which Microsoft Project also writes as its manual ones.
+    {"ManualStart", {"Start"}, Encoding::kDate},
+    {"ManualFinish", {"Finish"}, Encoding::kDate},
+    {"ManualDuration", {"Duration"}, Encoding::kDuration},
     {"DurationFormat", {"Duration"}, Encoding::kDurationFormat},
     {"Work", {"Work"}, Encoding::kDuration},
     {"Stop", {"Stop"}, Encoding::kDate},
     {"Resume", {"Resume"}, Encoding::kDate},
     {"EffortDriven", {"Effort Driven"}, Encoding::kFlag},
     {"OverAllocated", {"Overallocated"}, Encoding::kFlag},
-    {"Estimated", {"Estimated"}, Encoding::kFlag},
+    // Where the file has no flag of its own, the duration's mark.
+    {"Estimated", {"Estimated", "Duration"}, Encoding::kEstimated},
     {"Milestone", {"Milestone"}, Encoding::kFlag},
     {"Summary", {"Summary"}, Encoding::kFlag},
     {"Critical", {"Critical"}, Encoding::kFlag},
@@ -1324,6 +1336,10 @@ private:
             }
             if (rule.nested == Nested::kCustomFields) {
                 WriteCustomFields(row);
+                continue;
+            }
+            if (resolved_.positions[i] < 0 && !rule.absent.empty()) {
+                AppendElement(&out, 3, rule.tag, rule.absent);
                 continue;
             }
             const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]);
