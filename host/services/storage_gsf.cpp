@@ -551,7 +551,14 @@ const std::string* RootPath(StorageObject* object) {
 
 }  // namespace detail
 
+// glib allocates for itself as libgsf starts, and ends the process when it cannot.
+constexpr uint64_t kRoomToStart = 4 * 1024 * 1024;
+
 StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message) {
+    if (!RoomFor(kRoomToStart)) {
+        Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+        return nullptr;
+    }
     InitGsfOnce();
     // Opened here rather than by gsf so that the caller gets the OS's own reason on failure.
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before its type is seen.
@@ -581,6 +588,10 @@ StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::
 
 StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path, OpenError* error,
                                  std::string* message) {
+    if (!RoomFor(kRoomToStart)) {
+        Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+        return nullptr;
+    }
     InitGsfOnce();
     if (bytes.empty()) return NotCompound(error, message);
     GsfInput* source = gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size()));

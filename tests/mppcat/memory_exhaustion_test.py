@@ -46,18 +46,23 @@ def limited(size=ADDRESS_SPACE):
     resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
 
-LOADER = ("failed to map segment", "cannot allocate TLS", "error while loading shared libraries")
+# What the dynamic loader, and glib as it starts, say when the address space cannot hold them.
+LOADER = ("failed to map segment", "cannot allocate TLS", "error while loading shared libraries",
+          "gthread-posix.c): Unexpected error from C library during 'malloc'")
 
 
 def storage_library_memory(mppcat, project):
     """Reading under address-space limits small enough for libgsf's allocations to fail."""
     problems = []
+    started = False  # a smaller limit than one that mppcat itself answered is below the libraries' needs
     for mb in range(40, 73):
         p = subprocess.run([mppcat, "--format", "none", project], capture_output=True, timeout=60,
                            preexec_fn=lambda: limited(mb << 20))
         err = p.stderr.decode("utf-8", "replace").splitlines()
-        if p.returncode in (127, 8) and any(m in line for line in err for m in LOADER):
-            continue
+        if not started and p.returncode not in (0, 7):
+            if p.returncode in (127, 8, -6) and any(m in line for line in err for m in LOADER):
+                continue
+        started = True
         if p.returncode == 0:
             continue
         if p.returncode != 7 or len(err) != 1 or "out of memory" not in err[0]:
