@@ -37,7 +37,7 @@ find "$corpus" -name '*.mpp' -type f | while read -r f; do
 done
 
 # libgsf and glib have no frame pointers: the quick unwinder stops at glib's allocator, too
-# short a stack to tell libgsf's own leak (lsan.supp) from one of ours. While fuzzing, which
+# short a stack to tell where a leak through glib comes from. While fuzzing, which
 # keeps the quick unwinder, leaks allocated through glib are left out; the sweep after the run
 # replays every input kept with whole stacks and the exact suppression.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

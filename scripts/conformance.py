@@ -157,6 +157,7 @@ _PROJECT = [
     ("StartDate", "Start", "date"), ("FinishDate", "Finish", "date"),
     ("ScheduleFromStart", "Schedule From", "enum:schedule from"), ("StatusDate", "Status Date", "date", "NA"),
     ("CurrentDate", "Current Date", "date"), ("CalendarUID", "Calendar", "calendar"),
+    ("CalendarUID", "Calendar Unique ID", "int"),
     ("CurrencySymbol", "Currency Symbol", "text"),
     ("CurrencySymbolPosition", "Currency Symbol Position", "enum:symbol position"),
     ("CurrencyDigits", "Currency Digits", "int"), ("MinutesPerDay", "Minutes per Day", "int"),

@@ -234,6 +234,8 @@ def compare(ours, theirs, file_name, reasons):
 # The tables of the conformance report by group: a difference there is the same file/export
 # contradiction as the report's difference in that table's column, and takes its reason.
 CONFORMANCE_TABLES = {"Tasks": "tasks", "Resources": "resources", "Assignments": "assignments"}
+# The project's elements that the conformance report compares in other tables than its project
+# table's.
 CONFORMANCE_PROJECT = {"Title": ("properties", "Title"), "Author": ("properties", "Author"),
                        "StartDate": ("summary", "Start"), "FinishDate": ("summary", "Finish")}
 
@@ -242,7 +244,10 @@ def conformance_view(d):
     """The difference as the conformance report states it (its table, its column, our value as
     the table shows it), or None where the report has no such column."""
     element = d["element"]
-    if d["group"] == "Project":
+    project_entry = next((f for f in conformance.FIELDS.get("project", []) if f["xml"] == element), None)
+    if d["group"] == "Project" and project_entry is not None:
+        table, column, kind = "project", project_entry["column"][0], project_entry["kind"]
+    elif d["group"] == "Project":
         table_column = CONFORMANCE_PROJECT.get(element)
         if table_column is None:
             return None

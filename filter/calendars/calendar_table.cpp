@@ -335,6 +335,31 @@ void ReadBaseCalendarName(uint32_t unique_id, HandleBuffer* target, ProcState* p
     if (calendar != nullptr && NamesCalendar(calendar->base_id)) ReadCalendarName(calendar->base_id, target, ps);
 }
 
+uint32_t FindBaseCalendarNamed(const uint16_t* name, uint32_t length, ProcState* ps) {
+    if (length == 0) return kNoCalendarId;
+    CalendarTable& table = BuiltTable(ps);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const CalendarInfo& c = table.entries[i];
+        if ((c.flags & kCalendarNamed) == 0 || (c.flags & (kCalendarRecorded | kCalendarListed)) == 0 ||
+            NamesCalendar(c.listed_base_id) || !NamesCalendar(c.unique_id))
+            continue;
+        HandleBuffer& own = table.name;
+        ReadCalendarName(c.unique_id, &own, ps);
+        bool same = false;
+        if (own.handle != 0) {
+            // The text up to its end or its first zero unit, as the name columns write it.
+            const auto* units = static_cast<const uint16_t*>(SYSNativeLock(own.handle));
+            uint32_t n = 0;
+            while (units != nullptr && n < own.count && units[n] != 0) ++n;
+            same = n == length && std::equal(name, name + length, units);
+            SYSNativeUnlock(own.handle);
+        }
+        FreeHandleBuffer(&own);
+        if (same) return c.unique_id;
+    }
+    return kNoCalendarId;
+}
+
 bool PutCalendarName(uint32_t unique_id, ProcState* ps) {
     HandleBuffer& name = Table(ps).name;
     ReadCalendarName(unique_id, &name, ps);

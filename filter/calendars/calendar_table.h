@@ -43,6 +43,10 @@ void ReadCalendarName(uint32_t unique_id, HandleBuffer* target, ProcState* ps);
 // must be empty); target stays empty when the calendar, its base or the base's name is not found.
 void ReadBaseCalendarName(uint32_t unique_id, HandleBuffer* target, ProcState* ps);
 
+// The unique ID of the base calendar named name (length UTF-16 units): the project's calendar,
+// which "Props" keeps by its name; kNoCalendarId when no base calendar of the table has it.
+uint32_t FindBaseCalendarNamed(const uint16_t* name, uint32_t length, ProcState* ps);
+
 // Writes the name of the calendar with the unique ID as text; false, with nothing written, when
 // it has none.
 bool PutCalendarName(uint32_t unique_id, ProcState* ps);

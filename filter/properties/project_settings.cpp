@@ -9,6 +9,7 @@
 
 #include <iterator>
 
+#include "filter/calendars/calendar_table.h"
 #include "filter/frame/routines.h"
 #include "filter/io/stream_reader.h"
 #include "filter/values/project_formats.h"
@@ -35,6 +36,7 @@ constexpr TableColumn kProjectColumns[] = {
     {80401, kDateKind, ColumnType::kDate},       // Status Date
     {80402, kDateKind, ColumnType::kDate},       // Current Date
     {80403, kTextKind, ColumnType::kText},       // Calendar
+    {80415, kIntegerKind, ColumnType::kNumber},  // Calendar Unique ID
     {80404, kTextKind, ColumnType::kText},       // Currency Symbol
     {80405, kTextKind, ColumnType::kText},       // Currency Symbol Position
     {80406, kIntegerKind, ColumnType::kNumber},  // Currency Digits
@@ -125,6 +127,11 @@ void EmitProjectRow(ProcState* ps) {
         out::EndField(ps);
     }
     PutUnits(s.calendar, s.calendar_length, ps);
+    out::EndField(ps);
+    if (const uint32_t id = FindBaseCalendarNamed(s.calendar, s.calendar_length, ps); NamesCalendar(id))
+        PutInteger(id, ps);
+    else
+        PutMissing("", ps);
     out::EndField(ps);
     PutUnits(f.currency_symbol, f.currency_length, ps);
     out::EndField(ps);

@@ -367,8 +367,8 @@ void MakeHostServicesGlobal() {
 std::string HowFar(const mppfilter::Progress& progress) {
     if (progress.sections == 0) return "";
     return "; " + std::to_string(progress.sections) + (progress.sections == 1 ? " section and " : " sections and ") +
-           std::to_string(progress.records) + (progress.records == 1 ? " record were" : " records were") +
-           " read, the last of " + progress.section;
+           std::to_string(progress.records) + (progress.records == 1 ? " record were" : " records were") + " read" +
+           (progress.section.empty() ? "" : ", the last of " + progress.section);
 }
 
 // The sink of Reader::Discard: everything the filter delivers goes, only the sections begun and
@@ -442,7 +442,11 @@ Progress Reader::Impl::Run(StorageObject* file, const std::optional<mpp::host::F
     const Identification id = IdentifyFileId(file);
     const uint16_t file_id = options.file_id != 0 ? options.file_id : id.file_id;
     if (file_id == 0) {
+        // A damaged directory may have lost the project storage with the rest.
+        const StreamDamage damage = mpp::host::DocumentDamageOf(file);
         file->ops.Close(file);
+        if (!damage.reason.empty() && damage.stream.empty())
+            throw Error(ErrorCategory::kDamaged, path, "", "the file is damaged: " + damage.reason);
         throw Error(ErrorCategory::kNotProject, path, "", "not a Microsoft Project file (no project storage)");
     }
     FileInfo info{path, file_id, filter->DisplayName(file_id)};

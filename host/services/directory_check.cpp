@@ -111,6 +111,13 @@ public:
             s = s < fat_.size() ? fat_[s] : kLastSector;
         }
         if (entries_.empty()) return Fault("its compound-document directory holds no entry");
+        // The root entry has no siblings.
+        for (uint32_t link : {kLeftAt, kRightAt}) {
+            if (U32(Entry(0) + link) == kNoEntry) continue;
+            patches_.push_back({EntryAt(0) + link, kNoEntry});
+            Fault("its compound-document directory sector " + std::to_string(directory_sectors_[0]) +
+                  " holds a root entry that links to siblings");
+        }
         if (Entry(0)[kTypeAt] != kTypeRoot) {
             return Fault("its compound-document directory sector " + std::to_string(directory_sectors_[0]) +
                          " holds no root entry");
@@ -193,6 +200,9 @@ private:
     const uint8_t* Entry(uint32_t i) const { return entries_.data() + uint64_t{i} * kEntrySize; }
     uint32_t Child(uint32_t i) const { return U32(Entry(i) + kChildAt); }
     uint32_t DirectorySector(uint32_t i) const { return directory_sectors_[i / (sector_ / kEntrySize)]; }
+    uint64_t EntryAt(uint32_t i) const {
+        return (uint64_t{DirectorySector(i)} + 1) * sector_ + uint64_t{i % (sector_ / kEntrySize)} * kEntrySize;
+    }
 
     // Follows a chain through table from start, its units below limit; want 0 takes it as far as it
     // goes, otherwise it must hold exactly want units.
@@ -255,6 +265,10 @@ private:
         const uint64_t size = Size(i);
         const uint32_t start = U32(e + kStartAt);
         ListedEntry listed{Name(i), "", size > file_size_ || (size == 0 && start < kLastSector), 0};
+        if (size > file_size_) {
+            patches_.push_back({EntryAt(i) + kSizeAt, 0});
+            patches_.push_back({EntryAt(i) + kSizeAt + 4, 0});
+        }
         if (listed.bad_size) {
             listed.fault = "has a size in the directory that cannot be right";
             return listed;
@@ -330,6 +344,9 @@ private:
     std::vector<uint32_t> structure_;  // the sectors of the FAT, DIFAT, directory, MiniFAT and mini stream
     std::vector<Stream> streams_;
     std::string fault_;
+
+public:
+    std::vector<DirectoryListing::Patch> patches_;
 };
 
 }  // namespace
@@ -341,6 +358,7 @@ DirectoryListing ListDirectory(uint64_t file_size, const ReadAt& read) {
         directory.Collect(&listing);
     else
         listing.fault = directory.fault();
+    listing.patches = std::move(directory.patches_);
     return listing;
 }
 

@@ -38,6 +38,15 @@ struct ListedEntry {
 struct DirectoryListing {
     std::map<std::string, std::vector<ListedEntry>> storages;
     std::string fault;  // e.g. "its compound-document directory sector 3 links to an entry that is no entry"
+    // Words of the file to change before libgsf reads it: it drops a stream entry whose size
+    // runs past the end of the file, and the siblings a root entry links to, without freeing
+    // them. The sizes are set to 0 (streams it opens empty) and the root's links to none; the
+    // listing keeps the damage as the file has it.
+    struct Patch {
+        uint64_t at;
+        uint32_t value;
+    };
+    std::vector<Patch> patches;
 };
 DirectoryListing ListDirectory(uint64_t file_size, const ReadAt& read);
 

@@ -424,6 +424,30 @@ bool HasCompoundSignature(GsfInput* source) {
            std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
+// libgsf drops some damaged directory entries without freeing them (DirectoryListing::patches):
+// the file is handed over from memory with those entries mended, still damage by the listing.
+// Takes over the reference to source; returns it unchanged when the copy cannot be made.
+GsfInput* WithoutWhatGsfLeaks(GsfInput* source, const DirectoryListing& listing) {
+    const gsf_off_t size = gsf_input_size(source);
+    std::vector<guint8> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return source;
+    }
+    if (gsf_input_seek(source, 0, G_SEEK_SET) ||
+        (size > 0 && gsf_input_read(source, bytes.size(), bytes.data()) == nullptr))
+        return source;
+    for (const DirectoryListing::Patch& patch : listing.patches) {
+        if (patch.at + 4 > bytes.size()) continue;
+        for (int i = 0; i < 4; ++i) bytes[patch.at + i] = static_cast<guint8>(patch.value >> (8 * i));
+    }
+    GsfInput* copy = gsf_input_memory_new_clone(bytes.data(), size);
+    if (copy == nullptr) return source;
+    g_object_unref(source);
+    return copy;
+}
+
 // Takes over the caller's reference to source.
 StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* error, std::string* message) {
     GError* err = nullptr;
@@ -436,6 +460,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
                    gsf_input_read(source, count, out) != nullptr;
         };
         damage->listing = ListDirectory(static_cast<uint64_t>(gsf_input_size(source)), read);
+        if (!damage->listing.patches.empty()) source = WithoutWhatGsfLeaks(source, damage->listing);
         const bool compound = HasCompoundSignature(source);
         gsf_input_seek(source, 0, G_SEEK_SET);
         infile = gsf_infile_msole_new(source, &err);

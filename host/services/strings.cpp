@@ -508,6 +508,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {80412, u"Default Finish Time"},
     {80413, u"Last Saved"},
     {80414, u"Application Version"},
+    {80415, u"Calendar Unique ID"},
     {80420, u"Predecessor Unique ID"},
     {80421, u"Successor Unique ID"},
     {80422, u"Lag"},

@@ -201,6 +201,8 @@ def row_named(frame, name):
     return rows.iloc[0]
 
 
+RECURRING = "next/calendar-recurring-exceptions/calendar-recurring-exceptions-project2010-mpp14.mpp"
+
 # (file under the corpus, section, the row's Name, column, the value, the column's dtype)
 VALUES = [
     # A milestone finishes at the hour of its day, in the 2000, 2007 and 2010 formats.
@@ -236,6 +238,15 @@ VALUES = [
     ("misc/mpp14timephased.mpp", "tasks", "Task 2", "Duration", 125.0, "float64"),
     ("misc/mpp14timephased.mpp", "tasks", "Task 1", "Work", 75.0, "float64"),
     ("misc/mpp9baseline.mpp", "tasks", "Subtask 2", "Duration", 40.0, "float64"),
+    # Calendars: a resource calendar's base (Project 98), a recurring exception's range, its working
+    # hours, its period where its kind has one and none where it has not, its flag.
+    ("misc/legacy__sample98.mpp", "calendars", "Second Resource", "Base Calendar Unique ID", 2, "Int64"),
+    ("misc/legacy__sample98.mpp", "calendars", "Night Shift", "Is Base Calendar", True, "boolean"),
+    (RECURRING, "calendar_exceptions", "Weekly 2 Tuesday", "Finish", pd.Timestamp("2001-02-13"), "datetime64[ns]"),
+    (RECURRING, "calendar_exceptions", "Recurring Working", "Hours", 7.0, "float64"),
+    (RECURRING, "calendar_exceptions", "Daily 2", "Period", 3, "Int64"),
+    (RECURRING, "calendar_exceptions", "Daily 1", "Period", pd.NA, "Int64"),
+    (RECURRING, "calendar_exceptions", "Monthly Relative 1", "By Occurrences", True, "boolean"),
 ]
 
 

@@ -37,6 +37,7 @@ class ProjectSection(unittest.TestCase):
             ("misc/mpp9header.mpp",
              {"Start": "2006-08-23T17:00", "Finish": "2006-08-23T17:00", "Schedule From": "Finish",
               "Status Date": "2006-08-01T17:35", "Current Date": "2006-08-23T19:38", "Calendar": "24 Hours",
+              "Calendar Unique ID": 3,
               "Currency Symbol": "X", "Currency Symbol Position": "After", "Currency Digits": 1,
               "Minutes per Day": 420, "Minutes per Week": 2460, "Days per Month": 20, "Week Starts On": "Monday",
               "Default Start Time": "08:35", "Default Finish Time": "17:35", "Last Saved": "2006-08-23T20:15",

@@ -18,6 +18,13 @@ stdout, a last line of the text and of the terminal summary, data-complete="fals
 on the HTML page; CSV on stdout has nothing but the exit status. The undamaged files say none of
 it. Each copy cut short is also put between two undamaged files in one SQLite database: it keeps
 its rows and is the one file listed as incomplete, and the run exits 6 naming it.
+
+A sample of each further kind of damage (tests/mppcat/mutations.py: directory sizes of 1 and
+4096, whole sectors inserted, zeroed, filled or copied, FAT and MiniFAT entries, cuts, a task's
+unique ID) and the damaged copies kept as recipes in fuzz/regressions are read at buffer sizes of
+1, 2 and 64 KB: each exits 0 only with nothing lost (no section, row, property or item), else 6
+with one line that says "damaged" and JSON that says it is incomplete, and the three readings
+agree (exit code, rows and items). scripts/damage_campaign.py runs every copy of the same kinds.
 Exits 77 (skipped) when the corpus is absent.
 """
 
@@ -34,6 +41,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compound_damage  # noqa: E402
+import mutations  # noqa: E402
+import recipes  # noqa: E402
 
 FILES = [
     "generated/task-links/task-links-project98-mpp8.mpp",                         # 1223
@@ -45,6 +54,11 @@ FILES = [
 PROPERTY_SETS = ("\x05SummaryInformation", "\x05DocumentSummaryInformation")
 PROJECT_ROOTS = ("   1", "   19", "   112", "   114")
 TIMEOUT = 20
+REGRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fuzz", "regressions")
+BUFFERS = (1, 2, 64)
+# The kinds the sweep's own variants do not cover already.
+SAMPLED_KINDS = {"size 1", "size 4096", "sector inserted", "sector zeroed", "sector 0xFF", "sector copied",
+                 "FAT entry", "MiniFAT entry", "cut", "unique ID"}
 # Damaged copies that still lose a row with exit 0: found by this sweep and not mended yet. Each
 # is one exact copy's label; a new fault anywhere else fails, and so does one of these once it
 # reads right (take it off the list then).
@@ -148,6 +162,37 @@ class Sweep:
             self.check_formats(what, path, doc, complete=False)
             self.check_batch(what, path, row_counts(doc), source, row_counts(whole))
 
+    def check_buffers(self, what, path, whole, expect=None):
+        """The copy read at every buffer size: no loss with exit 0, one damaged line otherwise,
+        and the same verdict each time."""
+        verdicts = []
+        for kb in BUFFERS:
+            p = run([self.mppcat, "--format", "json", "--buffer-kb", str(kb), path])
+            label = "%s at %d KB" % (what, kb)
+            if p is None:
+                return self.fail(label, "no end within %d s" % TIMEOUT)
+            _, err = split_report(p.stderr)
+            try:
+                doc = json.loads(p.stdout) if p.stdout else None
+            except ValueError as e:
+                return self.fail(label, "invalid JSON: %s" % e)
+            if expect is not None and p.returncode != expect:
+                self.fail(label, "exit %d instead of %d: %s" % (p.returncode, expect, err))
+            if p.returncode == 0:
+                loss = mutations.lost(doc, whole)
+                if loss or err:
+                    self.fail(label, "exit 0 with %s" % (loss or err))
+            elif p.returncode == 6:
+                if len(err) != 1 or "damaged" not in err[0]:
+                    self.fail(label, "not one line that says damaged: %s" % err)
+                if doc is not None and doc.get("complete") is not False:
+                    self.fail(label, "the JSON does not say it is incomplete")
+            elif p.returncode != 3:  # a copy that no longer shows a project storage
+                self.fail(label, "exit %d: %s" % (p.returncode, " | ".join(err)))
+            verdicts.append((p.returncode, row_counts(doc or {}), len((doc or {}).get("items", []))))
+        if any(v != verdicts[0] for v in verdicts):
+            self.fail(what, "the verdict depends on the buffer size: %s" % verdicts)
+
     def check_formats(self, what, path, doc, complete):
         """Each other format keeps the rows the JSON has and says whether it is complete."""
         rows = row_counts(doc)
@@ -216,6 +261,26 @@ class Sweep:
                     with open(path, "wb") as f:
                         f.write(damaged)
                     pending.append(pool.submit(self.check, what, path, source, whole, len(data), other))
+                sampled = [v for v in mutations.variants(data, whole, every=False) if v[0] in SAMPLED_KINDS]
+                for n, (kind, label, damaged) in enumerate(sampled):
+                    path = os.path.join(work, "%s.sample%d.mpp" % (name, n))
+                    with open(path, "wb") as f:
+                        f.write(damaged)
+                    pending.append(pool.submit(self.check_buffers, "%s %s" % (name, label), path, whole))
+            for recipe in recipes.load(REGRESSIONS):
+                source = os.path.join(corpus, recipe.file)
+                if not os.path.exists(source):
+                    continue
+                p = run([self.mppcat, "--format", "json", source])
+                if p is None or p.returncode != 0:
+                    self.fail(recipe.name, "the undamaged file does not read")
+                    continue
+                with open(source, "rb") as f:
+                    damaged = recipe.apply(f.read())
+                path = os.path.join(work, recipe.name + ".mpp")
+                with open(path, "wb") as f:
+                    f.write(damaged)
+                pending.append(pool.submit(self.check_buffers, recipe.name, path, json.loads(p.stdout), recipe.expect))
             for f in pending:
                 f.result()
                 self.runs += 1

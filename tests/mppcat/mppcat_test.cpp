@@ -93,7 +93,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
     if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
-    if (key == "project") return 17;  // the same in every version
+    if (key == "project") return 18;  // the same in every version
     if (key == "links") return 6;
     if (key == "calendars") return 7;
     if (key == "calendar_hours") return 16;

@@ -22,9 +22,10 @@ NS = "{http://schemas.microsoft.com/project}"
 SKIP = 77
 
 # Elements of Microsoft Project XML that no export of the corpus happens to hold (no task there is
-# finished, has notes, a contact, a deadline or a hyperlink), each placed right after the element
-# that Microsoft Project writes before it.
+# finished, has notes, a contact, a deadline or a hyperlink, no project a status date), each placed
+# right after the element that Microsoft Project writes before it.
 PLACED = {
+    "Project": [("StatusDate", "AutoAddNewResourcesAndTasks")],
     "Project/Tasks/Task": [("Contact", "CreateDate"), ("ActualFinish", "ActualStart"), ("Deadline", "ConstraintDate"),
                            ("Hyperlink", "LevelingDelayFormat"), ("HyperlinkAddress", "Hyperlink"),
                            ("HyperlinkSubAddress", "HyperlinkAddress"), ("Notes", "IgnoreResourceCalendar")],

@@ -67,7 +67,7 @@ def variants(data, whole, every):
     n = len(data)
     # Directory sizes.
     for size, kind in ((1, "size 1"), (4096, "size 4096"), (0, "size 0"), (0x7FFFFFFF, "size huge")):
-        for e in (streams if every else spread(records, 4)):
+        for e in (streams if every else spread(records, 2)):
             if e.size != size:
                 yield kind, "%s size %d" % (label_of(e), size), cd.set_size(data, c, e, size)
     # Bytes changed inside the project streams.
@@ -80,7 +80,7 @@ def variants(data, whole, every):
     for e in records:
         interesting.update(spread(cd.stream_sectors(c, e), 3))
     interesting = sorted(s for s in interesting if s < cd.sector_count(c))
-    picks = interesting if every else spread(interesting, 4)
+    picks = interesting if every else spread(interesting, 3)
     for s in picks:
         yield "sector inserted", "sector %d inserted" % s, cd.insert_sector(data, c, s)
         yield "sector zeroed", "sector %d zeroed" % s, cd.fill_sector(data, c, s, 0)
@@ -89,7 +89,7 @@ def variants(data, whole, every):
         if other != s:
             yield "sector copied", "sector %d copied over %d" % (other, s), cd.copy_sector(data, c, other, s)
     # One entry of the FAT or the MiniFAT in a record stream's chain.
-    for e in (records if every else spread(records, 3)):
+    for e in (records if every else spread(records, 2)):
         chain, table = cd.fat_chain(c, e)
         if not chain:
             continue

@@ -237,6 +237,24 @@ TEST_F(SqliteWriter, KeysIndexesAndTheJoin) {
     EXPECT_EQ(Query(db(), kHoursPerResource), (Rows{{"Ann", 48.0}, {"Bob", 0.5}}));
 }
 
+// A damaged file can give two records one unique ID: both keep their rows (the second with its key
+// left empty and noted in "duplicate_keys"), and the file its row, whether the reading ends whole
+// or stops part way (then listed as incomplete).
+TEST_F(SqliteWriter, DuplicateKeysOfADamagedFileKeepTheirRows) {
+    plan_.task_rows[1].cells[1] = Integer(10, "10");  // the second task repeats unique ID 10
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped after the tasks" : "read whole");
+        ASSERT_EQ(Write(false, "damaged.mpp", stopped), "");
+        EXPECT_EQ(Query(db(), "SELECT path FROM files"), (Rows{{"damaged.mpp"}}));
+        EXPECT_EQ(Query(db(), "SELECT row, unique_id, name FROM tasks ORDER BY row"),
+                  (Rows{{int64_t{0}, int64_t{10}, "Design"}, {int64_t{1}, {}, "Build"}}));
+        EXPECT_EQ(Query(db(), "SELECT file, table_name, row, field, key FROM duplicate_keys"),
+                  (Rows{{int64_t{1}, "tasks", int64_t{1}, "Unique ID", int64_t{10}}}));
+        EXPECT_EQ(Query(db(), "SELECT count(*) FROM sqlite_master WHERE name = 'incomplete'"),
+                  (Rows{{int64_t{stopped ? 1 : 0}}}));
+    }
+}
+
 TEST_F(SqliteWriter, FileCutShortKeepsWhatWasReadAndAppendAddsFiles) {
     ASSERT_EQ(Write(false, "first.mpp"), "");
     EXPECT_TRUE(Query(db(), "SELECT name FROM sqlite_master WHERE name = 'incomplete'").empty())

@@ -667,6 +667,11 @@ TEST(Writers, OnStdoutAReadingCutShortIsWhatWasReadAndItsMark) {
                               "Incomplete:</strong> the reading of this file stopped part way (the file is damaged or "
                               "memory ran out), and this page shows only what was read before it.</p>\n");
          }},
+        {"mspdi", On<mppcat::MakeMspdiWriter>,
+         [](std::string s) {
+             return s.insert(s.rfind("</Project>"),
+                             "\t<!-- The reading stopped part way: this document holds what was read before it. -->\n");
+         }},
         {"csv", On<mppcat::MakeCsvWriter>, [](std::string s) { return s; }},
     };
     for (const Case& c : cases) {

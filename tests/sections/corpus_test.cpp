@@ -133,7 +133,7 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
                                                        {"Calendars", 7},
                                                        {"Calendar Hours", 16},
                                                        {"Calendar Exceptions", 27},
-                                                       {"Project", 17},
+                                                       {"Project", 18},
                                                        {"Links", 6}};
         const std::vector<std::string> order = {"Document Summary",    "Tasks",     "Resources",
                                                 "Assignments",         "Calendars", "Calendar Hours",

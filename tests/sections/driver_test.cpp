@@ -71,7 +71,7 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
                                                                          {"Tasks", c.tasks},
                                                                          {"Resources", c.resources},
                                                                          {"Assignments", c.assignments},
-                                                                         {"Project", 17}}));
+                                                                         {"Project", 18}}));
         std::vector<std::string> lines = mpp::testing::AllLines(calls);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "5 Break 2 document");

@@ -83,7 +83,7 @@ const std::vector<Format>& Formats() {
          .writes = "the project",
          .as = "Microsoft Project XML",
          .in_directory = "project.xml",
-         .out_file = "the document's FILE.xml",
+         .out_file = "FILE.xml",
          .misuse = [](const Usage& usage) -> const char* {
              return usage.files > 1 && (!usage.out || usage.out_names_file)
                         ? "writes a document per file: give --out DIR for several files"

@@ -202,6 +202,11 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
         }
     } catch (const mppfilter::Error& e) {
         *error = e.what();
+        // What was read is written all the same: a writer that failed at it says so too.
+        if (std::string why = writer ? writer->error() : ""; !why.empty()) {
+            *error += " (and the output was not written: " + why + ")";
+            return mppcat::kExitOutput;
+        }
         return mppcat::ExitCodeFor(e.category());
     }
     if (std::string why = writer ? writer->error() : ""; !why.empty()) {

@@ -165,6 +165,7 @@ enum class Encoding {
     kPercent,         // an integer percentage
     kUnits,           // a percentage as a fraction: 100% is 1
     kFlag,            // 0 or 1
+    kEstimated,       // a flag, or whether a duration is marked estimated
     kGuid,            // without braces, upper case
     kCode,            // the code of the cell's text in `codes`
     kPriority,        // a number, or Project 98's named level
@@ -238,6 +239,9 @@ std::optional<std::string> Encode(Encoding encoding, std::span<const Code> codes
         case Encoding::kFlag:
             if (const auto f = FlagOf(cell)) return *f ? "1" : "0";
             return std::nullopt;
+        case Encoding::kEstimated:
+            if (cell.type == mppfilter::CellType::kDuration) return cell.duration().estimated ? "1" : "0";
+            return Encode(Encoding::kFlag, codes, cell, time);
         case Encoding::kGuid: {
             std::string g = cell.text;
             g.erase(std::remove_if(g.begin(), g.end(), [](char c) { return c == '{' || c == '}'; }), g.end());
@@ -346,6 +350,8 @@ struct Rule {
     Nested nested = Nested::kNone;
     // Left out for a cost resource, which has no work, units or rates.
     bool work_resource = false;
+    // Written where the file's format has no such column: what every record of that format is.
+    std::string_view absent = "";
 };
 
 constexpr Rule kTaskRules[] = {
@@ -353,8 +359,9 @@ constexpr Rule kTaskRules[] = {
     {"GUID", {"GUID"}, Encoding::kGuid},
     {"ID", {"ID"}, Encoding::kInteger},
     {"Name", {"Name"}, Encoding::kText},
-    {"Active", {"Active"}, Encoding::kFlag},
-    {"Manual", {"Task Mode"}, Encoding::kCode, kTaskModeCodes},
+    // Formats before Project 2010's have neither inactive nor manually scheduled tasks.
+    {"Active", {"Active"}, Encoding::kFlag, {}, Nested::kNone, false, "1"},
+    {"Manual", {"Task Mode"}, Encoding::kCode, kTaskModeCodes, Nested::kNone, false, "0"},
     {"Type", {"Type"}, Encoding::kCode, kTaskTypeCodes},
     {"CreateDate", {"Created"}, Encoding::kDate},
     {"Contact", {"Contact"}, Encoding::kText},
@@ -365,13 +372,18 @@ constexpr Rule kTaskRules[] = {
     {"Start", {"Start"}, Encoding::kDate},
     {"Finish", {"Finish"}, Encoding::kDate},
     {"Duration", {"Duration"}, Encoding::kDuration},
+    // The dates a task shows, which Microsoft Project also writes as its manual ones.
+    {"ManualStart", {"Start"}, Encoding::kDate},
+    {"ManualFinish", {"Finish"}, Encoding::kDate},
+    {"ManualDuration", {"Duration"}, Encoding::kDuration},
     {"DurationFormat", {"Duration"}, Encoding::kDurationFormat},
     {"Work", {"Work"}, Encoding::kDuration},
     {"Stop", {"Stop"}, Encoding::kDate},
     {"Resume", {"Resume"}, Encoding::kDate},
     {"EffortDriven", {"Effort Driven"}, Encoding::kFlag},
     {"OverAllocated", {"Overallocated"}, Encoding::kFlag},
-    {"Estimated", {"Estimated"}, Encoding::kFlag},
+    // Where the file has no flag of its own, the duration's mark.
+    {"Estimated", {"Estimated", "Duration"}, Encoding::kEstimated},
     {"Milestone", {"Milestone"}, Encoding::kFlag},
     {"Summary", {"Summary"}, Encoding::kFlag},
     {"Critical", {"Critical"}, Encoding::kFlag},
@@ -572,68 +584,94 @@ constexpr int kBaselines = 11;
 struct FieldId {
     std::string_view name;
     uint32_t id;
+    // The field its definition names beside it: a task field's counterpart among the assignment
+    // fields, a resource field's assignment field of the same name; 0 for none.
+    uint32_t secondary = 0;
 };
 constexpr FieldId kTaskFieldIds[] = {
-    {"Text1", 0xB400033},     {"Start1", 0xB400034},    {"Text2", 0xB400036},     {"Start2", 0xB400037},
-    {"Text3", 0xB400039},     {"Start3", 0xB40003A},    {"Text4", 0xB40003C},     {"Start4", 0xB40003D},
-    {"Text5", 0xB40003F},     {"Start5", 0xB400040},    {"Text6", 0xB400042},     {"Text7", 0xB400043},
-    {"Text8", 0xB400044},     {"Text9", 0xB400045},     {"Text10", 0xB400046},    {"Flag1", 0xB400048},
-    {"Flag2", 0xB400049},     {"Flag3", 0xB40004A},     {"Flag4", 0xB40004B},     {"Flag5", 0xB40004C},
-    {"Flag6", 0xB40004D},     {"Flag7", 0xB40004E},     {"Flag8", 0xB40004F},     {"Flag9", 0xB400050},
-    {"Flag10", 0xB400051},    {"Number1", 0xB400057},   {"Number2", 0xB400058},   {"Number3", 0xB400059},
-    {"Number4", 0xB40005A},   {"Number5", 0xB40005B},   {"Duration1", 0xB400067}, {"Duration2", 0xB400068},
-    {"Duration3", 0xB400069}, {"Cost1", 0xB40006A},     {"Cost2", 0xB40006B},     {"Cost3", 0xB40006C},
-    {"Cost4", 0xB400102},     {"Cost5", 0xB400103},     {"Cost6", 0xB400104},     {"Cost7", 0xB400105},
-    {"Cost8", 0xB400106},     {"Cost9", 0xB400107},     {"Cost10", 0xB400108},    {"Date1", 0xB400109},
-    {"Date2", 0xB40010A},     {"Date3", 0xB40010B},     {"Date4", 0xB40010C},     {"Date5", 0xB40010D},
-    {"Date6", 0xB40010E},     {"Date7", 0xB40010F},     {"Date8", 0xB400110},     {"Date9", 0xB400111},
-    {"Date10", 0xB400112},    {"Duration4", 0xB400113}, {"Duration5", 0xB400114}, {"Duration6", 0xB400115},
-    {"Duration7", 0xB400116}, {"Duration8", 0xB400117}, {"Duration9", 0xB400118}, {"Duration10", 0xB400119},
-    {"Start6", 0xB40011A},    {"Start7", 0xB40011C},    {"Start8", 0xB40011E},    {"Start9", 0xB400120},
-    {"Start10", 0xB400122},   {"Flag11", 0xB400124},    {"Flag12", 0xB400125},    {"Flag13", 0xB400126},
-    {"Flag14", 0xB400127},    {"Flag15", 0xB400128},    {"Flag16", 0xB400129},    {"Flag17", 0xB40012A},
-    {"Flag18", 0xB40012B},    {"Flag19", 0xB40012C},    {"Flag20", 0xB40012D},    {"Number6", 0xB40012E},
-    {"Number7", 0xB40012F},   {"Number8", 0xB400130},   {"Number9", 0xB400131},   {"Number10", 0xB400132},
-    {"Number11", 0xB400133},  {"Number12", 0xB400134},  {"Number13", 0xB400135},  {"Number14", 0xB400136},
-    {"Number15", 0xB400137},  {"Number16", 0xB400138},  {"Number17", 0xB400139},  {"Number18", 0xB40013A},
-    {"Number19", 0xB40013B},  {"Number20", 0xB40013C},  {"Text11", 0xB40013D},    {"Text12", 0xB40013E},
-    {"Text13", 0xB40013F},    {"Text14", 0xB400140},    {"Text15", 0xB400141},    {"Text16", 0xB400142},
-    {"Text17", 0xB400143},    {"Text18", 0xB400144},    {"Text19", 0xB400145},    {"Text20", 0xB400146},
-    {"Text21", 0xB400147},    {"Text22", 0xB400148},    {"Text23", 0xB400149},    {"Text24", 0xB40014A},
-    {"Text25", 0xB40014B},    {"Text26", 0xB40014C},    {"Text27", 0xB40014D},    {"Text28", 0xB40014E},
-    {"Text29", 0xB40014F},    {"Text30", 0xB400150},
+    {"Text1", 0xB400033, 0xF404064},     {"Start1", 0xB400034, 0xF40405A},    {"Text2", 0xB400036, 0xF404065},
+    {"Start2", 0xB400037, 0xF40405B},    {"Text3", 0xB400039, 0xF404066},     {"Start3", 0xB40003A, 0xF40405C},
+    {"Text4", 0xB40003C, 0xF404067},     {"Start4", 0xB40003D, 0xF40405D},    {"Text5", 0xB40003F, 0xF404068},
+    {"Start5", 0xB400040, 0xF40405E},    {"Text6", 0xB400042, 0xF404069},     {"Text7", 0xB400043, 0xF40406A},
+    {"Text8", 0xB400044, 0xF40406B},     {"Text9", 0xB400045, 0xF40406C},     {"Text10", 0xB400046, 0xF40406D},
+    {"Flag1", 0xB400048, 0xF40400A},     {"Flag2", 0xB400049, 0xF40400B},     {"Flag3", 0xB40004A, 0xF40400C},
+    {"Flag4", 0xB40004B, 0xF40400D},     {"Flag5", 0xB40004C, 0xF40400E},     {"Flag6", 0xB40004D, 0xF40400F},
+    {"Flag7", 0xB40004E, 0xF404010},     {"Flag8", 0xB40004F, 0xF404011},     {"Flag9", 0xB400050, 0xF404012},
+    {"Flag10", 0xB400051, 0xF404013},    {"Number1", 0xB400057, 0xF40403C},   {"Number2", 0xB400058, 0xF40403D},
+    {"Number3", 0xB400059, 0xF40403E},   {"Number4", 0xB40005A, 0xF40403F},   {"Number5", 0xB40005B, 0xF404040},
+    {"Duration1", 0xB400067, 0xF404028}, {"Duration2", 0xB400068, 0xF404029}, {"Duration3", 0xB400069, 0xF40402A},
+    {"Cost1", 0xB40006A, 0xF40401E},     {"Cost2", 0xB40006B, 0xF40401F},     {"Cost3", 0xB40006C, 0xF404020},
+    {"Cost4", 0xB400102, 0xF404021},     {"Cost5", 0xB400103, 0xF404022},     {"Cost6", 0xB400104, 0xF404023},
+    {"Cost7", 0xB400105, 0xF404024},     {"Cost8", 0xB400106, 0xF404025},     {"Cost9", 0xB400107, 0xF404026},
+    {"Cost10", 0xB400108, 0xF404027},    {"Date1", 0xB400109, 0xF404000},     {"Date2", 0xB40010A, 0xF404001},
+    {"Date3", 0xB40010B, 0xF404002},     {"Date4", 0xB40010C, 0xF404003},     {"Date5", 0xB40010D, 0xF404004},
+    {"Date6", 0xB40010E, 0xF404005},     {"Date7", 0xB40010F, 0xF404006},     {"Date8", 0xB400110, 0xF404007},
+    {"Date9", 0xB400111, 0xF404008},     {"Date10", 0xB400112, 0xF404009},    {"Duration4", 0xB400113, 0xF40402B},
+    {"Duration5", 0xB400114, 0xF40402C}, {"Duration6", 0xB400115, 0xF40402D}, {"Duration7", 0xB400116, 0xF40402E},
+    {"Duration8", 0xB400117, 0xF40402F}, {"Duration9", 0xB400118, 0xF404030}, {"Duration10", 0xB400119, 0xF404031},
+    {"Start6", 0xB40011A, 0xF40405F},    {"Start7", 0xB40011C, 0xF404060},    {"Start8", 0xB40011E, 0xF404061},
+    {"Start9", 0xB400120, 0xF404062},    {"Start10", 0xB400122, 0xF404063},   {"Flag11", 0xB400124, 0xF404014},
+    {"Flag12", 0xB400125, 0xF404015},    {"Flag13", 0xB400126, 0xF404016},    {"Flag14", 0xB400127, 0xF404017},
+    {"Flag15", 0xB400128, 0xF404018},    {"Flag16", 0xB400129, 0xF404019},    {"Flag17", 0xB40012A, 0xF40401A},
+    {"Flag18", 0xB40012B, 0xF40401B},    {"Flag19", 0xB40012C, 0xF40401C},    {"Flag20", 0xB40012D, 0xF40401D},
+    {"Number6", 0xB40012E, 0xF404041},   {"Number7", 0xB40012F, 0xF404042},   {"Number8", 0xB400130, 0xF404043},
+    {"Number9", 0xB400131, 0xF404044},   {"Number10", 0xB400132, 0xF404045},  {"Number11", 0xB400133, 0xF404046},
+    {"Number12", 0xB400134, 0xF404047},  {"Number13", 0xB400135, 0xF404048},  {"Number14", 0xB400136, 0xF404049},
+    {"Number15", 0xB400137, 0xF40404A},  {"Number16", 0xB400138, 0xF40404B},  {"Number17", 0xB400139, 0xF40404C},
+    {"Number18", 0xB40013A, 0xF40404D},  {"Number19", 0xB40013B, 0xF40404E},  {"Number20", 0xB40013C, 0xF40404F},
+    {"Text11", 0xB40013D, 0xF40406E},    {"Text12", 0xB40013E, 0xF40406F},    {"Text13", 0xB40013F, 0xF404070},
+    {"Text14", 0xB400140, 0xF404071},    {"Text15", 0xB400141, 0xF404072},    {"Text16", 0xB400142, 0xF404073},
+    {"Text17", 0xB400143, 0xF404074},    {"Text18", 0xB400144, 0xF404075},    {"Text19", 0xB400145, 0xF404076},
+    {"Text20", 0xB400146, 0xF404077},    {"Text21", 0xB400147, 0xF404078},    {"Text22", 0xB400148, 0xF404079},
+    {"Text23", 0xB400149, 0xF40407A},    {"Text24", 0xB40014A, 0xF40407B},    {"Text25", 0xB40014B, 0xF40407C},
+    {"Text26", 0xB40014C, 0xF40407D},    {"Text27", 0xB40014D, 0xF40407E},    {"Text28", 0xB40014E, 0xF40407F},
+    {"Text29", 0xB40014F, 0xF404080},    {"Text30", 0xB400150, 0xF404081},
 };
 constexpr FieldId kResourceFieldIds[] = {
-    {"Text1", 0xC400008},    {"Text2", 0xC400009},    {"Text3", 0xC40001E},    {"Text4", 0xC40001F},
-    {"Text5", 0xC400020},    {"Text6", 0xC400061},    {"Text7", 0xC400062},    {"Text8", 0xC400063},
-    {"Text9", 0xC400064},    {"Text10", 0xC400065},   {"Number1", 0xC400070},  {"Number2", 0xC400071},
-    {"Number3", 0xC400072},  {"Number4", 0xC400073},  {"Number5", 0xC400074},  {"Flag10", 0xC40007E},
-    {"Flag1", 0xC40007F},    {"Flag2", 0xC400080},    {"Flag3", 0xC400081},    {"Flag4", 0xC400082},
-    {"Flag5", 0xC400083},    {"Flag6", 0xC400084},    {"Flag7", 0xC400085},    {"Flag8", 0xC400086},
-    {"Flag9", 0xC400087},    {"Flag11", 0xC4000C3},   {"Flag12", 0xC4000C4},   {"Flag13", 0xC4000C5},
-    {"Flag14", 0xC4000C6},   {"Flag15", 0xC4000C7},   {"Flag16", 0xC4000C8},   {"Flag17", 0xC4000C9},
-    {"Flag18", 0xC4000CA},   {"Flag19", 0xC4000CB},   {"Flag20", 0xC4000CC},   {"Number6", 0xC4000CD},
-    {"Number7", 0xC4000CE},  {"Number8", 0xC4000CF},  {"Number9", 0xC4000D0},  {"Number10", 0xC4000D1},
-    {"Number11", 0xC4000D2}, {"Number12", 0xC4000D3}, {"Number13", 0xC4000D4}, {"Number14", 0xC4000D5},
-    {"Number15", 0xC4000D6}, {"Number16", 0xC4000D7}, {"Number17", 0xC4000D8}, {"Number18", 0xC4000D9},
-    {"Number19", 0xC4000DA}, {"Number20", 0xC4000DB}, {"Text11", 0xC4000E1},   {"Text12", 0xC4000E2},
-    {"Text13", 0xC4000E3},   {"Text14", 0xC4000E4},   {"Text15", 0xC4000E5},   {"Text16", 0xC4000E6},
-    {"Text17", 0xC4000E7},   {"Text18", 0xC4000E8},   {"Text19", 0xC4000E9},   {"Text20", 0xC4000EA},
-    {"Text21", 0xC4000EB},   {"Text22", 0xC4000EC},   {"Text23", 0xC4000ED},   {"Text24", 0xC4000EE},
-    {"Text25", 0xC4000EF},   {"Text26", 0xC4000F0},   {"Text27", 0xC4000F1},   {"Text28", 0xC4000F2},
-    {"Text29", 0xC4000F3},   {"Text30", 0xC4000F4},
+    {"Text1", 0xC400008, 0xF400058},    {"Text2", 0xC400009, 0xF400059},    {"Text3", 0xC40001E, 0xF40005A},
+    {"Text4", 0xC40001F, 0xF40005B},    {"Text5", 0xC400020, 0xF40005C},    {"Text6", 0xC400061, 0xF40005D},
+    {"Text7", 0xC400062, 0xF40005E},    {"Text8", 0xC400063, 0xF40005F},    {"Text9", 0xC400064, 0xF400060},
+    {"Text10", 0xC400065, 0xF400061},   {"Number1", 0xC400070, 0xF40006C},  {"Number2", 0xC400071, 0xF40006D},
+    {"Number3", 0xC400072, 0xF40006E},  {"Number4", 0xC400073, 0xF40006F},  {"Number5", 0xC400074, 0xF400070},
+    {"Flag10", 0xC40007E, 0xF40007A},   {"Flag1", 0xC40007F, 0xF40007B},    {"Flag2", 0xC400080, 0xF40007C},
+    {"Flag3", 0xC400081, 0xF40007D},    {"Flag4", 0xC400082, 0xF40007E},    {"Flag5", 0xC400083, 0xF40007F},
+    {"Flag6", 0xC400084, 0xF400080},    {"Flag7", 0xC400085, 0xF400081},    {"Flag8", 0xC400086, 0xF400082},
+    {"Flag9", 0xC400087, 0xF400083},    {"Flag11", 0xC4000C3, 0xF4000BC},   {"Flag12", 0xC4000C4, 0xF4000BD},
+    {"Flag13", 0xC4000C5, 0xF4000BE},   {"Flag14", 0xC4000C6, 0xF4000BF},   {"Flag15", 0xC4000C7, 0xF4000C0},
+    {"Flag16", 0xC4000C8, 0xF4000C1},   {"Flag17", 0xC4000C9, 0xF4000C2},   {"Flag18", 0xC4000CA, 0xF4000C3},
+    {"Flag19", 0xC4000CB, 0xF4000C4},   {"Flag20", 0xC4000CC, 0xF4000C5},   {"Number6", 0xC4000CD, 0xF4000C6},
+    {"Number7", 0xC4000CE, 0xF4000C7},  {"Number8", 0xC4000CF, 0xF4000C8},  {"Number9", 0xC4000D0, 0xF4000C9},
+    {"Number10", 0xC4000D1, 0xF4000CA}, {"Number11", 0xC4000D2, 0xF4000CB}, {"Number12", 0xC4000D3, 0xF4000CC},
+    {"Number13", 0xC4000D4, 0xF4000CD}, {"Number14", 0xC4000D5, 0xF4000CE}, {"Number15", 0xC4000D6, 0xF4000CF},
+    {"Number16", 0xC4000D7, 0xF4000D0}, {"Number17", 0xC4000D8, 0xF4000D1}, {"Number18", 0xC4000D9, 0xF4000D2},
+    {"Number19", 0xC4000DA, 0xF4000D3}, {"Number20", 0xC4000DB, 0xF4000D4}, {"Text11", 0xC4000E1, 0xF4000DA},
+    {"Text12", 0xC4000E2, 0xF4000DB},   {"Text13", 0xC4000E3, 0xF4000DC},   {"Text14", 0xC4000E4, 0xF4000DD},
+    {"Text15", 0xC4000E5, 0xF4000DE},   {"Text16", 0xC4000E6, 0xF4000DF},   {"Text17", 0xC4000E7, 0xF4000E0},
+    {"Text18", 0xC4000E8, 0xF4000E1},   {"Text19", 0xC4000E9, 0xF4000E2},   {"Text20", 0xC4000EA, 0xF4000E3},
+    {"Text21", 0xC4000EB, 0xF4000E4},   {"Text22", 0xC4000EC, 0xF4000E5},   {"Text23", 0xC4000ED, 0xF4000E6},
+    {"Text24", 0xC4000EE, 0xF4000E7},   {"Text25", 0xC4000EF, 0xF4000E8},   {"Text26", 0xC4000F0, 0xF4000E9},
+    {"Text27", 0xC4000F1, 0xF4000EA},   {"Text28", 0xC4000F2, 0xF4000EB},   {"Text29", 0xC4000F3, 0xF4000EC},
+    {"Text30", 0xC4000F4, 0xF4000ED},
 };
 constexpr FieldId kAssignmentFieldIds[] = {
-    {"Text1", 0xF400058},  {"Text2", 0xF400059},  {"Text3", 0xF40005A},  {"Text4", 0xF40005B},  {"Text5", 0xF40005C},
-    {"Text6", 0xF40005D},  {"Text7", 0xF40005E},  {"Text8", 0xF40005F},  {"Text9", 0xF400060},  {"Text10", 0xF400061},
-    {"Flag10", 0xF40007A}, {"Flag1", 0xF40007B},  {"Flag2", 0xF40007C},  {"Flag3", 0xF40007D},  {"Flag4", 0xF40007E},
-    {"Flag5", 0xF40007F},  {"Flag6", 0xF400080},  {"Flag7", 0xF400081},  {"Flag8", 0xF400082},  {"Flag9", 0xF400083},
-    {"Flag11", 0xF4000BC}, {"Flag12", 0xF4000BD}, {"Flag13", 0xF4000BE}, {"Flag14", 0xF4000BF}, {"Flag15", 0xF4000C0},
-    {"Flag16", 0xF4000C1}, {"Flag17", 0xF4000C2}, {"Flag18", 0xF4000C3}, {"Flag19", 0xF4000C4}, {"Flag20", 0xF4000C5},
-    {"Text11", 0xF4000DA}, {"Text12", 0xF4000DB}, {"Text13", 0xF4000DC}, {"Text14", 0xF4000DD}, {"Text15", 0xF4000DE},
-    {"Text16", 0xF4000DF}, {"Text17", 0xF4000E0}, {"Text18", 0xF4000E1}, {"Text19", 0xF4000E2}, {"Text20", 0xF4000E3},
-    {"Text21", 0xF4000E4}, {"Text22", 0xF4000E5}, {"Text23", 0xF4000E6}, {"Text24", 0xF4000E7}, {"Text25", 0xF4000E8},
-    {"Text26", 0xF4000E9}, {"Text27", 0xF4000EA}, {"Text28", 0xF4000EB}, {"Text29", 0xF4000EC}, {"Text30", 0xF4000ED},
+    {"Text1", 0xF400058},    {"Text2", 0xF400059},    {"Text3", 0xF40005A},    {"Text4", 0xF40005B},
+    {"Text5", 0xF40005C},    {"Text6", 0xF40005D},    {"Text7", 0xF40005E},    {"Text8", 0xF40005F},
+    {"Text9", 0xF400060},    {"Text10", 0xF400061},   {"Number1", 0xF40006C},  {"Number2", 0xF40006D},
+    {"Number3", 0xF40006E},  {"Number4", 0xF40006F},  {"Number5", 0xF400070},  {"Flag10", 0xF40007A},
+    {"Flag1", 0xF40007B},    {"Flag2", 0xF40007C},    {"Flag3", 0xF40007D},    {"Flag4", 0xF40007E},
+    {"Flag5", 0xF40007F},    {"Flag6", 0xF400080},    {"Flag7", 0xF400081},    {"Flag8", 0xF400082},
+    {"Flag9", 0xF400083},    {"Flag11", 0xF4000BC},   {"Flag12", 0xF4000BD},   {"Flag13", 0xF4000BE},
+    {"Flag14", 0xF4000BF},   {"Flag15", 0xF4000C0},   {"Flag16", 0xF4000C1},   {"Flag17", 0xF4000C2},
+    {"Flag18", 0xF4000C3},   {"Flag19", 0xF4000C4},   {"Flag20", 0xF4000C5},   {"Number6", 0xF4000C6},
+    {"Number7", 0xF4000C7},  {"Number8", 0xF4000C8},  {"Number9", 0xF4000C9},  {"Number10", 0xF4000CA},
+    {"Number11", 0xF4000CB}, {"Number12", 0xF4000CC}, {"Number13", 0xF4000CD}, {"Number14", 0xF4000CE},
+    {"Number15", 0xF4000CF}, {"Number16", 0xF4000D0}, {"Number17", 0xF4000D1}, {"Number18", 0xF4000D2},
+    {"Number19", 0xF4000D3}, {"Number20", 0xF4000D4}, {"Text11", 0xF4000DA},   {"Text12", 0xF4000DB},
+    {"Text13", 0xF4000DC},   {"Text14", 0xF4000DD},   {"Text15", 0xF4000DE},   {"Text16", 0xF4000DF},
+    {"Text17", 0xF4000E0},   {"Text18", 0xF4000E1},   {"Text19", 0xF4000E2},   {"Text20", 0xF4000E3},
+    {"Text21", 0xF4000E4},   {"Text22", 0xF4000E5},   {"Text23", 0xF4000E6},   {"Text24", 0xF4000E7},
+    {"Text25", 0xF4000E8},   {"Text26", 0xF4000E9},   {"Text27", 0xF4000EA},   {"Text28", 0xF4000EB},
+    {"Text29", 0xF4000EC},   {"Text30", 0xF4000ED},
 };
 
 // A custom field's value as the XML writes it; nothing where the field is not set (an empty
@@ -722,15 +760,75 @@ std::optional<ShownLink> ParseLink(std::string_view item) {
     return std::nullopt;
 }
 
+// ---- The project's settings ---------------------------------------------------------------------
+
+// How a setting of the project section is written.
+enum class Setting { kDate, kText, kInteger, kScheduleFrom, kSymbolPosition, kWeekDay, kTimeOfDay, kCalendar };
+
+struct SettingRule {
+    std::string_view tag, column;
+    Setting setting;
+};
+
+// In the order of the exports' Project elements.
+constexpr SettingRule kSettingRules[] = {
+    {"LastSaved", "Last Saved", Setting::kDate},
+    {"ScheduleFromStart", "Schedule From", Setting::kScheduleFrom},
+    {"StartDate", "Start", Setting::kDate},
+    {"FinishDate", "Finish", Setting::kDate},
+    {"CurrencyDigits", "Currency Digits", Setting::kInteger},
+    {"CurrencySymbol", "Currency Symbol", Setting::kText},
+    {"CurrencySymbolPosition", "Currency Symbol Position", Setting::kSymbolPosition},
+    {"CalendarUID", "Calendar", Setting::kCalendar},
+    {"DefaultStartTime", "Default Start Time", Setting::kTimeOfDay},
+    {"DefaultFinishTime", "Default Finish Time", Setting::kTimeOfDay},
+    {"MinutesPerDay", "Minutes per Day", Setting::kInteger},
+    {"MinutesPerWeek", "Minutes per Week", Setting::kInteger},
+    {"DaysPerMonth", "Days per Month", Setting::kInteger},
+    {"WeekStartDay", "Week Starts On", Setting::kWeekDay},
+    {"StatusDate", "Status Date", Setting::kDate},
+    {"CurrentDate", "Current Date", Setting::kDate},
+};
+constexpr Code kSymbolPositionCodes[] = {
+    {"Before", 0}, {"After", 1}, {"Before with a space", 2}, {"After with a space", 3}};
+constexpr Code kWeekDayCodes[] = {{"Sunday", 0},   {"Monday", 1}, {"Tuesday", 2}, {"Wednesday", 3},
+                                  {"Thursday", 4}, {"Friday", 5}, {"Saturday", 6}};
+
+// A setting's value; a calendar stays its name until the calendars are known.
+std::optional<std::string> SettingValue(Setting setting, const mppfilter::Cell& cell) {
+    if (cell.missing) return std::nullopt;
+    switch (setting) {
+        case Setting::kDate: return Encode(Encoding::kDate, {}, cell, {});
+        case Setting::kInteger: return Encode(Encoding::kInteger, {}, cell, {});
+        case Setting::kText:
+        case Setting::kCalendar: return Encode(Encoding::kText, {}, cell, {});
+        case Setting::kScheduleFrom:
+            if (cell.text == "Start") return "1";
+            if (cell.text == "Finish") return "0";
+            return std::nullopt;
+        case Setting::kSymbolPosition:
+            if (const auto c = CodeOf(kSymbolPositionCodes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Setting::kWeekDay:
+            if (const auto c = CodeOf(kWeekDayCodes, cell.text)) return std::to_string(*c);
+            return std::nullopt;
+        case Setting::kTimeOfDay:
+            if (cell.text.size() != 5 || cell.text[2] != ':') return std::nullopt;
+            return cell.text + ":00";
+    }
+    return std::nullopt;
+}
+
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars };
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject };
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
     if (key == "tasks") return Kind::kTasks;
     if (key == "resources") return Kind::kResources;
     if (key == "assignments") return Kind::kAssignments;
+    if (key == "project") return Kind::kProject;
     return Kind::kOther;
 }
 
@@ -808,6 +906,7 @@ public:
         if (section_ == Section::kNone) return false;
         at_.clear();
         for (const char* name : {"Unique ID",
+                                 "GUID",
                                  "Name",
                                  "Base Calendar Unique ID",
                                  "Is Base Calendar",
@@ -905,6 +1004,8 @@ private:
         if (!uid) return;
         Calendar& c = calendars_[*uid];
         AppendElement(&c.head, 3, "UID", std::to_string(*uid));
+        if (const mppfilter::Cell* guid = At(row, "GUID"))
+            if (const auto value = Encode(Encoding::kGuid, {}, *guid, {})) AppendElement(&c.head, 3, "GUID", *value);
         const std::string name = Text(row, "Name");
         if (!name.empty()) {
             AppendElement(&c.head, 3, "Name", name);
@@ -1032,6 +1133,10 @@ public:
                 summary_start_ = section.ColumnIndex("Start");
                 summary_finish_ = section.ColumnIndex("Finish");
                 break;
+            case Kind::kProject:
+                for (size_t i = 0; i < std::size(kSettingRules); ++i)
+                    setting_at_[i] = section.ColumnIndex(kSettingRules[i].column);
+                break;
             case Kind::kCalendars:
             case Kind::kOther: break;
         }
@@ -1058,6 +1163,12 @@ public:
             case Kind::kResources: return WriteRecord(row, "Resource", &resource_uids_);
             case Kind::kAssignments: return WriteRecord(row, "Assignment", nullptr);
             case Kind::kCalendars: return calendars_.Record(row);
+            case Kind::kProject:
+                has_settings_ = true;
+                for (size_t i = 0; i < std::size(kSettingRules); ++i)
+                    if (const mppfilter::Cell* c = CellAt(row, setting_at_[i]))
+                        settings_[i] = SettingValue(kSettingRules[i].setting, *c);
+                return;
             case Kind::kOther: return;
         }
     }
@@ -1227,6 +1338,10 @@ private:
                 WriteCustomFields(row);
                 continue;
             }
+            if (resolved_.positions[i] < 0 && !rule.absent.empty()) {
+                AppendElement(&out, 3, rule.tag, rule.absent);
+                continue;
+            }
             const mppfilter::Cell* cell = CellAt(row, resolved_.positions[i]);
             if (cell == nullptr || (rule.work_resource && type == "Cost")) continue;
             std::optional<std::string> value = Encode(rule.encoding, rule.codes, *cell, time_);
@@ -1290,14 +1405,42 @@ private:
         };
         property("Title", "Title");
         property("Author", "Author");
-        if (project_start_) AppendElement(out, 1, "StartDate", *project_start_);
-        if (project_finish_) AppendElement(out, 1, "FinishDate", *project_finish_);
-        if (!used_fields_.empty()) {
+        if (has_settings_) {
+            for (size_t i = 0; i < std::size(kSettingRules); ++i) {
+                if (!settings_[i]) continue;
+                if (kSettingRules[i].setting != Setting::kCalendar) {
+                    AppendElement(out, 1, kSettingRules[i].tag, *settings_[i]);
+                } else if (const auto uid = calendars_.Named(*settings_[i])) {
+                    AppendElement(out, 1, kSettingRules[i].tag, std::to_string(*uid));
+                }
+            }
+        } else {
+            // Without the project's settings, its dates are the project summary task's.
+            if (project_start_) AppendElement(out, 1, "StartDate", *project_start_);
+            if (project_finish_) AppendElement(out, 1, "FinishDate", *project_finish_);
+        }
+        // A definition for each custom field the records set, naming the field beside it; an
+        // assignment's field is defined through the resource field that names it, as Microsoft
+        // Project 2007 and later define them.
+        std::map<uint32_t, const FieldId*> definitions;
+        for (const auto& [id, name] : used_fields_) {
+            const FieldId* field = nullptr;
+            for (const FieldId& f : kResourceFieldIds)
+                if (f.secondary == id) field = &f;
+            for (const std::span<const FieldId> table :
+                 {std::span<const FieldId>(kTaskFieldIds), std::span<const FieldId>(kResourceFieldIds),
+                  std::span<const FieldId>(kAssignmentFieldIds)})
+                for (const FieldId& f : table)
+                    if (field == nullptr && f.id == id) field = &f;
+            if (field != nullptr) definitions.emplace(field->id, field);
+        }
+        if (!definitions.empty()) {
             Open(out, 1, "ExtendedAttributes");
-            for (const auto& [id, name] : used_fields_) {
+            for (const auto& [id, field] : definitions) {
                 Open(out, 2, "ExtendedAttribute");
                 AppendElement(out, 3, "FieldID", std::to_string(id));
-                AppendElement(out, 3, "FieldName", name);
+                AppendElement(out, 3, "FieldName", field->name);
+                if (field->secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field->secondary));
                 Close(out, 2, "ExtendedAttribute");
             }
             Close(out, 1, "ExtendedAttributes");
@@ -1340,6 +1483,9 @@ private:
     std::optional<std::string> project_start_, project_finish_;
     UidsById task_uids_, resource_uids_;
     CalendarsXml calendars_;
+    bool has_settings_ = false;
+    std::array<int, std::size(kSettingRules)> setting_at_{};
+    std::array<std::optional<std::string>, std::size(kSettingRules)> settings_{};
     std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file

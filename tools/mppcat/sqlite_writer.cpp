@@ -37,6 +37,7 @@ struct SqliteCalls {
     decltype(&::sqlite3_close) close = nullptr;
     decltype(&::sqlite3_column_text) column_text = nullptr;
     decltype(&::sqlite3_errmsg) errmsg = nullptr;
+    decltype(&::sqlite3_extended_errcode) extended_errcode = nullptr;
     decltype(&::sqlite3_exec) exec = nullptr;
     decltype(&::sqlite3_finalize) finalize = nullptr;
     decltype(&::sqlite3_free) free = nullptr;
@@ -71,6 +72,7 @@ const SqliteCalls& Sqlite() {
         Load(&calls.close, "sqlite3_close");
         Load(&calls.column_text, "sqlite3_column_text");
         Load(&calls.errmsg, "sqlite3_errmsg");
+        Load(&calls.extended_errcode, "sqlite3_extended_errcode");
         Load(&calls.exec, "sqlite3_exec");
         Load(&calls.finalize, "sqlite3_finalize");
         Load(&calls.free, "sqlite3_free");
@@ -353,6 +355,9 @@ public:
             // A date column is typed as dates also where every cell of it is missing.
             field_types_.back() = TypeName(section.columns[i].type);
         }
+        key_field_ = -1;
+        if (auto rule = kSectionKeys.find(section.key); rule != kSectionKeys.end() && rule->second.field != nullptr)
+            key_field_ = section.ColumnIndex(rule->second.field);
     }
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
@@ -383,7 +388,28 @@ public:
             BindCell(stmt, fields_[i].parameter, cell);
             if (fields_[i].companion > 0 && shown_[i] != 0) BindText(stmt, fields_[i].companion, cell.text);
         }
-        Step(stmt);
+        if (Sqlite().step(stmt) == SQLITE_DONE) return;
+        // A damaged file may give two records one key: the second keeps its row, its key left
+        // empty there and noted in the table "duplicate_keys" with its value.
+        const auto key = static_cast<size_t>(key_field_);
+        if (key_field_ < 0 || key >= row.cells.size() || fields_[key].parameter == 0 ||
+            Sqlite().extended_errcode(db_) != SQLITE_CONSTRAINT_PRIMARYKEY)
+            return Failed(Sqlite().errmsg(db_));
+        Sqlite().reset(stmt);
+        Sqlite().bind_null(stmt, fields_[key].parameter);
+        if (!Step(stmt)) return;
+        if (!database_->Exec("CREATE TABLE IF NOT EXISTS duplicate_keys (file INTEGER NOT NULL REFERENCES files(file),"
+                             " table_name TEXT NOT NULL, row INTEGER NOT NULL, field TEXT, key)"))
+            return Failed(database_->error());
+        Statement note(db_, "INSERT INTO duplicate_keys (file, table_name, row, field, key) VALUES (?, ?, ?, ?, ?)",
+                       &error_);
+        if (!note) return;
+        Sqlite().bind_int64(note.get(), 1, file_);
+        BindText(note.get(), 2, table_);
+        Sqlite().bind_int64(note.get(), 3, row_ - 1);
+        BindText(note.get(), 4, fields_[key].field);
+        BindCell(note.get(), 5, row.cells[key]);
+        Step(note.get());
     }
 
     void OnSectionEnd(const mppfilter::Section&) override {
@@ -612,6 +638,7 @@ private:
     // the columns its fields took so far.
     bool planning_ = false;
     std::string key_column_;
+    int key_field_ = -1;  // the section's key field (its Unique ID), or -1
     std::vector<std::string> indexed_;
     std::vector<std::string> planned_;
     Statement insert_;
