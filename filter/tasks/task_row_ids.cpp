@@ -58,7 +58,8 @@ uint32_t NumberTaskRows(PendingIndexEntry* pending, uint32_t count, RecordKind k
     for (uint32_t i = 0; i < rows; ++i) pending[i].key = pending[i].entry.id;
 
     // Back to arrival order, numbered again, for linking.
-    std::sort(pending, pending + rows, [](const PendingIndexEntry& a, const PendingIndexEntry& b) { return a.order < b.order; });
+    std::sort(pending, pending + rows,
+              [](const PendingIndexEntry& a, const PendingIndexEntry& b) { return a.order < b.order; });
     for (uint32_t i = 0; i < rows; ++i) pending[i].order = i;
     return rows;
 }
