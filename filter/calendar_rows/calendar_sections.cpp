@@ -459,8 +459,6 @@ void EmitExceptionRow(ProcState* ps) {
     EndFlag(e.by_occurrences != 0, ps);
 }
 
-ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
-
 template <size_t n>
 constexpr uint32_t CountOf(const TableColumn (&)[n]) {
     return static_cast<uint32_t>(n);
@@ -487,7 +485,7 @@ constexpr RecordKindOps TableKind(uint32_t name, uint32_t (*read_next)(ProcState
         .notes = nullptr,
         .fixfix_items = nullptr,
         .var_items = nullptr,
-        .column_type = &NoColumnType,
+        .columns = nullptr,
         .table_columns = columns,
         .table_column_count = count,
     };

@@ -19,8 +19,9 @@ except ImportError:  # another pandas: the frame is made column by column
     _BlockManager = _make_block = None
 
 
-def series(dtype, values, mask):
-    """The pandas array of one column as the library gives it: (dtype, values, mask)."""
+def series(dtype, values, mask, _empty=None):
+    """The pandas array of one column as the library gives it: (dtype, values, mask, holds no
+    value)."""
     if dtype == "Int64":
         return pd.arrays.IntegerArray(values, mask)
     if dtype == "boolean":
@@ -36,7 +37,7 @@ def _blocks(arrays):
     """The frame's blocks: one 2-D block per NumPy dtype, one per column of an extension dtype."""
     by_dtype = {}
     blocks = []
-    for i, (dtype, values, mask) in enumerate(arrays):
+    for i, (dtype, values, mask, *_empty) in enumerate(arrays):
         if dtype in ("Int64", "boolean"):
             blocks.append(_make_block(series(dtype, values, mask), placement=[i], ndim=2))
         else:
@@ -54,14 +55,36 @@ def _blocks(arrays):
     return blocks
 
 
+def labels(columns, arrays):
+    """The labels of a section's arrays: its column names made unique as in JSON Lines, then
+    "Field N" for the columns of rows longer than the list."""
+    out = _labels(columns)
+    out += ["Field %d" % (i + 1) for i in range(len(out), len(arrays))]
+    return out[:len(arrays)] if arrays else out
+
+
+def holds_no_value(array):
+    """Whether no row of a column (dtype, values, mask[, holds no value]) holds a value."""
+    if len(array) > 3:
+        return array[3]
+    dtype, values, mask = array
+    if mask is not None:
+        return bool(mask.all())
+    if dtype == "datetime64[ns]":
+        return bool(np.isnat(values.view("datetime64[ns]")).all())
+    return bool(pd.isna(values).all())
+
+
+def from_arrays(names, arrays, rows):
+    """A DataFrame of these labels and columns (dtype, values, mask), all of `rows` rows."""
+    if _make_block is not None and arrays:
+        manager = _BlockManager(_blocks(arrays), [pd.Index(names, dtype=object), pd.RangeIndex(rows)])
+        return pd.DataFrame(manager)
+    return pd.DataFrame({name: series(*array) for name, array in zip(names, arrays)}, columns=names,
+                        index=pd.RangeIndex(rows))
+
+
 def frame(columns, arrays):
     """The DataFrame of a section: a column per name (made unique as in JSON Lines), to the
     longest row."""
-    labels = _labels(columns)
-    labels += ["Field %d" % (i + 1) for i in range(len(labels), len(arrays))]
-    labels = labels[:len(arrays)] if arrays else labels
-    if _make_block is not None and arrays:
-        rows = len(arrays[0][1])
-        manager = _BlockManager(_blocks(arrays), [pd.Index(labels, dtype=object), pd.RangeIndex(rows)])
-        return pd.DataFrame(manager)
-    return pd.DataFrame({label: series(*array) for label, array in zip(labels, arrays)}, columns=labels)
+    return from_arrays(labels(columns, arrays), arrays, len(arrays[0][1]) if arrays else 0)

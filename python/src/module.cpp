@@ -175,9 +175,9 @@ private:
     std::unordered_map<std::string, py::object> made_;
 };
 
-// One column of a table as (dtype name, values, mask): values a NumPy array (datetime64 as its
-// int64 nanoseconds) or, for object, a list; mask marks the missing values of Int64 and
-// boolean, None otherwise.
+// One column of a table as (dtype name, values, mask, holds no value): values a NumPy array
+// (datetime64 as its int64 nanoseconds, objects as str or None); mask marks the missing values
+// of Int64 and boolean, None otherwise; the last whether no row holds a value.
 py::tuple ColumnArray(CellType declared, const mppfilter::ColumnCells& cells) {
     const auto n = static_cast<py::ssize_t>(cells.size());
     TypeSet types = 0;
@@ -240,7 +240,7 @@ py::tuple ColumnArray(CellType declared, const mppfilter::ColumnCells& cells) {
             break;
         }
     }
-    return py::make_tuple(DtypeName(dtype), values, mask);
+    return py::make_tuple(DtypeName(dtype), values, mask, types == 0);
 }
 
 // ---- The project -------------------------------------------------------------------------------
@@ -347,7 +347,7 @@ PYBIND11_MODULE(_mppfilter, m) {
         .def("tables", &ProjectData::Tables, "[{'key', 'name', 'columns', 'types'}]")
         .def("rows", &ProjectData::Rows, py::arg("key"), "The rows of a section as lists of (type, text, value).")
         .def("arrays", &ProjectData::Arrays, py::arg("key"),
-             "Each column of a section as (dtype, values, mask) for its pandas array.");
+             "Each column of a section as (dtype, values, mask, holds no value) for its pandas array.");
     m.def(
         "read",
         [](const std::string& path, const std::string& notes, uint16_t file_id, std::vector<std::string> sections,

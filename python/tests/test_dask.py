@@ -31,18 +31,23 @@ def test_corpus_on_two_workers_equals_the_serial_reading(client, tmp_path):
     bad = tmp_path / "broken.mpp"
     bad.write_text("not a project")
     files = files + [str(bad)]
-    frames = mppfilter.dask.read_many(files, client=client)
+    # The files in groups of a few, a partition each.
+    groups = mppfilter.dask.group(files, 600000)
+    assert 1 < len(groups) < len(files)
+    frames = mppfilter.dask.read_many(files, client=client, group_bytes=600000)
+    assert frames["tasks"].npartitions == len(groups)
     assert set(frames) >= {"summary", "tasks", "resources", "assignments", "errors"}
 
     errors = frames["errors"].compute()
     assert list(errors["file"]) == [str(bad)]
     assert list(errors["category"]) == ["not a project"]
 
+    serial = {path: mppfilter.read(path).to_pandas() for path in files[:-1]}
     for key in ("summary", "tasks", "resources", "assignments"):
         got = frames[key].compute()
         assert got.columns[0] == "file"
         for path in files[:-1]:
-            expected = mppfilter.read(path).to_pandas().get(key)
+            expected = serial[path].get(key)
             rows = got[got["file"] == path].reset_index(drop=True)
             if expected is None:
                 assert rows.empty
@@ -52,6 +57,30 @@ def test_corpus_on_two_workers_equals_the_serial_reading(client, tmp_path):
             pd.testing.assert_frame_equal(rows[list(expected.columns)], expected, check_dtype=False)
             others = [c for c in rows.columns if c != "file" and c not in expected.columns]
             assert rows[others].isna().all().all(), (path, key)
+
+
+@pytest.mark.parametrize("sizes,group_bytes,groups", [
+    ([10, 10, 10], 25, [[0, 1], [2]]),
+    ([10, 10, 10], 30, [[0, 1, 2]]),
+    ([40, 10, 10], 25, [[0], [1, 2]]),  # a file larger than a group is a group of its own
+    ([10, 40, 10], 25, [[0], [1], [2]]),
+    ([], 25, []),
+])
+def test_files_are_grouped_by_bytes_in_their_order(tmp_path, sizes, group_bytes, groups):
+    files = []
+    for i, size in enumerate(sizes):
+        (tmp_path / str(i)).write_bytes(b"x" * size)
+        files.append(str(tmp_path / str(i)))
+    assert mppfilter.dask.group(files, group_bytes) == [[files[i] for i in g] for g in groups]
+
+
+def test_reading_less_on_the_cluster(client):
+    files = [p for p in corpus_files() if "/generated/task-links/" in p][:4]
+    frames = mppfilter.dask.read_many(files, client=client, sections=["tasks"], columns=["Name", "Start"])
+    assert set(frames) == {"tasks", "errors"}
+    tasks = frames["tasks"].compute()
+    assert list(tasks.columns) == ["file", "Name", "Start"]
+    assert len(tasks) == sum(len(mppfilter.read(p).tasks) for p in files)
 
 
 def test_a_glob_without_a_client(tmp_path):
