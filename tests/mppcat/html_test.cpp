@@ -116,7 +116,8 @@ TEST(HtmlTimeScale, TwoTiersByThePixelsOfADay) {
 
 TEST(HtmlCalendar, ExceptionsOverTheWeek) {
     html::ChartCalendar calendar;  // Monday to Friday
-    calendar.exceptions = {{Day(2026, 1, 5), Day(2026, 1, 7), false}, {Day(2026, 1, 10), Day(2026, 1, 11), true}};
+    calendar.Set(static_cast<int64_t>(Day(2026, 1, 5)), static_cast<int64_t>(Day(2026, 1, 7)), false);
+    calendar.Set(static_cast<int64_t>(Day(2026, 1, 10)), static_cast<int64_t>(Day(2026, 1, 11)), true);
     const struct {
         double day;
         bool working;
@@ -348,6 +349,60 @@ TEST(HtmlPage, ShapesAtTheirHourAndMissingDatesAsNA) {
         page.find("<tr data-level=\"2\"><td class=\"id\" title=\"1\">1</td><td class=\"name\" title=\"Dig\">Dig</td>"),
         std::string::npos);
     EXPECT_NE(page.find("<td class=\"start\" title=\"2026-01-05T08:00\">2026-01-05T08:00</td>"), std::string::npos);
+}
+
+// The project's calendar from the calendar sections: a calendar on a base that works Monday to
+// Saturday, its own Wednesdays off, a holiday of two days and every second Friday of a weekly
+// exception off; the status date a line. Its name chooses it, not its place.
+TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
+    std::ostringstream out;
+    Destination destination = Destination::Stdout(out);
+    std::unique_ptr<Writer> writer = MakeHtmlWriter(&destination);
+    writer->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
+    const auto section = [&](const char* key, std::vector<std::string> columns,
+                             std::vector<std::vector<mppfilter::Cell>> rows) {
+        const mppfilter::Section s = MakeSection(key, std::move(columns));
+        writer->OnSectionBegin(s);
+        for (auto& cells : rows) writer->OnRecord(s, {std::move(cells)});
+        writer->OnSectionEnd(s);
+    };
+    section("tasks", {"ID", "Name", "Start", "Finish"},
+            {{Integer(1), Text("Build"), DateTime(2026, 1, 5, 8, 0), DateTime(2026, 1, 30, 17, 0)}});
+    section("calendars", {"Unique ID", "Name", "Base Calendar Unique ID"},
+            {{Integer(1), Text("Standard"), Missing()},
+             {Integer(2), Text("Six days"), Missing()},
+             {Integer(3), Text("Site"), Integer(2)}});
+    std::vector<std::vector<mppfilter::Cell>> hours;
+    for (int64_t day = 1; day <= 7; ++day) {
+        hours.push_back({Integer(2), Integer(day), Text(day == 1 ? "Nonworking" : "Working")});
+        hours.push_back({Integer(1), Integer(day), Text(day == 1 || day == 7 ? "Nonworking" : "Working")});
+    }
+    hours.push_back({Integer(3), Integer(4), Text("Nonworking")});  // the site's Wednesdays
+    section("calendar_hours", {"Calendar Unique ID", "Day", "Day Type"}, std::move(hours));
+    section("calendar_exceptions",
+            {"Calendar Unique ID", "Start", "Finish", "Working", "Recurrence", "Period", "Days of Week"},
+            {{Integer(3), Date(2026, 1, 12), Date(2026, 1, 13), Flag(false), Text("Daily"), Integer(1), Text("")},
+             {Integer(2), Date(2026, 1, 9), Date(2026, 1, 31), Flag(false), Text("Weekly"), Integer(2), Text("Friday")},
+             {Integer(1), Date(2026, 1, 6), Date(2026, 1, 6), Flag(false), Text(""), Missing(), Text("")}});
+    section("project", {"Status Date", "Current Date", "Calendar", "Week Starts On"},
+            {{DateTime(2026, 1, 14, 17, 0), Missing(), Text("Site"), Text("Monday")}});
+    writer->OnEnd(true, true);
+    const std::string page = out.str();
+    std::vector<std::pair<std::string, std::string>> shaded;
+    const std::string mark = "<rect class=\"nonworking\" data-from=\"";
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + 1))
+        shaded.emplace_back(page.substr(at + mark.size(), 10), page.substr(at + mark.size() + 21, 10));
+    // The scale runs from Monday the 5th to the task's last day.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"2026-01-07", "2026-01-08"},  // Wednesday (not the Standard calendar's Tuesday the 6th)
+        {"2026-01-09", "2026-01-10"},  // the first Friday of the weekly exception
+        {"2026-01-11", "2026-01-15"},  // Sunday, the two days' holiday, Wednesday
+        {"2026-01-18", "2026-01-19"}, {"2026-01-21", "2026-01-22"},
+        {"2026-01-23", "2026-01-24"},  // the second Friday after
+        {"2026-01-25", "2026-01-26"}, {"2026-01-28", "2026-01-29"},
+    };
+    EXPECT_EQ(shaded, expected);
+    EXPECT_NE(page.find("<line class=\"status-date\" data-date=\"2026-01-14\""), std::string::npos);
 }
 
 TEST(HtmlPage, FileTextsNeverBecomeMarkup) {

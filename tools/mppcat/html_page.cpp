@@ -221,9 +221,13 @@ TimeScale ChooseScale(double first, double last, int week_start) {
     return scale;
 }
 
+void ChartCalendar::Set(int64_t from, int64_t to, bool working) {
+    for (int64_t d = from; d < to; ++d) exceptions[d] = working;
+}
+
 bool ChartCalendar::Working(int64_t day) const {
-    for (auto it = exceptions.rbegin(); it != exceptions.rend(); ++it)
-        if (static_cast<double>(day) >= it->from && static_cast<double>(day) < it->to) return it->working;
+    const auto it = exceptions.find(day);
+    if (it != exceptions.end()) return it->second;
     return working_week[static_cast<size_t>(((day + 4) % 7 + 7) % 7)];
 }
 

@@ -50,16 +50,14 @@ struct TimeScale {
 // week_start: the day a week starts on, 0 Sunday to 6 Saturday.
 TimeScale ChooseScale(double first, double last, int week_start = 1);
 
-// The working days of the project's calendar: its week (by weekday, 0 Sunday) and the
-// exceptions, days from and to (to excluded), working or not.
+// The working days of the project's calendar: its week (by weekday, 0 Sunday) and the days its
+// exceptions make working or not.
 struct ChartCalendar {
     std::array<bool, 7> working_week = {false, true, true, true, true, true, false};
-    struct Exception {
-        double from = 0, to = 0;
-        bool working = false;
-    };
-    std::vector<Exception> exceptions;
+    std::map<int64_t, bool> exceptions;  // by day number
     int week_start = 1;
+    // Days from `from` to `to` (excluded) working or not, over what was set before.
+    void Set(int64_t from, int64_t to, bool working);
     bool Working(int64_t day) const;
 };
 

@@ -100,10 +100,16 @@ constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday
 // What the calendar sections say of the calendars, for the project's: each one's base, its
 // week's working days where it sets them, and its exceptions.
 struct CalendarRows {
+    struct Exception {
+        int64_t first = 0, last = 0;  // days
+        bool working = false;
+        std::string recurrence, days_of_week;
+        int64_t period = 1;
+    };
     struct Calendar {
         int64_t base = -1;
         std::array<std::optional<bool>, 7> week;  // by weekday from Sunday; none: the base's
-        std::vector<html::ChartCalendar::Exception> exceptions;
+        std::vector<Exception> exceptions;
     };
     std::map<int64_t, Calendar> by_id;
     std::map<std::string, int64_t> id_of_name;
@@ -120,39 +126,38 @@ struct CalendarRows {
                 by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].week[static_cast<size_t>(day - 1)] = type ==
                                                                                                               "Working";
         } else if (section.key == "calendar_exceptions") {
-            AddException(section, row);
+            const std::optional<double> start = DaysOf(CellOf(section, row, "Start"));
+            const std::optional<double> finish = DaysOf(CellOf(section, row, "Finish"));
+            if (!start || !finish || *finish < *start) return;
+            by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].exceptions.push_back(
+                {static_cast<int64_t>(std::floor(*start)), static_cast<int64_t>(std::floor(*finish)),
+                 IsSet(CellOf(section, row, "Working")), TextOf(section, row, "Recurrence"),
+                 TextOf(section, row, "Days of Week"), std::max<int64_t>(1, IntegerOf(section, row, "Period", 1))});
         }
     }
 
-    // An exception's days: every day (or every Nth) from its start to its finish, or the days of
-    // the week it names every Nth week; the monthly and yearly forms are not drawn.
-    void AddException(const mppfilter::Section& section, const mppfilter::Row& row) {
-        const std::optional<double> start = DaysOf(CellOf(section, row, "Start"));
-        const std::optional<double> finish = DaysOf(CellOf(section, row, "Finish"));
-        if (!start || !finish || *finish < *start) return;
-        const bool working = IsSet(CellOf(section, row, "Working"));
-        const std::string recurrence = TextOf(section, row, "Recurrence");
-        const int64_t period = std::max<int64_t>(1, IntegerOf(section, row, "Period", 1));
-        auto& list = by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].exceptions;
-        const auto first = static_cast<int64_t>(std::floor(*start)), last = static_cast<int64_t>(std::floor(*finish));
-        if (recurrence.empty() || (recurrence == "Daily" && period == 1)) {
-            list.push_back({static_cast<double>(first), static_cast<double>(last + 1), working});
-        } else if (recurrence == "Daily" || recurrence == "Weekly") {
-            const std::string days = TextOf(section, row, "Days of Week");
-            constexpr int64_t kMaxDays = 20000;  // about 55 years of days, enough for any chart
-            for (int64_t d = first; d <= last && d - first < kMaxDays; ++d) {
-                const size_t weekday = static_cast<size_t>(((d + 4) % 7 + 7) % 7);
-                const bool on = recurrence == "Daily" ? (d - first) % period == 0
-                                                      : days.find(kWeekdays[weekday]) != std::string::npos &&
-                                                            ((d - first) / 7) % period == 0;
-                if (on) list.push_back({static_cast<double>(d), static_cast<double>(d + 1), working});
-            }
+    // An exception's days from `from` to `to` (excluded): every day (or every Nth) from its start
+    // to its finish, or the days of the week it names every Nth week; the monthly and yearly
+    // forms are not drawn.
+    static void Apply(const Exception& e, int64_t from, int64_t to, html::ChartCalendar* calendar) {
+        const int64_t first = std::max(e.first, from), last = std::min(e.last, to - 1);
+        if (e.recurrence.empty() || (e.recurrence == "Daily" && e.period == 1)) {
+            if (first <= last) calendar->Set(first, last + 1, e.working);
+            return;
+        }
+        if (e.recurrence != "Daily" && e.recurrence != "Weekly") return;
+        for (int64_t d = first; d <= last; ++d) {
+            const size_t weekday = static_cast<size_t>(((d + 4) % 7 + 7) % 7);
+            const bool on = e.recurrence == "Daily" ? (d - e.first) % e.period == 0
+                                                    : e.days_of_week.find(kWeekdays[weekday]) != std::string::npos &&
+                                                          ((d - e.first) / 7) % e.period == 0;
+            if (on) calendar->Set(d, d + 1, e.working);
         }
     }
 
-    // The named calendar's working days, its base's where it sets none; Monday to Friday for a
-    // calendar the file does not hold.
-    html::ChartCalendar Of(const std::string& name) const {
+    // The named calendar's working days from `from` to `to`, its base's where it sets none;
+    // Monday to Friday for a calendar the file does not hold.
+    html::ChartCalendar Of(const std::string& name, int64_t from, int64_t to) const {
         html::ChartCalendar calendar;
         const auto named = id_of_name.find(name);
         if (named == id_of_name.end()) return calendar;
@@ -171,7 +176,7 @@ struct CalendarRows {
                 }
         // The base's exceptions first: the calendar's own come later and win.
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            calendar.exceptions.insert(calendar.exceptions.end(), (*it)->exceptions.begin(), (*it)->exceptions.end());
+            for (const Exception& e : (*it)->exceptions) Apply(e, from, to, &calendar);
         return calendar;
     }
 };
@@ -377,7 +382,21 @@ html::ChartParts HtmlWriter::Chart() const {
         chart.row_of_id.emplace(task.id, chart.tasks.size());
         chart.tasks.push_back(std::move(c));
     }
-    chart.calendar = calendars_.Of(project_calendar_);
+    // The calendar over the days the chart can show: the tasks' and the status date's, and the
+    // units the scale rounds them out to.
+    double first = 0, last = 0;
+    bool any = false;
+    for (const TaskRow& task : tasks_)
+        for (const std::optional<double>& d : {task.start, task.finish, status_date_})
+            if (d && std::isfinite(*d)) {
+                first = any ? std::min(first, *d) : *d;
+                last = any ? std::max(last, *d) : *d;
+                any = true;
+            }
+    constexpr double kScaleRoom = 400;  // days: the scale ends at whole units, a year at most
+    if (any)
+        chart.calendar = calendars_.Of(project_calendar_, static_cast<int64_t>(std::floor(first - kScaleRoom)),
+                                       static_cast<int64_t>(std::ceil(last + kScaleRoom)));
     chart.calendar.week_start = week_start_;
     chart.status_date = status_date_;
     chart.current_date = current_date_;
