@@ -1,6 +1,8 @@
 // The assignment kind's descriptor.
 #include "filter/assignments/assignment_kind.h"
 
+#include "filter/assignments/assignment_columns.h"
+
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/assignments/assignment_var_items.h"
@@ -68,7 +70,7 @@ const RecordKindOps kAssignmentKind = {
     .notes = &NotesOfRecord<AssignmentRecord>,
     .fixfix_items = &AssignmentItemTable,
     .var_items = &kAssignmentVarItems,
-    .column_type = &AssignmentColumnType,
+    .columns = &kAssignmentColumns,
 };
 
 }  // namespace mpp

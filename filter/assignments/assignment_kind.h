@@ -20,8 +20,6 @@ void ClearAssignmentRecord(ProcState* ps);
 // ps->resume.head.last_assignment_key), or 0xFFFFFFFF when none follows.
 uint32_t ReadAssignment(ProcState* ps);
 void EmitAssignmentRow(ProcState* ps);
-// What an assignment column holds in a layout, by its rule.
-ColumnType AssignmentColumnType(uint32_t column, bool fixed_meta);
 // Frees the assignment record's texts.
 void ReleaseAssignmentTexts(ProcState* ps);
 // The rules of an assignment's FixFix item list.

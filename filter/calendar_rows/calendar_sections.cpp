@@ -448,7 +448,7 @@ void EmitExceptionRow(ProcState* ps) {
     out::EndField(ps);
     EndDay(e.day, ps);
     constexpr uint32_t kRecurrenceKinds = 7;
-    if (!e.recurs || !PossibleCode(e.type - 1, kRecurrenceKinds, ps)) {
+    if (!PossibleCode(e.type - 1, kRecurrenceKinds, ps)) {
         for (uint32_t i = 0; i < kRecurrenceColumns; ++i) EndEmpty(ps);
         return;
     }
@@ -458,8 +458,6 @@ void EmitExceptionRow(ProcState* ps) {
     EndNumber(e.occurrences, ps);
     EndFlag(e.by_occurrences != 0, ps);
 }
-
-ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
 
 template <size_t n>
 constexpr uint32_t CountOf(const TableColumn (&)[n]) {
@@ -487,7 +485,7 @@ constexpr RecordKindOps TableKind(uint32_t name, uint32_t (*read_next)(ProcState
         .notes = nullptr,
         .fixfix_items = nullptr,
         .var_items = nullptr,
-        .column_type = &NoColumnType,
+        .columns = nullptr,
         .table_columns = columns,
         .table_column_count = count,
     };

@@ -160,8 +160,6 @@ void EmitProjectRow(ProcState* ps) {
 bool HasSettings(ProcState*) { return true; }
 void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
 void Nothing(ProcState*) {}
-ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
-
 }  // namespace
 
 // The project's settings are read with its summary task, whose record the task streams hold.
@@ -184,7 +182,7 @@ const RecordKindOps kProjectTable = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
-    .column_type = &NoColumnType,
+    .columns = nullptr,
     .table_columns = kProjectColumns,
     .table_column_count = std::size(kProjectColumns),
 };

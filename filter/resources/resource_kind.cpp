@@ -1,6 +1,8 @@
 // The resource kind's descriptor.
 #include "filter/resources/resource_kind.h"
 
+#include "filter/resources/resource_columns.h"
+
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/io/stream_reader.h"
@@ -79,7 +81,7 @@ const RecordKindOps kResourceKind = {
     .notes = &NotesOfRecord<ResourceRecord>,
     .fixfix_items = &ResourceItemTable,
     .var_items = &kResourceVarItems,
-    .column_type = &ResourceColumnType,
+    .columns = &kResourceColumns,
 };
 
 }  // namespace mpp

@@ -22,8 +22,6 @@ uint32_t ReadNextResource(ProcState* ps);
 // Releases every text the resource record holds; called after each row.
 void ReleaseResourceTexts(ProcState* ps);
 void EmitResourceRow(ProcState* ps);
-// What a resource column holds in a layout, by its rule.
-ColumnType ResourceColumnType(uint32_t column, bool fixed_meta);
 // The rules of a resource's FixFix item list.
 ItemTable ResourceItemTable();
 // FixedMeta layout: id when the walk has a record or a gap for it (moving the walk onto a

@@ -242,7 +242,7 @@ const RecordKindOps kSummaryKind = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
-    .column_type = nullptr,
+    .columns = nullptr,
 };
 
 }  // namespace mpp

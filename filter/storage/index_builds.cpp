@@ -17,13 +17,10 @@ namespace mpp {
 
 namespace {
 
-// "FixedMeta" header: four u32 words; the third counts the slots from offset 16 on, the ones
-// before a kind's first record slot included. Slots past the counted ones are left over from
+// Slots past the ones the "FixedMeta" header counts (record_index.h) are left over from
 // earlier saves (Project rewrites the directory in place without cutting the stream): copies of
 // counted slots, or records of tasks, resources and assignments deleted since, whose slots still
 // carry a live record's flags. They are no records.
-constexpr uint32_t kSlotCountWord = 8;
-constexpr uint32_t kSlotsFrom = 16;
 
 // FixedMeta slot, offsets within the slot:
 //   offset 0   u32  slot flags; 0 marks an empty slot
@@ -86,10 +83,10 @@ void LinkPending(RecordKind kind, PendingEntry* pending, uint32_t count, ProcSta
 // slot the header counts, and no further than the stream holds.
 uint32_t CountedSlots(const FixedMetaShape& shape, StreamReader* meta, uint32_t meta_size) {
     const uint32_t held = SlotCount(meta_size, shape.first_slot, shape.slot_size);
-    if (meta_size < kSlotsFrom) return 0;
-    ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
+    if (meta_size < kFixedMetaSlotsFrom) return 0;
+    ReaderSeek(meta, kFixedMetaSlotCountAt, kReaderSeekSet);
     const uint32_t stated = ReadU32(meta);
-    const uint32_t before_first = (shape.first_slot - kSlotsFrom) / shape.slot_size;
+    const uint32_t before_first = (shape.first_slot - kFixedMetaSlotsFrom) / shape.slot_size;
     // Slots counted beyond those the stream holds were cut off.
     if (stated > before_first && stated - before_first > held) ReportDamage(meta, MPP_DAMAGE_HEADER);
     return stated > before_first ? std::min(held, stated - before_first) : 0;
@@ -251,12 +248,12 @@ uint32_t ShortestRecordSpan(RecordKind kind, uint32_t end, ProcState* ps) {
     const FixedMetaShape& shape = *KindOps(kind).fixed_meta_shape;
     StreamReader* meta = ps->doc.streams[StorageOfKind(kind)][kStreamFixedMeta].reader;
     if (meta == nullptr) return 0;
-    const uint32_t slots = SlotCount(ReaderSize(meta), kSlotsFrom, shape.slot_size);
+    const uint32_t slots = SlotCount(ReaderSize(meta), kFixedMetaSlotsFrom, shape.slot_size);
     if (slots == 0) return 0;
     auto* starts = ScratchTable<Start>(slots, ps);
     uint32_t count = 0;
     for (uint32_t i = 0; i < slots; ++i) {
-        ReaderSeek(meta, kSlotsFrom + i * shape.slot_size, kReaderSeekSet);
+        ReaderSeek(meta, kFixedMetaSlotsFrom + i * shape.slot_size, kReaderSeekSet);
         const uint32_t flags = ReadU32(meta);
         const uint32_t offset = ReadU32(meta);
         if (offset < end) starts[count++] = {offset, (flags & shape.placeholder_mask) != 0};

@@ -34,9 +34,14 @@ struct IndexNode {
     MppHandle handle;
 };
 
+// "FixedMeta" header: four u32 words; the third (at 8) counts the slots from offset 16 on, the
+// ones before a kind's first record slot included; the fourth bounds the "FixedData" positions.
+inline constexpr uint32_t kFixedMetaSlotCountAt = 8;
+inline constexpr uint32_t kFixedMetaSlotsFrom = 16;
+
 // Per-kind constants of the FixedMeta directory, each kind's in its descriptor (record_kind.h,
-// RecordKindOps::fixed_meta_shape). The slots are counted from offset 16 of "FixedMeta", the
-// header's four words included.
+// RecordKindOps::fixed_meta_shape). The slots are counted from kFixedMetaSlotsFrom, the header's
+// four words included.
 struct FixedMetaShape {
     uint32_t first_slot;
     uint32_t slot_size;

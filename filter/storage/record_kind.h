@@ -3,8 +3,8 @@
 // readers, the notes writer, closing and the read loop reach a kind only through its descriptor,
 // never by testing which kind it is; each kind defines its descriptor in its own folder, and the
 // table of the record streams' kinds sits above the kinds (filter/sections/record_kinds.cpp).
-// The kinds' column rules are reached through emit_row, which writes by them, and column_type,
-// which tells the field definitions what each column holds.
+// The kinds' column tables are reached through emit_row, which writes by them, and columns, what
+// the tables give the schemas (names, kinds and types of value, each format's columns).
 #ifndef MPP_FILTER_STORAGE_RECORD_KIND_H
 #define MPP_FILTER_STORAGE_RECORD_KIND_H
 
@@ -92,9 +92,9 @@ struct RecordKindOps {
     ItemTable (*fixfix_items)();
     // FixedMeta layout: the item tables of both "VarMeta" forms.
     const VarItemTables* var_items;
-    // What a column (below the kind's largest schema) of the kind's rows holds in a layout, by its
-    // column rule.
-    ColumnType (*column_type)(uint32_t column, bool fixed_meta);
+    // The kind's columns, from its column table (null for the document summary, whose fields are
+    // the task section's, and for the document tables).
+    const KindColumns* columns;
     // A document table's section (DocumentTable): its columns, the same in every format, which
     // its emit_row writes in this order (null for the record kinds, whose schemas give theirs).
     const TableColumn* table_columns = nullptr;

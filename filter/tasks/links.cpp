@@ -237,8 +237,6 @@ void EmitLinkRow(ProcState* ps) {
 bool HasLinks(ProcState* ps) { return StateOf<LinkState>(ps).table.exists != 0; }
 void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
 void Nothing(ProcState*) {}
-ColumnType NoColumnType(uint32_t, bool) { return ColumnType::kUntyped; }
-
 }  // namespace
 
 const RecordKindOps kLinksTable = {
@@ -260,7 +258,7 @@ const RecordKindOps kLinksTable = {
     .notes = nullptr,
     .fixfix_items = nullptr,
     .var_items = nullptr,
-    .column_type = &NoColumnType,
+    .columns = nullptr,
     .table_columns = kLinkColumns,
     .table_column_count = std::size(kLinkColumns),
 };

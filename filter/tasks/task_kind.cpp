@@ -7,6 +7,7 @@
 #include "filter/storage/record_texts.h"
 #include "filter/storage/var_items.h"
 #include "filter/tasks/slot_flags.h"
+#include "filter/tasks/task_columns.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_var_items.h"
 
@@ -106,7 +107,7 @@ const RecordKindOps kTaskKind = {
     .notes = &NotesOfRecord<TaskRecord>,
     .fixfix_items = &TaskItemTable,
     .var_items = &kTaskVarItems,
-    .column_type = &TaskColumnType,
+    .columns = &kTaskColumns,
 };
 
 }  // namespace mpp

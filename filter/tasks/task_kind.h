@@ -57,8 +57,6 @@ uint32_t NextFixFixTask(uint32_t after_id, ProcState* ps);
 void EmitTaskRow(ProcState* ps);
 // Frees the task record's texts.
 void ReleaseTaskTexts(ProcState* ps);
-// What a task column holds in a layout, by its rule.
-ColumnType TaskColumnType(uint32_t column, bool fixed_meta);
 // The rules of a task's FixFix item list.
 ItemTable TaskItemTable();
 

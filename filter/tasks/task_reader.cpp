@@ -27,9 +27,7 @@ namespace mpp {
 
 namespace {
 
-// Task "FixedMeta": a header of four u32 words (the third the slot count, the fourth the bound on
-// "FixedData" positions), then 47-byte slots from offset 16 (slot_flags.h).
-constexpr uint32_t kSlotCountWord = 8;
+// Task "FixedMeta": the header (record_index.h), then 47-byte slots from offset 16 (slot_flags.h).
 constexpr uint32_t kSlotFields = 18;  // the slot's words up to word14
 // Every record of "FixedData" begins with two u32 words (the IDs) and a u16 read before decoding.
 constexpr uint32_t kRecordIdWords = 8;
@@ -152,7 +150,7 @@ SummaryRecord FindSummaryRecord(ProcState* ps) {
     SummaryRecord summary{};
     if (meta == nullptr || data == nullptr) return summary;
     const uint32_t meta_size = ReaderSize(meta);
-    ReaderSeek(meta, kSlotCountWord, kReaderSeekSet);
+    ReaderSeek(meta, kFixedMetaSlotCountAt, kReaderSeekSet);
     const uint32_t slots = ReadU32(meta);
     StateOf<TaskState>(ps).data_bound = ReadU32(meta);
     for (uint32_t i = 0; i < slots; ++i) {

@@ -17,6 +17,7 @@
 #include "filter/tasks/task_critical.h"
 #include "filter/tasks/task_fixed.h"
 #include "filter/tasks/task_record.h"
+#include "filter/tasks/task_columns.h"
 #include "filter/tasks/task_row.h"
 #include "filter/tasks/task_var_data.h"
 #include "filter/values/notes.h"
@@ -275,7 +276,7 @@ TaskRow RowOfRecord(bool summary_row, ProcState* ps) {
 
 void WriteProjectSummaryColumn(uint32_t column, ProcState* ps) {
     const TaskRow row = RowOfRecord(true, ps);
-    kTaskColumnRules.Write(column, row.fixed_meta, row, ps);
+    kTaskColumnTable.Write(column, row.fixed_meta, row, ps);
 }
 
 // A task without a name (no name item, or one of length 0) gets a record without fields; a blank
@@ -293,9 +294,7 @@ void EmitTaskRow(ProcState* ps) {
         const TaskRow row = RowOfRecord(OnProjectSummaryRow(ps), ps);
         const ColumnOrder order = ColumnOrderOf(kRecordTask, ps);
         for (uint32_t position = 0; position < columns; ++position) {
-            const uint32_t c = order.At(position);
-            if (c >= kTaskColumns) break;
-            kTaskColumnRules.Write(c, row.fixed_meta, row, ps);
+            kTaskColumnTable.Write(order.At(position), row.fixed_meta, row, ps);
             out::EndField(ps);
         }
     }

@@ -1,7 +1,6 @@
 // The task row's columns. Most follow a handful of regular forms and are listed as data, one
-// column rule per column or series of columns (task_columns.cpp); the columns with rules of
-// their own are written by code (task_row.cpp, task_row_calendar.cpp), reached through the same
-// table.
+// line per column or series of columns (task_columns.h); the columns with rules of their own are
+// written by code (task_row.cpp, task_row_calendar.cpp), reached through the same table.
 #ifndef MPP_FILTER_TASKS_TASK_ROW_H
 #define MPP_FILTER_TASKS_TASK_ROW_H
 
@@ -26,13 +25,8 @@ struct TaskRow {
     bool fixed_meta;
     bool summary_row;
 
-    bool WrittenEmpty(uint8_t when) const;
+    bool WrittenEmpty(uint8_t when) const { return when == kOffSummaryRow && !summary_row; }
 };
-
-inline constexpr uint32_t kTaskColumns = 381;
-
-// The task row's column rules (task_columns.cpp).
-extern const ColumnRules<TaskRow, kTaskColumns> kTaskColumnRules;
 
 // Work (thousandths of a minute) in hours, then " hrs": a double in the FixedMeta layout, whole
 // hours in the FixFix layout.

@@ -1,7 +1,8 @@
-// The columns of the task, resource and assignment sections: how many a version has, the host
-// string that names each, and the kind of value each holds. The section driver announces them
-// with these; the row emitters deliver exactly ColumnCount fields per record, the column of each
-// position (ColumnAt) in the form its ColumnKind declares.
+// The columns of the task, resource and assignment sections: which a format has, the host string
+// that names each, and the kind of value each holds, as each kind's column table gives them
+// (KindColumns, through the kind's descriptor). The section driver announces them with these;
+// the row emitters deliver exactly ColumnCount fields per record, the column of each position
+// (ColumnAt) in the form its ColumnKind declares.
 #ifndef MPP_FILTER_VALUES_SCHEMAS_H
 #define MPP_FILTER_VALUES_SCHEMAS_H
 
@@ -15,6 +16,21 @@ namespace mpp {
 
 // The value type of a column (0 to 15; 11 is not used by any column).
 using FieldKind = uint8_t;
+inline constexpr FieldKind kNoColumnKind = 11;
+inline constexpr FieldKind kLastFieldKind = 15;
+
+// The formats, by FileId: a column table says which have each column (a bit each). A file of
+// another FileId is read as Project 98's.
+inline constexpr uint16_t kFormatFileIds[] = {MPP_FILEID_PROJECT98,   MPP_FILEID_PROJECT2000, MPP_FILEID_PROJECT2002,
+                                              MPP_FILEID_PROJECT2007, MPP_FILEID_PROJECT2010, MPP_FILEID_PROJECT2013};
+inline constexpr uint32_t kFormatCount = 6;
+using FormatSet = uint8_t;
+constexpr FormatSet FormatBit(uint32_t format) { return static_cast<FormatSet>(1u << format); }
+inline constexpr FormatSet kAllFormats = 0x3F;
+// The FixedMeta layout's: Project 2000 to 2003 (FileId 1224), 2007, 2010, 2013.
+inline constexpr FormatSet kFixedMetaFormats = FormatBit(1) | FormatBit(3) | FormatBit(4) | FormatBit(5);
+inline constexpr FormatSet kFrom2007 = FormatBit(3) | FormatBit(4) | FormatBit(5);
+inline constexpr FormatSet kFrom2010 = FormatBit(4) | FormatBit(5);
 
 // What a column holds, the same in every record (a field may still hold no value), as each
 // kind's column rules give it. Declared to a host that asks for it (MPP_VALUE_FORM_COLUMN_TYPES)
@@ -43,36 +59,41 @@ struct FieldKindCodes {
     uint32_t third;
 };
 
-// The columns the filter knows of each section, by RecordKind: those MppInit names (381 task,
-// 239 resource, 266 assignment columns), then the columns the filter adds after them, named by
-// ColumnNameId too (the assignments' Stop and Resume, 266 and 267).
-inline constexpr uint32_t kSectionColumns[3] = {MPP_TASK_COLUMN_MAX, MPP_RESOURCE_COLUMN_MAX,
-                                                MPP_ASSIGNMENT_COLUMN_MAX + 2};
-inline constexpr uint32_t kTaskColumnLimit = kSectionColumns[kRecordTask];
-inline constexpr uint32_t kResourceColumnLimit = kSectionColumns[kRecordResource];
-inline constexpr uint32_t kAssignmentColumnLimit = kSectionColumns[kRecordAssignment];
+// What a kind's column table (values/column_rules.h) gives the schemas, by column: its name, its
+// kind and its type of value in each layout (0: FixFix, 1: FixedMeta); and by format the columns
+// of its rows, in order. The first MppInit lists (MPP_*_COLUMN_MAX) are the exported names; a
+// kind may have columns of its own after them (the assignments' Stop and Resume).
+struct KindColumns {
+    uint32_t columns;
+    const uint32_t* names;
+    const FieldKind* kinds[2];
+    const ColumnType* types[2];
+    const uint16_t* order[kFormatCount];
+    const uint16_t* count;  // by format
+};
 
-// Columns of section (a RecordKind) for the document's FileId.
+// The format of the document's FileId (kFormatFileIds).
+uint32_t FormatOf(const ProcState* ps);
+
+// Columns of section (a RecordKind) for the document's format.
 uint32_t ColumnCount(RecordKind section, const ProcState* ps);
-// The column at a position of the section's rows (below ColumnCount): the position itself up to
-// the end of the schema's listed columns, then the columns the schema adds after them: the
-// columns of the later schemas that a format holds without listing them (the notes, the
-// baselines 1-10 of Project 2000 to 2003 files, ...) and the filter's own added columns.
+// The column at a position of the section's rows (below ColumnCount): the format's columns in
+// column order (a format holds columns of the later formats' too: the notes, the baselines 1-10
+// of Project 2000 to 2003 files, ...).
 uint32_t ColumnAt(RecordKind section, uint32_t position, const ProcState* ps);
 // ColumnAt for every position of a section, found once for a whole row.
 struct ColumnOrder {
-    uint32_t listed = UINT32_MAX;     // the positions below it show their own column
-    const uint16_t* added = nullptr;  // the columns of the positions from listed on
-    uint32_t At(uint32_t position) const { return position < listed ? position : added[position - listed]; }
+    const uint16_t* columns;
+    uint32_t At(uint32_t position) const { return columns[position]; }
 };
 ColumnOrder ColumnOrderOf(RecordKind section, const ProcState* ps);
-// Kind of column in the document's layout. A column beyond the section's largest schema has the
-// section's default kind; the caller keeps column below ColumnCount.
+// Kind of column in the document's layout. A column beyond the section's table has kind 5; the
+// caller keeps column below ColumnCount.
 FieldKind ColumnKind(RecordKind section, uint32_t column, const ProcState* ps);
 FieldKind ColumnKindInLayout(RecordKind section, uint32_t column, bool fixed_meta);
 // The codes of kind for the layout (a kind above 15 is sent as kind 5).
 FieldKindCodes CodesOfKind(FieldKind kind, bool fixed_meta);
-// Host string ID that names column, from MppInit; 0 beyond the section's largest schema.
+// Host string ID that names column; 0 beyond the section's table.
 uint32_t ColumnNameId(RecordKind section, uint32_t column);
 // The MPP_VALUE_TYPE_* a column of this type declares with the codes of its field kind: a number
 // is an integer or a real as the field kind's value form (the third code) says.

@@ -260,7 +260,7 @@ mpp::RecordKindOps Scripted(const mpp::RecordKindOps& own, uint32_t (*read_next)
     ops.notes = nullptr;
     ops.fixfix_items = nullptr;
     ops.var_items = nullptr;
-    ops.column_type = nullptr;
+    ops.columns = nullptr;
     return ops;
 }
 const mpp::RecordKindOps kScriptedKinds[] = {

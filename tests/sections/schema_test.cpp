@@ -2,7 +2,12 @@
 // each layout, and where a column's name comes from.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "filter/storage/record_kind.h"
 #include "filter/values/schemas.h"
+#include "host/services/strings.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         {mpp::kRecordTask, 8, 6, 6},
         {mpp::kRecordResource, 4, 7, 7},
         {mpp::kRecordResource, 235, 5, 5},
-        // The last three task columns, and columns that no run names.
+        // The last three task columns, and others.
         {mpp::kRecordTask, 378, 5, 5},
         {mpp::kRecordTask, 379, 5, 5},
         {mpp::kRecordTask, 380, 5, 5},
@@ -40,8 +45,8 @@ TEST(SectionsSchema, ColumnKindsThatDependOnTheLayout) {
         // The assignments' stop and resume, after MppInit's lists: dates.
         {mpp::kRecordAssignment, 266, 1, 1},
         {mpp::kRecordAssignment, 267, 1, 1},
-        // Past the largest schema: the section's default, not a read past the table.
-        {mpp::kRecordTask, 381, 1, 1},
+        // Past the section's table: kind 5, not a read past the table.
+        {mpp::kRecordTask, 381, 5, 5},
         {mpp::kRecordAssignment, 268, 5, 5},
     };
     for (const Case& c : cases) {
@@ -98,6 +103,23 @@ TEST(SectionsSchema, ColumnNamesComeFromTheSectionsOwnTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " column " << c.column);
         EXPECT_EQ(mpp::ColumnNameId(c.section, c.column), c.id);
+    }
+}
+
+// Every column of each kind's table, the kind's own columns after MppInit's lists included, is
+// named by a host string, and no two columns of a section have one name (tables are addressed by
+// column name).
+TEST(SectionsSchema, EveryColumnHasAHostStringNameOfItsOwn) {
+    for (RecordKind kind : {mpp::kRecordTask, mpp::kRecordResource, mpp::kRecordAssignment}) {
+        std::map<std::string, uint32_t> first_column;
+        const uint32_t columns = mpp::KindOps(kind).columns->columns;
+        for (uint32_t column = 0; column < columns; ++column) {
+            SCOPED_TRACE(testing::Message() << "section " << kind << " column " << column);
+            const std::string name = mpp::host::HostStringUtf8(mpp::ColumnNameId(kind, column));
+            EXPECT_FALSE(name.empty());
+            const auto [at, inserted] = first_column.emplace(name, column);
+            EXPECT_TRUE(inserted || name.empty()) << "\"" << name << "\" also names column " << at->second;
+        }
     }
 }
 
