@@ -70,7 +70,10 @@ def flatten(e, prefix, out):
             out[path] = (c.text or "").strip()
             continue
         key_child = NESTED_KEYS.get(t)
-        if key_child is not None and c.find(NS + key_child) is not None:
+        if t == "WeekDay" and c.findtext(NS + "DayType") == "0":
+            # A day of an exception, by its dates.
+            key = "0:" + (c.findtext(NS + "TimePeriod/" + NS + "FromDate") or "")
+        elif key_child is not None and c.find(NS + key_child) is not None:
             key = c.findtext(NS + key_child)
         elif t == "Exception":
             key = (c.findtext(NS + "TimePeriod/" + NS + "FromDate") or "") + ".." + \
@@ -317,21 +320,23 @@ def reason_for(d, reasons):
 # ---- The corpus -------------------------------------------------------------------------------
 
 
-def corpus_pairs(corpus, only=None):
-    """Every save of generated/ and incoming/ with the export that pairs with it."""
+def corpus_pairs(corpus, only=None, next_entries=()):
+    """Every save of generated/ and incoming/, and of the folders of next/ named, with the export
+    that pairs with it."""
     out = []
+    folders = []
     for part in ("generated", "incoming"):
         root = os.path.join(corpus, part)
-        if not os.path.isdir(root):
-            continue
-        for category in sorted(os.listdir(root)):
-            folder = os.path.join(root, category)
-            for name in sorted(os.listdir(folder)):
-                if not name.endswith(".mpp") or (only and not re.search(only, name)):
-                    continue
-                xml = conformance.paired_export(os.path.join(folder, name))
-                if xml:
-                    out.append((os.path.join(folder, name), xml))
+        if os.path.isdir(root):
+            folders += [os.path.join(root, category) for category in sorted(os.listdir(root))]
+    folders += [os.path.join(corpus, "next", e) for e in next_entries if os.path.isdir(os.path.join(corpus, "next", e))]
+    for folder in folders:
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith(".mpp") or (only and not re.search(only, name)):
+                continue
+            xml = conformance.paired_export(os.path.join(folder, name))
+            if xml:
+                out.append((os.path.join(folder, name), xml))
     return out
 
 
@@ -381,6 +386,8 @@ def main(argv=None):
     parser.add_argument("--conformance-reasons", default=os.path.join(top, "tests", "corpus", "conformance_reasons.json"),
                         help="the conformance report's reasons, which hold for the same elements")
     parser.add_argument("--only", help="only the saves whose file name matches this pattern")
+    parser.add_argument("--next", default="none",
+                        help="the folders of next/ to compare too: all, none, @FILE (one a line) or a list")
     parser.add_argument("--min-equal", type=float, default=99.0, help="the lowest share of equal elements (%%)")
     parser.add_argument("--allow-unexplained", type=int, default=0,
                         help="the most unexplained differences allowed in %s together" % ", ".join(STRICT))
@@ -402,7 +409,7 @@ def main(argv=None):
         if not os.path.isdir(args.corpus):
             print("skipped: no corpus at %s" % args.corpus)
             return 77
-        pairs = corpus_pairs(args.corpus, args.only)
+        pairs = corpus_pairs(args.corpus, args.only, conformance.next_entries(args.next, args.corpus))
         with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
             results = list(pool.map(lambda p: run_pair(args.mppcat, p[0], p[1], reasons), pairs))
     else:
@@ -424,6 +431,9 @@ def main(argv=None):
                 (unexplained if "reason" not in d else []).append(d)
                 if args.differences:
                     print(json.dumps(d, ensure_ascii=False))
+    skipped = [name for name, result, note in results if result is None and note.startswith("skipped")]
+    print("%d saves compared with their exports, %d skipped (the export is of another revision of the project)" % (
+        sum(1 for _, result, _ in results if result is not None), len(skipped)))
     table(rows, sys.stdout)
     shown = 0
     for d in unexplained:

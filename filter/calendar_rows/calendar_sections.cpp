@@ -448,7 +448,7 @@ void EmitExceptionRow(ProcState* ps) {
     out::EndField(ps);
     EndDay(e.day, ps);
     constexpr uint32_t kRecurrenceKinds = 7;
-    if (!e.recurs || !PossibleCode(e.type - 1, kRecurrenceKinds, ps)) {
+    if (!PossibleCode(e.type - 1, kRecurrenceKinds, ps)) {
         for (uint32_t i = 0; i < kRecurrenceColumns; ++i) EndEmpty(ps);
         return;
     }

@@ -295,8 +295,11 @@ CalendarException ExceptionAt(const WorkingTimes& t, uint32_t index) {
     e.first_day = static_cast<uint16_t>(U16(p + kExceptionFirst));
     e.last_day = static_cast<uint16_t>(U16(p + kExceptionLast));
     e.day = ReadDay(p + form.day_in_exception, form);
+    // The formats before 2007 keep a range of days only: every day of it, as the later formats
+    // keep such a range (a daily recurrence by its last day).
+    e.type = kRecurDaily;
+    if (e.first_day <= e.last_day) e.occurrences = uint32_t{e.last_day} - e.first_day + 1u;
     if (form.exception_size == 0) {
-        e.recurs = 1;
         e.occurrences = U32(p + kExceptionOccurrences);
         e.by_occurrences = U32(p + kExceptionByCount) != 0 ? 1 : 0;
         e.type = U32(p + kExceptionRecurrence);

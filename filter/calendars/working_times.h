@@ -48,7 +48,8 @@ struct WorkingDay {
 // (day 0 is Sunday).
 WorkingDay DefaultDay(uint32_t week_day);
 
-// The recurrence of an exception (FileId 1226 and later), as Microsoft Project numbers its
+// The recurrence of an exception (the formats before 2007 keep a range of days, every day of it:
+// kRecurDaily), as Microsoft Project numbers its
 // kinds: 1 every day of the range, 2 yearly on a day of a month, 3 yearly on a weekday's position
 // in a month, 4 monthly on a day, 5 monthly on a weekday's position, 6 weekly on weekdays, 7
 // every so many days.
@@ -66,9 +67,8 @@ struct CalendarException {
     uint16_t first_day;
     uint16_t last_day;
     uint8_t damaged;         // the range or the day is impossible: nothing of it is shown
-    uint8_t recurs;          // the format keeps the recurrence (FileId 1226 and later)
     uint8_t by_occurrences;  // the range was entered as a count of occurrences
-    uint8_t reserved;
+    uint8_t reserved[2];
     uint32_t occurrences;
     uint32_t type;  // kRecur*
     // The recurrence's words (kRecurrence* in working_times.cpp say which mean what).

@@ -262,3 +262,24 @@ def test_values_of_real_files(name, key, row, column, value, dtype):
         assert pd.isna(got), got
     else:
         assert got == value
+
+
+def test_links_join_their_tasks_and_the_project_row_is_typed():
+    path = os.path.join(CORPUS, "misc", "mpp14relations.mpp")
+    if not os.path.exists(path):
+        pytest.skip("no corpus file %s" % path)
+    frames = mppfilter.read(path).to_pandas()
+    links, tasks = frames["links"], frames["tasks"][["Unique ID", "Name"]]
+    assert {c: str(links[c].dtype) for c in links.columns} == {
+        "Predecessor Unique ID": "Int64", "Successor Unique ID": "Int64", "Type": "object", "Lag": "float64",
+        "Lag Is Percentage": "boolean", "Lag Percent": "Int64"}
+    named = (links.merge(tasks, left_on="Predecessor Unique ID", right_on="Unique ID")
+                  .merge(tasks, left_on="Successor Unique ID", right_on="Unique ID", suffixes=(" p", " s")))
+    assert len(named) == len(links)
+    first = named.iloc[:2][["Name p", "Name s", "Type", "Lag"]].values.tolist()
+    assert first == [["Task 1", "Task 2", "FS", 0.0], ["Task 2", "Task 3", "SS", 8.0]]
+    project = frames["project"]
+    assert len(project) == 1
+    assert str(project["Start"].dtype) == "datetime64[ns]"
+    assert str(project["Minutes per Day"].dtype) == "Int64"
+    assert project.iloc[0]["Minutes per Day"] == 480

@@ -13,6 +13,7 @@ import concurrent.futures
 import os
 import subprocess
 import json
+import re
 import sys
 import unittest
 import xml.etree.ElementTree as ET
@@ -190,6 +191,34 @@ def compare_pair(mppcat, mpp, xml):
     return counts, diffs
 
 
+def sibling_saves(corpus):
+    """(save, sibling) of misc/: mppN<name>-fromM.mpp, saved by a later version in an older
+    format, and mppM<name>.mpp, the same project in that version's own format."""
+    misc = os.path.join(corpus, "misc")
+    pairs = []
+    for name in sorted(os.listdir(misc)) if os.path.isdir(misc) else []:
+        m = re.fullmatch(r"mpp(9|12)(.+)-from(12|14)\.mpp", name)
+        if m and os.path.exists(os.path.join(misc, "mpp%s%s.mpp" % (m.group(3), m.group(2)))):
+            pairs.append((os.path.join(misc, name), os.path.join(misc, "mpp%s%s.mpp" % (m.group(3), m.group(2)))))
+    return pairs
+
+
+def sibling_differences(mppcat, save, sibling):
+    """The calendar rows of two saves of one project that differ (the GUIDs are made anew at
+    each save, and the older formats keep none)."""
+    a, error_a = read_ours(mppcat, save)
+    b, error_b = read_ours(mppcat, sibling)
+    if a is None or b is None:
+        return [(os.path.basename(save), "(read)", error_a or error_b)]
+    diffs = []
+    for key in ("calendars", "calendar_hours", "calendar_exceptions"):
+        rows_a = [{k: v for k, v in r.items() if k != "GUID"} for r in a.get(key, [])]
+        rows_b = [{k: v for k, v in r.items() if k != "GUID"} for r in b.get(key, [])]
+        if rows_a != rows_b:
+            diffs.append((os.path.basename(save), key, "differs from %s" % os.path.basename(sibling)))
+    return diffs
+
+
 class Calendars(unittest.TestCase):
     def test_every_calendar_reads_as_its_export(self):
         mppcat, pairs = c.corpus_test_pairs(self, __file__)
@@ -206,6 +235,17 @@ class Calendars(unittest.TestCase):
         diffs = [d for _, r in results for d in r]
         self.assertTrue(any(n["exceptions"] for n in by_format.values()), "no export with exceptions was compared")
         self.assertEqual(diffs, [], "calendar differences:\n" + "\n".join("  %s %s: %s" % d for d in diffs))
+
+
+class SiblingSaves(unittest.TestCase):
+    def test_two_formats_of_one_project_give_the_same_calendars(self):
+        mppcat, _ = c.corpus_test_pairs(self, __file__)
+        pairs = sibling_saves(os.environ["MPP_CORPUS_DIR"])
+        self.assertTrue(pairs, "no sibling saves in misc/")
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            diffs = [d for r in pool.map(lambda p: sibling_differences(mppcat, *p), pairs) for d in r]
+        print("\n%d sibling saves compared" % len(pairs))
+        self.assertEqual(diffs, [], "\n".join("  %s %s: %s" % d for d in diffs))
 
 
 if __name__ == "__main__":

@@ -1,10 +1,15 @@
 #!/usr/bin/python3
 """mppcat's HTML schedule in a real browser: headless Chromium renders the page of the sample
 project and of a real corpus file, and the rendered page is checked against the same file's JSON:
-every bar begins and ends where its dates fall on the chart's own time scale, summary tasks get
-summary bars and milestones diamonds, every link an arrow, the bars are painted where the DOM
-says (pixels of a screenshot), the page's script and style ran under its policy, and the page
-asked for nothing from the network; clicking a summary row's triangle hides the rows inside it; it prints on A4 and Letter.
+every bar begins and ends where its dates fall on the chart's own time scale (to the hour),
+summary tasks get summary bars (also when they last no time) and milestones diamonds, every link
+an arrow, the bars are painted where the DOM says (pixels of a screenshot), the page's script and
+style ran under its policy, and the page asked for nothing from the network. The scheduler's view
+on corpus files: the chart's rows beside the table's under a sticky head of two tiers with the
+year, the non-working days of the project's calendar shaded, critical, manually scheduled and
+inactive bars in their colours, Hide Bar tasks without a bar, resource names beside the bars,
+the status date a line, a one-day project at the scale of a week. Clicking a summary row's
+triangle hides the rows inside it, in the table and the chart; it prints on A4 and Letter.
 
     html_browser_test.py MPPCAT SAMPLE.mpp CORPUS_DIR
 
@@ -271,11 +276,15 @@ class BrowserCase(unittest.TestCase):
         for i in dated:
             task = rendered.tasks[i]
             with self.subTest(row=i, name=task["Name"]):
+                if task.get("Hide Bar") == "Yes":
+                    self.assertNotIn(i, shapes, "a Hide Bar task has a shape")
+                    continue
                 self.assertIn(i, shapes, "no shape for a task with dates")
                 shape = shapes[i]
                 left, right = float(shape["data-left"]), float(shape["data-right"])
                 start, finish = expected_span(task)
                 if shape["class"] == "milestone":
+                    self.assertFalse(is_summary(rendered.tasks, i), "a summary drawn as a diamond")
                     self.assertTrue(task["Milestone"] == "Yes" or task["Duration"].startswith("0 "))
                     self.assertAlmostEqual((left + right) / 2, rendered.x_of(finish), delta=self.TOLERANCE)
                     continue
@@ -283,7 +292,8 @@ class BrowserCase(unittest.TestCase):
                 self.assertAlmostEqual(left, rendered.x_of(start), delta=self.TOLERANCE)
                 self.assertAlmostEqual(right, rendered.x_of(finish), delta=self.TOLERANCE)
         drawn = {(int(a["data-from"]), int(a["data-to"]), a["data-type"]) for a in rendered.find("path", **{"class": "link"})}
-        self.assertEqual(drawn, links_of(rendered.tasks))
+        hidden = {i for i, t in enumerate(rendered.tasks) if t.get("Hide Bar") == "Yes"}
+        self.assertEqual(drawn, {link for link in links_of(rendered.tasks) if not {link[0], link[1]} & hidden})
         self.check_no_network(rendered)
 
     def check_no_network(self, rendered):
@@ -350,30 +360,32 @@ class SampleTest(BrowserCase):
 
     def test_bars_are_painted_where_the_dom_puts_them(self):
         png = os.path.join(self.directory.name, "schedule.png")
-        chromium("file://" + self.rendered.page_path, "--screenshot=" + png, "--window-size=%d,%d" % (WIDTH, 1400))
+        chromium("file://" + self.rendered.page_path, "--screenshot=" + png, "--window-size=%d,%d" % (2 * WIDTH, 1400))
         with open(png, "rb") as f:
             width, height, channels, rows = png_pixels(f.read())
         svg = self.rendered.find("svg", **{"class": "gantt"})[0]
         page_left, page_top = float(svg["data-page-left"]), float(svg["data-page-top"])
-        colours = {"bar": (0x3B, 0x73, 0xB9), "summary-bar": (0x22, 0x22, 0x22), "milestone": (0x22, 0x22, 0x22)}
+        colours = {"bar": (0x3B, 0x73, 0xB9), "summary-bar": (0x22, 0x22, 0x22), "milestone": (0x22, 0x22, 0x22),
+                   "critical": (0xD0, 0x31, 0x2D)}
         for row, shape in self.rendered.shapes().items():
+            critical = self.rendered.tasks[row]["Critical"] == "Yes" and shape["class"] != "summary-bar"
             x = int(page_left + (float(shape["data-left"]) + float(shape["data-right"])) / 2)
             y = int(page_top + (float(shape["data-top"]) + float(shape["data-bottom"])) / 2)
             with self.subTest(row=row):
                 self.assertLess(y, height, "the shape is below the screenshot")
                 pixel = tuple(rows[y][x * channels:x * channels + 3])
-                self.assertEqual(pixel, colours[shape["class"]])
+                self.assertEqual(pixel, colours["critical" if critical else shape["class"]])
         # Beside a bar, in the same row but before it starts, is the row's background.
         first = self.rendered.shapes()[2]
         x = int(page_left + float(first["data-left"]) - 3)
         y = int(page_top + (float(first["data-top"]) + float(first["data-bottom"])) / 2)
-        self.assertNotEqual(tuple(rows[y][x * channels:x * channels + 3]), colours["bar"])
+        self.assertNotIn(tuple(rows[y][x * channels:x * channels + 3]), (colours["bar"], colours["critical"]))
 
     def test_rows_carry_their_outline_level_and_summary_mark(self):
         rows = self.rendered.find("tr")
         levels = [int(a["data-level"]) for a in rows if "data-level" in a]
         self.assertEqual(levels, [t["Outline Level"] for t in self.rendered.tasks])
-        summaries = [a.get("class") == "summary" for a in rows if "data-level" in a]
+        summaries = ["summary" in a.get("class", "").split() for a in rows if "data-level" in a]
         self.assertEqual(summaries, [is_summary(self.rendered.tasks, i) for i in range(len(self.rendered.tasks))])
 
 
@@ -399,10 +411,178 @@ class CollapseTest(unittest.TestCase):
                 with self.subTest(script=script):
                     browser.eval(rows + script)
                     self.assertEqual(browser.eval(self.HIDDEN), hidden)
+            # Collapsed, the chart's rows follow the table's: the hidden rows' shapes go, the row
+            # below moves up beside its table row.
             browser.eval(rows + "rows()[1].querySelector('button.toggle').click()")
+            seen = browser.eval(PROBE)["rows"]
+            self.assertEqual([r["hidden"] for r in seen], [False, False, True, True, False])
+            self.assertGreaterEqual(seen[4]["box"]["top"], seen[4]["table"]["top"] - 1)
+            self.assertLessEqual(seen[4]["box"]["bottom"], seen[4]["table"]["bottom"] + 1)
+            self.assertAlmostEqual(seen[4]["table"]["top"], 2 * ROW, delta=1)
             self.assertEqual(browser.eval(
                 "document.querySelectorAll('table.tasks tbody tr')[1]"
                 ".querySelector('button.toggle').getAttribute('aria-expanded')"), "false")
+
+
+# What the page shows of each row, table and chart, measured in the browser (CSS pixels from the
+# chart's top left corner), and the chart's scale, shading and lines.
+PROBE = """(() => {
+  const svg = document.querySelector('svg.gantt'), box = svg.getBoundingClientRect();
+  const px = (r) => ({left: r.left - box.left, right: r.right - box.left, top: r.top - box.top, bottom: r.bottom - box.top});
+  const rows = Array.from(document.querySelectorAll('table.tasks tbody tr')).map((tr, i) => {
+    const g = svg.querySelector('g.row[data-row="' + i + '"]'), shape = g.querySelector('[data-task]');
+    const text = g.querySelector('text.resources');
+    return {table: px(tr.getBoundingClientRect()), hidden: tr.hidden || g.getAttribute('display') === 'none',
+            shape: shape && shape.getAttribute('class'), fill: shape && getComputedStyle(shape).fill,
+            box: shape && px(shape.getBoundingClientRect()), resources: text && text.textContent,
+            resourcesLeft: text && px(text.getBoundingClientRect()).left};
+  });
+  const attr = (selector, name) => Array.from(document.querySelectorAll(selector)).map(e => e.getAttribute(name));
+  return {rows: rows, dayWidth: Number(svg.getAttribute('data-day-width')), width: box.width,
+          nonworking: Array.from(svg.querySelectorAll('rect.nonworking')).map(r => [r.getAttribute('data-from'), r.getAttribute('data-to')]),
+          status: attr('svg.gantt line.status-date', 'data-date'),
+          major: Array.from(document.querySelectorAll('svg.gantt-scale text.major')).map(t => t.textContent),
+          ticks: Array.from(svg.querySelectorAll('line.tick')).map(l => [l.getAttribute('data-date'), px(l.getBoundingClientRect()).left])};
+})()"""
+
+RED, TEAL, WHITE, BLUE = "rgb(208, 49, 45)", "rgb(79, 168, 168)", "rgb(255, 255, 255)", "rgb(59, 115, 185)"
+ROW = 22  # CSS pixels, the table's and the chart's
+
+
+def sections_of(path):
+    document = json.loads(mppcat("--format", "json", path))
+    return {s["key"]: [dict(zip(s["columns"], row)) for row in s["rows"]] for s in document["sections"]}
+
+
+def nonworking_days(sections, origin, end):
+    """The days from origin to end that the project calendar's week and exceptions leave without
+    work, by the calendar sections (a calendar without a week of its own takes its base's)."""
+    name = sections["project"][0]["Calendar"]
+    calendars = {c["Unique ID"]: c for c in sections["calendars"]}
+    chain, at = [], next(c["Unique ID"] for c in sections["calendars"] if c["Name"] == name)
+    while at in calendars and len(chain) < 8:
+        chain.append(at)
+        at = calendars[at]["Base Calendar Unique ID"]
+    week = {}
+    for uid in reversed(chain):
+        for h in sections["calendar_hours"]:
+            if h["Calendar Unique ID"] == uid and h["Day Type"] in ("Working", "Nonworking"):
+                week[(h["Day"] - 1)] = h["Day Type"] == "Working"
+    days = set()
+    day = datetime.date.fromisoformat(origin)
+    while day < datetime.date.fromisoformat(end):
+        if not week.get((day.isoweekday() % 7), day.isoweekday() <= 5):
+            days.add(day)
+        day += datetime.timedelta(days=1)
+    return days
+
+
+class SchedulerViewTest(unittest.TestCase):
+    """The Gantt view as a scheduler reads it, on corpus files that hold each kind of task."""
+
+    FILES = {
+        "slack": "generated/task-links/task-links-project2010-mpp14.mpp",  # links, critical and manual tasks
+        "hidden": "misc/mpp14task.mpp",  # a Hide Bar task
+        "inactive": "misc/taskFlags-mpp14Project2010.mpp",  # inactive tasks
+        "resources": "generated/assignment-assignments/assignment-assignments-project2010-mpp14.mpp",
+        "status": "misc/mpp9header.mpp",  # a status date; the 24 Hours calendar, no day off
+        "zero": "generated/calendar-calendars/calendar-calendars-project2010-mpp12.mpp",  # a summary of no time
+        "oneday": "generated/task-text/task-text-project2010-mpp14.mpp",
+    }
+
+    def open(self, key):
+        path = os.path.join(CORPUS, self.FILES[key])
+        if not os.path.exists(path):
+            self.skipTest("corpus file absent: " + path)
+        directory = tempfile.TemporaryDirectory(prefix="mppcat-html-")
+        self.addCleanup(directory.cleanup)
+        page = os.path.join(directory.name, "schedule.html")
+        mppcat("--format", "html", "--out", page, path)
+        browser = DevTools("file://" + page)
+        self.addCleanup(browser.close)
+        sections = sections_of(path)
+        return browser, sections, sections["tasks"], browser.eval(PROBE)
+
+    def test_rows_colours_and_shapes(self):
+        for key in self.FILES:
+            with self.subTest(file=key):
+                browser, sections, tasks, seen = self.open(key)
+                rows = seen["rows"]
+                self.assertEqual(len(rows), len(tasks))
+                for i, (task, row) in enumerate(zip(tasks, rows)):
+                    # The table's row and the chart's share their place.
+                    self.assertAlmostEqual(row["table"]["top"], i * ROW, delta=1, msg=(i, task["Name"]))
+                    self.assertAlmostEqual(row["table"]["bottom"] - row["table"]["top"], ROW, delta=1)
+                    if task.get("Hide Bar") == "Yes":
+                        self.assertIsNone(row["shape"], task["Name"])
+                        continue
+                    if not str(task.get("Start") or "").startswith(("1", "2")):
+                        continue
+                    self.assertGreaterEqual(row["box"]["top"], i * ROW - 1)
+                    self.assertLessEqual(row["box"]["bottom"], (i + 1) * ROW + 1)
+                    summary = is_summary(tasks, i)
+                    if summary:
+                        self.assertEqual(row["shape"], "summary-bar", task["Name"])
+                        continue
+                    # Inactive hollow; critical red (a manually scheduled one keeps its dark ends);
+                    # manually scheduled teal.
+                    expected = (WHITE if task.get("Active") == "No" else
+                                RED if task["Critical"] == "Yes" else
+                                TEAL if task.get("Task Mode") == "Manually Scheduled" and row["shape"] == "bar" else
+                                BLUE if row["shape"] == "bar" else "rgb(34, 34, 34)")
+                    self.assertEqual(row["fill"], expected, (i, task["Name"], row["shape"]))
+                    names = task.get("Resource Names") or ", ".join(
+                        a["Resource Name"] for a in sections.get("assignments", []) if a["ID"] == task["ID"] and a["Resource Name"])
+                    if names:
+                        self.assertEqual(row["resources"], names)
+                        self.assertGreaterEqual(row["resourcesLeft"], row["box"]["right"])
+                # Two tiers, the upper with the year.
+                self.assertTrue(seen["major"])
+                for label in seen["major"]:
+                    self.assertRegex(label, r"\b(19|20)\d\d\b")
+                # The project calendar's days off, shaded, and no others.
+                origin, end = seen["ticks"][0][0], seen["ticks"][-1][0]
+                shaded = set()
+                for first, after in seen["nonworking"]:
+                    day = datetime.date.fromisoformat(first)
+                    while day < datetime.date.fromisoformat(after):
+                        shaded.add(day)
+                        day += datetime.timedelta(days=1)
+                self.assertEqual(shaded, nonworking_days(sections, origin, end))
+                if key == "slack":
+                    self.assertTrue(shaded, "no weekend shaded")
+                    self.assertIn(RED, [r["fill"] for r in rows])
+                    self.assertIn(TEAL, [r["fill"] for r in rows])
+                if key == "status":
+                    self.assertEqual(seen["status"], [sections["project"][0]["Status Date"][:10]])
+                if key == "oneday":
+                    # A week at most 100 px a day, not one day over the whole chart.
+                    self.assertLessEqual(seen["dayWidth"], 100)
+                    self.assertEqual(len(seen["ticks"]), 8)
+                    bar = next(r for r in rows if r["shape"] == "bar")
+                    self.assertLess(bar["box"]["right"] - bar["box"]["left"], 100)
+                if key == "hidden":
+                    self.assertIn(None, [r["shape"] for r in rows])
+                if key == "inactive":
+                    self.assertIn(WHITE, [r["fill"] for r in rows])
+                if key == "zero":
+                    self.assertEqual(rows[0]["shape"], "summary-bar")
+
+    def test_the_heads_stay_on_top(self):
+        browser, _, _, _ = self.open("inactive")
+        # A pane lower than the rows (the style sheet's height set through the CSSOM, which the
+        # policy admits), scrolled down: the table's head and the chart's scale stay at its top.
+        tops = browser.eval("""(() => {
+          const pane = document.querySelector('div.schedule');
+          pane.style.maxHeight = '150px';
+          pane.scrollTop = 120;
+          const top = pane.getBoundingClientRect().top;
+          return [document.querySelector('table.tasks thead th').getBoundingClientRect().top - top,
+                  document.querySelector('div.chart-head').getBoundingClientRect().top - top, pane.scrollTop];
+        })()""")
+        self.assertGreater(tops[2], 0, "the pane did not scroll")
+        self.assertAlmostEqual(tops[0], 0, delta=1.5)
+        self.assertAlmostEqual(tops[1], 0, delta=1.5)
 
 
 class PrintTest(unittest.TestCase):

@@ -76,36 +76,55 @@ TEST(HtmlDates, DayNumbersAndBack) {
     EXPECT_EQ(Day(2026, 1, 5, 12) - Day(2026, 1, 5), 0.5);
 }
 
-TEST(HtmlTimeScale, UnitFollowsTheProjectsLength) {
+TEST(HtmlTimeScale, TwoTiersByThePixelsOfADay) {
     const struct {
         double first, last;
-        std::string first_label, second_label;
-        size_t ticks;
+        int week_start;
+        double day_width;
+        std::vector<std::string> minor;  // the first labels of the lower tier
+        size_t minor_ticks;
+        std::vector<std::string> major;  // the first labels of the upper tier, with the year
     } cases[] = {
-        // Days: a morning to an evening is the one day.
-        {Day(2026, 1, 5, 8), Day(2026, 1, 5, 17), "Jan 5", "", 1},
-        {Day(2026, 1, 5), Day(2026, 1, 8), "Jan 5", "Jan 6", 3},
-        // Weeks start on Monday: Wednesday 2026-01-07 falls in the week of the 5th.
-        {Day(2026, 1, 7), Day(2026, 3, 1), "Jan 5", "Jan 12", 8},
-        {Day(2026, 1, 20), Day(2026, 11, 2), "Jan 2026", "Feb 2026", 11},
-        {Day(2025, 5, 20), Day(2028, 2, 1), "Q2 2025", "Q3 2025", 12},
-        // Decades: years a few at a time from a round year, so that no more than 16 ticks are drawn.
-        {Day(1984, 1, 1), Day(2049, 12, 31), "1980", "1985", 14},
+        // A day (and three) are drawn as a week of days, a day at most 100 px wide.
+        {Day(2026, 1, 5, 8), Day(2026, 1, 5, 17), 1, 600.0 / 7, {"5", "6"}, 7, {"Jan 5, 2026"}},
+        {Day(2026, 1, 5), Day(2026, 1, 8), 1, 600.0 / 7, {"5", "6"}, 7, {"Jan 5, 2026"}},
+        // Weeks from Monday (Wednesday 2026-01-07 is in the week of the 5th), or from Sunday.
+        {Day(2026, 1, 7), Day(2026, 3, 1), 1, 600.0 / 53, {"Jan 5", "Jan 12"}, 8, {"Jan 2026", "Feb 2026"}},
+        {Day(2026, 1, 7), Day(2026, 3, 1), 0, 600.0 / 53, {"Jan 4", "Jan 11"}, 8, {"Jan 2026", "Feb 2026"}},
+        {Day(2026, 1, 20), Day(2026, 11, 2), 1, 600.0 / 286, {"Jan", "Feb"}, 11, {"2026"}},
+        {Day(2025, 5, 20), Day(2028, 2, 1), 1, 600.0 / 987, {"Q2", "Q3"}, 12, {"2025", "2026"}},
+        // Years five at a time from a round year, decades above.
+        {Day(1984, 1, 1), Day(2049, 12, 31), 1, 600.0 / 24106, {"1980", "1985"}, 14, {"1980", "1990"}},
     };
     for (const auto& c : cases) {
-        const html::TimeScale scale = html::ChooseScale(c.first, c.last);
-        SCOPED_TRACE(c.first_label);
-        ASSERT_EQ(scale.ticks.size(), c.ticks);
-        EXPECT_EQ(scale.ticks[0].label, c.first_label);
-        if (c.ticks > 1) {
-            EXPECT_EQ(scale.ticks[1].label, c.second_label);
-        }
+        const html::TimeScale scale = html::ChooseScale(c.first, c.last, c.week_start);
+        SCOPED_TRACE(c.minor[0]);
+        EXPECT_NEAR(scale.day_width, c.day_width, 1e-9);
+        ASSERT_EQ(scale.minor.size(), c.minor_ticks);
+        for (size_t i = 0; i < c.minor.size(); ++i) EXPECT_EQ(scale.minor[i].label, c.minor[i]);
+        ASSERT_GE(scale.major.size(), c.major.size());
+        for (size_t i = 0; i < c.major.size(); ++i) EXPECT_EQ(scale.major[i].label, c.major[i]);
         EXPECT_LE(scale.origin, c.first);
         EXPECT_GE(scale.end, c.last);
-        EXPECT_EQ(scale.ticks[0].day, scale.origin);
-        EXPECT_TRUE(std::is_sorted(scale.ticks.begin(), scale.ticks.end(),
-                                   [](const html::Tick& a, const html::Tick& b) { return a.day < b.day; }));
+        EXPECT_EQ(scale.minor[0].day, scale.origin);
+        EXPECT_EQ(scale.major[0].day, scale.origin);  // the first upper unit is labelled from the origin
+        for (const auto* tier : {&scale.minor, &scale.major})
+            EXPECT_TRUE(std::is_sorted(tier->begin(), tier->end(),
+                                       [](const html::Tick& a, const html::Tick& b) { return a.day < b.day; }));
     }
+}
+
+TEST(HtmlCalendar, ExceptionsOverTheWeek) {
+    html::ChartCalendar calendar;  // Monday to Friday
+    calendar.Set(static_cast<int64_t>(Day(2026, 1, 5)), static_cast<int64_t>(Day(2026, 1, 7)), false);
+    calendar.Set(static_cast<int64_t>(Day(2026, 1, 10)), static_cast<int64_t>(Day(2026, 1, 11)), true);
+    const struct {
+        double day;
+        bool working;
+    } cases[] = {{Day(2026, 1, 2), true},  {Day(2026, 1, 3), false}, {Day(2026, 1, 4), false},
+                 {Day(2026, 1, 5), false}, {Day(2026, 1, 6), false}, {Day(2026, 1, 7), true},
+                 {Day(2026, 1, 10), true}, {Day(2026, 1, 11), false}};
+    for (const auto& c : cases) EXPECT_EQ(calendar.Working(static_cast<int64_t>(c.day)), c.working) << c.day;
 }
 
 TEST(HtmlPolicy, HashesAreSha256InBase64) {
@@ -125,16 +144,48 @@ double AttributeAfter(const std::string& svg, const std::string& start, const st
     return std::stod(svg.substr(value));
 }
 
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+html::ChartTask Task(std::string name, int level, bool summary, bool milestone, std::optional<double> start,
+                     std::optional<double> finish, std::string predecessors, double complete = 0) {
+    html::ChartTask t;
+    t.name = std::move(name);
+    t.level = level;
+    t.summary = summary;
+    t.milestone = milestone;
+    t.start = start;
+    t.finish = finish;
+    t.predecessors = std::move(predecessors);
+    t.complete = complete;
+    return t;
+}
+
 TEST(HtmlGantt, ShapesSitOnTheirDatesLines) {
-    std::vector<html::ChartTask> tasks(4);
-    tasks[0] = {"Phase", 0, true, false, Day(2026, 1, 5), Day(2026, 1, 9), "", 50};
-    tasks[1] = {"Dig", 1, false, false, Day(2026, 1, 5), Day(2026, 1, 7), "", 25};
-    tasks[2] = {"Done", 1, false, true, Day(2026, 1, 8), Day(2026, 1, 8), "1FS"};
-    tasks[3] = {"Undated", 1, false, false, std::nullopt, std::nullopt, "1"};
-    const std::string svg = html::GanttSvg(tasks, {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}});
+    html::Chart chart;
+    chart.tasks.resize(7);
+    chart.tasks[0] = Task("Phase", 0, true, false, Day(2026, 1, 5), Day(2026, 1, 9), "", 50);
+    chart.tasks[1] = Task("Dig", 1, false, false, Day(2026, 1, 5), Day(2026, 1, 7), "", 25);
+    chart.tasks[2] = Task("Done", 1, false, true, Day(2026, 1, 8, 17), Day(2026, 1, 8, 17), "1FS");
+    chart.tasks[3] = Task("Undated", 1, false, false, std::nullopt, std::nullopt, "1");
+    chart.tasks[4] = Task("Hidden", 1, false, false, Day(2026, 1, 6), Day(2026, 1, 7), "2");
+    chart.tasks[4].hidden = true;
+    chart.tasks[5] = Task("Critical", 1, false, false, Day(2026, 1, 6), Day(2026, 1, 7), "5");
+    chart.tasks[5].critical = true;
+    chart.tasks[5].resources = "Mason, <Carpenter>";
+    chart.tasks[6] = Task("Manual", 1, false, false, Day(2026, 1, 6), Day(2026, 1, 8), "");
+    chart.tasks[6].manual = chart.tasks[6].inactive = true;
+    for (size_t i = 0; i < chart.tasks.size(); ++i) chart.row_of_id[std::to_string(i)] = i;
+    chart.status_date = Day(2026, 1, 7, 12);
+    const html::ChartParts parts = html::GanttChart(chart);
+    const std::string& svg = parts.body;
     const auto line = [&](const char* date) {
         return AttributeAfter(svg, std::string("<line class=\"tick\" data-date=\"") + date, "x1");
     };
+    const double day = line("2026-01-06") - line("2026-01-05");
     // The summary's bar and the task's bar from their start's line to their finish's.
     EXPECT_EQ(AttributeAfter(svg, "<rect class=\"summary-bar\" data-task=\"0\"", "x"), line("2026-01-05"));
     EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"summary-bar\" data-task=\"0\"", "width"),
@@ -147,14 +198,30 @@ TEST(HtmlGantt, ShapesSitOnTheirDatesLines) {
     EXPECT_NEAR(AttributeAfter(svg, "<rect class=\"progress\" data-progress=\"1\"", "width"),
                 (line("2026-01-07") - line("2026-01-05")) / 4, 0.02);
     EXPECT_EQ(svg.find("data-progress=\"0\""), std::string::npos);  // a summary's bar has none
-    // The milestone's diamond has its top point on its date's line.
-    EXPECT_EQ(AttributeAfter(svg, "<polygon class=\"milestone\" data-task=\"2\"", "points"), line("2026-01-08"));
-    // The link reaches the milestone; the undated task has neither shape nor link.
+    // The milestone's diamond has its top point at 17:00 of its day.
+    EXPECT_NEAR(AttributeAfter(svg, "<polygon class=\"milestone\" data-task=\"2\"", "points"),
+                line("2026-01-08") + day * 17 / 24, 0.02);
+    // The link reaches the milestone; the undated task and the hidden bar have neither shape nor
+    // link, whichever end they are.
     EXPECT_NE(svg.find("data-from=\"1\" data-to=\"2\" data-type=\"FS\""), std::string::npos);
-    EXPECT_EQ(svg.find("data-task=\"3\""), std::string::npos);
-    EXPECT_EQ(svg.find("data-to=\"3\""), std::string::npos);
-    // Names are in the chart, escaped like every other text.
-    EXPECT_NE(svg.find(">Undated<title>Undated</title>"), std::string::npos);
+    for (const char* absent :
+         {"data-task=\"3\"", "data-to=\"3\"", "data-task=\"4\"", "data-to=\"4\"", "data-from=\"4\""})
+        EXPECT_EQ(svg.find(absent), std::string::npos) << absent;
+    // The row's kind is its group's class (the style sheet colours them); the resources follow
+    // the bar, escaped.
+    EXPECT_NE(svg.find("<g class=\"row critical\" data-row=\"5\">"), std::string::npos);
+    EXPECT_NE(svg.find("<g class=\"row inactive manual\" data-row=\"6\">"), std::string::npos);
+    EXPECT_EQ(Count(svg, "<rect class=\"manual-end\""), 2u);
+    EXPECT_NEAR(AttributeAfter(svg, "<text class=\"resources\"", "x"), line("2026-01-07") + 5, 0.02);
+    EXPECT_NE(svg.find(">Mason, &lt;Carpenter&gt;</text>"), std::string::npos);
+    // The weekend of the 10th and 11th shaded, the status date a line at its hour.
+    EXPECT_NE(svg.find("<rect class=\"nonworking\" data-from=\"2026-01-10\" data-to=\"2026-01-12\""),
+              std::string::npos);
+    EXPECT_NEAR(AttributeAfter(svg, "<line class=\"status-date\"", "x1"), line("2026-01-07") + day / 2, 0.02);
+    EXPECT_EQ(svg.find("current-date"), std::string::npos);
+    // The head: the week with its year above the days.
+    EXPECT_NE(parts.head.find(">Jan 5, 2026</text>"), std::string::npos);
+    EXPECT_NE(parts.head.find(">6</text>"), std::string::npos);
 }
 
 mppfilter::Cell Text(std::string s) {
@@ -275,15 +342,77 @@ TEST(HtmlPage, ShapesAtTheirHourAndMissingDatesAsNA) {
                 line("2026-01-07") + day * 17 / 24 - (line("2026-01-05") + day / 3), 0.02);
     EXPECT_NEAR(AttributeAfter(page, "<polygon class=\"milestone\" data-task=\"1\"", "points"),
                 line("2026-01-08") + day * 17 / 24, 0.02);
-    EXPECT_NE(page.find("<td class=\"name\">Later</td><td>NA</td><td>NA</td>"), std::string::npos);
-    EXPECT_NE(page.find("<tr data-level=\"2\"><td>1</td><td class=\"name\">Dig</td>"), std::string::npos);
-    EXPECT_NE(page.find("<td>2026-01-05T08:00</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"name\" title=\"Later\">Later</td><td class=\"start\" title=\"NA\">NA</td>"
+                        "<td class=\"finish\" title=\"NA\">NA</td>"),
+              std::string::npos);
+    EXPECT_NE(
+        page.find("<tr data-level=\"2\"><td class=\"id\" title=\"1\">1</td><td class=\"name\" title=\"Dig\">Dig</td>"),
+        std::string::npos);
+    EXPECT_NE(page.find("<td class=\"start\" title=\"2026-01-05T08:00\">2026-01-05T08:00</td>"), std::string::npos);
 }
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
+// The project's calendar from the calendar sections: a calendar on a base that works Monday to
+// Saturday, its own Wednesdays off, a holiday of two days, every second Friday of the base's
+// weekly exception, the fourth Thursday of January by a yearly one and the 27th of every second
+// month by a monthly one; the status date a line. Its name chooses it, not its place.
+TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
+    std::ostringstream out;
+    Destination destination = Destination::Stdout(out);
+    std::unique_ptr<Writer> writer = MakeHtmlWriter(&destination);
+    writer->OnBegin({"plan.mpp", 1228, "Microsoft Project 2010"});
+    const auto section = [&](const char* key, std::vector<std::string> columns,
+                             std::vector<std::vector<mppfilter::Cell>> rows) {
+        const mppfilter::Section s = MakeSection(key, std::move(columns));
+        writer->OnSectionBegin(s);
+        for (auto& cells : rows) writer->OnRecord(s, {std::move(cells)});
+        writer->OnSectionEnd(s);
+    };
+    section("tasks", {"ID", "Name", "Start", "Finish"},
+            {{Integer(1), Text("Build"), DateTime(2026, 1, 5, 8, 0), DateTime(2026, 1, 30, 17, 0)}});
+    section("calendars", {"Unique ID", "Name", "Base Calendar Unique ID"},
+            {{Integer(1), Text("Standard"), Missing()},
+             {Integer(2), Text("Six days"), Missing()},
+             {Integer(3), Text("Site"), Integer(2)}});
+    std::vector<std::vector<mppfilter::Cell>> hours;
+    for (int64_t day = 1; day <= 7; ++day) {
+        hours.push_back({Integer(2), Integer(day), Text(day == 1 ? "Nonworking" : "Working")});
+        hours.push_back({Integer(1), Integer(day), Text(day == 1 || day == 7 ? "Nonworking" : "Working")});
+    }
+    hours.push_back({Integer(3), Integer(4), Text("Nonworking")});  // the site's Wednesdays
+    section("calendar_hours", {"Calendar Unique ID", "Day", "Day Type"}, std::move(hours));
+    section("calendar_exceptions",
+            {"Calendar Unique ID", "Start", "Finish", "Working", "Recurrence", "Period", "Days of Week", "Month Day",
+             "Month Position", "Month Item", "Month"},
+            {{Integer(3), Date(2026, 1, 12), Date(2026, 1, 13), Flag(false), Text("Daily"), Integer(1), Text(""),
+              Missing(), Text(""), Text(""), Text("")},
+             {Integer(2), Date(2026, 1, 9), Date(2026, 1, 31), Flag(false), Text("Weekly"), Integer(2), Text("Friday"),
+              Missing(), Text(""), Text(""), Text("")},
+             {Integer(3), Date(2025, 1, 1), Date(2030, 1, 1), Flag(false), Text("Yearly"), Missing(), Text(""),
+              Missing(), Text("Fourth"), Text("Thursday"), Text("January")},
+             {Integer(3), Date(2025, 11, 27), Date(2026, 3, 1), Flag(false), Text("Monthly"), Integer(2), Text(""),
+              Integer(27), Text(""), Text(""), Text("")},
+             {Integer(1), Date(2026, 1, 6), Date(2026, 1, 6), Flag(false), Text(""), Missing(), Text(""), Missing(),
+              Text(""), Text(""), Text("")}});
+    section("project", {"Status Date", "Current Date", "Calendar", "Week Starts On"},
+            {{DateTime(2026, 1, 14, 17, 0), Missing(), Text("Site"), Text("Monday")}});
+    writer->OnEnd(true, true);
+    const std::string page = out.str();
+    std::vector<std::pair<std::string, std::string>> shaded;
+    const std::string mark = "<rect class=\"nonworking\" data-from=\"";
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + 1))
+        shaded.emplace_back(page.substr(at + mark.size(), 10), page.substr(at + mark.size() + 21, 10));
+    // The scale runs from Monday the 5th to the task's last day.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"2026-01-07", "2026-01-08"},  // Wednesday (not the Standard calendar's Tuesday the 6th)
+        {"2026-01-09", "2026-01-10"},  // the first Friday of the weekly exception
+        {"2026-01-11", "2026-01-15"},  // Sunday, the two days' holiday, Wednesday
+        {"2026-01-18", "2026-01-19"},  // Sunday
+        {"2026-01-21", "2026-01-24"},  // Wednesday, the fourth Thursday, the second Friday after the 9th
+        {"2026-01-25", "2026-01-26"},  // Sunday
+        {"2026-01-27", "2026-01-29"},  // the 27th (two months after November's), Wednesday
+    };
+    EXPECT_EQ(shaded, expected);
+    EXPECT_NE(page.find("<line class=\"status-date\" data-date=\"2026-01-14\""), std::string::npos);
 }
 
 TEST(HtmlPage, FileTextsNeverBecomeMarkup) {

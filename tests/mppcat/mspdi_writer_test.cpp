@@ -145,10 +145,10 @@ std::vector<Table> Plan() {
            Text("17:00")},
           {Integer(5), Integer(2), Text("Default"), Text(""), Text(""), Text(""), Text(""), Text("")}}},
         {"calendar_exceptions",
-         {"Calendar Unique ID", "Name", "Start", "Finish", "Working", "Recurrence Type", "Period", "Days of Week",
-          "Occurrences", "By Occurrences"},
+         {"Calendar Unique ID", "Name", "Start", "Finish", "Working", "Recurrence", "Recurrence Type", "Period",
+          "Days of Week", "Occurrences", "By Occurrences"},
          {{Integer(1), Text("Weekly"), When(2001, 1, 1, 0, 0, false), When(2001, 1, 15, 0, 0, false), Flag(false),
-           Integer(6), Integer(1), Text("Monday, Wednesday"), Integer(3), Flag(true)}}},
+           Text("Weekly"), Integer(6), Integer(1), Text("Monday, Wednesday"), Integer(3), Flag(true)}}},
         {"project",
          {"Start", "Finish", "Schedule From", "Calendar", "Currency Symbol", "Currency Symbol Position",
           "Minutes per Day", "Week Starts On", "Default Start Time", "Status Date"},
@@ -168,7 +168,8 @@ std::string ElementText(const std::string& xml, const std::string& tag, size_t f
 TEST(MspdiWriter, HeadBeforeTheRecordsWithWhatCameAfterThem) {
     const std::string xml = Write(Plan());
     ASSERT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                        "<Project xmlns=\"http://schemas.microsoft.com/project\">\n",
+                        "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+                        "\t<SaveVersion>14</SaveVersion>\n",
                         0),
               0u)
         << xml;
@@ -278,6 +279,15 @@ TEST(MspdiWriter, CalendarsWithTheirWeeksAndExceptions) {
     EXPECT_EQ(ElementText(exception, "DaysOfWeek"), "10");  // Monday and Wednesday
     EXPECT_EQ(ElementText(exception, "Occurrences"), "3");
     EXPECT_EQ(ElementText(exception, "EnteredByOccurrences"), "1");
+    // The exception's days also as days of type 0 of the week, one period each run of days: three
+    // occurrences of Monday and Wednesday from Monday 1 January 2001.
+    std::vector<std::string> days;
+    for (size_t at = calendars.find("<DayType>0</DayType>"); at != std::string::npos;
+         at = calendars.find("<DayType>0</DayType>", at + 1))
+        days.push_back(ElementText(calendars, "FromDate", at) + " " + ElementText(calendars, "ToDate", at));
+    EXPECT_EQ(days, (std::vector<std::string>{"2001-01-01T00:00:00 2001-01-01T23:59:00",
+                                              "2001-01-03T00:00:00 2001-01-03T23:59:00",
+                                              "2001-01-08T00:00:00 2001-01-08T23:59:00"}));
     // The resource's calendar keeps its base calendar's days: no week of its own.
     const size_t ann = calendars.find("<UID>5</UID>");
     EXPECT_EQ(ElementText(calendars, "BaseCalendarUID", ann), "1");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 
 #include "writer.h"
 
@@ -101,58 +102,92 @@ namespace {
 
 enum class Unit { kDay, kWeek, kMonth, kQuarter, kYear };
 
-// The unit of the scale by the project's length in days: the shortest whose ticks stay about
-// 50 px apart or more over the chart's width.
-struct ScaleChoice {
-    double up_to_days;
+// A unit of the scale, n at a time (years in steps), and how wide it must be for its label.
+struct Step {
     Unit unit;
+    int n;
+    double days;       // about
+    double min_width;  // CSS pixels
 };
-constexpr std::array<ScaleChoice, 4> kScales = {{
-    {16, Unit::kDay},
-    {110, Unit::kWeek},
-    {480, Unit::kMonth},
-    {1460, Unit::kQuarter},
+constexpr std::array<Step, 10> kSteps = {{
+    {Unit::kDay, 1, 1, 18},
+    {Unit::kWeek, 1, 7, 44},
+    {Unit::kMonth, 1, 30.44, 30},
+    {Unit::kQuarter, 1, 91.3, 26},
+    {Unit::kYear, 1, 365.25, 34},
+    {Unit::kYear, 2, 730.5, 34},
+    {Unit::kYear, 5, 1826, 34},
+    {Unit::kYear, 10, 3652, 34},
+    {Unit::kYear, 50, 18262, 34},
+    {Unit::kYear, 100, 36525, 34},
 }};
-constexpr int kMaxYearTicks = 16;
+constexpr double kTimeWidth = 600;    // the chart's time line, at most: beside the task table on a 1280 px screen
+constexpr double kMaxDayWidth = 100;  // a day's width, at most
+constexpr double kMinDays = 7;        // the scale covers a week at least
 
 // The first day of the unit holding day d, and the first day of the next unit.
-int64_t UnitStart(Unit unit, int64_t d, int years) {
+int64_t UnitStart(const Step& step, int64_t d, int week_start) {
     const Civil c = CivilFromDays(d);
-    switch (unit) {
+    switch (step.unit) {
         case Unit::kDay: return d;
-        case Unit::kWeek: return d - ((d % 7 + 7 + 3) % 7);  // 1970-01-01 was a Thursday: back to Monday
+        case Unit::kWeek: return d - (((d + 4) % 7 + 7 - week_start) % 7);  // 1970-01-01 was a Thursday (4)
         case Unit::kMonth: return DaysFromCivil(c.year, c.month, 1);
         case Unit::kQuarter: return DaysFromCivil(c.year, (c.month - 1) / 3 * 3 + 1, 1);
-        case Unit::kYear: {
-            const int64_t y = c.year - ((c.year % years) + years) % years;
-            return DaysFromCivil(y, 1, 1);
-        }
+        case Unit::kYear: return DaysFromCivil(c.year - ((c.year % step.n) + step.n) % step.n, 1, 1);
     }
     return d;
 }
 
-int64_t NextUnit(Unit unit, int64_t d, int years) {
+int64_t NextUnit(const Step& step, int64_t d) {
     const Civil c = CivilFromDays(d);
-    switch (unit) {
+    switch (step.unit) {
         case Unit::kDay: return d + 1;
         case Unit::kWeek: return d + 7;
         case Unit::kMonth:
             return c.month == 12 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 1, 1);
         case Unit::kQuarter:
             return c.month >= 10 ? DaysFromCivil(c.year + 1, 1, 1) : DaysFromCivil(c.year, c.month + 3, 1);
-        case Unit::kYear: return DaysFromCivil(c.year + years, 1, 1);
+        case Unit::kYear: return DaysFromCivil(c.year + step.n, 1, 1);
     }
     return d + 1;
 }
 
-std::string Label(Unit unit, int64_t d) {
+std::string MonthDay(const Civil& c) { return std::string(kMonths[c.month - 1]) + " " + std::to_string(c.day); }
+
+// The lower tier's labels: "17", "Apr 17", "Apr", "Q2", "2006".
+std::string MinorLabel(const Step& step, int64_t d) {
     const Civil c = CivilFromDays(d);
-    std::string year = std::to_string(c.year);
-    switch (unit) {
+    switch (step.unit) {
+        case Unit::kDay: return std::to_string(c.day);
+        case Unit::kWeek: return MonthDay(c);
+        case Unit::kMonth: return kMonths[c.month - 1];
+        case Unit::kQuarter: return "Q" + std::to_string((c.month - 1) / 3 + 1);
+        case Unit::kYear: return std::to_string(c.year);
+    }
+    return "";
+}
+
+// The upper tier above each lower one, with the year: weeks above days ("Apr 17, 2006"), months
+// above weeks ("Apr 2006"), years above months and quarters, decades or centuries above years.
+Step MajorOf(const Step& minor) {
+    switch (minor.unit) {
+        case Unit::kDay: return {Unit::kWeek, 1, 7, 0};
+        case Unit::kWeek: return {Unit::kMonth, 1, 30.44, 0};
+        case Unit::kMonth:
+        case Unit::kQuarter: return {Unit::kYear, 1, 365.25, 0};
+        case Unit::kYear: return {Unit::kYear, minor.n < 10 ? 10 : 100, 0, 0};
+    }
+    return minor;
+}
+
+std::string MajorLabel(const Step& step, int64_t d) {
+    const Civil c = CivilFromDays(d);
+    const std::string year = std::to_string(c.year);
+    switch (step.unit) {
         case Unit::kDay:
-        case Unit::kWeek: return std::string(kMonths[c.month - 1]) + " " + std::to_string(c.day);
+        case Unit::kWeek: return MonthDay(c) + ", " + year;
         case Unit::kMonth: return std::string(kMonths[c.month - 1]) + " " + year;
-        case Unit::kQuarter: return "Q" + std::to_string((c.month - 1) / 3 + 1) + " " + year;
+        case Unit::kQuarter:
         case Unit::kYear: return year;
     }
     return year;
@@ -160,24 +195,40 @@ std::string Label(Unit unit, int64_t d) {
 
 }  // namespace
 
-TimeScale ChooseScale(double first, double last) {
+TimeScale ChooseScale(double first, double last, int week_start) {
+    week_start = std::clamp(week_start, 0, 6);
     const int64_t from = Day(first);
     const int64_t to = std::max(Day(std::ceil(last)), from + 1);
-    const double span = static_cast<double>(to - from);
-    Unit unit = Unit::kYear;
-    for (const ScaleChoice& choice : kScales)
-        if (span <= choice.up_to_days) {
-            unit = choice.unit;
+    const double span = std::max(static_cast<double>(to - from), kMinDays);
+    TimeScale scale;
+    scale.day_width = std::min(kMaxDayWidth, kTimeWidth / span);
+    const Step* minor = &kSteps.back();
+    for (const Step& step : kSteps)
+        if (step.days * scale.day_width >= step.min_width) {
+            minor = &step;
             break;
         }
-    int years = 1;
-    if (unit == Unit::kYear) years = std::max(1, static_cast<int>(std::ceil(span / 365.2425 / kMaxYearTicks)));
-    TimeScale scale;
-    int64_t d = UnitStart(unit, from, years);
+    const Step major = MajorOf(*minor);
+    int64_t d = UnitStart(*minor, from, week_start);
     scale.origin = static_cast<double>(d);
-    for (; d < to; d = NextUnit(unit, d, years)) scale.ticks.push_back({static_cast<double>(d), Label(unit, d)});
+    const int64_t until = std::max(to, from + static_cast<int64_t>(kMinDays));
+    for (; d < until; d = NextUnit(*minor, d)) scale.minor.push_back({static_cast<double>(d), MinorLabel(*minor, d)});
     scale.end = static_cast<double>(d);
+    // The upper tier: the unit that holds the origin, labelled from the origin, then each one
+    // that starts inside the scale.
+    for (int64_t m = UnitStart(major, static_cast<int64_t>(scale.origin), week_start); m < d; m = NextUnit(major, m))
+        scale.major.push_back({std::max(static_cast<double>(m), scale.origin), MajorLabel(major, m)});
     return scale;
+}
+
+void ChartCalendar::Set(int64_t from, int64_t to, bool working) {
+    for (int64_t d = from; d < to; ++d) exceptions[d] = working;
+}
+
+bool ChartCalendar::Working(int64_t day) const {
+    const auto it = exceptions.find(day);
+    if (it != exceptions.end()) return it->second;
+    return working_week[static_cast<size_t>(((day + 4) % 7 + 7) % 7)];
 }
 
 // ---- The chart ---------------------------------------------------------------------------------
@@ -185,18 +236,14 @@ TimeScale ChooseScale(double first, double last) {
 namespace {
 
 // The chart's geometry, in SVG user units (CSS pixels at full size).
-constexpr double kNamesWidth = 320;  // the names' column
-constexpr double kTimeWidth = 900;   // the time line
-constexpr double kRightMargin = 20;
-constexpr double kHeaderHeight = 36;  // the scale's labels
-constexpr double kRowHeight = 22;
-constexpr double kIndent = 12;      // per outline level
-constexpr double kCharWidth = 6.6;  // an average character of the names' font
+constexpr double kLabelRoom = 170;  // after the time line: the last bars' resource names
 constexpr double kBarInset = 5, kBarHeight = 12;
 constexpr double kSummaryInset = 6, kSummaryHeight = 6;
 constexpr double kProgressHeight = 4;  // the done part's strip inside a bar
+constexpr double kManualEnd = 3;       // a manually scheduled bar's dark ends
 constexpr double kDiamond = 7;
-constexpr double kStub = 6;  // a link's first and last leg
+constexpr double kStub = 6;              // a link's first and last leg
+constexpr double kMinShadeDayWidth = 2;  // narrower days are not shaded one by one
 
 std::string Num(double v) {
     char buf[32];
@@ -207,25 +254,32 @@ std::string Num(double v) {
     return s == "-0" ? "0" : s;
 }
 
-// The first `chars` characters of s, with "…" when it was longer.
-std::string Shorten(const std::string& s, size_t chars) {
-    size_t i = 0, n = 0;
-    while (i < s.size() && n < chars) {
-        const size_t len = Utf8Length(s, i);
-        i += len == 0 ? 1 : len;
-        ++n;
+// A link's path from (x1, y1) to (x2, y2): out of the predecessor by a short leg, down to the
+// successor's row, in by a short leg; back round between the rows when the successor's end lies
+// behind. The page's script routes the same way when rows are collapsed.
+std::string LinkPath(double x1, double y1, double x2, double y2, bool from_finish, bool to_start) {
+    const double out = x1 + (from_finish ? kStub : -kStub);
+    const double in = x2 + (to_start ? -kStub : kStub);
+    std::string d = "M" + Num(x1) + " " + Num(y1) + " H" + Num(out);
+    if (to_start ? out <= in : out >= in) {
+        d += " V" + Num(y2);
+    } else {
+        const double between = y2 + (y2 > y1 ? -kChartRowHeight / 2 : kChartRowHeight / 2);
+        d += " V" + Num(between) + " H" + Num(in) + " V" + Num(y2);
     }
-    if (i >= s.size()) return s;
-    // Room for the ellipsis: step back one character.
-    size_t cut = i;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut - 1]) & 0xC0) == 0x80) --cut;
-    if (cut > 0) --cut;
-    return s.substr(0, cut) + "\xE2\x80\xA6";
+    return d + " H" + Num(x2);
+}
+
+std::string Line(const char* css_class, double x, double height, double day) {
+    const std::string at = Num(x);
+    return "<line class=\"" + std::string(css_class) + "\" data-date=\"" + IsoDate(day) + "\" x1=\"" + at + "\" x2=\"" +
+           at + "\" y1=\"0\" y2=\"" + Num(height) + "\"/>";
 }
 
 }  // namespace
 
-std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::string, size_t>& row_of_id) {
+ChartParts GanttChart(const Chart& chart) {
+    const std::vector<ChartTask>& tasks = chart.tasks;
     double first = 0, last = 0;
     bool any = false;
     for (const ChartTask& t : tasks) {
@@ -236,67 +290,108 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
             any = true;
         }
     }
-    if (!any) return "<p class=\"empty\">No task has dates to draw.</p>\n";
-    const TimeScale scale = ChooseScale(first, last);
-    const auto x_of = [&](double day) {
-        return kNamesWidth + (day - scale.origin) / (scale.end - scale.origin) * kTimeWidth;
-    };
-    const double width = kNamesWidth + kTimeWidth + kRightMargin;
-    const double height = kHeaderHeight + kRowHeight * static_cast<double>(tasks.size()) + 4;
-
-    std::string s = "<svg class=\"gantt\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" width=\"" +
-                    Num(width) + "\" height=\"" + Num(height) +
-                    "\" role=\"img\" aria-label=\"Gantt chart\" data-origin=\"" + IsoDate(scale.origin) +
-                    "\" data-end=\"" + IsoDate(scale.end) + "\">\n";
-    for (size_t i = 0; i < tasks.size(); i += 2)
-        s += "<rect class=\"stripe\" x=\"0\" y=\"" + Num(kHeaderHeight + kRowHeight * static_cast<double>(i)) +
-             "\" width=\"" + Num(width) + "\" height=\"" + Num(kRowHeight) + "\"/>\n";
-    // A line at the start of every unit, labelled, and one closing the last.
-    const auto line = [&](double day) {
-        const std::string x = Num(x_of(day));
-        return "<line class=\"tick\" data-date=\"" + IsoDate(day) + "\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-               Num(kHeaderHeight - 8) + "\" y2=\"" + Num(height) + "\"/>";
-    };
-    for (const Tick& tick : scale.ticks) {
-        s += line(tick.day);
-        s += "<text class=\"scale\" x=\"" + Num(x_of(tick.day) + 3) + "\" y=\"" + Num(kHeaderHeight - 14) + "\">" +
-             Escape(tick.label) + "</text>\n";
+    if (!any) return {"", "<p class=\"empty\">No task has dates to draw.</p>\n"};
+    if (chart.status_date) {  // the status date is part of the picture
+        first = std::min(first, *chart.status_date);
+        last = std::max(last, *chart.status_date);
     }
-    s += line(scale.end) + "\n";
-    s += "<line class=\"axis\" x1=\"0\" x2=\"" + Num(width) + "\" y1=\"" + Num(kHeaderHeight) + "\" y2=\"" +
-         Num(kHeaderHeight) + "\"/>\n";
+    const TimeScale scale = ChooseScale(first, last, chart.calendar.week_start);
+    const double time_width = scale.X(scale.end);
+    const double width = time_width + kLabelRoom;
+    const double height = kChartRowHeight * static_cast<double>(tasks.size());
+    const auto svg = [&](const char* css_class, double h) {
+        return "<svg class=\"" + std::string(css_class) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(h) +
+               "\" width=\"" + Num(width) + "\" height=\"" + Num(h) + "\"";
+    };
+
+    // The head: the upper tier with the year, the lower tier's units.
+    ChartParts parts;
+    std::string& head = parts.head;
+    const double tier = kChartHeadHeight / 2;
+    head = svg("gantt-scale", kChartHeadHeight) + " aria-hidden=\"true\">\n";
+    for (const auto& [ticks, top, css_class] :
+         {std::tuple{&scale.major, 0.0, "major"}, std::tuple{&scale.minor, tier, "minor"}}) {
+        for (const Tick& tick : *ticks) {
+            const double x = scale.X(tick.day);
+            head += "<line class=\"tier-line\" x1=\"" + Num(x) + "\" x2=\"" + Num(x) + "\" y1=\"" + Num(top) +
+                    "\" y2=\"" + Num(top + tier) + "\"/><text class=\"scale " + css_class + "\" data-date=\"" +
+                    IsoDate(tick.day) + "\" x=\"" + Num(x + 3) + "\" y=\"" + Num(top + 14) + "\">" +
+                    Escape(tick.label) + "</text>\n";
+        }
+    }
+    head += "<line class=\"axis\" x1=\"0\" x2=\"" + Num(time_width) + "\" y1=\"" + Num(tier) + "\" y2=\"" + Num(tier) +
+            "\"/><line class=\"axis\" x1=\"0\" x2=\"" + Num(time_width) + "\" y1=\"" + Num(kChartHeadHeight - 0.5) +
+            "\" y2=\"" + Num(kChartHeadHeight - 0.5) + "\"/>\n</svg>\n";
+
+    std::string& s = parts.body;
+    s = svg("gantt", height) + " role=\"img\" aria-label=\"Gantt chart\" data-origin=\"" + IsoDate(scale.origin) +
+        "\" data-end=\"" + IsoDate(scale.end) + "\" data-day-width=\"" + Num(scale.day_width) +
+        "\" data-row-height=\"" + Num(kChartRowHeight) + "\">\n";
+    // The non-working days of the project's calendar, a shaded run of days each.
+    if (scale.day_width >= kMinShadeDayWidth) {
+        const auto from = static_cast<int64_t>(scale.origin), to = static_cast<int64_t>(scale.end);
+        for (int64_t d = from; d < to;) {
+            if (chart.calendar.Working(d)) {
+                ++d;
+                continue;
+            }
+            int64_t e = d;
+            while (e < to && !chart.calendar.Working(e)) ++e;
+            s += "<rect class=\"nonworking\" data-from=\"" + IsoDate(static_cast<double>(d)) + "\" data-to=\"" +
+                 IsoDate(static_cast<double>(e)) + "\" x=\"" + Num(scale.X(static_cast<double>(d))) +
+                 "\" y=\"0\" width=\"" + Num(scale.X(static_cast<double>(e)) - scale.X(static_cast<double>(d))) +
+                 "\" height=\"" + Num(height) + "\"/>\n";
+            d = e;
+        }
+    }
+    for (const Tick& tick : scale.minor) s += Line("tick", scale.X(tick.day), height, tick.day);
+    s += Line("tick", scale.X(scale.end), height, scale.end) + "\n";
+    for (const auto& [date, css_class] :
+         {std::pair{chart.current_date, "current-date"}, std::pair{chart.status_date, "status-date"}})
+        if (date && *date >= scale.origin && *date <= scale.end)
+            s += Line(css_class, scale.X(*date), height, *date) + "\n";
 
     // Where each row's shape begins and ends, for the links.
     std::vector<std::optional<std::pair<double, double>>> span(tasks.size());
     for (size_t i = 0; i < tasks.size(); ++i) {
         const ChartTask& t = tasks[i];
-        const double top = kHeaderHeight + kRowHeight * static_cast<double>(i);
-        const double indent = kIndent * std::min(t.level, 12);
-        const size_t room = static_cast<size_t>(std::max(4.0, (kNamesWidth - 10 - indent) / kCharWidth));
-        s += "<g class=\"row" + std::string(t.summary ? " summary" : "") + "\" data-row=\"" + std::to_string(i) +
-             "\"><text class=\"name\" x=\"" + Num(6 + indent) + "\" y=\"" + Num(top + 15) + "\">" +
-             Escape(Shorten(t.name, room)) + "<title>" + Escape(t.name) + "</title></text>";
+        const double top = kChartRowHeight * static_cast<double>(i);
+        std::string css = "row";
+        if (t.summary) css += " summary";
+        if (t.critical) css += " critical";
+        if (t.inactive) css += " inactive";
+        if (t.manual) css += " manual";
+        const std::string row = std::to_string(i);
+        s += "<g class=\"" + css + "\" data-row=\"" + row + "\"><line class=\"row-line\" x1=\"0\" x2=\"" + Num(width) +
+             "\" y1=\"" + Num(top + kChartRowHeight - 0.5) + "\" y2=\"" + Num(top + kChartRowHeight - 0.5) + "\"/>";
         const std::optional<double> from = t.start ? t.start : t.finish;
         const std::optional<double> to = t.finish ? t.finish : t.start;
-        const std::string row = std::to_string(i);
-        if (from && t.milestone) {
-            const double x = x_of(*to), y = top + kRowHeight / 2;
+        double label_x = 0;
+        if (!from || t.hidden) {
+            // No shape: no date, or Hide Bar.
+        } else if (t.milestone) {
+            const double x = scale.X(*to), y = top + kChartRowHeight / 2;
             s += "<polygon class=\"milestone\" data-task=\"" + row + "\" points=\"" + Num(x) + "," + Num(y - kDiamond) +
                  " " + Num(x + kDiamond) + "," + Num(y) + " " + Num(x) + "," + Num(y + kDiamond) + " " +
-                 Num(x - kDiamond) + "," + Num(y) + "\"/>";
+                 Num(x - kDiamond) + "," + Num(y) + "\"><title>" + Escape(t.name) + "</title></polygon>";
             span[i] = {{x, x}};
-        } else if (from) {
-            const double x1 = x_of(*from), x2 = std::max(x_of(*to), x1);
+            label_x = x + kDiamond;
+        } else {
+            const double x1 = scale.X(*from), x2 = std::max(scale.X(*to), x1);
             const double inset = t.summary ? kSummaryInset : kBarInset;
             const double h = t.summary ? kSummaryHeight : kBarHeight;
             s += "<rect class=\"" + std::string(t.summary ? "summary-bar" : "bar") + "\" data-task=\"" + row +
                  "\" x=\"" + Num(x1) + "\" y=\"" + Num(top + inset) + "\" width=\"" + Num(x2 - x1) + "\" height=\"" +
-                 Num(h) + "\"/>";
+                 Num(h) + "\"><title>" + Escape(t.name) + "</title></rect>";
             if (!t.summary && t.complete > 0)
                 s += "<rect class=\"progress\" data-progress=\"" + row + "\" x=\"" + Num(x1) + "\" y=\"" +
                      Num(top + inset + (h - kProgressHeight) / 2) + "\" width=\"" +
                      Num((x2 - x1) * std::min(t.complete, 100.0) / 100) + "\" height=\"" + Num(kProgressHeight) +
                      "\"/>";
+            if (t.manual && !t.summary && x2 - x1 >= 2 * kManualEnd)
+                for (const double x : {x1, x2 - kManualEnd})
+                    s += "<rect class=\"manual-end\" x=\"" + Num(x) + "\" y=\"" + Num(top + inset) + "\" width=\"" +
+                         Num(kManualEnd) + "\" height=\"" + Num(h) + "\"/>";
             if (t.summary) {
                 // The summary bracket's ends point down at the tasks inside.
                 const double y = top + inset + h;
@@ -305,43 +400,39 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
                          "," + Num(y) + " " + Num(x) + "," + Num(y + 5) + "\"/>";
             }
             span[i] = {{x1, x2}};
+            label_x = x2 + (t.summary ? 4 : 0);
         }
+        if (span[i] && !t.resources.empty())
+            s += "<text class=\"resources\" x=\"" + Num(label_x + 5) + "\" y=\"" + Num(top + 15) + "\">" +
+                 Escape(t.resources) + "</text>";
         s += "</g>\n";
     }
 
     // The links: from the predecessor's finish (or start) to the successor's start (or finish),
-    // out and in by a short leg, with an arrowhead at the successor.
+    // with an arrowhead at the successor. A link to or from a hidden bar is not drawn.
     s += "<g class=\"links\">\n";
     for (size_t to = 0; to < tasks.size(); ++to) {
         if (!span[to]) continue;
         for (const Predecessor& p : ParsePredecessors(tasks[to].predecessors)) {
-            const auto found = row_of_id.find(p.id);
-            if (found == row_of_id.end() || found->second == to || !span[found->second]) continue;
+            const auto found = chart.row_of_id.find(p.id);
+            if (found == chart.row_of_id.end() || found->second == to || !span[found->second]) continue;
             const size_t from = found->second;
             const bool from_finish = p.type[0] == 'F', to_start = p.type[1] == 'S';
             const double x1 = from_finish ? span[from]->second : span[from]->first;
             const double x2 = to_start ? span[to]->first : span[to]->second;
-            const double y1 = kHeaderHeight + kRowHeight * (static_cast<double>(from) + 0.5);
-            const double y2 = kHeaderHeight + kRowHeight * (static_cast<double>(to) + 0.5);
-            const double out = x1 + (from_finish ? kStub : -kStub);
-            const double in = x2 + (to_start ? -kStub : kStub);
-            std::string d = "M" + Num(x1) + " " + Num(y1) + " H" + Num(out);
-            if (to_start ? out <= in : out >= in) {
-                d += " V" + Num(y2);
-            } else {
-                // Back round between the rows.
-                const double between = y2 + (y2 > y1 ? -kRowHeight / 2 : kRowHeight / 2);
-                d += " V" + Num(between) + " H" + Num(in) + " V" + Num(y2);
-            }
-            d += " H" + Num(x2);
+            const double y1 = kChartRowHeight * (static_cast<double>(from) + 0.5);
+            const double y2 = kChartRowHeight * (static_cast<double>(to) + 0.5);
             const double back = to_start ? -5 : 5;
-            s += "<path class=\"link\" data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(to) +
-                 "\" data-type=\"" + p.type + "\" d=\"" + d + "\"/><polygon class=\"arrow\" points=\"" + Num(x2) + "," +
-                 Num(y2) + " " + Num(x2 + back) + "," + Num(y2 - 4) + " " + Num(x2 + back) + "," + Num(y2 + 4) +
-                 "\"/>\n";
+            s += "<g class=\"link-group\" data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(to) +
+                 "\" data-x1=\"" + Num(x1) + "\" data-x2=\"" + Num(x2) + "\"><path class=\"link\" data-from=\"" +
+                 std::to_string(from) + "\" data-to=\"" + std::to_string(to) + "\" data-type=\"" + p.type + "\" d=\"" +
+                 LinkPath(x1, y1, x2, y2, from_finish, to_start) + "\"/><polygon class=\"arrow\" points=\"" + Num(x2) +
+                 "," + Num(y2) + " " + Num(x2 + back) + "," + Num(y2 - 4) + " " + Num(x2 + back) + "," + Num(y2 + 4) +
+                 "\"/></g>\n";
         }
     }
-    return s + "</g>\n</svg>\n";
+    s += "</g>\n</svg>\n";
+    return parts;
 }
 
 // ---- The page ----------------------------------------------------------------------------------
@@ -349,9 +440,9 @@ std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::st
 namespace {
 
 constexpr std::string_view kStyle = R"CSS(
-:root { color-scheme: light; --line: #c8ccd2; --bar: #3b73b9; --summary: #222; --milestone: #222; --link: #d04a02; }
+:root { color-scheme: light; --line: #c8ccd2; --bar: #3b73b9; --summary: #222; --milestone: #222; --link: #d04a02; --critical: #d0312d; --manual: #4fa8a8; --manual-end: #1c6464; --inactive: #9aa0a6; --nonworking: #eceff3; }
 * { box-sizing: border-box; }
-body { margin: 16px auto; max-width: 1260px; padding: 0 10px; font: 14px/1.35 system-ui, -apple-system, "Segoe UI", Roboto, "Liberation Sans", Arial, sans-serif; color: #1d1f23; background: #fff; }
+body { margin: 16px auto; padding: 0 10px; font: 14px/1.35 system-ui, -apple-system, "Segoe UI", Roboto, "Liberation Sans", Arial, sans-serif; color: #1d1f23; background: #fff; }
 h1 { font-size: 1.5em; margin: 0 0 2px; }
 h2 { font-size: 1.15em; margin: 22px 0 8px; border-bottom: 1px solid var(--line); padding-bottom: 3px; }
 p.file { margin: 0; color: #555; font-size: 0.9em; overflow-wrap: anywhere; }
@@ -362,8 +453,17 @@ table.grid { width: 100%; font-size: 0.92em; }
 table.grid th, table.grid td { border: 1px solid var(--line); padding: 2px 6px; text-align: left; vertical-align: top; overflow-wrap: anywhere; }
 table.grid thead th { background: #eef1f5; position: sticky; top: 0; }
 table.grid tbody tr:nth-child(even) { background: #f8f9fb; }
+div.schedule { display: flex; align-items: flex-start; overflow: auto; max-height: 85vh; border: 1px solid var(--line); }
+div.table-pane { flex: none; position: sticky; left: 0; z-index: 3; background: #fff; border-right: 2px solid var(--line); }
+div.chart-pane { flex: none; }
+div.chart-head { position: sticky; top: 0; z-index: 2; background: #eef1f5; height: 40px; }
+table.tasks { width: auto; table-layout: fixed; border-collapse: separate; border-spacing: 0; font-size: 13px; }
+table.grid.tasks th, table.grid.tasks td { box-sizing: border-box; height: 22px; padding: 0 5px; line-height: 21px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; border: 0; border-bottom: 1px solid #e3e6ea; border-right: 1px solid #e3e6ea; }
+table.grid.tasks thead th { height: 40px; vertical-align: bottom; z-index: 1; border-bottom: 1px solid #888; }
+table.tasks .id { width: 34px; } table.tasks .name { width: 190px; } table.tasks .duration { width: 66px; }
+table.tasks .start, table.tasks .finish { width: 116px; } table.tasks .predecessors { width: 64px; } table.tasks .resource-names { width: 100px; }
 table.tasks tr.summary td { font-weight: 700; }
-table.tasks td.name { white-space: pre-wrap; }
+table.tasks tr.inactive td { color: var(--inactive); text-decoration: line-through; }
 table.tasks button.toggle { border: 0; background: none; padding: 0 4px 0 0; margin: 0; cursor: pointer; font: inherit; line-height: 1; width: 1.1em; }
 table.tasks tr.collapsed button.toggle { transform: rotate(-90deg); }
 table.tasks tr:not(.summary) td.name { padding-left: calc(6px + 1.1em); }
@@ -380,14 +480,24 @@ table.tasks tr[data-level="9"] td.name { text-indent: 10.8em; }
 table.tasks tr:not([data-level="0"]):not([data-level="1"]):not([data-level="2"]):not([data-level="3"]):not([data-level="4"]):not([data-level="5"]):not([data-level="6"]):not([data-level="7"]):not([data-level="8"]):not([data-level="9"]) td.name { text-indent: 12em; }
 p.controls { margin: 0 0 6px; }
 p.controls button { font: inherit; font-size: 0.9em; }
-svg.gantt { display: block; max-width: 100%; height: auto; font-size: 12px; font-family: inherit; }
-svg.gantt .stripe { fill: #f4f6f9; }
+svg.gantt, svg.gantt-scale { display: block; font-size: 12px; font-family: inherit; }
+svg.gantt-scale .tier-line { stroke: #c8ccd2; stroke-width: 1; }
+svg.gantt-scale .axis { stroke: #888; stroke-width: 1; }
+svg.gantt-scale text.scale { fill: #333; font-size: 11px; }
+svg.gantt-scale text.major { font-weight: 600; }
+svg.gantt .nonworking { fill: var(--nonworking); }
 svg.gantt .tick { stroke: #e1e4e8; stroke-width: 1; }
-svg.gantt .axis { stroke: #888; stroke-width: 1; }
-svg.gantt text.scale { fill: #444; font-size: 11px; }
-svg.gantt text.name { fill: #1d1f23; }
-svg.gantt g.summary text.name { font-weight: 700; }
+svg.gantt .row-line { stroke: #eef0f3; stroke-width: 1; }
+svg.gantt .status-date { stroke: #1a7f37; stroke-width: 1.5; stroke-dasharray: 5 3; }
+svg.gantt .current-date { stroke: #d97706; stroke-width: 1.5; stroke-dasharray: 2 2; }
+svg.gantt text.resources { fill: #333; font-size: 11px; }
 svg.gantt .bar { fill: var(--bar); }
+svg.gantt g.manual .bar { fill: var(--manual); }
+svg.gantt g.critical .bar, svg.gantt g.critical .milestone { fill: var(--critical); }
+svg.gantt .manual-end { fill: var(--manual-end); }
+svg.gantt g.inactive .bar, svg.gantt g.inactive .milestone { fill: #fff; stroke: var(--inactive); stroke-width: 1; }
+svg.gantt g.inactive .summary-bar, svg.gantt g.inactive .summary-end { fill: var(--inactive); }
+svg.gantt g.inactive text.resources { fill: var(--inactive); }
 svg.gantt .progress { fill: #12335c; }
 svg.gantt .summary-bar, svg.gantt .summary-end { fill: var(--summary); }
 svg.gantt .milestone { fill: var(--milestone); }
@@ -397,14 +507,18 @@ p.empty { color: #555; }
 @page { margin: 12mm; }
 @page chart { size: landscape; }
 @media print {
-  #gantt { page: chart; }
+  #tasks { page: chart; }
+  div.schedule { display: block; overflow: visible; max-height: none; border: 0; }
+  div.table-pane { position: static; border: 0; }
+  div.chart-head { position: static; height: auto; }
+  svg.gantt-scale { width: 100%; height: auto; }
   body { margin: 0; max-width: none; padding: 0; font-size: 9pt; }
   p.controls, table.tasks button.toggle { display: none; }
   table.tasks tr:not(.summary) td.name { padding-left: 6px; }
   table.grid thead th { position: static; }
   thead { display: table-header-group; }
   tr, g.row { break-inside: avoid; }
-  #gantt { break-before: page; }
+  #tasks { break-before: page; }
   svg.gantt { width: 100%; height: auto; }
   h2 { break-after: avoid; }
 }
@@ -424,6 +538,46 @@ constexpr std::string_view kScript = R"JS(
       row.hidden = false;
       if (row.classList.contains('collapsed')) hideBelow = level;
     });
+    layoutChart();
+    measure();
+  }
+  // The chart keeps its rows beside the table's: a hidden row's shape goes, the rows below move
+  // up, and the links between rows still shown are routed again as the page was written.
+  var svg = document.querySelector('svg.gantt');
+  function route(x1, y1, x2, y2, fromFinish, toStart, h) {
+    var out = x1 + (fromFinish ? 6 : -6), into = x2 + (toStart ? -6 : 6);
+    var d = 'M' + x1 + ' ' + y1 + ' H' + out;
+    if (toStart ? out <= into : out >= into) {
+      d += ' V' + y2;
+    } else {
+      d += ' V' + (y2 + (y2 > y1 ? -h / 2 : h / 2)) + ' H' + into + ' V' + y2;
+    }
+    return d + ' H' + x2;
+  }
+  function layoutChart() {
+    if (!svg) return;
+    var h = Number(svg.getAttribute('data-row-height')), at = [], shown = 0;
+    rows.forEach(function (row, i) { at[i] = row.hidden ? -1 : shown++; });
+    Array.prototype.forEach.call(svg.querySelectorAll('g.row'), function (g) {
+      var i = Number(g.getAttribute('data-row'));
+      if (at[i] < 0) { g.setAttribute('display', 'none'); return; }
+      g.removeAttribute('display');
+      g.setAttribute('transform', 'translate(0 ' + (at[i] - i) * h + ')');
+    });
+    Array.prototype.forEach.call(svg.querySelectorAll('g.link-group'), function (g) {
+      var from = at[Number(g.getAttribute('data-from'))], to = at[Number(g.getAttribute('data-to'))];
+      if (from < 0 || to < 0) { g.setAttribute('display', 'none'); return; }
+      g.removeAttribute('display');
+      var path = g.querySelector('path'), type = path.getAttribute('data-type');
+      var x1 = Number(g.getAttribute('data-x1')), x2 = Number(g.getAttribute('data-x2'));
+      var y1 = h * (from + 0.5), y2 = h * (to + 0.5), back = type[1] === 'S' ? -5 : 5;
+      path.setAttribute('d', route(x1, y1, x2, y2, type[0] === 'F', type[1] === 'S', h));
+      g.querySelector('polygon').setAttribute('points',
+        x2 + ',' + y2 + ' ' + (x2 + back) + ',' + (y2 - 4) + ' ' + (x2 + back) + ',' + (y2 + 4));
+    });
+    var box = svg.getAttribute('viewBox').split(' ');
+    svg.setAttribute('viewBox', box[0] + ' ' + box[1] + ' ' + box[2] + ' ' + shown * h);
+    svg.setAttribute('height', String(shown * h));
   }
   function setCollapsed(row, collapsed) {
     row.classList.toggle('collapsed', collapsed);
@@ -446,7 +600,6 @@ constexpr std::string_view kScript = R"JS(
   // Where each bar, diamond and tick was drawn, in CSS pixels from the chart's top left corner
   // (and the chart's corner on the page), for tools that read the page.
   function measure() {
-    var svg = document.querySelector('svg.gantt');
     if (!svg) return;
     var chart = svg.getBoundingClientRect();
     svg.setAttribute('data-page-left', (chart.left + window.scrollX).toFixed(2));

@@ -3,6 +3,8 @@
 #ifndef MPP_TOOLS_MPPCAT_HTML_PAGE_H
 #define MPP_TOOLS_MPPCAT_HTML_PAGE_H
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,17 +32,34 @@ struct Predecessor {
 };
 std::vector<Predecessor> ParsePredecessors(std::string_view text);
 
-// The chart's time axis: from origin to end (day numbers), a tick at the start of every unit
-// in between, the unit chosen by the length of the project so that the labels fit.
+// The chart's time axis in two tiers: the lower a tick at the start of every unit (days, weeks,
+// months, quarters or years), the upper one at the start of every larger unit, labelled with the
+// year ("Apr 2006" above weeks, "2006" above months). The units follow the chart's pixels a day:
+// the project fills the chart's width, but a day is at most kMaxDayWidth wide and the scale
+// covers a week at least, so that a one-day project is drawn at the scale of a week.
 struct Tick {
     double day = 0;
     std::string label;
 };
 struct TimeScale {
-    double origin = 0, end = 1;
-    std::vector<Tick> ticks;
+    double origin = 0, end = 1;  // day numbers
+    double day_width = 1;        // CSS pixels a day
+    std::vector<Tick> major, minor;
+    double X(double day) const { return (day - origin) * day_width; }
 };
-TimeScale ChooseScale(double first, double last);
+// week_start: the day a week starts on, 0 Sunday to 6 Saturday.
+TimeScale ChooseScale(double first, double last, int week_start = 1);
+
+// The working days of the project's calendar: its week (by weekday, 0 Sunday) and the days its
+// exceptions make working or not.
+struct ChartCalendar {
+    std::array<bool, 7> working_week = {false, true, true, true, true, true, false};
+    std::map<int64_t, bool> exceptions;  // by day number
+    int week_start = 1;
+    // Days from `from` to `to` (excluded) working or not, over what was set before.
+    void Set(int64_t from, int64_t to, bool working);
+    bool Working(int64_t day) const;
+};
 
 struct ChartTask {
     std::string name;
@@ -49,12 +68,32 @@ struct ChartTask {
     std::optional<double> start, finish;  // day numbers; none when the task has no date
     std::string predecessors;             // the Predecessors cell
     double complete = 0;                  // % Complete, 0 to 100: a bar's darker inner strip
+    bool critical = false;                // on the critical path: drawn red
+    bool hidden = false;                  // Hide Bar: no shape, and no links to it
+    bool inactive = false;                // not Active: drawn hollow and grey
+    bool manual = false;                  // manually scheduled: teal with dark ends
+    std::string resources;                // the resources' names, written beside the bar
 };
 
-// The chart: a row per task (its name, then a bar, a summary bracket or a milestone diamond),
-// the time scale above and an arrow per link whose predecessor is in row_of_id (task ID to row).
-// Bars carry data-task (their row), their progress data-progress; ticks data-date; arrows data-from, data-to and data-type.
-std::string GanttSvg(const std::vector<ChartTask>& tasks, const std::map<std::string, size_t>& row_of_id);
+struct Chart {
+    std::vector<ChartTask> tasks;
+    std::map<std::string, size_t> row_of_id;  // task ID to row
+    ChartCalendar calendar;
+    std::optional<double> status_date, current_date;
+};
+
+// The chart's two parts: the time scale (head) and the rows (body), a row per task of
+// kChartRowHeight beside the task table's row: a bar, a summary bar or a milestone diamond at
+// its dates, the resources' names after it; an arrow per link whose ends are drawn; the
+// non-working days shaded, lines at the status date and the current date. Bars carry data-task
+// (their row), their progress data-progress; ticks data-date; arrows data-from, data-to and
+// data-type.
+struct ChartParts {
+    std::string head, body;
+};
+constexpr double kChartRowHeight = 22;
+constexpr double kChartHeadHeight = 40;
+ChartParts GanttChart(const Chart& chart);
 
 // The whole page: head (charset, policy, title, style) and body, then the script. The body of a
 // page that shows less than its file holds carries data-complete="false".

@@ -6,7 +6,9 @@
 // markup, style or script.
 //
 // The chart needs the whole task list (its time scale spans the project), so the writer keeps
-// the few fields it shows and writes the page when the run ends.
+// the few fields it shows and writes the page when the run ends. The task table and the chart
+// share their rows, side by side under one sticky header; the project's calendar shades the
+// non-working days, its status date and current date are lines.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,7 +27,8 @@ namespace {
 struct TaskRow {
     std::string id, name;
     int level = 0;
-    bool summary = false, milestone = false;
+    bool summary = false, milestone = false, critical = false, hidden = false, inactive = false, manual = false;
+    std::string resources;  // Resource Names, or the assignments' resources where the file has no such column
     std::optional<double> start, finish;  // days since 1970-01-01, with the time of day as a fraction
     std::string predecessors;
     double complete = 0;
@@ -33,8 +36,7 @@ struct TaskRow {
 };
 
 // The columns each table shows, those the file has, in this order.
-constexpr std::array kTaskColumns = {"ID",     "Name",         "Duration",       "Start",
-                                     "Finish", "Predecessors", "Resource Names", "% Complete"};
+constexpr std::array kTaskColumns = {"ID", "Name", "Duration", "Start", "Finish", "Predecessors", "Resource Names"};
 constexpr std::array kResourceColumns = {"ID",    "Resource Name", "Name",          "Type",          "Initials",
                                          "Group", "Max Units",     "Standard Rate", "Overtime Rate", "Cost Per Use",
                                          "Work",  "Cost"};
@@ -82,6 +84,134 @@ std::optional<double> DaysOf(const mppfilter::Cell* cell) {
     return html::DaysFromDate(cell->date_time());
 }
 
+std::string TextOf(const mppfilter::Section& section, const mppfilter::Row& row, const char* column) {
+    const mppfilter::Cell* cell = CellOf(section, row, column);
+    return cell == nullptr || cell->missing ? std::string() : cell->text;
+}
+
+int64_t IntegerOf(const mppfilter::Section& section, const mppfilter::Row& row, const char* column, int64_t none) {
+    const mppfilter::Cell* cell = CellOf(section, row, column);
+    return cell != nullptr && cell->type == mppfilter::CellType::kInteger ? cell->integer() : none;
+}
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                  "Thursday", "Friday", "Saturday"};
+
+// What the calendar sections say of the calendars, for the project's: each one's base, its
+// week's working days where it sets them, and its exceptions.
+struct CalendarRows {
+    struct Exception {
+        int64_t first = 0, last = 0;  // days
+        bool working = false;
+        std::string recurrence, days_of_week;
+        int64_t period = 1;
+        int64_t month_day = 0;                   // monthly and yearly: the day of the month, or 0
+        std::string month_position, month_item;  // or "Second" "Friday"
+        std::string month;                       // yearly: "May"
+    };
+    struct Calendar {
+        int64_t base = -1;
+        std::array<std::optional<bool>, 7> week;  // by weekday from Sunday; none: the base's
+        std::vector<Exception> exceptions;
+    };
+    std::map<int64_t, Calendar> by_id;
+    std::map<std::string, int64_t> id_of_name;
+
+    void Add(const mppfilter::Section& section, const mppfilter::Row& row) {
+        if (section.key == "calendars") {
+            const int64_t id = IntegerOf(section, row, "Unique ID", -1);
+            by_id[id].base = IntegerOf(section, row, "Base Calendar Unique ID", -1);
+            id_of_name.emplace(TextOf(section, row, "Name"), id);
+        } else if (section.key == "calendar_hours") {
+            const int64_t day = IntegerOf(section, row, "Day", 0);  // 1 Sunday to 7 Saturday
+            const std::string type = TextOf(section, row, "Day Type");
+            if (day >= 1 && day <= 7 && (type == "Working" || type == "Nonworking"))
+                by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].week[static_cast<size_t>(day - 1)] = type ==
+                                                                                                              "Working";
+        } else if (section.key == "calendar_exceptions") {
+            const std::optional<double> start = DaysOf(CellOf(section, row, "Start"));
+            const std::optional<double> finish = DaysOf(CellOf(section, row, "Finish"));
+            if (!start || !finish || *finish < *start) return;
+            by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].exceptions.push_back(
+                {static_cast<int64_t>(std::floor(*start)), static_cast<int64_t>(std::floor(*finish)),
+                 IsSet(CellOf(section, row, "Working")), TextOf(section, row, "Recurrence"),
+                 TextOf(section, row, "Days of Week"), std::max<int64_t>(1, IntegerOf(section, row, "Period", 1)),
+                 IntegerOf(section, row, "Month Day", 0), TextOf(section, row, "Month Position"),
+                 TextOf(section, row, "Month Item"), TextOf(section, row, "Month")});
+        }
+    }
+
+    // An exception's days from `from` to `to` (excluded), from its start to its finish: every day
+    // or every Nth; the days of the week it names every Nth week; a day of every Nth month, by its
+    // number or its place ("the second Friday"); a day of a month every year, likewise.
+    static void Apply(const Exception& e, int64_t from, int64_t to, html::ChartCalendar* calendar) {
+        const int64_t first = std::max(e.first, from), last = std::min(e.last, to - 1);
+        if (e.recurrence.empty() || (e.recurrence == "Daily" && e.period == 1)) {
+            if (first <= last) calendar->Set(first, last + 1, e.working);
+            return;
+        }
+        const mppfilter::CivilDate start = mppfilter::CivilFromDays(e.first);
+        for (int64_t d = first; d <= last; ++d)
+            if (Falls(e, start, d)) calendar->Set(d, d + 1, e.working);
+    }
+
+    static bool Falls(const Exception& e, const mppfilter::CivilDate& start, int64_t d) {
+        const std::string_view weekday = kWeekdays[static_cast<size_t>(((d + 4) % 7 + 7) % 7)];
+        if (e.recurrence == "Daily") return (d - e.first) % e.period == 0;
+        if (e.recurrence == "Weekly")
+            return e.days_of_week.find(weekday) != std::string::npos && ((d - e.first) / 7) % e.period == 0;
+        const mppfilter::CivilDate c = mppfilter::CivilFromDays(d);
+        // The day of its month: by number, or by its place among the month's days of its weekday.
+        const auto day_of_month = [&] {
+            if (e.month_day > 0) return c.day == e.month_day;
+            if (e.month_item != weekday) return false;
+            constexpr std::array<const char*, 4> kPlaces = {"First", "Second", "Third", "Fourth"};
+            if (e.month_position == "Last") {
+                const mppfilter::CivilDate next = mppfilter::CivilFromDays(d + 7);
+                return next.month != c.month;
+            }
+            const size_t place = (c.day - 1) / 7;
+            return place < kPlaces.size() && e.month_position == kPlaces[place];
+        };
+        if (e.recurrence == "Monthly") {
+            const int64_t months = (c.year - start.year) * 12 + c.month - start.month;
+            return months % e.period == 0 && day_of_month();
+        }
+        if (e.recurrence == "Yearly") {
+            constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                                 "May",       "June",     "July",     "August",
+                                                                 "September", "October",  "November", "December"};
+            return e.month == kMonthNames[c.month - 1] && day_of_month();
+        }
+        return false;
+    }
+
+    // The named calendar's working days from `from` to `to`, its base's where it sets none;
+    // Monday to Friday for a calendar the file does not hold.
+    html::ChartCalendar Of(const std::string& name, int64_t from, int64_t to) const {
+        html::ChartCalendar calendar;
+        const auto named = id_of_name.find(name);
+        if (named == id_of_name.end()) return calendar;
+        std::vector<const Calendar*> chain;  // the calendar, then its bases
+        for (int64_t id = named->second; chain.size() < 8;) {
+            const auto it = by_id.find(id);
+            if (it == by_id.end()) break;
+            chain.push_back(&it->second);
+            id = it->second.base;
+        }
+        for (size_t day = 0; day < 7; ++day)
+            for (const Calendar* c : chain)
+                if (c->week[day]) {
+                    calendar.working_week[day] = *c->week[day];
+                    break;
+                }
+        // The base's exceptions first: the calendar's own come later and win.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            for (const Exception& e : (*it)->exceptions) Apply(e, from, to, &calendar);
+        return calendar;
+    }
+};
+
 class HtmlWriter : public Writer {
 public:
     explicit HtmlWriter(Destination* destination) : destination_(destination) {}
@@ -92,6 +222,7 @@ public:
     }
 
     void OnSectionBegin(const mppfilter::Section& section) override {
+        calendar_section_ = section.key.rfind("calendar", 0) == 0 || section.key == "project";
         current_ = section.key == "tasks"         ? &tasks_table_
                    : section.key == "resources"   ? &resources_
                    : section.key == "assignments" ? &assignments_
@@ -102,7 +233,25 @@ public:
     }
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        if (calendar_section_) {
+            if (section.key == "project") {
+                status_date_ = DaysOf(CellOf(section, row, "Status Date"));
+                current_date_ = DaysOf(CellOf(section, row, "Current Date"));
+                project_calendar_ = TextOf(section, row, "Calendar");
+                const std::string week = TextOf(section, row, "Week Starts On");
+                for (size_t d = 0; d < kWeekdays.size(); ++d)
+                    if (week == kWeekdays[d]) week_start_ = static_cast<int>(d);
+            } else {
+                calendars_.Add(section, row);
+            }
+            return;
+        }
         if (current_ == nullptr) return;
+        if (current_ == &assignments_) {
+            // Each task's resources, for a file whose tasks do not name them in Resource Names.
+            const std::string task = TextOf(section, row, "ID"), resource = TextOf(section, row, "Resource Name");
+            if (!resource.empty()) assigned_[task] += (assigned_[task].empty() ? "" : ", ") + resource;
+        }
         if (current_ != &tasks_table_) {
             current_->rows.push_back(current_->Pick(row));
             return;
@@ -120,6 +269,12 @@ public:
             task.level = static_cast<int>(std::clamp<int64_t>(level->integer(), 0, 100));
         task.summary = IsSet(CellOf(section, row, "Summary"));
         task.milestone = IsSet(CellOf(section, row, "Milestone"));
+        task.critical = IsSet(CellOf(section, row, "Critical"));
+        task.hidden = IsSet(CellOf(section, row, "Hide Bar"));
+        const mppfilter::Cell* active = CellOf(section, row, "Active");
+        task.inactive = active != nullptr && active->type == mppfilter::CellType::kFlag && !active->flag();
+        task.manual = TextOf(section, row, "Task Mode") == "Manually Scheduled";
+        task.resources = TextOf(section, row, "Resource Names");
         const mppfilter::Cell* start = CellOf(section, row, "Start");
         const mppfilter::Cell* finish = CellOf(section, row, "Finish");
         task.start = DaysOf(start);
@@ -148,9 +303,14 @@ public:
     void OnEnd(bool opened, bool complete) override {
         if (!opened) return;
         complete_ = complete;
-        // A task is a summary when the file says so or when the next task is inside it.
+        // A task is a summary when the file says so or when the next task is inside it; a
+        // summary is drawn as its bar also when it lasts no time.
         for (size_t i = 0; i + 1 < tasks_.size(); ++i)
             if (tasks_[i + 1].level > tasks_[i].level) tasks_[i].summary = true;
+        for (TaskRow& task : tasks_) {
+            if (task.summary) task.milestone = false;
+            if (task.resources.empty()) task.resources = assigned_[task.id];
+        }
         std::ostream* out = destination_->Open("schedule", ".html");
         if (out == nullptr) return;
         *out << Page();
@@ -162,7 +322,7 @@ public:
 private:
     std::string Page() const;
     std::string TaskTable() const;
-    std::string Chart() const;
+    html::ChartParts Chart() const;
 
     Destination* destination_;
     FileInfo info_;
@@ -170,8 +330,28 @@ private:
     std::vector<TaskRow> tasks_;
     ShownTable tasks_table_, resources_, assignments_;
     ShownTable* current_ = nullptr;
-    bool complete_ = true;  // the reading went to the end
+    bool calendar_section_ = false;  // the project's settings or a calendar section
+    CalendarRows calendars_;
+    std::string project_calendar_;
+    int week_start_ = 1;
+    std::optional<double> status_date_, current_date_;
+    std::map<std::string, std::string> assigned_;  // task ID to its assignments' resources
+    bool complete_ = true;                         // the reading went to the end
 };
+
+// The class of a task table column, for its width: "name", "start", "resource-names".
+std::string ColumnClass(const std::string& header) {
+    std::string css;
+    for (const char c : header) {
+        if (c >= 'A' && c <= 'Z')
+            css += static_cast<char>(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            css += c;
+        else if (!css.empty() && css.back() != '-')
+            css += '-';
+    }
+    return css;
+}
 
 // A table of rows of texts, every text escaped.
 std::string PlainTable(const std::string& css_class, const ShownTable& table) {
@@ -189,30 +369,32 @@ std::string PlainTable(const std::string& css_class, const ShownTable& table) {
 
 std::string HtmlWriter::TaskTable() const {
     std::string s = "<table class=\"grid tasks\"><thead><tr>";
-    for (const std::string& h : tasks_table_.headers) s += "<th>" + html::Escape(h) + "</th>";
+    for (const std::string& h : tasks_table_.headers)
+        s += "<th class=\"" + ColumnClass(h) + "\">" + html::Escape(h) + "</th>";
     s += "</tr></thead><tbody>\n";
     for (const TaskRow& task : tasks_) {
         s += "<tr data-level=\"" + std::to_string(task.level) + "\"";
-        if (task.summary) s += " class=\"summary\"";
+        std::string css;
+        for (const auto& [on, name] : {std::pair{task.summary, "summary"}, std::pair{task.critical, "critical"},
+                                       std::pair{task.inactive, "inactive"}, std::pair{task.manual, "manual"}})
+            if (on) css += css.empty() ? name : std::string(" ") + name;
+        if (!css.empty()) s += " class=\"" + css + "\"";
         s += ">";
         for (size_t i = 0; i < task.shown.size(); ++i) {
-            if (tasks_table_.headers[i] == "Name") {
-                s += "<td class=\"name\">";
-                if (task.summary)
-                    s += "<button type=\"button\" class=\"toggle\" aria-expanded=\"true\">&#9662;</button>";
-                s += html::Escape(task.shown[i]) + "</td>";
-            } else {
-                s += "<td>" + html::Escape(task.shown[i]) + "</td>";
-            }
+            // The full text as the cell's tooltip: a narrow column cuts it short.
+            const std::string text = html::Escape(task.shown[i]);
+            s += "<td class=\"" + ColumnClass(tasks_table_.headers[i]) + "\" title=\"" + text + "\">";
+            if (tasks_table_.headers[i] == "Name" && task.summary)
+                s += "<button type=\"button\" class=\"toggle\" aria-expanded=\"true\">&#9662;</button>";
+            s += text + "</td>";
         }
         s += "</tr>\n";
     }
     return s + "</tbody></table>\n";
 }
 
-std::string HtmlWriter::Chart() const {
-    std::vector<html::ChartTask> chart;
-    std::map<std::string, size_t> row_of_id;
+html::ChartParts HtmlWriter::Chart() const {
+    html::Chart chart;
     for (const TaskRow& task : tasks_) {
         html::ChartTask c;
         c.name = task.name;
@@ -223,10 +405,33 @@ std::string HtmlWriter::Chart() const {
         c.milestone = task.milestone;
         c.predecessors = task.predecessors;
         c.complete = std::isfinite(task.complete) ? std::clamp(task.complete, 0.0, 100.0) : 0;
-        row_of_id.emplace(task.id, chart.size());
-        chart.push_back(std::move(c));
+        c.critical = task.critical;
+        c.hidden = task.hidden;
+        c.inactive = task.inactive;
+        c.manual = task.manual;
+        c.resources = task.resources;
+        chart.row_of_id.emplace(task.id, chart.tasks.size());
+        chart.tasks.push_back(std::move(c));
     }
-    return html::GanttSvg(chart, row_of_id);
+    // The calendar over the days the chart can show: the tasks' and the status date's, and the
+    // units the scale rounds them out to.
+    double first = 0, last = 0;
+    bool any = false;
+    for (const TaskRow& task : tasks_)
+        for (const std::optional<double>& d : {task.start, task.finish, status_date_})
+            if (d && std::isfinite(*d)) {
+                first = any ? std::min(first, *d) : *d;
+                last = any ? std::max(last, *d) : *d;
+                any = true;
+            }
+    constexpr double kScaleRoom = 400;  // days: the scale ends at whole units, a year at most
+    if (any)
+        chart.calendar = calendars_.Of(project_calendar_, static_cast<int64_t>(std::floor(first - kScaleRoom)),
+                                       static_cast<int64_t>(std::ceil(last + kScaleRoom)));
+    chart.calendar.week_start = week_start_;
+    chart.status_date = status_date_;
+    chart.current_date = current_date_;
+    return html::GanttChart(chart);
 }
 
 std::string HtmlWriter::Page() const {
@@ -248,12 +453,17 @@ std::string HtmlWriter::Page() const {
     for (const auto& [name, value] : properties_)
         body += "<tr><th>" + html::Escape(name) + "</th><td>" + html::Escape(value) + "</td></tr>\n";
     body += "</tbody></table></section>\n";
+    // The task table and the chart side by side, row beside row, in one pane that scrolls under
+    // their sticky heads.
+    const html::ChartParts chart = Chart();
     body +=
-        "<section id=\"tasks\"><h2>Tasks</h2><p class=\"controls\">"
+        "<section id=\"tasks\"><h2>Tasks and Gantt chart</h2><p class=\"controls\">"
         "<button type=\"button\" data-all=\"collapse\">Collapse all</button> "
-        "<button type=\"button\" data-all=\"expand\">Expand all</button></p>\n" +
-        TaskTable() + "</section>\n";
-    body += "<section id=\"gantt\"><h2>Gantt chart</h2>\n" + Chart() + "</section>\n";
+        "<button type=\"button\" data-all=\"expand\">Expand all</button></p>\n"
+        "<div class=\"schedule\"><div class=\"table-pane\">" +
+        TaskTable() + "</div><div class=\"chart-pane\" id=\"gantt\">" +
+        (chart.head.empty() ? "" : "<div class=\"chart-head\">" + chart.head + "</div>") + chart.body +
+        "</div></div></section>\n";
     body += "<section id=\"resources\"><h2>Resources</h2>\n" + PlainTable("resources", resources_) + "</section>\n";
     body += "<section id=\"assignments\"><h2>Assignments</h2>\n" + PlainTable("assignments", assignments_) +
             "</section>\n";

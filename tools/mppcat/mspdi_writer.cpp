@@ -891,6 +891,120 @@ constexpr int kWorkingTimes = 5;  // the "From n" and "To n" columns of a day or
 // "08:00" as "08:00:00".
 std::string TimeOfDay(std::string_view shown) { return std::string(shown) + (shown.size() == 5 ? ":00" : ""); }
 
+// Days since 1970-01-01 of a civil date, and back.
+int64_t DaysOf(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+mppfilter::DateTime CivilOf(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    mppfilter::DateTime t;
+    t.day = doy - (153 * mp + 2) / 5 + 1;
+    t.month = mp < 10 ? mp + 3 : mp - 9;
+    t.year = static_cast<int32_t>(static_cast<int64_t>(yoe) + era * 400 + (t.month <= 2));
+    t.has_time = true;
+    return t;
+}
+// 0 for Sunday … 6 for Saturday.
+int WeekdayOf(int64_t days) { return static_cast<int>(((days % 7) + 11) % 7); }
+unsigned DaysInMonth(int64_t y, unsigned m) {
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+// The day of a month that is its position-th (0 to 3; 4: the last) weekday (0 Sunday … 6).
+int64_t NthWeekday(int64_t y, unsigned m, int position, int weekday) {
+    if (position >= 4) {
+        const int64_t last = DaysOf(y, m, DaysInMonth(y, m));
+        return last - (WeekdayOf(last) - weekday + 7) % 7;
+    }
+    const int64_t first = DaysOf(y, m, 1);
+    return first + (weekday - WeekdayOf(first) + 7) % 7 + 7 * position;
+}
+
+// An exception's pattern, in the XML's codes.
+struct Recurrence {
+    int type = 0;  // 1 daily, 7 every Period days, 6 weekly, 5 and 4 monthly, 3 and 2 yearly
+    int period = 1;
+    int days_of_week = 0;  // bits, Sunday 1 … Saturday 64
+    int month = -1;        // 0 January … 11
+    int month_item = -1;   // 3 Sunday … 9 Saturday
+    int month_position = -1;
+    int month_day = 0;
+    int64_t occurrences = 0;  // 0: until the finish
+};
+
+// The days an exception covers, from its start to its finish and no more than its occurrences:
+// every day of a range that does not recur. Weeks are counted from Sunday, months and years from
+// the start's. Bounded, so that a damaged pattern cannot run on.
+std::vector<int64_t> OccurrenceDays(const Recurrence& r, int64_t start, int64_t finish) {
+    std::vector<int64_t> days;
+    if (finish < start || finish - start > 366L * 200) return days;
+    const int period = r.period > 0 ? r.period : 1;
+    const mppfilter::DateTime s = CivilOf(start);
+    auto add = [&](int64_t day) {
+        if (day < start || day > finish) return;
+        if (r.occurrences > 0 && static_cast<int64_t>(days.size()) >= r.occurrences) return;
+        days.push_back(day);
+    };
+    switch (r.type) {
+        case 1:
+        case 7:
+            for (int64_t d = start; d <= finish; d += r.type == 1 ? 1 : period) add(d);
+            break;
+        case 6: {
+            const int64_t week0 = start - WeekdayOf(start);
+            for (int64_t d = start; d <= finish; ++d)
+                if ((d - week0) / 7 % period == 0 && (r.days_of_week >> WeekdayOf(d) & 1) != 0) add(d);
+            break;
+        }
+        case 5:
+        case 4:
+        case 3:
+        case 2: {
+            const bool yearly = r.type <= 3;
+            const bool by_position = r.type == 5 || r.type == 3;
+            if (by_position && (r.month_item < 3 || r.month_item > 9 || r.month_position < 0)) break;
+            if (!by_position && (r.month_day < 1 || r.month_day > 31)) break;
+            if (yearly && (r.month < 0 || r.month > 11)) break;
+            int64_t y = s.year;
+            unsigned m = yearly ? static_cast<unsigned>(r.month) + 1 : s.month;
+            for (int step = 0; step < 12 * 200; ++step) {
+                int64_t day = 0;
+                if (by_position) {
+                    day = NthWeekday(y, m, r.month_position, r.month_item - 3);
+                } else if (static_cast<unsigned>(r.month_day) <= DaysInMonth(y, m)) {
+                    day = DaysOf(y, m, static_cast<unsigned>(r.month_day));
+                } else {
+                    day = start - 1;  // no such day this month
+                }
+                if (day > finish) break;
+                add(day);
+                const int months = yearly ? 12 : period;
+                m += static_cast<unsigned>(months);
+                while (m > 12) {
+                    m -= 12;
+                    ++y;
+                }
+            }
+            break;
+        }
+        default:
+            for (int64_t d = start; d <= finish; ++d) add(d);
+            break;
+    }
+    return days;
+}
+
 // The calendars, their working weeks and their exceptions, which the reading gives as three
 // sections after the records and Microsoft Project XML nests in one Calendar element each, held
 // until the document's head is written: a project's calendars are its base calendars and one for
@@ -950,9 +1064,10 @@ public:
         for (const auto& [uid, c] : calendars_) {
             Open(out, 2, "Calendar");
             *out += c.head;
-            if (!c.days.empty()) {
+            if (!c.days.empty() || !c.exception_days.empty()) {
                 Open(out, 3, "WeekDays");
                 *out += c.days;
+                for (const auto& [day, xml] : c.exception_days) *out += xml;
                 Close(out, 3, "WeekDays");
             }
             if (!c.exceptions.empty()) {
@@ -979,6 +1094,11 @@ private:
     enum class Section { kNone, kCalendars, kHours, kExceptions };
     struct Calendar {
         std::string head, days, exceptions;
+        // The exceptions' days as the working week's days of type 0, each run of days of one
+        // exception a period, by their first day: how Microsoft Project writes them beside the
+        // exceptions, for the readers of its older XML.
+        std::multimap<int64_t, std::string> exception_days;
+        std::set<int64_t> covered;
     };
 
     const mppfilter::Cell* At(const mppfilter::Row& row, const char* column) const {
@@ -1073,10 +1193,20 @@ private:
         AppendElement(&out, 6, "FromDate", Date(from));
         AppendElement(&out, 6, "ToDate", Date(to));
         Close(&out, 5, "TimePeriod");
-        if (const auto n = Integer(row, "Occurrences")) AppendElement(&out, 5, "Occurrences", std::to_string(*n));
+        Recurrence recurrence;
+        if (const auto n = Integer(row, "Occurrences")) {
+            AppendElement(&out, 5, "Occurrences", std::to_string(*n));
+            recurrence.occurrences = *n;
+        }
         if (const std::string name = Text(row, "Name"); !name.empty()) AppendElement(&out, 5, "Name", name);
-        if (const auto type = Integer(row, "Recurrence Type")) AppendElement(&out, 5, "Type", std::to_string(*type));
-        if (const auto period = Integer(row, "Period")) AppendElement(&out, 5, "Period", std::to_string(*period));
+        if (const auto type = Integer(row, "Recurrence Type")) {
+            AppendElement(&out, 5, "Type", std::to_string(*type));
+            if (!Text(row, "Recurrence").empty()) recurrence.type = static_cast<int>(*type);
+        }
+        if (const auto period = Integer(row, "Period")) {
+            AppendElement(&out, 5, "Period", std::to_string(*period));
+            recurrence.period = static_cast<int>(std::clamp<int64_t>(*period, 1, 1000));
+        }
         // Days of the week as bits: "Monday, Wednesday" is 2 + 8.
         if (const std::string days = Text(row, "Days of Week"); !days.empty()) {
             int bits = 0;
@@ -1090,17 +1220,57 @@ private:
                 at = end + 1;
             }
             if (bits != 0) AppendElement(&out, 5, "DaysOfWeek", std::to_string(bits));
+            recurrence.days_of_week = bits;
         }
-        if (const auto month = CodeOf(kMonthCodes, Text(row, "Month")))
+        if (const auto month = CodeOf(kMonthCodes, Text(row, "Month"))) {
             AppendElement(&out, 5, "Month", std::to_string(*month));
-        if (const auto item = CodeOf(kMonthItemCodes, Text(row, "Month Item")))
+            recurrence.month = *month;
+        }
+        if (const auto item = CodeOf(kMonthItemCodes, Text(row, "Month Item"))) {
             AppendElement(&out, 5, "MonthItem", std::to_string(*item));
-        if (const auto position = CodeOf(kMonthPositionCodes, Text(row, "Month Position")))
+            recurrence.month_item = *item;
+        }
+        if (const auto position = CodeOf(kMonthPositionCodes, Text(row, "Month Position"))) {
             AppendElement(&out, 5, "MonthPosition", std::to_string(*position));
-        if (const auto day = Integer(row, "Month Day")) AppendElement(&out, 5, "MonthDay", std::to_string(*day));
-        if (const auto working = Flag(row, "Working")) AppendElement(&out, 5, "DayWorking", *working ? "1" : "0");
-        AppendWorkingTimes(&out, row, 5);
+            recurrence.month_position = *position;
+        }
+        if (const auto day = Integer(row, "Month Day")) {
+            AppendElement(&out, 5, "MonthDay", std::to_string(*day));
+            recurrence.month_day = static_cast<int>(std::clamp<int64_t>(*day, 0, 32));
+        }
+        const auto working = Flag(row, "Working");
+        if (working) AppendElement(&out, 5, "DayWorking", *working ? "1" : "0");
+        std::string times;
+        AppendWorkingTimes(&times, row, 5);
+        out += times;
         Close(&out, 4, "Exception");
+
+        // The same days in the working week, a run of days one period; a day that an earlier
+        // exception covers already is written once.
+        std::vector<int64_t> days =
+            OccurrenceDays(recurrence, DaysOf(from.year, from.month, from.day), DaysOf(to.year, to.month, to.day));
+        std::set<int64_t>& covered = it->second.covered;
+        days.erase(std::remove_if(days.begin(), days.end(), [&](int64_t d) { return !covered.insert(d).second; }),
+                   days.end());
+        for (size_t i = 0; i < days.size();) {
+            size_t j = i + 1;
+            while (j < days.size() && days[j] == days[j - 1] + 1) ++j;
+            std::string day;
+            Open(&day, 4, "WeekDay");
+            AppendElement(&day, 5, "DayType", "0");
+            if (working) AppendElement(&day, 5, "DayWorking", *working ? "1" : "0");
+            Open(&day, 5, "TimePeriod");
+            mppfilter::DateTime first = CivilOf(days[i]), last = CivilOf(days[j - 1]);
+            last.hour = 23;
+            last.minute = 59;
+            AppendElement(&day, 6, "FromDate", Date(first));
+            AppendElement(&day, 6, "ToDate", Date(last));
+            Close(&day, 5, "TimePeriod");
+            day += times;
+            Close(&day, 4, "WeekDay");
+            it->second.exception_days.emplace(days[i], std::move(day));
+            i = j;
+        }
     }
 
     Section section_ = Section::kNone;
@@ -1191,9 +1361,11 @@ public:
         Spill();
         std::ostream* out = destination_->Open("project", ".xml");
         if (out == nullptr) return;
+        // SaveVersion: the XML's own version, 14 for the form of Project 2010's and later exports.
         std::string head =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
+            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+            "\t<SaveVersion>14</SaveVersion>\n";
         WriteHead(&head);
         out->write(head.data(), static_cast<std::streamsize>(head.size()));
         if (body_ != nullptr) CopyBody(out);
