@@ -431,6 +431,9 @@ def main(argv=None):
                 (unexplained if "reason" not in d else []).append(d)
                 if args.differences:
                     print(json.dumps(d, ensure_ascii=False))
+    skipped = [name for name, result, note in results if result is None and note.startswith("skipped")]
+    print("%d saves compared with their exports, %d skipped (the export is of another revision of the project)" % (
+        sum(1 for _, result, _ in results if result is not None), len(skipped)))
     table(rows, sys.stdout)
     shown = 0
     for d in unexplained:

@@ -272,7 +272,10 @@ void LoadWorkingTimes(uint32_t unique_id, WorkingTimes* t, ProcState* ps) {
 }
 
 WorkingDay WeekDay(const WorkingTimes& t, uint32_t week_day) {
-    if (t.form == kFormNone || week_day >= kWeekDays) return WorkingDay{};
+    WorkingDay day{};
+    // A block too short for its week has no day to give: not its base calendar's either.
+    if (t.damaged && t.form == kFormNone) day.state = DayState::kDamaged;
+    if (t.form == kFormNone || week_day >= kWeekDays) return day;
     const BlockForm& form = FormOf(t.form);
     return ReadDay(Bytes(t) + form.days_at + week_day * form.day_size, form);
 }

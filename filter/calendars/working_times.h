@@ -97,7 +97,8 @@ struct WorkingTimes {
 // reported as damage of the calendars' variable data once, and only its whole parts are read.
 void LoadWorkingTimes(uint32_t unique_id, WorkingTimes* times, ProcState* ps);
 
-// The day of the week (0 Sunday ... 6 Saturday) as the block keeps it; kDefault without a block.
+// The day of the week (0 Sunday ... 6 Saturday) as the block keeps it; kDefault without a block,
+// kDamaged where the block was too short for its week.
 WorkingDay WeekDay(const WorkingTimes& times, uint32_t week_day);
 
 // The exception at index (below times.exception_count), its name's place in the block included.

@@ -206,6 +206,7 @@ TEST(CalendarSections, ImpossibleWorkingTimesAreDamageNotValues) {
         {"a month item past Saturday", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 5, 0, 10, 1}}), 7, 1, 0, 23},
         {"a month past December", Block({}, {{kJanuary9, kJanuary9, Day{false, {}}, 2, 12, 1}}), 7, 1, 0, 24},
         {"more exceptions stated than the block holds", Block({}, {off}, 3), 7, 1, 9, 0},
+        {"a block too short for its week", std::vector<uint8_t>(200, 0), 8, 0, 9, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +216,7 @@ TEST(CalendarSections, ImpossibleWorkingTimesAreDamageNotValues) {
         const std::vector<Cells> hours = r.Rows("calendar_hours");
         ASSERT_EQ(hours.size(), 7u);
         for (size_t d = 0; d < 7; ++d) {
-            const bool empty = d == c.hours_row;
+            const bool empty = d == c.hours_row || c.hours_row == 8;
             EXPECT_EQ(hours[d][3].empty(), empty) << d;
             if (empty) {
                 for (size_t k = 3; k < hours[d].size(); ++k) EXPECT_EQ(hours[d][k], "") << d << " " << k;

@@ -352,8 +352,9 @@ TEST(HtmlPage, ShapesAtTheirHourAndMissingDatesAsNA) {
 }
 
 // The project's calendar from the calendar sections: a calendar on a base that works Monday to
-// Saturday, its own Wednesdays off, a holiday of two days and every second Friday of a weekly
-// exception off; the status date a line. Its name chooses it, not its place.
+// Saturday, its own Wednesdays off, a holiday of two days, every second Friday of the base's
+// weekly exception, the fourth Thursday of January by a yearly one and the 27th of every second
+// month by a monthly one; the status date a line. Its name chooses it, not its place.
 TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
     std::ostringstream out;
     Destination destination = Destination::Stdout(out);
@@ -380,10 +381,18 @@ TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
     hours.push_back({Integer(3), Integer(4), Text("Nonworking")});  // the site's Wednesdays
     section("calendar_hours", {"Calendar Unique ID", "Day", "Day Type"}, std::move(hours));
     section("calendar_exceptions",
-            {"Calendar Unique ID", "Start", "Finish", "Working", "Recurrence", "Period", "Days of Week"},
-            {{Integer(3), Date(2026, 1, 12), Date(2026, 1, 13), Flag(false), Text("Daily"), Integer(1), Text("")},
-             {Integer(2), Date(2026, 1, 9), Date(2026, 1, 31), Flag(false), Text("Weekly"), Integer(2), Text("Friday")},
-             {Integer(1), Date(2026, 1, 6), Date(2026, 1, 6), Flag(false), Text(""), Missing(), Text("")}});
+            {"Calendar Unique ID", "Start", "Finish", "Working", "Recurrence", "Period", "Days of Week", "Month Day",
+             "Month Position", "Month Item", "Month"},
+            {{Integer(3), Date(2026, 1, 12), Date(2026, 1, 13), Flag(false), Text("Daily"), Integer(1), Text(""),
+              Missing(), Text(""), Text(""), Text("")},
+             {Integer(2), Date(2026, 1, 9), Date(2026, 1, 31), Flag(false), Text("Weekly"), Integer(2), Text("Friday"),
+              Missing(), Text(""), Text(""), Text("")},
+             {Integer(3), Date(2025, 1, 1), Date(2030, 1, 1), Flag(false), Text("Yearly"), Missing(), Text(""),
+              Missing(), Text("Fourth"), Text("Thursday"), Text("January")},
+             {Integer(3), Date(2025, 11, 27), Date(2026, 3, 1), Flag(false), Text("Monthly"), Integer(2), Text(""),
+              Integer(27), Text(""), Text(""), Text("")},
+             {Integer(1), Date(2026, 1, 6), Date(2026, 1, 6), Flag(false), Text(""), Missing(), Text(""), Missing(),
+              Text(""), Text(""), Text("")}});
     section("project", {"Status Date", "Current Date", "Calendar", "Week Starts On"},
             {{DateTime(2026, 1, 14, 17, 0), Missing(), Text("Site"), Text("Monday")}});
     writer->OnEnd(true, true);
@@ -397,9 +406,10 @@ TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
         {"2026-01-07", "2026-01-08"},  // Wednesday (not the Standard calendar's Tuesday the 6th)
         {"2026-01-09", "2026-01-10"},  // the first Friday of the weekly exception
         {"2026-01-11", "2026-01-15"},  // Sunday, the two days' holiday, Wednesday
-        {"2026-01-18", "2026-01-19"}, {"2026-01-21", "2026-01-22"},
-        {"2026-01-23", "2026-01-24"},  // the second Friday after
-        {"2026-01-25", "2026-01-26"}, {"2026-01-28", "2026-01-29"},
+        {"2026-01-18", "2026-01-19"},  // Sunday
+        {"2026-01-21", "2026-01-24"},  // Wednesday, the fourth Thursday, the second Friday after the 9th
+        {"2026-01-25", "2026-01-26"},  // Sunday
+        {"2026-01-27", "2026-01-29"},  // the 27th (two months after November's), Wednesday
     };
     EXPECT_EQ(shaded, expected);
     EXPECT_NE(page.find("<line class=\"status-date\" data-date=\"2026-01-14\""), std::string::npos);

@@ -168,7 +168,8 @@ std::string ElementText(const std::string& xml, const std::string& tag, size_t f
 TEST(MspdiWriter, HeadBeforeTheRecordsWithWhatCameAfterThem) {
     const std::string xml = Write(Plan());
     ASSERT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                        "<Project xmlns=\"http://schemas.microsoft.com/project\">\n",
+                        "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+                        "\t<SaveVersion>14</SaveVersion>\n",
                         0),
               0u)
         << xml;

@@ -105,6 +105,9 @@ struct CalendarRows {
         bool working = false;
         std::string recurrence, days_of_week;
         int64_t period = 1;
+        int64_t month_day = 0;                   // monthly and yearly: the day of the month, or 0
+        std::string month_position, month_item;  // or "Second" "Friday"
+        std::string month;                       // yearly: "May"
     };
     struct Calendar {
         int64_t base = -1;
@@ -132,27 +135,55 @@ struct CalendarRows {
             by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].exceptions.push_back(
                 {static_cast<int64_t>(std::floor(*start)), static_cast<int64_t>(std::floor(*finish)),
                  IsSet(CellOf(section, row, "Working")), TextOf(section, row, "Recurrence"),
-                 TextOf(section, row, "Days of Week"), std::max<int64_t>(1, IntegerOf(section, row, "Period", 1))});
+                 TextOf(section, row, "Days of Week"), std::max<int64_t>(1, IntegerOf(section, row, "Period", 1)),
+                 IntegerOf(section, row, "Month Day", 0), TextOf(section, row, "Month Position"),
+                 TextOf(section, row, "Month Item"), TextOf(section, row, "Month")});
         }
     }
 
-    // An exception's days from `from` to `to` (excluded): every day (or every Nth) from its start
-    // to its finish, or the days of the week it names every Nth week; the monthly and yearly
-    // forms are not drawn.
+    // An exception's days from `from` to `to` (excluded), from its start to its finish: every day
+    // or every Nth; the days of the week it names every Nth week; a day of every Nth month, by its
+    // number or its place ("the second Friday"); a day of a month every year, likewise.
     static void Apply(const Exception& e, int64_t from, int64_t to, html::ChartCalendar* calendar) {
         const int64_t first = std::max(e.first, from), last = std::min(e.last, to - 1);
         if (e.recurrence.empty() || (e.recurrence == "Daily" && e.period == 1)) {
             if (first <= last) calendar->Set(first, last + 1, e.working);
             return;
         }
-        if (e.recurrence != "Daily" && e.recurrence != "Weekly") return;
-        for (int64_t d = first; d <= last; ++d) {
-            const size_t weekday = static_cast<size_t>(((d + 4) % 7 + 7) % 7);
-            const bool on = e.recurrence == "Daily" ? (d - e.first) % e.period == 0
-                                                    : e.days_of_week.find(kWeekdays[weekday]) != std::string::npos &&
-                                                          ((d - e.first) / 7) % e.period == 0;
-            if (on) calendar->Set(d, d + 1, e.working);
+        const mppfilter::CivilDate start = mppfilter::CivilFromDays(e.first);
+        for (int64_t d = first; d <= last; ++d)
+            if (Falls(e, start, d)) calendar->Set(d, d + 1, e.working);
+    }
+
+    static bool Falls(const Exception& e, const mppfilter::CivilDate& start, int64_t d) {
+        const std::string_view weekday = kWeekdays[static_cast<size_t>(((d + 4) % 7 + 7) % 7)];
+        if (e.recurrence == "Daily") return (d - e.first) % e.period == 0;
+        if (e.recurrence == "Weekly")
+            return e.days_of_week.find(weekday) != std::string::npos && ((d - e.first) / 7) % e.period == 0;
+        const mppfilter::CivilDate c = mppfilter::CivilFromDays(d);
+        // The day of its month: by number, or by its place among the month's days of its weekday.
+        const auto day_of_month = [&] {
+            if (e.month_day > 0) return c.day == e.month_day;
+            if (e.month_item != weekday) return false;
+            constexpr std::array<const char*, 4> kPlaces = {"First", "Second", "Third", "Fourth"};
+            if (e.month_position == "Last") {
+                const mppfilter::CivilDate next = mppfilter::CivilFromDays(d + 7);
+                return next.month != c.month;
+            }
+            const size_t place = (c.day - 1) / 7;
+            return place < kPlaces.size() && e.month_position == kPlaces[place];
+        };
+        if (e.recurrence == "Monthly") {
+            const int64_t months = (c.year - start.year) * 12 + c.month - start.month;
+            return months % e.period == 0 && day_of_month();
         }
+        if (e.recurrence == "Yearly") {
+            constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                                 "May",       "June",     "July",     "August",
+                                                                 "September", "October",  "November", "December"};
+            return e.month == kMonthNames[c.month - 1] && day_of_month();
+        }
+        return false;
     }
 
     // The named calendar's working days from `from` to `to`, its base's where it sets none;

@@ -1361,9 +1361,11 @@ public:
         Spill();
         std::ostream* out = destination_->Open("project", ".xml");
         if (out == nullptr) return;
+        // SaveVersion: the XML's own version, 14 for the form of Project 2010's and later exports.
         std::string head =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n";
+            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+            "\t<SaveVersion>14</SaveVersion>\n";
         WriteHead(&head);
         out->write(head.data(), static_cast<std::streamsize>(head.size()));
         if (body_ != nullptr) CopyBody(out);
