@@ -16,7 +16,7 @@ namespace {
 
 // "FixedMeta" slots from 16 (right after the header), of 34 bytes, indexed by unique ID; a slot with flag 0x2
 // holds no record; the extra word is the next slot's first word.
-constexpr FixedMetaShape kAssignmentSlots = {16, 34, 0x2, 34, false, 0, true, false};
+constexpr FixedMetaShape kAssignmentSlots = {16, 34, 0x2, 34, false, 0, true, nullptr};
 
 // The section is passed over when its "FixedMeta" has no slot that passes the flag test; an index
 // built in an earlier call is judged by whether it holds a record.

@@ -16,7 +16,7 @@ namespace {
 
 // "FixedMeta" slots from the second (at 53), of 37 bytes, indexed by ID; a slot with flag 0x2 or 0x4 holds no
 // record; the extra word is the slot flags again.
-constexpr FixedMetaShape kResourceSlots = {53, 37, 0x6, 0, true, 0, false, false};
+constexpr FixedMetaShape kResourceSlots = {53, 37, 0x6, 0, true, 0, false, nullptr};
 
 // An empty FixedMeta index, or a FixFix record stream without records, passes the section over,
 // and the same call goes on with the assignments (a task without a resource still has its

@@ -40,13 +40,6 @@ constexpr uint32_t kVarMetaCountWord = 8;
 constexpr uint32_t kVarMetaHeaderSize = 24;
 constexpr uint32_t kVarMetaEntrySize = 12;
 
-struct PendingEntry {
-    uint32_t key;
-    uint32_t order;  // arrival
-    IndexEntry entry;
-    bool placeholder;  // a null task's 16-byte record
-};
-
 struct UniqueIdLookup {
     uint32_t unique_id;
     uint32_t key;
@@ -65,8 +58,8 @@ T* ScratchTable(uint32_t count, ProcState* ps) {
 
 // Links the pending entries into kind's index and frees the table. The cursor ends where
 // inserting them in arrival order would leave it: on the node of the last one's key.
-void LinkPending(RecordKind kind, PendingEntry* pending, uint32_t count, ProcState* ps) {
-    std::sort(pending, pending + count, [](const PendingEntry& a, const PendingEntry& b) {
+void LinkPending(RecordKind kind, PendingIndexEntry* pending, uint32_t count, ProcState* ps) {
+    std::sort(pending, pending + count, [](const PendingIndexEntry& a, const PendingIndexEntry& b) {
         return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
     IndexNode** cursor = &ps->doc.indexes[kind].cursor;
@@ -90,60 +83,6 @@ uint32_t CountedSlots(const FixedMetaShape& shape, StreamReader* meta, uint32_t 
     // Slots counted beyond those the stream holds were cut off.
     if (stated > before_first && stated - before_first > held) ReportDamage(meta, MPP_DAMAGE_HEADER);
     return stated > before_first ? std::min(held, stated - before_first) : 0;
-}
-
-// The task rows' IDs. The rows of a task list are numbered 1 to n without a gap, a null task's
-// row (its 16-byte placeholder) included; an ID the slots do not give stands for no row. The
-// records keep their IDs as they were when the record was last written, and Project 2007 and
-// 2010 format saves, after rows were deleted, write the null tasks' and the deleted tasks'
-// records again but leave the other task records with their IDs from before (IDs 2, 4, 6 and 9
-// for the rows 1, 2, 3 and 5 around the null task 4): such IDs keep their order and lose their
-// values. So a null task keeps the ID its record gives, when it is one of 1 to n that no other
-// null task took first, and the task records take the IDs left over in the order of the IDs
-// they keep (slot order between equal ones). Where the records' IDs are 1 to n, each keeps its
-// own. A record whose unique ID an earlier slot gave is that task again: it is no row of its own.
-// An ID beyond what the slots could ever number is damage; the record still has its row.
-uint32_t NumberTaskRows(PendingEntry* pending, uint32_t count, RecordKind kind, ProcState* ps) {
-    // One row per unique ID, the first slot's.
-    std::sort(pending, pending + count, [](const PendingEntry& a, const PendingEntry& b) {
-        return a.entry.unique_id != b.entry.unique_id ? a.entry.unique_id < b.entry.unique_id : a.order < b.order;
-    });
-    uint32_t rows = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        if (i == 0 || pending[i].entry.unique_id != pending[i - 1].entry.unique_id) pending[rows++] = pending[i];
-
-    bool damaged = false;
-    for (uint32_t i = 0; i < rows; ++i) damaged |= IdBeyondSlots(kind, pending[i].entry.id, ps);
-    if (damaged) ReportDamage(ps->doc.streams[StorageOfKind(kind)][kStreamFixedData].reader);
-
-    // Null tasks at their own IDs first (ascending), then every other row in the order of its ID.
-    auto by_id = [](const PendingEntry& a, const PendingEntry& b) {
-        if (a.placeholder != b.placeholder) return a.placeholder;
-        return a.entry.id != b.entry.id ? a.entry.id < b.entry.id : a.order < b.order;
-    };
-    std::sort(pending, pending + rows, by_id);
-    uint32_t fixed = 0;  // the null tasks that keep their IDs: pending[0, fixed)
-    for (uint32_t i = 0; i < rows && pending[i].placeholder; ++i) {
-        const uint32_t id = pending[i].entry.id;
-        const bool keeps = id >= 1 && id <= rows && (fixed == 0 || pending[fixed - 1].entry.id != id);
-        if (!keeps) {
-            pending[i].placeholder = false;  // numbered among the others
-            continue;
-        }
-        std::swap(pending[fixed++], pending[i]);
-    }
-    std::sort(pending + fixed, pending + rows, by_id);
-    uint32_t next = 1, taken = 0;
-    for (uint32_t i = fixed; i < rows; ++i) {
-        while (taken < fixed && pending[taken].entry.id == next) ++taken, ++next;
-        pending[i].entry.id = next++;
-    }
-    for (uint32_t i = 0; i < rows; ++i) pending[i].key = pending[i].entry.id;
-
-    // Back to arrival order, numbered again, for linking.
-    std::sort(pending, pending + rows, [](const PendingEntry& a, const PendingEntry& b) { return a.order < b.order; });
-    for (uint32_t i = 0; i < rows; ++i) pending[i].order = i;
-    return rows;
 }
 
 bool UsesNewVarMeta(uint16_t file_id) {
@@ -203,7 +142,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
     ps->doc.indexes[kind].slots = slots;
     GatherRecordOffsets(kind, meta, meta_size, data_size, ps);
     const bool id_first = ps->doc.file_id == MPP_FILEID_PROJECT2013 && shape.id_first_in_1233;
-    auto* pending = ScratchTable<PendingEntry>(slots, ps);
+    auto* pending = ScratchTable<PendingIndexEntry>(slots, ps);
     uint32_t count = 0;
     bool any = false;
     for (uint32_t i = 0; i < slots; ++i) {
@@ -235,7 +174,7 @@ bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps) {
         pending[count] = {shape.keyed_by_unique_id ? e.unique_id : e.id, count, e, placeholder};
         ++count;
     }
-    if (shape.numbered_as_rows) count = NumberTaskRows(pending, count, kind, ps);
+    if (shape.number_rows != nullptr) count = shape.number_rows(pending, count, kind, ps);
     LinkPending(kind, pending, count, ps);
     return any;
 }
@@ -333,7 +272,7 @@ void BuildFixFixIndex(RecordKind kind, const FixFixRecordShape& shape, ProcState
     const uint32_t records = SlotCount(ReaderSize(r), shape.first_record, shape.record_size);
     if (records == 0) return;
 
-    auto* pending = ScratchTable<PendingEntry>(records, ps);
+    auto* pending = ScratchTable<PendingIndexEntry>(records, ps);
     uint32_t count = 0;
     for (uint32_t i = 0; i < records; ++i) {
         const uint32_t at = shape.first_record + i * shape.record_size;

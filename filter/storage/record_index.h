@@ -34,6 +34,15 @@ struct IndexNode {
     MppHandle handle;
 };
 
+// A record of a FixedMeta index being built, before it is linked into the index: its key, its
+// place among the records read (arrival), its entry, and whether its slot marks a placeholder.
+struct PendingIndexEntry {
+    uint32_t key;
+    uint32_t order;
+    IndexEntry entry;
+    bool placeholder;
+};
+
 // "FixedMeta" header: four u32 words; the third (at 8) counts the slots from offset 16 on, the
 // ones before a kind's first record slot included; the fourth bounds the "FixedData" positions.
 inline constexpr uint32_t kFixedMetaSlotCountAt = 8;
@@ -53,7 +62,10 @@ struct FixedMetaShape {
     bool id_first_in_1233;
     uint32_t placeholder_mask;
     bool keyed_by_unique_id;  // the index is ordered by unique ID instead of ID
-    bool numbered_as_rows;    // the records' IDs become the rows' 1 to n (tasks)
+    // Null: the records are keyed by their own IDs. Otherwise the kind's numbering of its rows
+    // (tasks: 1 to n), given the records in arrival order: it keeps the records that are rows,
+    // sets their keys and arrival order again and returns how many they are.
+    uint32_t (*number_rows)(PendingIndexEntry* pending, uint32_t count, RecordKind kind, ProcState* ps);
 };
 
 // ---- The list --------------------------------------------------------------------------------
@@ -108,7 +120,7 @@ inline bool HasRecordStreams(StorageId storage, const ProcState* ps) {
 // records they point to; true when any slot passed the flag test. Sets the index's built flag.
 // Slots are read as far as the header's slot count goes and they start below the end of
 // "FixedMeta"; a slot whose record would start past the end of "FixedData" is not indexed. Task
-// records are keyed by their rows' IDs, 1 to n (NumberTaskRows in index_builds.cpp). Time is
+// records are keyed by their rows' IDs, 1 to n (the shape's number_rows). Time is
 // n log n in the slots, whatever their order.
 bool BuildFixedMetaIndex(RecordKind kind, ProcState* ps);
 

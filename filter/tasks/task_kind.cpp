@@ -16,12 +16,12 @@ namespace mpp {
 namespace {
 
 // "FixedMeta" slots from the fifth (at 204), of 47 bytes, indexed by ID and numbered as rows 1 to
-// n; a slot with flag 0x2 holds no record, one with 0x4 a 16-byte placeholder (a null task's row,
+// n (task_row_ids.cpp); a slot with flag 0x2 holds no record, one with 0x4 a 16-byte placeholder (a null task's row,
 // or a deleted task's), which in FileId 1233 keeps the older order of its leading words; the
 // slot's extra word lies at 37.
 constexpr uint32_t kTaskPlaceholderSlot = 0x4;
 constexpr FixedMetaShape kTaskSlots = {
-    kTaskSlotBase + 4 * kTaskSlotSize, kTaskSlotSize, 0x2, 37, true, kTaskPlaceholderSlot, false, true};
+    kTaskSlotBase + 4 * kTaskSlotSize, kTaskSlotSize, 0x2, 37, true, kTaskPlaceholderSlot, false, &NumberTaskRows};
 
 // The read loop always reads on from where the walk stands. In the FixFix layout the first task
 // read ends the project summary row's turn (the FixedMeta layout's ends in BeginTaskSection).

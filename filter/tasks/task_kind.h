@@ -21,6 +21,8 @@ extern const RecordKindOps kTaskKind;
 // is no index, and no task section but for a project summary task). Building it also learns
 // the records' size from the document's field map and where each record's space ends.
 void BuildTaskIndex(ProcState* ps);
+// The rows of the task index being built, numbered 1 to n (FixedMetaShape::number_rows).
+uint32_t NumberTaskRows(PendingIndexEntry* pending, uint32_t count, RecordKind kind, ProcState* ps);
 // FixFix layout: where the task records lie in "FixFix   0", by its layout word (read once per
 // document).
 const FixFixRecordShape& FixFixTaskRecords(ProcState* ps);

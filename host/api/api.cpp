@@ -311,6 +311,7 @@ std::optional<Failure> OpenFailure(OpenError error, const std::string& os_messag
         case OpenError::kNotCompound:
             return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file (not an OLE2 compound document)"};
         case OpenError::kDamaged: return Failure{ErrorCategory::kDamaged, os_message};
+        case OpenError::kOutOfMemory: return Failure{ErrorCategory::kOutOfMemory, os_message};
     }
     return Failure{ErrorCategory::kNotProject, "not a Microsoft Project file"};
 }

@@ -273,8 +273,10 @@ private:
             listed.fault = "has a size in the directory that cannot be right";
             return listed;
         }
+        listed.size = size;
         if (size == 0) return listed;
         const bool mini = size < mini_cutoff_;
+        listed.small = mini;
         const uint32_t unit = mini ? kMiniSector : sector_;
         Chain chain = mini ? Follow(start, mini_fat_, mini_units_, Units(size, unit), "mini sector")
                            : FatChain(start, Units(size, unit));

@@ -28,6 +28,8 @@ struct ListedEntry {
     bool bad_size = false;  // a size larger than the file, or 0 while its first sector is a real one
     // The bytes from the start of the stream that its chain holds (its size when sound).
     uint64_t readable = 0;
+    uint64_t size = 0;   // as the directory gives it
+    bool small = false;  // held in the mini stream
 };
 
 // The entries of every storage by its path ("" for the root's children, "   114/TBkndTask"

@@ -146,6 +146,15 @@ void FailAllocationAfter(uint64_t countdown) {
 
 uint64_t FailedAllocationsOnThisThread() { return t_failed_allocations; }
 
+void NoteFailedAllocation() { ++t_failed_allocations; }
+
+bool RoomFor(uint64_t size) {
+    if (size > SIZE_MAX) return false;
+    void* probe = std::malloc(static_cast<size_t>(size));
+    std::free(probe);
+    return probe != nullptr;
+}
+
 uint64_t HandleSize(MppHandle handle) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);

@@ -20,6 +20,15 @@ void FailAllocationAfter(uint64_t countdown);
 // (memory exhausted or a failure injected), over the thread's life.
 uint64_t FailedAllocationsOnThisThread();
 
+// Counts a failed allocation of the host's own (the storage library's room checked and found
+// missing) among those, so that the reading ends as out of memory.
+void NoteFailedAllocation();
+
+// True when size bytes could be allocated now (allocated and freed at once): libgsf and glib
+// end the process when an allocation of theirs fails, so the room for what they are about to
+// allocate is checked first.
+bool RoomFor(uint64_t size);
+
 // The size a live handle was last allocated or resized to; 0 for 0 or an unknown handle.
 uint64_t HandleSize(MppHandle handle);
 

@@ -16,6 +16,7 @@ enum class OpenError {
     kEmpty,        // a file of no bytes
     kNotCompound,  // readable, but not an OLE2 compound document (text, …)
     kDamaged,      // a compound document whose header or directory is damaged or cut off
+    kOutOfMemory,  // no room for the compound-document library to read its directory
 };
 
 // Opens a compound document from a file. On success returns its root storage object, which

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/services/directory_check.h"
+#include "host/services/memory.h"
 #include "host/services/storage.h"
 #include "host/services/storage_internal.h"
 
@@ -335,6 +336,14 @@ std::string NarrowedName(const char* utf8) {
 // storage (even an empty one) zero or more.
 bool IsStorageInput(GsfInput* input) { return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0; }
 
+// What libgsf allocates to open a stream, with room to spare: a small stream's bytes and its
+// blocks' list, a large stream's list of blocks (grown by doubling).
+uint64_t GsfRoomToOpen(const ListedEntry& entry) {
+    constexpr uint64_t kSpare = 64 * 1024;
+    const uint64_t blocks = entry.size / (entry.small ? 64 : 512) + 1;
+    return (entry.small ? entry.size : 0) + 2 * 4 * blocks + kSpare;
+}
+
 // The child of that name; null when there is none, and also (noting the damage) when the
 // directory lists it but its blocks cannot be found or its size does not fit the file. A stream
 // whose chain does not hold its size is damage too; *readable is then the bytes it holds.
@@ -350,6 +359,12 @@ GsfInput* ChildByNarrowedName(GsfObject* self, std::string_view name, uint64_t* 
         NoteDamage(self, ChildPath(self, listed->name.c_str()), listed->fault);
         if (listed->bad_size) return nullptr;
         *readable = listed->readable;
+    }
+    // libgsf reads a small stream whole when it opens it, and lists a large one's blocks: an
+    // allocation of its that fails ends the process, so the room is checked first.
+    if (listed != nullptr && !RoomFor(GsfRoomToOpen(*listed))) {
+        NoteFailedAllocation();
+        return nullptr;
     }
     GsfInfile* infile = GSF_INFILE(self->input);
     const int n = gsf_infile_num_children(infile);
@@ -459,8 +474,22 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
             return gsf_input_seek(source, static_cast<gsf_off_t>(offset), G_SEEK_SET) == FALSE &&
                    gsf_input_read(source, count, out) != nullptr;
         };
-        damage->listing = ListDirectory(static_cast<uint64_t>(gsf_input_size(source)), read);
+        try {
+            damage->listing = ListDirectory(static_cast<uint64_t>(gsf_input_size(source)), read);
+        } catch (const std::bad_alloc&) {
+            g_object_unref(source);
+            Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+            return nullptr;
+        }
         if (!damage->listing.patches.empty()) source = WithoutWhatGsfLeaks(source, damage->listing);
+        // libgsf keeps the whole FAT and the directory, and ends the process when it finds no
+        // room for them.
+        const uint64_t file_size = static_cast<uint64_t>(gsf_input_size(source));
+        if (!RoomFor(2 * (file_size / 128) + 1024 * 1024)) {
+            g_object_unref(source);
+            Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+            return nullptr;
+        }
         const bool compound = HasCompoundSignature(source);
         gsf_input_seek(source, 0, G_SEEK_SET);
         infile = gsf_infile_msole_new(source, &err);
@@ -522,7 +551,14 @@ const std::string* RootPath(StorageObject* object) {
 
 }  // namespace detail
 
+// glib allocates for itself as libgsf starts, and ends the process when it cannot.
+constexpr uint64_t kRoomToStart = 4 * 1024 * 1024;
+
 StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message) {
+    if (!RoomFor(kRoomToStart)) {
+        Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+        return nullptr;
+    }
     InitGsfOnce();
     // Opened here rather than by gsf so that the caller gets the OS's own reason on failure.
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before its type is seen.
@@ -552,6 +588,10 @@ StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::
 
 StorageObject* OpenCompoundBytes(const std::vector<uint8_t>& bytes, const std::string& path, OpenError* error,
                                  std::string* message) {
+    if (!RoomFor(kRoomToStart)) {
+        Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
+        return nullptr;
+    }
     InitGsfOnce();
     if (bytes.empty()) return NotCompound(error, message);
     GsfInput* source = gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size()));

@@ -6,7 +6,11 @@ For one real file of each FileId, mppcat --format json runs once for every N fro
 of memory-handle allocations the file needs, with MPP_FAIL_ALLOCATION=N: each run must exit 7
 with one line that says "out of memory", and leave no handle alive. Then a generated project of
 20,000 tasks is written in every format with the address space limited to 60 MB: each run exits
-0 or 7 with one "out of memory" line, never abort. Exits 77 (skipped) when the corpus is absent.
+0 or 7 with one "out of memory" line, never abort; and it is read (--format none) with the address
+space limited to every megabyte from 40 to 72 MB, where the compound-document library's own
+allocations fail too: exit 0 or 7 with one "out of memory" line, never a signal (below what the
+dynamic loader needs to map the libraries, exit 127 or 8 with the loader's message: nothing can
+be done there). Exits 77 (skipped) when the corpus is absent.
 """
 
 import concurrent.futures
@@ -38,8 +42,32 @@ def failing_allocation(mppcat, path, n):
     return ""
 
 
-def limited():
-    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+def limited(size=ADDRESS_SPACE):
+    resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+
+# What the dynamic loader, and glib as it starts, say when the address space cannot hold them.
+LOADER = ("failed to map segment", "cannot allocate TLS", "error while loading shared libraries",
+          "gthread-posix.c): Unexpected error from C library during 'malloc'")
+
+
+def storage_library_memory(mppcat, project):
+    """Reading under address-space limits small enough for libgsf's allocations to fail."""
+    problems = []
+    started = False  # a smaller limit than one that mppcat itself answered is below the libraries' needs
+    for mb in range(40, 73):
+        p = subprocess.run([mppcat, "--format", "none", project], capture_output=True, timeout=60,
+                           preexec_fn=lambda: limited(mb << 20))
+        err = p.stderr.decode("utf-8", "replace").splitlines()
+        if not started and p.returncode not in (0, 7):
+            if p.returncode in (127, 8, -6) and any(m in line for line in err for m in LOADER):
+                continue
+        started = True
+        if p.returncode == 0:
+            continue
+        if p.returncode != 7 or len(err) != 1 or "out of memory" not in err[0]:
+            problems.append("--format none in %d MB: exit %d %s" % (mb, p.returncode, err))
+    return problems
 
 
 def host_memory(mppcat, make_sample, work):
@@ -60,7 +88,7 @@ def host_memory(mppcat, make_sample, work):
             continue
         if p.returncode != 7 or len(err) != 1 or "out of memory" not in err[0]:
             problems.append("%s in %d MB: exit %d %s" % (fmt or "summary", ADDRESS_SPACE >> 20, p.returncode, err))
-    return problems
+    return problems + storage_library_memory(mppcat, project)
 
 
 def main():

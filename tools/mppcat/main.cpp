@@ -679,8 +679,11 @@ with several files the highest.)");
     if (summaries) WriteTotals(run.totals, options.files.size(), std::cout);
     return finish(exit_code);
 } catch (const std::bad_alloc&) {
-    // Memory ran out outside a conversion, which reports that as its own failure.
-    std::cerr << "mppcat: out of memory" << std::endl;
+    // Memory ran out outside a conversion, which reports that as its own failure. The line goes
+    // out by write(2): a stream may have failed for want of memory itself.
+    static constexpr char kLine[] = "mppcat: out of memory\n";
+    std::cerr.flush();
+    if (::write(2, kLine, sizeof kLine - 1) < 0) return mppcat::kExitOutOfMemory;
     return mppcat::kExitOutOfMemory;
 } catch (const std::exception& e) {
     // Anything else that escapes is a failure to write what was asked for.
