@@ -93,9 +93,10 @@ constexpr const char* kSchema =
     " code INTEGER, name TEXT, user_defined INTEGER, value, text TEXT, PRIMARY KEY (file, position));"
     "CREATE TABLE IF NOT EXISTS items (file INTEGER NOT NULL REFERENCES files(file), id INTEGER NOT NULL,"
     " kind INTEGER, size INTEGER, text TEXT, PRIMARY KEY (file, id));"
-    // One row per column of each section table: its original name and the type of its values.
+    // One row per column of each section table: its original name, the type of its values and the
+    // alias the file gives the field (the last file's, where several give one).
     "CREATE TABLE IF NOT EXISTS columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, field TEXT NOT NULL,"
-    " type TEXT, PRIMARY KEY (table_name, column_name));";
+    " type TEXT, alias TEXT, PRIMARY KEY (table_name, column_name));";
 
 // The type the columns table gives a companion column.
 constexpr const char* kShownText = "shown text";
@@ -133,16 +134,26 @@ SqliteDatabase::~SqliteDatabase() {
     if (db_ != nullptr) Sqlite().close(db_);
 }
 
-bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
+bool SqliteDatabase::Open(const std::filesystem::path& given, bool append) {
     std::error_code ec;
-    // A link in the place of the database would take the output elsewhere.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        error_ = "will not write through the symbolic link " + path.string();
-        return false;
+    // A link in the place of the database or of a file SQLite keeps beside it would take the
+    // output elsewhere.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::filesystem::path file = given.string() + suffix;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+            error_ = "will not write through the symbolic link " + file.string();
+            return false;
+        }
     }
+    // Only the last part of the path is ours to refuse as a link: SQLite, told to follow none,
+    // would refuse a folder above it that is one, so it is given the folder's own path.
+    std::filesystem::path path = given;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : ".", ec);
+    if (!ec) path = folder / given.filename();
     if (!append) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            std::filesystem::path file = path.string() + suffix;
+            std::filesystem::path file = given.string() + suffix;
             std::filesystem::remove(file, ec);
             if (ec) {
                 error_ = "cannot replace " + file.string() + ": " + ec.message();
@@ -151,12 +162,12 @@ bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
         }
     }
     if (!Sqlite().error.empty()) {
-        error_ = "cannot open " + path.string() + ": " + Sqlite().error;
+        error_ = "cannot open " + given.string() + ": " + Sqlite().error;
         return false;
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     if (Sqlite().open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
+        error_ = "cannot open " + given.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
         return false;
     }
     // The database's own tables in one transaction: one commit, not one a statement.
@@ -283,7 +294,8 @@ public:
         in_transaction_ = true;
         Statement insert(db_, "INSERT INTO files (path, file_id, format) VALUES (?, ?, ?)", &error_);
         if (!insert) return;
-        BindText(insert.get(), 1, info.path);
+        const std::string path = NameAsText(info.path);  // bound, not copied: alive until the step
+        BindText(insert.get(), 1, path);
         Sqlite().bind_int(insert.get(), 2, info.file_id);
         BindText(insert.get(), 3, info.format_name);
         if (!Step(insert.get())) return;
@@ -362,6 +374,7 @@ public:
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
         if (!Active() || table_.empty()) return;
+        if (section.key == "fields" && !NoteAlias(section, row)) return;
         // A record longer than its field list keeps its extra fields, by position; a shown text
         // that says more than the value gets its companion column.
         for (size_t i = fields_.size(); i < row.cells.size(); ++i)
@@ -591,6 +604,26 @@ private:
         names_[field] = name;
         taken_.insert(name);
         *column = name;
+        return true;
+    }
+
+    // A fields row: the alias of its field in the columns table, whose column is named by the
+    // field or, with --aliases, by the alias (its field then the field's own name again).
+    bool NoteAlias(const mppfilter::Section& section, const mppfilter::Row& row) {
+        Aliases aliases;
+        AddAlias(section, row, &aliases);
+        for (const auto& [table, names] : aliases)
+            for (const auto& [field, alias] : names) {
+                Statement update(
+                    db_, "UPDATE columns SET field = ?, alias = ? WHERE table_name = ? AND field IN (?, ?)", &error_);
+                if (!update) return false;
+                BindText(update.get(), 1, field);
+                BindText(update.get(), 2, alias);
+                BindText(update.get(), 3, table);
+                BindText(update.get(), 4, field);
+                BindText(update.get(), 5, alias);
+                if (!Step(update.get())) return false;
+            }
         return true;
     }
 
