@@ -18,6 +18,7 @@
 #include "filter/lookups/resource_summary.h"
 #include "filter/lookups/task_table.h"
 #include "filter/values/value_checks.h"
+#include "filter/values/column_forms.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/notes.h"
 #include "filter/values/value_state.h"
@@ -42,11 +43,20 @@ struct Row {
     bool WrittenEmpty(uint8_t) const { return false; }
 };
 
+}  // namespace assignment_columns
+
+template <>
+struct ColumnRowOf<AssignmentRecord> {
+    using Type = assignment_columns::Row;
+};
+
+namespace assignment_columns {
+
 // Kind flags of the resource.
 inline constexpr uint8_t kCostResource = 0x10;
 
 // The value texts of the work contours (8, from 29).
-inline constexpr uint32_t kContourTexts = 29, kContourCount = 8;
+inline constexpr uint8_t kContourTexts = 29, kContourCount = 8;
 
 // The work done: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
 inline constexpr int32_t kCompleteFixedMeta = 100, kCompleteFixFix = 10000;
@@ -143,19 +153,9 @@ uint16_t DayOf(const Row& row, uint32_t k) {
         return d;
 }
 
-template <auto member, uint32_t first = 0>
-void Number(const Row& row, uint32_t k, ProcState* ps) {
-    PutNumber(&ElementOf<member, first>(row, k), ps);
-}
-
 // Money stored in hundredths of the currency unit (the custom costs too), sent in currency units.
 inline void PutStoredMoney(const Row& row, const ValueCell& cell, ProcState* ps) {
     PutMoney(MoneyOfHundredths(CellNumber(cell, row.fixed_meta)), ps);
-}
-
-template <auto member, uint32_t first = 0>
-void Money(const Row& row, uint32_t k, ProcState* ps) {
-    PutStoredMoney(row, ElementOf<member, first>(row, k), ps);
 }
 
 template <auto member, uint32_t first = 0>
@@ -238,13 +238,6 @@ inline void ResourceId(const Row& row, uint32_t, ProcState* ps) {
 inline void ResourceGroup(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.group, ps); }
 inline void ResourceInitials(const Row& row, uint32_t, ProcState* ps) { PutFileText(row.r.initials, ps); }
 
-// Whole percent; the FixFix layout keeps hundredths.
-inline void PercentComplete(const Row& row, uint32_t, ProcState* ps) {
-    const int32_t stored = row.record.percent_work_complete;
-    const int32_t percent = row.fixed_meta ? stored : WholePercent(stored);
-    PutNumber(&percent, ps);
-}
-
 inline void Priority(const Row& row, uint32_t, ProcState* ps) { PutPriority(row.t.priority, ps); }
 
 // The start once work has begun, the finish once it is complete.
@@ -293,14 +286,6 @@ inline void HyperlinkTarget(const Row& row, uint32_t, ProcState* ps) {
 
 inline void Yes(const Row&, uint32_t, ProcState* ps) { PutYesNo(true, ps); }
 
-// The delays are signed: in a project scheduled from its finish they run backwards.
-inline void AssignmentDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(static_cast<int32_t>(row.record.assignment_delay), row.record.delay_unit, ps);
-}
-inline void LevelingDelay(const Row& row, uint32_t, ProcState* ps) {
-    PutShownDuration(static_cast<int32_t>(row.record.leveling_delay), row.record.delay_unit, ps);
-}
-
 // Units: stored in hundredths of a percent; a material's on the same scale, one unit of its
 // label for 100% (10 metres as 100,000), shown as the quantity and the label, every other
 // resource's in percent.
@@ -332,17 +317,6 @@ inline void TaskFlag(const Row& row, uint32_t, ProcState* ps) {
     PutYesNo((flags & 0x80000) != 0, ps);
 }
 
-inline void WorkContour(const Row& row, uint32_t, ProcState* ps) {
-    PutValueTextOrCode(kContourTexts, kContourCount, row.record.work_contour, ps);
-}
-
-inline void CustomDuration(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(static_cast<int32_t>(row.record.custom_duration[k]), row.record.custom_duration_unit[k], ps);
-}
-
-inline void CustomFlag(const Row& row, uint32_t k, ProcState* ps) {
-    PutYesNo((row.record.custom_flag[k] & 1) != 0, ps);
-}
 
 inline void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
 
@@ -386,10 +360,6 @@ inline constexpr Writer ResourceInitials{&writers::ResourceInitials, kText};
 template <auto member, uint8_t rule>
 inline constexpr Writer Day{&writers::Day<member, rule>, kDate};
 template <auto member, uint32_t first = 0>
-inline constexpr Writer Money{&writers::Money<member, first>, kNumber};
-template <auto member, uint32_t first = 0>
-inline constexpr Writer Number{&writers::Number<member, first>, kNumber};
-template <auto member, uint32_t first = 0>
 inline constexpr Writer Work{&writers::Work<member, first>, kDuration};
 template <auto member, bool baseline = true>
 inline constexpr Writer BudgetCost{&writers::BudgetCost<member, baseline>, kNumber};
@@ -399,7 +369,6 @@ template <auto member>
 inline constexpr Writer ResourceWork{&writers::ResourceWork<member>, kDuration};
 template <auto member>
 inline constexpr Writer ResourceCost{&writers::ResourceCost<member>, kNumber};
-inline constexpr Writer PercentComplete{&writers::PercentComplete, kNumber};
 inline constexpr Writer Priority{&writers::Priority, kNumber};
 inline constexpr Writer ActualStart{&writers::ActualStart, kDate};
 inline constexpr Writer ActualFinish{&writers::ActualFinish, kDate};
@@ -408,14 +377,9 @@ inline constexpr Writer FinishVariance{&writers::FinishVariance, kDuration};
 inline constexpr Writer CostRateTable{&writers::CostRateTable, kText};
 inline constexpr Writer HyperlinkTarget{&writers::HyperlinkTarget, kText};
 inline constexpr Writer Yes{&writers::Yes, kFlag};
-inline constexpr Writer AssignmentDelay{&writers::AssignmentDelay, kDuration};
-inline constexpr Writer LevelingDelay{&writers::LevelingDelay, kDuration};
 inline constexpr Writer Units{&writers::Units, kNumber};
 inline constexpr Writer Confirmed{&writers::Confirmed, kFlag};
 inline constexpr Writer TaskFlag{&writers::TaskFlag, kFlag};
-inline constexpr Writer WorkContour{&writers::WorkContour, kText};
-inline constexpr Writer CustomDuration{&writers::CustomDuration, kDuration};
-inline constexpr Writer CustomFlag{&writers::CustomFlag, kFlag};
 inline constexpr Writer Notes{&writers::Notes, kText};
 inline constexpr Writer OutlineCode{&writers::OutlineCode, kText};
 inline constexpr Writer Critical{&writers::Critical, kFlag};
@@ -444,9 +408,9 @@ inline constexpr Column<Row> kLines[] = {
     {5, 5, 79754, 5, kAllFormats, Writes(&ResourceInitials)},
     {6, 6, 79538, 1, kAllFormats, Writes(&Day<&A::start, kDated>)},
     {7, 7, 79539, 1, kAllFormats, Writes(&Day<&A::finish, kWithTask>)},
-    {8, 8, 79542, 0, kAllFormats, Writes(&Money<&A::cost>)},
+    {8, 8, 79542, 0, kAllFormats, Money<&A::cost>()},
     {9, 9, 79541, 13, kAllFormats, Writes(&Work<&A::work>)},
-    {10, 10, 79545, 6, kAllFormats, Writes(&PercentComplete)},
+    {10, 10, 79545, 6, kAllFormats, WholePercentOf<&A::percent_work_complete>()},
     {11, 11, 79543, 4, kAllFormats, Writes(&Priority)},
     {12, 12, 79548, 1, kAllFormats, Writes(&Day<&A::baseline_start, kDated>)},
     {13, 13, 79549, 1, kAllFormats, Writes(&ActualStart)},
@@ -465,39 +429,39 @@ inline constexpr Column<Row> kLines[] = {
     {23, 23, 79570, 2, kAllFormats, In(Writes(&Work<&A::remaining_overtime_work>), kFixFix)},
     {24, 24, 79571, 13, kAllFormats, Writes(&Work<&A::regular_work>)},
     {25, 25, 79572, 13, kAllFormats, Writes(&Work<&A::work_variance>)},
-    {26, 26, 79574, 0, kAllFormats, Writes(&Money<&A::baseline_cost>)},
-    {27, 27, 79575, 0, kAllFormats, Writes(&Money<&A::actual_cost>)},
-    {28, 28, 79576, 0, kAllFormats, Writes(&Money<&A::remaining_cost>)},
+    {26, 26, 79574, 0, kAllFormats, Money<&A::baseline_cost>()},
+    {27, 27, 79575, 0, kAllFormats, Money<&A::actual_cost>()},
+    {28, 28, 79576, 0, kAllFormats, Money<&A::remaining_cost>()},
     {29, 29, 79577, 0, kAllFormats, In(Writes(&ResourceCost<&ResourceSummaryEntry::overtime_cost>), kFixedMeta)},
-    {29, 29, 79577, 0, kAllFormats, In(Writes(&Money<&A::overtime_cost>), kFixFix)},
+    {29, 29, 79577, 0, kAllFormats, In(Money<&A::overtime_cost>(), kFixFix)},
     {30, 30, 79578, 0, kAllFormats, In(Writes(&ResourceCost<&ResourceSummaryEntry::actual_overtime_cost>), kFixedMeta)},
-    {30, 30, 79578, 0, kAllFormats, In(Writes(&Money<&A::actual_overtime_cost>), kFixFix)},
+    {30, 30, 79578, 0, kAllFormats, In(Money<&A::actual_overtime_cost>(), kFixFix)},
     {31, 31, 79579, 0, kAllFormats, In(Writes(&ResourceCost<&ResourceSummaryEntry::remaining_overtime_cost>), kFixedMeta)},
-    {31, 31, 79579, 0, kAllFormats, In(Writes(&Money<&A::remaining_overtime_cost>), kFixFix)},
-    {32, 32, 79581, 10, kAllFormats, Writes(&Money<&A::cost_variance>)},
+    {31, 31, 79579, 0, kAllFormats, In(Money<&A::remaining_overtime_cost>(), kFixFix)},
+    {32, 32, 79581, 10, kAllFormats, Money<&A::cost_variance>()},
     {33, 33, 79582, 5, kAllFormats, Writes(&CostRateTable)},
     {34, 34, 79583, 5, kAllFormats, Writes(&HyperlinkTarget)},
     {35, 35, 79584, 5, kAllFormats, Writes(&HyperlinkTextForm<&HyperlinkTexts::text, Row>)},
     {36, 36, 79585, 5, kAllFormats, Writes(&HyperlinkTextForm<&HyperlinkTexts::address, Row>)},
     {37, 37, 79586, 5, kAllFormats, Writes(&HyperlinkTextForm<&HyperlinkTexts::sub_address, Row>)},
     {38, 38, 79587, 5, kAllFormats, Writes(&Yes)},
-    {39, 39, 79588, 8, kAllFormats, Writes(&AssignmentDelay)},
+    {39, 39, 79588, 8, kAllFormats, Duration<&A::assignment_delay, &A::delay_unit, true>()},
     {40, 40, 79589, 12, kAllFormats, Writes(&Units)},
     {41, 41, 79752, 5, kAllFormats, Writes(&Confirmed)},
-    {42, 42, 79564, 8, kAllFormats, Writes(&LevelingDelay)},
+    {42, 42, 79564, 8, kAllFormats, Duration<&A::leveling_delay, &A::delay_unit, true>()},
     {43, 43, 79598, 5, kAllFormats, Writes(&TaskFlag)},
     {44, 44, 79753, 12, kAllFormats, Writes(&Units)},
-    {45, 45, 79612, 5, kAllFormats, Writes(&WorkContour)},
-    {46, 55, 79614, 0, kAllFormats, Writes(&Money<&A::custom_cost>)},
+    {45, 45, 79612, 5, kAllFormats, HostText<&A::work_contour, kContourTexts, kContourCount>()},
+    {46, 55, 79614, 0, kAllFormats, Money<&A::custom_cost>()},
     {56, 65, 79624, 1, kAllFormats, Writes(&Day<&A::custom_date, kPresentUnlessMissing>)},
-    {66, 75, 79634, 8, kAllFormats, Writes(&CustomDuration)},
+    {66, 75, 79634, 8, kAllFormats, Duration<&A::custom_duration, &A::custom_duration_unit, true>()},
     {76, 85, 79644, 1, kAllFormats, Writes(&Day<&A::custom_finish, kWithTask>)},
-    {86, 105, 79654, 5, kAllFormats, Writes(&CustomFlag)},
-    {106, 125, 79674, 3, kAllFormats, Writes(&Number<&A::custom_number>)},
+    {86, 105, 79654, 5, kAllFormats, Flag<&A::custom_flag, 1>()},
+    {106, 125, 79674, 3, kAllFormats, Number<&A::custom_number>()},
     {126, 135, 79694, 1, kAllFormats, Writes(&Day<&A::custom_start, kWithTask>)},
-    {136, 165, 79704, 5, kAllFormats, Writes(&TextForm<&A::custom_text, Row>)},
+    {136, 165, 79704, 5, kAllFormats, Text<&A::custom_text>()},
     {166, 166, 79761, 15, kFrom2007, Writes(&Notes)},
-    {167, 176, 79936, 0, kFrom2007, Writes(&Money<&A::baseline_n_cost>)},
+    {167, 176, 79936, 0, kFrom2007, Money<&A::baseline_n_cost>()},
     {177, 186, 79976, 13, kFrom2007, Writes(&Work<&A::baseline_n_work>)},
     {187, 196, 79956, 1, kFrom2007, Writes(&Day<&A::baseline_n_start_day, kWithTask>)},
     {197, 206, 79966, 1, kFrom2007, Writes(&Day<&A::baseline_n_finish_day, kWithTask>)},

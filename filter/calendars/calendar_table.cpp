@@ -191,6 +191,7 @@ uint32_t GatherFixFix(const Extent& records, CalendarInfo* rows, ProcState* ps) 
 uint32_t GatherSlots(const Extent& slots, CalendarInfo* rows, ProcState* ps) {
     StreamReader* meta = Calendars(kStreamFixedMeta, ps);
     StreamReader* data = Calendars(kStreamFixedData, ps);
+    if (meta == nullptr || data == nullptr) return 0;  // a damaged file may lack either
     const SlotForm& form = SlotFormOf(ps);
     const uint64_t data_size = ReaderSize(data);
     uint32_t n = 0;

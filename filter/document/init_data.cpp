@@ -97,10 +97,11 @@ constexpr MppInitData MakeInit() {
 
 }  // namespace
 
-// The kinds' tables name exactly the columns MppInit lists, and the assignments two of their own
-// after them (Stop and Resume).
-static_assert(kTaskColumns.columns == MPP_TASK_COLUMN_MAX);
-static_assert(kResourceColumns.columns == MPP_RESOURCE_COLUMN_MAX);
-static_assert(kAssignmentColumns.columns == MPP_ASSIGNMENT_COLUMN_MAX + 2);
+// The kinds' tables name at least the columns MppInit lists (the exported lists keep their
+// length); a kind's columns after them are its own (the assignments' Stop and Resume), named by
+// the table alone.
+static_assert(kTaskColumns.columns >= MPP_TASK_COLUMN_MAX);
+static_assert(kResourceColumns.columns >= MPP_RESOURCE_COLUMN_MAX);
+static_assert(kAssignmentColumns.columns >= MPP_ASSIGNMENT_COLUMN_MAX);
 
 MPP_EXPORT constinit const MppInitData MppInit = MakeInit();

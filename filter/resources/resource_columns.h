@@ -21,6 +21,7 @@
 #include "filter/lookups/outline_codes.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
+#include "filter/values/column_forms.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/value_writers.h"
 
@@ -43,13 +44,23 @@ struct Kinds {
 
 // ---- The row ---------------------------------------------------------------------------------
 
-// The row the column rules write: the record and the kinds of resource it is.
+// The row the column rules write: the record, its layout and the kinds of resource it is.
 struct Row {
     const R& record;
     Kinds kinds;
+    bool fixed_meta;
 
     bool WrittenEmpty(uint8_t when) const;
 };
+
+}  // namespace resource_columns
+
+template <>
+struct ColumnRowOf<ResourceRecord> {
+    using Type = resource_columns::Row;
+};
+
+namespace resource_columns {
 
 using Rule = ColumnRule<Row>;
 using Writer = ColumnWriter<Row>;
@@ -100,13 +111,6 @@ uint32_t ValueOf(const R& r, uint32_t k) {
 
 // ---- The forms of the columns' values ----------------------------------------------------------
 
-// SO_VALUE with the field's address, then the suffix (none: null).
-template <auto member, const char* suffix = nullptr>
-void NumberForm(const Row& row, uint32_t k, ProcState* ps) {
-    out::Value(ps, &Element<member>(row.record, k));
-    if constexpr (suffix != nullptr) PutText(suffix, ps);
-}
-
 // Work, stored in thousandths of a minute: in hours, then " hrs"; a material's (the FixedMeta
 // layout's only) on the same scale, one unit of its label for an hour, as the quantity and the
 // label.
@@ -130,32 +134,6 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
     PutText("%", ps);
 }
 
-// % Work Complete: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
-void WriteWorkComplete(const Row& row, uint32_t, ProcState* ps);
-inline constexpr ColumnWriter<Row> WorkCompleteForm{&WriteWorkComplete, ColumnType::kNumber};
-
-// The day as a u32 (a date-time's time of day after it), or "NA".
-template <auto member>
-void DateForm(const Row& row, uint32_t k, ProcState* ps) {
-    const auto& date = Element<member>(row.record, k);
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(date)>, DayTime>)
-        PutDateTime(date, ps);
-    else
-        PutDate(date, ps);
-}
-
-// A custom duration (signed) shown in the unit of its format.
-template <auto amount, auto unit>
-void DurationForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutShownDuration(static_cast<int32_t>(ValueOf<amount>(row.record, k)),
-                     static_cast<uint16_t>(ValueOf<unit>(row.record, k)), ps);
-}
-
-// Money stored in hundredths (the custom costs too), sent in currency units.
-template <auto member>
-void MoneyForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutMoney(MoneyOfHundredths(CellNumber(Element<member>(row.record, k), row.kinds.fixed_meta)), ps);
-}
 
 // A rate in currency units an hour: doubles in both layouts.
 template <auto member>
@@ -177,12 +155,6 @@ void WriteMissing(const Row&, uint32_t, ProcState* ps);
 void WriteNo(const Row&, uint32_t, ProcState* ps);
 inline constexpr ColumnWriter<Row> MissingForm{&WriteMissing, ColumnType::kDate};
 inline constexpr ColumnWriter<Row> NoForm{&WriteNo, ColumnType::kFlag};
-
-// "Yes" when the field has a bit of the mask.
-template <auto member, uint32_t mask>
-void YesNoForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutYesNo((ValueOf<member>(row.record, k) & mask) != 0, ps);
-}
 
 // SO_FIELD_BEGIN and the text of the outline-code value the field names (0: none).
 template <auto member>
@@ -246,21 +218,9 @@ constexpr ColumnType OwnType(void (*write)(const Kinds&, ProcState*)) {
 
 // ---- Rule makers -------------------------------------------------------------------------------
 
-template <auto member>
-constexpr Rule Text(uint8_t base = 0) {
-    return Series<member>(Writer{&TextForm<member, Row>}, base);
-}
 template <HandleBuffer HyperlinkTexts::*part>
 constexpr Rule HyperlinkText() {
     return Writes(Writer{&HyperlinkTextForm<part, Row>});
-}
-template <auto member, const char* suffix = nullptr>
-constexpr Rule Number(uint8_t base = 0) {
-    return Series<member>(Writer{&NumberForm<member, suffix>, kNumber}, base);
-}
-template <auto member>
-constexpr Rule Money(uint8_t base = 0) {
-    return Series<member>(Writer{&MoneyForm<member>, kNumber}, base);
 }
 template <auto member>
 constexpr Rule Rate() {
@@ -274,18 +234,6 @@ constexpr Rule WorkHours(uint8_t base = 0) {
 template <auto member>
 constexpr Rule Percent() {
     return Series<member>(Writer{&PercentForm<member>, kNumber}, 0);
-}
-template <auto member>
-constexpr Rule Date(uint8_t base = 0) {
-    return Series<member>(Writer{&DateForm<member>, kDate}, base);
-}
-template <auto member, uint32_t mask>
-constexpr Rule YesNo() {
-    return Series<member>(Writer{&YesNoForm<member, mask>, kFlag}, 0);
-}
-template <auto amount, auto unit>
-constexpr Rule Work(uint8_t base = 0) {
-    return Series<amount>(Writer{&DurationForm<amount, unit>, kDuration}, base);
 }
 template <auto member>
 constexpr Rule Outline(uint8_t base = 0) {
@@ -329,7 +277,7 @@ inline constexpr Column<Row> kLines[] = {
     {12, 12, 79745, 5, kAllFormats, Text<&R::email_address>()},
     {13, 13, 79541, 13, kAllFormats, When(WorkHours<&R::work>(), kBudget)},
     {14, 14, 79542, 0, kAllFormats, When(Money<&R::cost>(), kBudget)},
-    {15, 15, 79545, 6, kAllFormats, Writes(&WorkCompleteForm)},
+    {15, 15, 79545, 6, kAllFormats, WholePercentOf<&R::percent_work_complete>()},
     {16, 16, 79574, 0, kAllFormats, When(Money<&R::baseline_cost>(), kBudget)},
     {17, 17, 79575, 0, kAllFormats, When(Money<&R::actual_cost>(), kBudget)},
     {18, 18, 79576, 0, kAllFormats, When(Money<&R::remaining_cost>(), kBudget)},
@@ -361,13 +309,13 @@ inline constexpr Column<Row> kLines[] = {
     {44, 44, 79589, 5, kAllFormats, Fixed<kSpace>(kNumber)},
     {45, 45, 79755, 5, kAllFormats, Own<&WriteSlotFlag>()},
     {46, 46, 79564, 5, kAllFormats, Fixed<kSpace>(kDuration)},
-    {47, 47, 79598, 5, kAllFormats, YesNo<&R::flags2_word, 0x80000>()},
+    {47, 47, 79598, 5, kAllFormats, Flag<&R::flags2_word, 0x80000>()},
     {48, 48, 79601, 4, kAllFormats, Number<&R::item_count>()},
     {49, 49, 79612, 5, kAllFormats, Fixed<kSpace>()},
     {50, 50, 79748, 5, kAllFormats, Own<&WriteOption>()},
     {51, 60, 79614, 0, kAllFormats, Money<&R::custom_cost>()},
     {61, 70, 79624, 1, kAllFormats, Date<&R::custom_date>()},
-    {71, 80, 79634, 8, kAllFormats, Work<&R::custom_duration, &R::custom_duration_unit>()},
+    {71, 80, 79634, 8, kAllFormats, Duration<&R::custom_duration, &R::custom_duration_unit, true>()},
     {81, 90, 79644, 1, kAllFormats, Date<&R::custom_finish>()},
     {91, 110, 79654, 5, kAllFormats, Writes(&CustomFlagForm)},
     {111, 130, 79674, 3, kAllFormats, Number<&R::custom_number>()},
@@ -384,7 +332,7 @@ inline constexpr Column<Row> kLines[] = {
     {215, 215, 80020, 5, kFrom2007, Text<&R::text6>()},
     {216, 216, 80021, 5, kFrom2007, Text<&R::text7>()},
     {217, 217, 80022, 5, kFrom2007, Own<&WriteBudget>()},
-    {218, 218, 80023, 5, kFrom2007, YesNo<&R::booking_flags, 0x04>()},
+    {218, 218, 80023, 5, kFrom2007, Flag<&R::booking_flags, 0x04>()},
     {219, 219, 80024, 5, kFrom2007, Own<&WriteBookingType>()},
     {220, 220, 79812, 0, kFrom2007, When(Money<&R::budget_cost>(), kUnlessBudgetCost)},
     {221, 221, 79813, 2, kFrom2007, When(WorkHours<&R::budget_work>(), kUnlessBudgetWork)},

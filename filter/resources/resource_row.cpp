@@ -54,14 +54,6 @@ const R& Record(const ProcState* ps) { return StateOf<ResourceRecord>(ps); }
 
 // ---- The forms that are no templates ------------------------------------------------------------
 
-// % Work Complete: whole percent in the FixedMeta layout, hundredths in the FixFix layout.
-void WriteWorkComplete(const Row& row, uint32_t, ProcState* ps) {
-    const uint32_t stored = row.record.percent_work_complete;
-    const uint32_t percent = row.kinds.fixed_meta ? stored
-                                                  : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
-    out::Value(ps, &percent);
-}
-
 // A column the resource never has a value in ("NA"), and a flag that is never set ("No"). The
 // columns of no value are dates (Actual and Baseline Start and Finish), which a resource has
 // only through its assignments.
@@ -247,10 +239,10 @@ void EmitResourceRow(ProcState* ps) {
         }
         return;
     }
-    const Row row{r, resource_columns::KindsOf(r, ps)};
+    const Row row{r, resource_columns::KindsOf(r, ps), ps->doc.fixed_meta_layout != 0};
     const ColumnOrder order = ColumnOrderOf(kRecordResource, ps);
     for (uint32_t position = 0; position < count; ++position) {
-        kResourceColumnTable.Write(order.At(position), row.kinds.fixed_meta, row, ps);
+        kResourceColumnTable.Write(order.At(position), row.fixed_meta, row, ps);
         out::EndField(ps);
     }
 }

@@ -19,6 +19,7 @@
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_record.h"
 #include "filter/tasks/task_row.h"
+#include "filter/values/column_forms.h"
 #include "filter/values/column_rules.h"
 #include "filter/values/value_checks.h"
 #include "filter/values/value_writers.h"
@@ -64,16 +65,8 @@ double AmountOf(const TaskRow& row, uint32_t k) {
     }
 }
 
-inline void SendU32(uint32_t value, ProcState* ps) { out::Value(ps, &value); }
-
 // ---- The forms of the columns' values ----------------------------------------------------------
 // Every form begins its field with exactly one SO_VALUE or SO_FIELD_BEGIN; the row ends it.
-
-// SO_VALUE with the field as held: u32, double or the 8 bytes of an Amount8.
-template <auto member>
-void TypedForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    out::Value(ps, &Element<member>(row.record, k));
-}
 
 // A work amount in hours, then " hrs"; a variance is signed.
 template <auto member, bool is_signed>
@@ -87,69 +80,11 @@ void SlackForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     PutTaskSlack(ValueOf<member>(row.record, k), ps);
 }
 
-// A percentage: whole percent in the FixedMeta layout, hundredths in the FixFix layout, sent in
-// whole percent.
-template <auto member>
-void PercentForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    const uint32_t stored = ValueOf<member>(row.record, k);
-    const uint32_t percent = row.fixed_meta ? stored
-                                            : static_cast<uint32_t>(WholePercent(static_cast<int32_t>(stored)));
-    SendU32(percent, ps);
-}
-
-// SO_VALUE with the u16 field widened to a u32.
-template <auto member>
-void SmallForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    SendU32(ValueOf<member>(row.record, k), ps);
-}
-
-// The day as a u32 (a date-time's time of day after it), or SO_FIELD_BEGIN and the missing-date
-// word.
-template <auto member, MissingDay missing>
-void DateForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    static constexpr const char* kWords[] = {"NA", " "};
-    const char* word = kWords[static_cast<uint8_t>(missing)];
-    const auto& date = Element<member>(row.record, k);
-    if constexpr (std::is_same_v<ElementOf<member>, DayTime>)
-        PutDateTime(date, word, ps);
-    else
-        PutDate(date, word, ps);
-}
-
-// A duration (tenths of a minute) shown in the unit of its format field (none: format 0); a
-// custom duration is signed.
-template <auto amount, auto unit, bool is_signed>
-void DurationForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    uint16_t code = 0;
-    if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>)
-        code = static_cast<uint16_t>(ValueOf<unit>(row.record, k));
-    const uint32_t stored = ValueOf<amount>(row.record, k);
-    PutShownDuration(is_signed ? static_cast<double>(static_cast<int32_t>(stored)) : stored, code, ps);
-}
-
 // Money stored in hundredths (the custom costs too: a custom cost of 1.00 is kept as 100),
 // sent in currency units.
 template <auto member>
 void MoneyForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     PutMoney(MoneyOfHundredths(AmountOf<member, true>(row, k)), ps);
-}
-
-// "Yes" when the field and the mask have a bit in common, else "No".
-template <auto member, uint32_t mask>
-void FlagForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    PutYesNo((ValueOf<member>(row.record, k) & mask) != 0, ps);
-}
-
-// Column first + k: bit first_bit + k of the word.
-template <auto member, uint8_t first_bit>
-void FlagBitsForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    PutYesNo((ValueOf<member>(row.record, 0) >> (first_bit + k) & 1u) != 0, ps);
-}
-
-// The value text at the sub-table's start + the field, when within it.
-template <auto member, uint8_t start, uint8_t size>
-void HostTextForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    PutValueTextOrCode(start, size, ValueOf<member>(row.record, k), ps);
 }
 
 // "Start" for 1, "End" for 2, "Prorated" otherwise.
@@ -181,15 +116,7 @@ void OwnForm(const TaskRow&, uint32_t k, ProcState* ps) {
 // ---- Rule makers -------------------------------------------------------------------------------
 // Each over the element base on of its field (the first column of its line shows element base).
 
-template <typename E, typename... Allowed>
-inline constexpr bool kOneOf = (std::is_same_v<E, Allowed> || ...);
-
-// The field as held: a u32, a double or an 8-byte amount.
-template <auto member>
-constexpr Rule Typed(uint8_t base = 0) {
-    static_assert(kOneOf<ElementOf<member>, uint32_t, double, Amount8>, "a typed column shows a u32 or 8 bytes");
-    return Series<member>(Writer{&TypedForm<member>, kNumber}, base);
-}
+using column_forms::kOneOf;
 
 // On the project summary row only; empty on every other row.
 constexpr Rule OnSummaryRow(Rule r) { return When(r, TaskRow::kOffSummaryRow); }
@@ -228,69 +155,10 @@ constexpr Rule Slack() {
     return Series<member>(Writer{&SlackForm<member>, kDuration}, 0);
 }
 
-template <auto member>
-constexpr Rule Percent() {
-    static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a percentage is a u32");
-    return Series<member>(Writer{&PercentForm<member>, kNumber}, 0);
-}
-
-template <auto member>
-constexpr Rule Small() {
-    static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a small column shows a u16");
-    return Series<member>(Writer{&SmallForm<member>, kNumber}, 0);
-}
-
-template <auto member, MissingDay missing = MissingDay::kNA>
-constexpr Rule Date(uint8_t base = 0) {
-    static_assert(kOneOf<ElementOf<member>, uint16_t, DayTime>, "a date column shows a day");
-    return Series<member>(Writer{&DateForm<member, missing>, kDate}, base);
-}
-
-// A duration with its format code: the series fits both fields.
-template <auto amount, auto unit = nullptr, bool is_signed = false>
-constexpr Rule Duration(uint8_t base = 0) {
-    static_assert(std::is_same_v<ElementOf<amount>, uint32_t>, "an amount is a u32");
-    Rule r = Series<amount>(Writer{&DurationForm<amount, unit, is_signed>, kDuration}, base);
-    if constexpr (!std::is_same_v<decltype(unit), std::nullptr_t>) {
-        static_assert(std::is_same_v<ElementOf<unit>, uint16_t>, "a unit code is a u16");
-        const Rule units = Series<unit>(r.writer, base);
-        if (units.elements < r.elements) r.elements = units.elements;
-    }
-    return r;
-}
-
-template <auto member>
-constexpr Rule Text(uint8_t base = 0) {
-    static_assert(std::is_same_v<ElementOf<member>, HandleBuffer>, "a text column shows a HandleBuffer");
-    return Series<member>(Writer{&TextForm<member, TaskRow>}, base);
-}
-
 // A hyperlink part: the three texts live in one member, so they have their own writers.
 template <HandleBuffer HyperlinkTexts::*part>
 constexpr Rule HyperlinkText() {
     return Writes(Writer{&HyperlinkTextForm<part, TaskRow>});
-}
-
-template <auto member, uint32_t mask>
-constexpr Rule Flag() {
-    static_assert(kOneOf<ElementOf<member>, uint8_t, uint32_t>, "a flag is a byte or a word");
-    return Series<member>(Writer{&FlagForm<member, mask>, kFlag}, 0);
-}
-
-// Column first + k shows bit first_bit + k of the word.
-template <auto member, uint8_t first_bit>
-constexpr Rule FlagBits() {
-    static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "a flag series is a word");
-    static_assert(first_bit < 32, "the first bit lies outside the word");
-    return {RuleLayout::kBoth, 0, 0, static_cast<uint16_t>(32 - first_bit),
-            Writer{&FlagBitsForm<member, first_bit>, kFlag}};
-}
-
-template <auto member, uint8_t table_start, uint8_t table_size>
-constexpr Rule HostText() {
-    static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "a value-text code is a u16");
-    static_assert(table_start + table_size <= 37, "the sub-table lies outside the value texts");
-    return Series<member>(Writer{&HostTextForm<member, table_start, table_size>, kText}, 0);
 }
 
 template <auto member>
@@ -382,10 +250,10 @@ inline constexpr Column<TaskRow> kLines[] = {
     {5, 5, 79541, 13, kAllFormats, WorkHours<&T::work>()},
     {6, 6, 79542, 0, kAllFormats, Money<&T::cost>()},
     {7, 7, 79543, 4, kAllFormats, Own<&WriteTaskPriority>()},
-    {8, 8, 79544, 6, kAllFormats, Percent<&T::percent_complete>()},
-    {9, 9, 79545, 6, kAllFormats, Percent<&T::percent_work_complete>()},
-    {10, 10, 79546, 4, kAllFormats, Typed<&T::unique_id>()},
-    {11, 11, 79547, 4, kAllFormats, Typed<&T::id>()},
+    {8, 8, 79544, 6, kAllFormats, WholePercentOf<&T::percent_complete>()},
+    {9, 9, 79545, 6, kAllFormats, WholePercentOf<&T::percent_work_complete>()},
+    {10, 10, 79546, 4, kAllFormats, Number<&T::unique_id>()},
+    {11, 11, 79547, 4, kAllFormats, Number<&T::id>()},
     {12, 12, 79548, 1, kAllFormats, Date<&T::baseline_start>()},
     {13, 13, 79549, 1, kAllFormats, Date<&T::actual_start>()},
     {14, 14, 79550, 8, kAllFormats, Own<&WriteStartVariance>()},
@@ -440,8 +308,8 @@ inline constexpr Column<TaskRow> kLines[] = {
     {63, 63, 79598, 5, kAllFormats, Flag<&T::flag_word_a, kFlagWordABit>()},
     {64, 64, 79599, 5, kAllFormats, Flag<&T::marked, kFlagSet>()},
     {65, 65, 79600, 5, kAllFormats, Flag<&T::milestone, kFlagSet>()},
-    {66, 66, 79601, 4, kAllFormats, Typed<&T::item_count>()},
-    {67, 67, 79602, 4, kAllFormats, Typed<&T::outline_level>()},
+    {66, 66, 79601, 4, kAllFormats, Number<&T::item_count>()},
+    {67, 67, 79602, 4, kAllFormats, Number<&T::outline_level>()},
     {68, 68, 79603, 5, kAllFormats, Own<&WriteOutlineNumberColumn>()},
     {69, 69, 79604, 5, kAllFormats, Flag<&T::rollup, kFlagSet>()},
     {70, 70, 79605, 1, kAllFormats, Date<&T::stop>()},
@@ -458,7 +326,7 @@ inline constexpr Column<TaskRow> kLines[] = {
     {99, 108, 79634, 8, kAllFormats, Duration<&T::custom_duration, &T::custom_duration_unit, true>()},
     {109, 118, 79644, 1, kAllFormats, Date<&T::custom_finish>()},
     {119, 138, 79654, 5, kAllFormats, FlagBits<&T::custom_flags, 1>()},
-    {139, 158, 79674, 3, kAllFormats, Typed<&T::custom_number>()},
+    {139, 158, 79674, 3, kAllFormats, Number<&T::custom_number>()},
     {159, 168, 79694, 1, kAllFormats, Date<&T::custom_start>()},
     {169, 198, 79704, 5, kAllFormats, Text<&T::custom_text>()},
     {199, 199, 79761, 15, kAllFormats, Own<&WriteTaskNotes>()},
@@ -473,7 +341,7 @@ inline constexpr Column<TaskRow> kLines[] = {
     {253, 261, 79998, 1, kFrom2007, Date<&T::baseline_n_deliverable_finish>(1)},
     {262, 271, 80007, 1, kFrom2007, Date<&T::baseline_n_deliverable_start>()},
     {272, 272, 79986, 5, kFrom2007, Flag<&T::estimated, kFlagAnyBit>()},
-    {273, 273, 79987, 14, kFrom2007, Small<&T::task_numeric_code>()},
+    {273, 273, 79987, 14, kFrom2007, Widened<&T::task_numeric_code>()},
     {274, 274, 79988, 1, kFixedMetaFormats, Date<&T::deadline>()},
     {275, 275, 79989, 5, kFrom2007, Own<&WriteInheritedFlag>()},
     {276, 276, 79990, 8, kFixedMetaFormats, Slack<&T::start_slack>()},

@@ -8,12 +8,10 @@
 
 #include "filter/frame/proc_state.h"
 #include "filter/tasks/task_record.h"
+#include "filter/values/column_forms.h"
 #include "filter/values/column_rules.h"
 
 namespace mpp {
-
-// The word a missing date writes.
-enum class MissingDay : uint8_t { kNA, kBlank };
 
 // The row the column rules write: the task record, its layout and whether it is the project
 // summary row (the FixedMeta layout's first row, written while the task section has not started).
@@ -26,6 +24,11 @@ struct TaskRow {
     bool summary_row;
 
     bool WrittenEmpty(uint8_t when) const { return when == kOffSummaryRow && !summary_row; }
+};
+
+template <>
+struct ColumnRowOf<TaskRecord> {
+    using Type = TaskRow;
 };
 
 // Work (thousandths of a minute) in hours, then " hrs": a double in the FixedMeta layout, whole

@@ -291,10 +291,8 @@ DateTime ColumnCells::date_time(size_t row) const {
 Duration ColumnCells::duration(size_t row) const {
     Duration d;
     d.hours = hours(row);
-    if (!amounts_.empty()) {
-        d.amount = amounts_[row];
-        d.unit = unit_names_[units_[row]];
-    }
+    d.amount = std::bit_cast<double>(amounts_[row]);
+    d.unit = unit_names_[units_[row]];
     d.estimated = (marks_[row] & kEstimated) != 0;
     d.elapsed = (marks_[row] & kElapsed) != 0;
     return d;
@@ -305,8 +303,8 @@ ColumnCells::Entry ColumnCells::EntryAt(size_t row) const {
     e.type = type(row);
     e.marks = marks_[row];
     e.value = values_[row];
-    if (e.type == CellType::kDuration && !amounts_.empty()) {
-        e.amount = amounts_[row];
+    if (e.type == CellType::kDuration) {
+        e.amount = std::bit_cast<double>(amounts_[row]);
         e.unit = unit_names_[units_[row]];
     }
     return e;
@@ -354,24 +352,18 @@ void ColumnCells::AddAbsent() {
     types_.push_back(static_cast<uint8_t>(CellType::kEmpty));
     marks_.push_back(kAbsent);
     values_.push_back(0);
-    AddDuration(size() - 1, nullptr);
+    AddDuration(nullptr);
 }
 
-void ColumnCells::AddDuration(size_t row, const Entry* duration) {
-    if (duration == nullptr && amounts_.empty()) return;
-    if (amounts_.empty()) {
-        amounts_.resize(row);
-        units_.resize(row);
-        unit_names_.emplace_back();
-    }
+void ColumnCells::AddDuration(const Entry* duration) {
     if (duration == nullptr) {
         amounts_.push_back(0);
         units_.push_back(0);
         return;
     }
-    amounts_.push_back(duration->amount);
+    amounts_.push_back(std::bit_cast<uint64_t>(duration->amount));
     // Columns show few units: the last one used is tried first.
-    uint16_t unit = units_.empty() ? 0 : units_.back();
+    uint16_t unit = units_.size() == 0 ? 0 : units_.back();
     if (unit_names_[unit] != duration->unit) {
         const auto found = std::find(unit_names_.begin(), unit_names_.end(), duration->unit);
         if (found != unit_names_.end()) {
@@ -423,7 +415,7 @@ void ColumnCells::Add(const Entry& entry, std::string_view text, std::string_vie
     types_.push_back(static_cast<uint8_t>(entry.type));
     marks_.push_back(marks);
     values_.push_back(entry.value);
-    AddDuration(row, entry.type == CellType::kDuration ? &entry : nullptr);
+    AddDuration(entry.type == CellType::kDuration ? &entry : nullptr);
 }
 
 void ColumnCells::Add(const Cell& cell) {

@@ -219,6 +219,34 @@ struct FileInfo {
 // durations, and a cell's text only where it says more than its value (the digits of an
 // integer, "Yes" of a flag, a date's ToString(), "8 hrs" of a duration are made again from the
 // value). cell(row) gives back the Cell exactly as it was added.
+// Values by row, kept as one value for as long as every row has the same (most columns of most
+// files hold one value in every row: no value, 0, "No"), and as an array once they differ.
+template <typename T>
+class Lane {
+public:
+    size_t size() const { return size_; }
+    T operator[](size_t row) const { return values_.empty() ? first_ : values_[row]; }
+    T back() const { return (*this)[size_ - 1]; }
+    void push_back(T value) {
+        if (values_.empty()) {
+            if (size_ == 0) first_ = value;
+            if (value == first_) {
+                ++size_;
+                return;
+            }
+            values_.reserve(size_ + size_ / 2 + 1);
+            values_.assign(size_, first_);
+        }
+        values_.push_back(value);
+        ++size_;
+    }
+
+private:
+    std::vector<T> values_;  // by row, once the rows differ
+    T first_{};
+    size_t size_ = 0;
+};
+
 struct TableAccess;  // the library's own way in
 
 class ColumnCells {
@@ -280,14 +308,14 @@ private:
     Entry EntryAt(size_t row) const;
     // Adds a cell given as its entry, its text and its number literal; `made` is scratch room.
     void Add(const Entry& entry, std::string_view text, std::string_view number, std::string* made);
-    void AddDuration(size_t row, const Entry* duration);
+    void AddDuration(const Entry* duration);
 
-    std::vector<uint8_t> types_;
-    std::vector<uint16_t> marks_;
-    std::vector<uint64_t> values_;
-    std::vector<double> amounts_;  // by row once the column has a duration, else empty
-    std::vector<uint16_t> units_;  // the same, into unit_names_
-    std::vector<std::string> unit_names_;
+    Lane<uint8_t> types_;
+    Lane<uint16_t> marks_;
+    Lane<uint64_t> values_;
+    Lane<uint64_t> amounts_;  // a duration's amount (the bits of the double); 0 for other cells
+    Lane<uint16_t> units_;    // into unit_names_
+    std::vector<std::string> unit_names_ = {""};
     SparseTexts texts_, numbers_;
     std::vector<std::pair<uint32_t, DateTime>> dates_;
 };
@@ -355,7 +383,7 @@ public:
 
 private:
     friend struct TableAccess;
-    std::vector<uint32_t> widths_;
+    Lane<uint32_t> widths_;
     std::vector<ColumnCells> columns_;
 };
 
