@@ -55,8 +55,8 @@ void WorkingDays::Add(const mppfilter::Section& section, const mppfilter::Row& r
         const int64_t day = Integer(section, row, "Day", 0);  // 1 Sunday to 7 Saturday
         const std::string type = Text(section, row, "Day Type");
         if (day >= 1 && day <= 7 && (type == "Working" || type == "Nonworking"))
-            by_id_[Integer(section, row, "Calendar Unique ID", -1)].week[static_cast<size_t>(day - 1)] =
-                type == "Working";
+            by_id_[Integer(section, row, "Calendar Unique ID", -1)].week[static_cast<size_t>(day - 1)] = type ==
+                                                                                                         "Working";
     } else if (section.key == "calendar_exceptions") {
         const std::optional<int64_t> start = Day(CellAt(section, row, "Start"));
         const std::optional<int64_t> finish = Day(CellAt(section, row, "Finish"));
@@ -137,9 +137,9 @@ bool WorkingDays::Falls(const Exception& e, int64_t d) {
         return months % e.period == 0 && day_of_month();
     }
     if (e.recurrence == "Yearly") {
-        constexpr std::array<const char*, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                             "May",     "June",     "July",      "August",
-                                                             "September", "October", "November", "December"};
+        constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                             "May",       "June",     "July",     "August",
+                                                             "September", "October",  "November", "December"};
         return e.month == kMonthNames[c.month - 1] && day_of_month();
     }
     return false;
