@@ -169,14 +169,12 @@ bool StartCalendarSection(ProcState* ps) {
     return NextListed(0, ps) < Table(ps).count;
 }
 
-void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
 
 void ClearRow(ProcState* ps) {
     Rows(ps).entry = 0;
     Rows(ps).item = 0;
 }
 
-void NoTexts(ProcState*) {}
 
 // ---- Field writers ------------------------------------------------------------------------
 
@@ -466,29 +464,8 @@ constexpr uint32_t CountOf(const TableColumn (&)[n]) {
 
 constexpr RecordKindOps TableKind(uint32_t name, uint32_t (*read_next)(ProcState*), void (*emit_row)(ProcState*),
                                   const TableColumn* columns, uint32_t count) {
-    return RecordKindOps{
-        .storage = kStorageCalendars,
-        .section_name = name,
-        .pause = PausePolicy::kOnePerCall,
-        .fixed_meta_shape = nullptr,
-        .ends_document = true,
-        .start_section = &StartCalendarSection,
-        .announced = &RestartRows,
-        .begin_read = nullptr,
-        .delivered = nullptr,
-        .stays_open_after_pause = nullptr,
-        .clear = &ClearRow,
-        .read_next = read_next,
-        .emit_row = emit_row,
-        .release_texts = &NoTexts,
-        .decoded = nullptr,
-        .notes = nullptr,
-        .fixfix_items = nullptr,
-        .var_items = nullptr,
-        .columns = nullptr,
-        .table_columns = columns,
-        .table_column_count = count,
-    };
+    return DocumentTableKind(kStorageCalendars, name, PausePolicy::kOnePerCall, &StartCalendarSection, read_next,
+                             emit_row, columns, count, &ClearRow);
 }
 
 }  // namespace

@@ -84,15 +84,16 @@ enum : uint32_t { kSummarySlotCount = 7, kOutlineLevels = 256, kFileNameSize = 2
 enum RecordKind : uint32_t { kRecordTask = 0, kRecordResource = 1, kRecordAssignment = 2, kRecordKindCount = 3 };
 
 // The document's tables, whose sections follow the record kinds': each one's rows come from
-// tables the document holds once (the calendars and their working times, the project's settings,
-// the links), not from a record stream of its own.
+// tables the document holds once (the calendars and their working times, the fields' aliases,
+// the project's settings, the links), not from a record stream of its own.
 enum DocumentTable : uint32_t {
     kTableCalendars = 0,
     kTableCalendarHours = 1,
     kTableCalendarExceptions = 2,
-    kTableProject = 3,
-    kTableLinks = 4,
-    kDocumentTableCount = 5
+    kTableFields = 3,
+    kTableProject = 4,
+    kTableLinks = 5,
+    kDocumentTableCount = 6
 };
 
 // ---- ResumeData ------------------------------------------------------------------------------

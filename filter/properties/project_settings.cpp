@@ -158,33 +158,11 @@ void EmitProjectRow(ProcState* ps) {
 }
 
 bool HasSettings(ProcState*) { return true; }
-void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
-void Nothing(ProcState*) {}
 }  // namespace
 
 // The project's settings are read with its summary task, whose record the task streams hold.
-const RecordKindOps kProjectTable = {
-    .storage = kStorageTasks,
-    .section_name = kNameProjectSection,
-    .pause = PausePolicy::kOneRecord,
-    .fixed_meta_shape = nullptr,
-    .ends_document = true,
-    .start_section = &HasSettings,
-    .announced = &RestartRows,
-    .begin_read = nullptr,
-    .delivered = nullptr,
-    .stays_open_after_pause = nullptr,
-    .clear = &Nothing,
-    .read_next = &ReadProjectRow,
-    .emit_row = &EmitProjectRow,
-    .release_texts = &Nothing,
-    .decoded = nullptr,
-    .notes = nullptr,
-    .fixfix_items = nullptr,
-    .var_items = nullptr,
-    .columns = nullptr,
-    .table_columns = kProjectColumns,
-    .table_column_count = std::size(kProjectColumns),
-};
+const RecordKindOps kProjectTable = DocumentTableKind(kStorageTasks, kNameProjectSection, PausePolicy::kOneRecord,
+                                                      &HasSettings, &ReadProjectRow, &EmitProjectRow, kProjectColumns,
+                                                      std::size(kProjectColumns));
 
 }  // namespace mpp

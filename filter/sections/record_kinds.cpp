@@ -3,6 +3,7 @@
 
 #include "filter/assignments/assignment_kind.h"
 #include "filter/calendar_rows/calendar_sections.h"
+#include "filter/properties/field_aliases.h"
 #include "filter/properties/project_settings.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
@@ -18,7 +19,7 @@ static_assert(std::size(kKinds) == kRecordKindCount);
 
 // By DocumentTable.
 constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable,
-                                            &kProjectTable, &kLinksTable};
+                                            &kFieldsTable,   &kProjectTable,       &kLinksTable};
 static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace

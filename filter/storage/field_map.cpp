@@ -13,13 +13,13 @@ namespace {
 
 constexpr uint32_t kFirstBlock = 16;
 constexpr uint32_t kBlockHeaderSize = 12;
-constexpr uint32_t kEntrySize = 28;
 
 constexpr uint32_t kNotInRecord = 0xFFFF;
 constexpr uint32_t kVarItemMark = 0x02;  // upper byte of the entry's u16 at +6
 
-// The block of property: the offset of its first byte after the header and its length, or false.
-bool FindBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* length) {
+}  // namespace
+
+bool FindPropsBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* length) {
     const uint32_t size = ReaderSize(r);
     uint32_t pos = kFirstBlock;
     while (pos <= size && size - pos >= kBlockHeaderSize) {
@@ -38,14 +38,12 @@ bool FindBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* lengt
     return false;
 }
 
-}  // namespace
-
 bool ReadFieldMap(StreamReader* r, FieldMapPlace place, FieldMap* out) {
     std::memset(out, 0, sizeof *out);
     uint32_t at = 0, length = 0;
-    if (r == nullptr || !FindBlock(r, place.property, &at, &length)) return false;
+    if (r == nullptr || !FindPropsBlock(r, place.property, &at, &length)) return false;
     ReaderSeek(r, at, kReaderSeekSet);
-    for (uint32_t n = length / kEntrySize; n > 0; --n) {
+    for (uint32_t n = length / kFieldMapEntrySize; n > 0; --n) {
         ReadU32(r);
         const uint32_t offset = ReadU16(r);
         const uint32_t var = ReadU16(r);

@@ -49,6 +49,15 @@ struct FieldMapPlace {
 };
 inline constexpr FieldMapPlace kFieldMapPlaces[3] = {{0x03000014, 0x0B40}, {0x03000015, 0x0C40}, {0x03000017, 0x0F40}};
 
+// The block of a property ID in a "Props" stream: where its bytes begin and how many; false when
+// the stream holds none before a header that does not fit.
+bool FindPropsBlock(StreamReader* r, uint32_t property, uint32_t* at, uint32_t* length);
+
+// The size of a map's entries.
+inline constexpr uint32_t kFieldMapEntrySize = 28;
+// Where an entry keeps its field ID.
+inline constexpr uint32_t kFieldMapEntryField = 12;
+
 // Reads the map at place from the "Props" stream of r (null: no stream), taking only the entries
 // whose field ID is of the place's kind. False, with *out all zero, when the stream holds no
 // such block or the block does not fit in the stream; a block's fields beyond the largest fixed

@@ -114,6 +114,41 @@ RecordNotes NotesOfRecord(ProcState* ps) {
     return {&r.notes_begin, &r.notes_end, &r.notes_text};
 }
 
+// A document table whose rows the document holds once, numbered by ResumeData's table_row (which
+// its announcement sets to 0): read where the storage's record streams are and start tells that
+// it has a row, its rows found by read_next and written by emit_row in the columns given; clear
+// empties what a row kept (nothing by default), and no row holds texts to release.
+inline void RestartTableRows(ProcState* ps) { ps->resume.head.table_row = 0; }
+inline void NoTableWork(ProcState*) {}
+constexpr RecordKindOps DocumentTableKind(StorageId storage, uint32_t name, PausePolicy pause,
+                                          bool (*start)(ProcState*), uint32_t (*read_next)(ProcState*),
+                                          void (*emit_row)(ProcState*), const TableColumn* columns, uint32_t count,
+                                          void (*clear)(ProcState*) = &NoTableWork) {
+    return RecordKindOps{
+        .storage = storage,
+        .section_name = name,
+        .pause = pause,
+        .fixed_meta_shape = nullptr,
+        .ends_document = true,
+        .start_section = start,
+        .announced = &RestartTableRows,
+        .begin_read = nullptr,
+        .delivered = nullptr,
+        .stays_open_after_pause = nullptr,
+        .clear = clear,
+        .read_next = read_next,
+        .emit_row = emit_row,
+        .release_texts = &NoTableWork,
+        .decoded = nullptr,
+        .notes = nullptr,
+        .fixfix_items = nullptr,
+        .var_items = nullptr,
+        .columns = nullptr,
+        .table_columns = columns,
+        .table_column_count = count,
+    };
+}
+
 // The descriptor of kind.
 const RecordKindOps& KindOps(RecordKind kind);
 // The descriptor of a document table's section.

@@ -235,33 +235,11 @@ void EmitLinkRow(ProcState* ps) {
 }
 
 bool HasLinks(ProcState* ps) { return StateOf<LinkState>(ps).table.exists != 0; }
-void RestartRows(ProcState* ps) { ps->resume.head.table_row = 0; }
-void Nothing(ProcState*) {}
 }  // namespace
 
-const RecordKindOps kLinksTable = {
-    .storage = kStorageLinks,
-    .section_name = kNameLinksSection,
-    .pause = PausePolicy::kOnePerCall,
-    .fixed_meta_shape = nullptr,
-    .ends_document = true,
-    .start_section = &HasLinks,
-    .announced = &RestartRows,
-    .begin_read = nullptr,
-    .delivered = nullptr,
-    .stays_open_after_pause = nullptr,
-    .clear = &Nothing,
-    .read_next = &ReadNextLink,
-    .emit_row = &EmitLinkRow,
-    .release_texts = &Nothing,
-    .decoded = nullptr,
-    .notes = nullptr,
-    .fixfix_items = nullptr,
-    .var_items = nullptr,
-    .columns = nullptr,
-    .table_columns = kLinkColumns,
-    .table_column_count = std::size(kLinkColumns),
-};
+const RecordKindOps kLinksTable = DocumentTableKind(kStorageLinks, kNameLinksSection, PausePolicy::kOnePerCall,
+                                                    &HasLinks, &ReadNextLink, &EmitLinkRow, kLinkColumns,
+                                                    std::size(kLinkColumns));
 
 void ReleaseTaskLinks(ProcState* ps) {
     LinkState& state = StateOf<LinkState>(ps);

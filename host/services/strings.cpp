@@ -493,6 +493,7 @@ constexpr HostStringEntry kHostStrings[] = {
     // The document sections' names and their columns of their own.
     {80390, u"Project"},
     {80391, u"Links"},
+    {80392, u"Fields"},
     {80400, u"Schedule From"},
     {80401, u"Status Date"},
     {80402, u"Current Date"},
@@ -514,6 +515,10 @@ constexpr HostStringEntry kHostStrings[] = {
     {80422, u"Lag"},
     {80423, u"Lag Is Percentage"},
     {80424, u"Lag Percent"},
+    {80430, u"Table"},
+    {80431, u"Field ID"},
+    {80432, u"Field"},
+    {80433, u"Alias"},
 
     // The calendar sections: their names, then their columns'.
     {80500, u"Calendars"},

@@ -95,6 +95,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
     if (key == "project") return 18;  // the same in every version
     if (key == "links") return 6;
+    if (key == "fields") return 4;
     if (key == "calendars") return 7;
     if (key == "calendar_hours") return 16;
     if (key == "calendar_exceptions") return 27;

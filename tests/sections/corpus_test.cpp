@@ -133,11 +133,12 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
                                                        {"Calendars", 7},
                                                        {"Calendar Hours", 16},
                                                        {"Calendar Exceptions", 27},
+                                                       {"Fields", 4},
                                                        {"Project", 18},
                                                        {"Links", 6}};
-        const std::vector<std::string> order = {"Document Summary",    "Tasks",     "Resources",
-                                                "Assignments",         "Calendars", "Calendar Hours",
-                                                "Calendar Exceptions", "Project",   "Links"};
+        const std::vector<std::string> order = {
+            "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars", "Calendar Hours",
+            "Calendar Exceptions", "Fields", "Project",   "Links"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {

@@ -45,6 +45,7 @@ struct Options {
     std::string items_dir;       // --extract-items; empty: none
     size_t task_rows = 10;       // the terminal view's task rows
     bool append = false;         // sqlite: add to the database instead of replacing it
+    bool aliases = false;        // name the custom columns by their aliases
     unsigned jobs = 0;           // batch conversion: files read at once; 0: not given
 };
 
@@ -178,7 +179,26 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
              mppcat::Destination destination, const std::filesystem::path& items_dir, bool headed, RunState* run,
              std::string* error, std::string* warning) {
     std::unique_ptr<mppcat::Writer> writer = WriterFor(options, &destination, run);
-    mppcat::ColumnFilter columns(options.columns, writer.get());
+    // With --aliases the file is read twice: its fields section, the last but two, names the
+    // columns of the sections before it.
+    std::vector<uint8_t> bytes;
+    mppcat::Aliases aliases;
+    try {
+        if (path == "-") bytes = ReadStdin();
+        if (options.aliases && writer) {
+            mppcat::AliasCollector collector;
+            const mppfilter::Options read = ReadOptions(options);
+            if (path == "-")
+                reader.Stream(bytes, path, collector, read);
+            else
+                reader.Stream(path, collector, read);
+            aliases = std::move(collector.aliases);
+        }
+    } catch (const mppfilter::Error&) {
+        // The reading below meets the same failure and tells it.
+    }
+    mppcat::AliasNamer named(std::move(aliases), writer.get());
+    mppcat::ColumnFilter columns(options.columns, &named);
     mppcat::SectionFilter sections(options.sections, &columns);
     std::optional<mppcat::ItemExtractor> extractor;
     if (!options.items_dir.empty()) extractor.emplace(items_dir, &sections);
@@ -190,7 +210,6 @@ int ReadFile(const mppfilter::Reader& reader, const Options& options, const std:
         const bool discard = writer == nullptr;
         const mppfilter::Options read = ReadOptions(options);
         if (path == "-") {
-            const std::vector<uint8_t> bytes = ReadStdin();
             if (discard)
                 reader.Discard(bytes, path, read);
             else
@@ -473,7 +492,9 @@ int RunBatch(const mppfilter::Reader& reader, const Options& options, RunState* 
             }
             if (project) {
                 std::unique_ptr<mppcat::Writer> writer = WriterFor(options, nullptr, run);
-                mppcat::ColumnFilter columns(options.columns, writer.get());
+                mppcat::AliasNamer named(options.aliases ? mppcat::AliasesOf(*project) : mppcat::Aliases{},
+                                         writer.get());
+                mppcat::ColumnFilter columns(options.columns, &named);
                 mppcat::SectionFilter sections(options.sections, &columns);
                 Replay(*project, complete, sections);
                 if (const std::vector<std::string> unknown = columns.unmatched(); !unknown.empty()) {
@@ -548,13 +569,15 @@ with several files the highest.)");
                                 "Convert the files this many at a time into the --out directory (default: the "
                                 "number of cores when a path is a directory)")
                      ->check(CLI::Range(1u, 1024u));
+    app.add_flag("--aliases", options.aliases,
+                 "Name the custom columns by the aliases the file gives them (Text3 as Risk), in every format");
     app.add_flag("--append", options.append, "sqlite: add the files to the database instead of replacing it")
         ->needs(out);
     app.add_option("--section", options.sections,
                    "Only this section: summary, tasks, resources, assignments, calendars, calendar_hours, "
-                   "calendar_exceptions, project or links (repeatable)")
+                   "calendar_exceptions, project, links or fields (repeatable)")
         ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments", "calendars", "calendar_hours",
-                               "calendar_exceptions", "project", "links"}))
+                               "calendar_exceptions", "project", "links", "fields"}))
         ->expected(1)
         ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();

@@ -93,9 +93,10 @@ constexpr const char* kSchema =
     " code INTEGER, name TEXT, user_defined INTEGER, value, text TEXT, PRIMARY KEY (file, position));"
     "CREATE TABLE IF NOT EXISTS items (file INTEGER NOT NULL REFERENCES files(file), id INTEGER NOT NULL,"
     " kind INTEGER, size INTEGER, text TEXT, PRIMARY KEY (file, id));"
-    // One row per column of each section table: its original name and the type of its values.
+    // One row per column of each section table: its original name, the type of its values and the
+    // alias the file gives the field (the last file's, where several give one).
     "CREATE TABLE IF NOT EXISTS columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, field TEXT NOT NULL,"
-    " type TEXT, PRIMARY KEY (table_name, column_name));";
+    " type TEXT, alias TEXT, PRIMARY KEY (table_name, column_name));";
 
 // The type the columns table gives a companion column.
 constexpr const char* kShownText = "shown text";
@@ -362,6 +363,7 @@ public:
 
     void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
         if (!Active() || table_.empty()) return;
+        if (section.key == "fields" && !NoteAlias(section, row)) return;
         // A record longer than its field list keeps its extra fields, by position; a shown text
         // that says more than the value gets its companion column.
         for (size_t i = fields_.size(); i < row.cells.size(); ++i)
@@ -591,6 +593,26 @@ private:
         names_[field] = name;
         taken_.insert(name);
         *column = name;
+        return true;
+    }
+
+    // A fields row: the alias of its field in the columns table, whose column is named by the
+    // field or, with --aliases, by the alias (its field then the field's own name again).
+    bool NoteAlias(const mppfilter::Section& section, const mppfilter::Row& row) {
+        Aliases aliases;
+        AddAlias(section, row, &aliases);
+        for (const auto& [table, names] : aliases)
+            for (const auto& [field, alias] : names) {
+                Statement update(
+                    db_, "UPDATE columns SET field = ?, alias = ? WHERE table_name = ? AND field IN (?, ?)", &error_);
+                if (!update) return false;
+                BindText(update.get(), 1, field);
+                BindText(update.get(), 2, alias);
+                BindText(update.get(), 3, table);
+                BindText(update.get(), 4, field);
+                BindText(update.get(), 5, alias);
+                if (!Step(update.get())) return false;
+            }
         return true;
     }
 

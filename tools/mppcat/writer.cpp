@@ -240,6 +240,47 @@ std::vector<std::string> ColumnFilter::unmatched() const {
     return names;
 }
 
+// ---- Aliases -----------------------------------------------------------------------------------
+
+void AddAlias(const mppfilter::Section& section, const mppfilter::Row& row, Aliases* aliases) {
+    const int table = section.ColumnIndex("Table"), field = section.ColumnIndex("Field"),
+              alias = section.ColumnIndex("Alias");
+    if (table < 0 || field < 0 || alias < 0) return;
+    const auto text = [&](int at) {
+        return static_cast<size_t>(at) < row.cells.size() ? row.cells[static_cast<size_t>(at)].text : std::string();
+    };
+    std::string key = text(table);
+    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (!text(field).empty() && !text(alias).empty()) (*aliases)[key][text(field)] = text(alias);
+}
+
+Aliases AliasesOf(const mppfilter::Project& project) {
+    Aliases aliases;
+    if (const mppfilter::Table* fields = project.Find("fields"))
+        for (size_t r = 0; r < fields->size(); ++r) AddAlias(fields->section, fields->row(r), &aliases);
+    return aliases;
+}
+
+void AliasNamer::OnSectionBegin(const mppfilter::Section& section) {
+    const auto names = aliases_.find(section.key);
+    renamed_ = names != aliases_.end();
+    if (!renamed_) return next_->OnSectionBegin(section);
+    section_ = section;
+    for (mppfilter::Column& column : section_.columns)
+        if (const auto alias = names->second.find(column.name); alias != names->second.end())
+            column.name = alias->second;
+    next_->OnSectionBegin(section_);
+}
+
+void AliasNamer::OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) {
+    next_->OnRecord(renamed_ ? section_ : section, row);
+}
+
+void AliasNamer::OnSectionEnd(const mppfilter::Section& section) {
+    next_->OnSectionEnd(renamed_ ? section_ : section);
+    renamed_ = false;
+}
+
 // ---- Quoting -----------------------------------------------------------------------------------
 
 size_t Utf8Length(std::string_view s, size_t i) {

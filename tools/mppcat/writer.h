@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -236,6 +237,38 @@ private:
     std::vector<size_t> keep_;    // its columns' positions in the section as read
     bool passing_ = false;
     mppfilter::Row row_;
+};
+
+// The aliases a file gives its custom fields, from its fields section: by section key ("tasks",
+// "resources", "assignments"), each field's alias by the field's column name.
+using Aliases = std::map<std::string, std::map<std::string, std::string>, std::less<>>;
+// Keeps the aliases of one fields row (its section's columns "Table", "Field", "Alias").
+void AddAlias(const mppfilter::Section& section, const mppfilter::Row& row, Aliases* aliases);
+Aliases AliasesOf(const mppfilter::Project& project);
+
+// Collects the aliases of a reading and nothing else.
+class AliasCollector : public mppfilter::Visitor {
+public:
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+        if (section.key == "fields") AddAlias(section, row, &aliases);
+    }
+    bool TypedCells() const override { return false; }
+    Aliases aliases;
+};
+
+// Names the columns of the tasks, resources and assignments that have an alias by it ("Text3"
+// becomes "Risk"), and passes everything on to next.
+class AliasNamer : public ForwardingVisitor {
+public:
+    AliasNamer(Aliases aliases, mppfilter::Visitor* next) : ForwardingVisitor(next), aliases_(std::move(aliases)) {}
+    void OnSectionBegin(const mppfilter::Section& section) override;
+    void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override;
+    void OnSectionEnd(const mppfilter::Section& section) override;
+
+private:
+    Aliases aliases_;
+    mppfilter::Section section_;  // the current section, renamed
+    bool renamed_ = false;
 };
 
 // Writes the bytes of each embedded item into a directory, in a file named by the item's ID
