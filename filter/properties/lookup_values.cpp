@@ -363,8 +363,8 @@ bool HasValues(ProcState* ps) {
 
 }  // namespace
 
-const RecordKindOps kLookupValuesTable =
-    DocumentTableKind(kStorageOutlineCodes, kNameLookupValuesSection, PausePolicy::kOnePerCall, &HasValues,
-                      &ReadNextValue, &EmitValueRow, kLookupColumns, std::size(kLookupColumns));
+const RecordKindOps kLookupValuesTable = DocumentTableKind(kStorageOutlineCodes, kNameLookupValuesSection,
+                                                           PausePolicy::kOnePerCall, &HasValues, &ReadNextValue,
+                                                           &EmitValueRow, kLookupColumns, std::size(kLookupColumns));
 
 }  // namespace mpp
