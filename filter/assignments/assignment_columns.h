@@ -14,7 +14,7 @@
 #include "filter/assignments/assignment_readers.h"
 #include "filter/assignments/assignment_record.h"
 #include "filter/frame/routines.h"
-#include "filter/lookups/outline_codes.h"
+#include "filter/lookups/outline_code_column.h"
 #include "filter/lookups/resource_summary.h"
 #include "filter/lookups/task_table.h"
 #include "filter/values/value_checks.h"
@@ -80,17 +80,9 @@ inline bool CountsInLabel(const Row& row) {
     return row.fixed_meta && row.r.non_work != 0 && (row.r.kind_flags & kCostResource) == 0;
 }
 
-// Work is stored in thousandths of a minute: a work resource's shown in hours, a material's
-// stored on the same scale, one unit of its label for an hour (10 metres as 600,000; its cost
-// is its rate times that quantity), shown as the quantity and the label.
+// Work in hours; an assignment to a material (CountsInLabel) as a quantity of its label.
 inline void PutWorkHours(const Row& row, const ValueCell& amount, ProcState* ps) {
-    if (CountsInLabel(row)) {
-        PutShownQuantity(WorkHours(cells::Double(amount)), row.r.unit_label, ps);
-        return;
-    }
-    const ValueCell hours = WorkHoursCell(amount, row.fixed_meta);
-    PutNumber(&hours, ps);
-    PutText(" hrs", ps);
+    PutWorkCell(amount, row.fixed_meta, CountsInLabel(row) ? &row.r.unit_label : nullptr, ps);
 }
 
 // Presence rules of the day columns.
@@ -320,13 +312,6 @@ inline void TaskFlag(const Row& row, uint32_t, ProcState* ps) {
 
 inline void Notes(const Row&, uint32_t, ProcState* ps) { PutNotes(kRecordAssignment, ps); }
 
-inline void OutlineCode(const Row& row, uint32_t k, ProcState* ps) {
-    out::FieldBegin(ps);
-    const uint32_t key = row.record.outline_code_key[k];
-    if (key == 0) return;
-    if (const HandleBuffer* text = FindOutlineCodeValue(key, ps)) PutHandleText(text, ps);
-}
-
 // The assignment is critical when its task is.
 inline void Critical(const Row& row, uint32_t, ProcState* ps) {
     const uint8_t flag = row.record.task_uid == 0 ? ps->resume.head.task_critical : row.t.critical;
@@ -381,7 +366,6 @@ inline constexpr Writer Units{&writers::Units, kNumber};
 inline constexpr Writer Confirmed{&writers::Confirmed, kFlag};
 inline constexpr Writer TaskFlag{&writers::TaskFlag, kFlag};
 inline constexpr Writer Notes{&writers::Notes, kText};
-inline constexpr Writer OutlineCode{&writers::OutlineCode, kText};
 inline constexpr Writer Critical{&writers::Critical, kFlag};
 inline constexpr Writer OutlineLevel{&writers::OutlineLevel, kNumber};
 inline constexpr Writer ResourceType{&writers::ResourceType, kText};
@@ -465,7 +449,7 @@ inline constexpr Column<Row> kLines[] = {
     {177, 186, 79976, 13, kFrom2007, Writes(&Work<&A::baseline_n_work>)},
     {187, 196, 79956, 1, kFrom2007, Writes(&Day<&A::baseline_n_start_day, kWithTask>)},
     {197, 206, 79966, 1, kFrom2007, Writes(&Day<&A::baseline_n_finish_day, kWithTask>)},
-    {207, 216, 79814, 5, kFrom2007, Writes(&OutlineCode)},
+    {207, 216, 79814, 5, kFrom2007, OutlineCode<&A::outline_code_key>()},
     {217, 217, 79593, 5, kFrom2007, Writes(&Critical)},
     {218, 218, 79602, 4, kFrom2007, Writes(&OutlineLevel)},
     {219, 219, 80029, 5, kFrom2007, Writes(&ResourceType)},

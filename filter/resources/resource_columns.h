@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "filter/frame/routines.h"
-#include "filter/lookups/outline_codes.h"
+#include "filter/lookups/outline_code_column.h"
 #include "filter/resources/resource_readers.h"
 #include "filter/resources/resource_record.h"
 #include "filter/values/column_forms.h"
@@ -111,19 +111,11 @@ uint32_t ValueOf(const R& r, uint32_t k) {
 
 // ---- The forms of the columns' values ----------------------------------------------------------
 
-// Work, stored in thousandths of a minute: in hours, then " hrs"; a material's (the FixedMeta
-// layout's only) on the same scale, one unit of its label for an hour, as the quantity and the
-// label.
+// Work in hours, a material's (the FixedMeta layout's only) as a quantity of its label.
 template <auto member>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
-    const ValueCell& stored = Element<member>(row.record, k);
-    if (row.kinds.material && row.kinds.fixed_meta) {
-        PutShownQuantity(WorkHours(CellDouble(stored)), row.record.unit_label, ps);
-        return;
-    }
-    const ValueCell hours = WorkHoursCell(stored, row.kinds.fixed_meta);
-    out::Value(ps, &hours);
-    PutText(" hrs", ps);
+    const bool material = row.kinds.material && row.fixed_meta;
+    PutWorkCell(Element<member>(row.record, k), row.fixed_meta, material ? &row.record.unit_label : nullptr, ps);
 }
 
 // Units (hundredths of a percent) in percent, then "%".
@@ -155,15 +147,6 @@ void WriteMissing(const Row&, uint32_t, ProcState* ps);
 void WriteNo(const Row&, uint32_t, ProcState* ps);
 inline constexpr ColumnWriter<Row> MissingForm{&WriteMissing, ColumnType::kDate};
 inline constexpr ColumnWriter<Row> NoForm{&WriteNo, ColumnType::kFlag};
-
-// SO_FIELD_BEGIN and the text of the outline-code value the field names (0: none).
-template <auto member>
-void OutlineForm(const Row& row, uint32_t k, ProcState* ps) {
-    const uint32_t value_id = ValueOf<member>(row.record, k);
-    out::FieldBegin(ps);
-    if (value_id == 0) return;
-    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
-}
 
 // Custom flag k + 1.
 void WriteCustomFlagColumn(const Row& row, uint32_t k, ProcState* ps);
@@ -234,10 +217,6 @@ constexpr Rule WorkHours(uint8_t base = 0) {
 template <auto member>
 constexpr Rule Percent() {
     return Series<member>(Writer{&PercentForm<member>, kNumber}, 0);
-}
-template <auto member>
-constexpr Rule Outline(uint8_t base = 0) {
-    return Series<member>(Writer{&OutlineForm<member>, kText}, base);
 }
 template <const char* text>
 constexpr Rule Fixed(ColumnType type = kText) {
@@ -338,7 +317,7 @@ inline constexpr Column<Row> kLines[] = {
     {221, 221, 79813, 2, kFrom2007, When(WorkHours<&R::budget_work>(), kUnlessBudgetWork)},
     {222, 222, 79833, 0, kFrom2007, When(Money<&R::baseline_budget_cost>(), kUnlessBudgetCost)},
     {223, 223, 79834, 2, kFrom2007, When(WorkHours<&R::baseline_budget_work>(), kUnlessBudgetWork)},
-    {224, 233, 79814, 5, kFixedMetaFormats, Outline<&R::outline_value>()},
+    {224, 233, 79814, 5, kFixedMetaFormats, OutlineCode<&R::outline_value>()},
     {234, 234, 79753, 6, kFrom2007, In(Own<&WritePeak>(), kFixFix)},
     {234, 234, 79753, 12, kFrom2007, In(Own<&WritePeak>(), kFixedMeta)},
     {235, 235, 80028, 5, kFrom2007, Own<&WriteOverallocated>()},

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "filter/frame/routines.h"
-#include "filter/lookups/outline_codes.h"
+#include "filter/lookups/outline_code_column.h"
 #include "filter/storage/member_traits.h"
 #include "filter/tasks/fixed_record_bytes.h"
 #include "filter/tasks/task_record.h"
@@ -97,15 +97,6 @@ void AccrualForm(const TaskRow& row, uint32_t k, ProcState* ps) {
     PutText(code == kAccrualStart ? "Start" : code == kAccrualEnd ? "End" : "Prorated", ps);
 }
 
-// The text of the outline-code value the field names (0: none).
-template <auto member>
-void OutlineCodeForm(const TaskRow& row, uint32_t k, ProcState* ps) {
-    const uint32_t value_id = ValueOf<member>(row.record, k);
-    out::FieldBegin(ps);
-    if (value_id == 0) return;
-    if (const HandleBuffer* text = FindOutlineCodeValue(value_id, ps)) PutHandleText(text, ps);
-}
-
 inline void EmptyForm(const TaskRow&, uint32_t, ProcState* ps) { out::FieldBegin(ps); }
 
 template <void (*write)(uint32_t, ProcState*)>
@@ -165,12 +156,6 @@ template <auto member>
 constexpr Rule Accrual(uint8_t base = 0) {
     static_assert(std::is_same_v<ElementOf<member>, uint16_t>, "an accrual code is a u16");
     return Series<member>(Writer{&AccrualForm<member>, kText}, base);
-}
-
-template <auto member>
-constexpr Rule OutlineCode(uint8_t base = 0) {
-    static_assert(std::is_same_v<ElementOf<member>, uint32_t>, "an outline-code value ID is a u32");
-    return Series<member>(Writer{&OutlineCodeForm<member>, kText}, base);
 }
 
 // Columns no task row fills (the assignments' own, under the task section's names), of the type
@@ -360,11 +345,11 @@ inline constexpr Column<TaskRow> kLines[] = {
     {325, 334, 79802, 2, kFrom2007, SummaryWorkHours<&T::baseline_n_budget_work>()},
     {335, 335, 80032, 1, kFrom2007, Date<&T::extra_date_a>()},
     {336, 336, 80033, 1, kFrom2007, Date<&T::extra_date_b>()},
-    {337, 337, 79835, 5, kFrom2007, Own<&WriteCalendarName>()},
+    {337, 337, 79835, 5, kFixedMetaFormats, Own<&WriteCalendarName>()},
     {338, 338, 80017, 5, kFrom2007, Own<&WriteTaskGuid>()},
     {339, 339, 80031, 5, kFrom2007, Own<&WriteCalendarGuid>()},
     {340, 340, 80026, 5, kFrom2007, Own<&WriteDocumentFileName>()},
-    {341, 341, 80028, 5, kFrom2007, Flag<&T::overallocated, kFlagAnyBit>()},
+    {341, 341, 80028, 5, kFixedMetaFormats, Flag<&T::overallocated, kFlagAnyBit>()},
     {342, 351, 80036, 8, kFrom2010, Duration<&T::baseline_n_estimated_duration, &T::baseline_n_duration_unit>()},
     {352, 361, 80046, 1, kFrom2010, Date<&T::baseline_n_estimated_start>()},
     {362, 371, 80056, 1, kFrom2010, Date<&T::baseline_n_estimated_finish>()},

@@ -497,4 +497,14 @@ ValueCell UnitsPercentCell(const ValueCell& units, bool fixed_meta) {
     return ScaledCell(units, fixed_meta, &UnitsPercent);
 }
 
+void PutWorkCell(const ValueCell& amount, bool fixed_meta, const HandleBuffer* material_label, ProcState* ps) {
+    if (material_label != nullptr) {
+        PutShownQuantity(WorkHours(CellNumber(amount, true)), *material_label, ps);
+        return;
+    }
+    const ValueCell hours = WorkHoursCell(amount, fixed_meta);
+    out::Value(ps, &hours);
+    PutText(" hrs", ps);
+}
+
 }  // namespace mpp

@@ -115,6 +115,11 @@ int32_t WholePercent(int32_t hundredths);
 // FixedMeta layout's double keeps its fraction; the FixFix layout's signed 32-bit integer stays
 // an integer, rounded to whole (halves away from zero). The cell's other bytes are kept.
 ValueCell WorkHoursCell(const ValueCell& amount, bool fixed_meta);
+// Begins the field: a work cell (thousandths of a minute) in hours, then " hrs"; with a
+// material's label (a material resource's, or an assignment to one, in the FixedMeta layout),
+// the work is a quantity on the same scale, one unit of the label for an hour (10 metres as
+// 600,000), shown as the quantity and the label.
+void PutWorkCell(const ValueCell& amount, bool fixed_meta, const HandleBuffer* material_label, ProcState* ps);
 ValueCell UnitsPercentCell(const ValueCell& units, bool fixed_meta);
 
 }  // namespace mpp

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     const bool newest = file_id == 1228 || file_id == 1233;
     if (key == "summary") return 7;
     const bool fileid_1224 = file_id == 1224;  // the smallest schema with what the format holds beyond it
-    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
+    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 275 : 200;
     if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
     if (key == "project") return 18;  // the same in every version
@@ -614,6 +615,57 @@ TEST_F(Mppcat, JsonFileMemberKeepsTheNameBytes) {
         const std::string member = "{\"file\":\"" + (dir_ / "").string() + c.written + "\",";
         EXPECT_EQ(r.out.rfind(member, 0), 0u) << r.out.substr(0, 200);
     }
+}
+
+// The first column of a query's rows as text, or one row "error: …".
+std::vector<std::string> QueryTexts(const fs::path& db_path, const char* sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        out.push_back(std::string("error: ") + sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+// Where a database and its inputs may lie: through a folder that is a link (only the last part of
+// --out is refused as one, as for every other format), not beside a journal that is a link
+// (named), and a file name that is no UTF-8 is kept in files.path as the JSON "file" member
+// spells it. A FIFO named .mpp in a batch folder is an input that fails, not one passed over.
+TEST_F(Mppcat, SqlitePathsAndBatchInputsThatAreNoFiles) {
+    fs::create_directories(dir_ / "real");
+    fs::create_directory_symlink(dir_ / "real", dir_ / "link");
+    Ran r = Cat({"--format", "sqlite", "--out", (dir_ / "link" / "a.db").string(), MPP_SAMPLE_PATH});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "real" / "a.db"));
+
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "real" / "b.db-journal");
+    r = Cat({"--format", "sqlite", "--append", "--out", (dir_ / "real" / "b.db").string(), MPP_SAMPLE_PATH});
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_NE(r.err.find("will not write through the symbolic link " + (dir_ / "real" / "b.db-journal").string()),
+              std::string::npos)
+        << r.err;
+
+    const fs::path latin1 = dir_ / "caf\xE9.mpp";
+    fs::copy_file(MPP_SAMPLE_PATH, latin1);
+    r = Cat({"--format", "sqlite", "--out", (dir_ / "c.db").string(), latin1.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(QueryTexts(dir_ / "c.db", "SELECT path FROM files"),
+              std::vector<std::string>{(dir_ / "caf\\udce9.mpp").string()});
+
+    fs::create_directories(dir_ / "batch");
+    fs::copy_file(MPP_SAMPLE_PATH, dir_ / "batch" / "a.mpp");
+    ASSERT_EQ(mkfifo((dir_ / "batch" / "b.mpp").c_str(), 0600), 0);
+    r = Cat({"--format", "json", "--out", (dir_ / "out").string(), (dir_ / "batch").string()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find((dir_ / "batch" / "b.mpp").string() + ": not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 of 2 files converted, 1 failed"), std::string::npos) << r.err;
 }
 
 // Every corpus file gives valid JSON with its version's column counts, and asking the filter

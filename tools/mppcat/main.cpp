@@ -293,7 +293,9 @@ std::vector<BatchInput> BatchInputs(const std::vector<std::string>& paths, std::
             std::vector<std::filesystem::path> found;
             std::filesystem::recursive_directory_iterator it(path, ec), end;
             for (; !ec && it != end; it.increment(ec))
-                if (it->is_regular_file(ec) && IsProjectName(it->path())) found.push_back(it->path());
+                // Anything named .mpp but a folder is an input: one that is no regular file (a
+                // FIFO, a broken link) fails as such rather than being passed over.
+                if (IsProjectName(it->path()) && !it->is_directory(ec)) found.push_back(it->path());
             if (ec) errors->push_back(path + ": " + ec.message());
             std::sort(found.begin(), found.end());
             for (const std::filesystem::path& file : found)

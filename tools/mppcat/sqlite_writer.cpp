@@ -134,16 +134,26 @@ SqliteDatabase::~SqliteDatabase() {
     if (db_ != nullptr) Sqlite().close(db_);
 }
 
-bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
+bool SqliteDatabase::Open(const std::filesystem::path& given, bool append) {
     std::error_code ec;
-    // A link in the place of the database would take the output elsewhere.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        error_ = "will not write through the symbolic link " + path.string();
-        return false;
+    // A link in the place of the database or of a file SQLite keeps beside it would take the
+    // output elsewhere.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::filesystem::path file = given.string() + suffix;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+            error_ = "will not write through the symbolic link " + file.string();
+            return false;
+        }
     }
+    // Only the last part of the path is ours to refuse as a link: SQLite, told to follow none,
+    // would refuse a folder above it that is one, so it is given the folder's own path.
+    std::filesystem::path path = given;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : ".", ec);
+    if (!ec) path = folder / given.filename();
     if (!append) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            std::filesystem::path file = path.string() + suffix;
+            std::filesystem::path file = given.string() + suffix;
             std::filesystem::remove(file, ec);
             if (ec) {
                 error_ = "cannot replace " + file.string() + ": " + ec.message();
@@ -152,12 +162,12 @@ bool SqliteDatabase::Open(const std::filesystem::path& path, bool append) {
         }
     }
     if (!Sqlite().error.empty()) {
-        error_ = "cannot open " + path.string() + ": " + Sqlite().error;
+        error_ = "cannot open " + given.string() + ": " + Sqlite().error;
         return false;
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     if (Sqlite().open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        error_ = "cannot open " + path.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
+        error_ = "cannot open " + given.string() + ": " + (db_ != nullptr ? Sqlite().errmsg(db_) : "out of memory");
         return false;
     }
     // The database's own tables in one transaction: one commit, not one a statement.
@@ -284,7 +294,8 @@ public:
         in_transaction_ = true;
         Statement insert(db_, "INSERT INTO files (path, file_id, format) VALUES (?, ?, ?)", &error_);
         if (!insert) return;
-        BindText(insert.get(), 1, info.path);
+        const std::string path = NameAsText(info.path);  // bound, not copied: alive until the step
+        BindText(insert.get(), 1, path);
         Sqlite().bind_int(insert.get(), 2, info.file_id);
         BindText(insert.get(), 3, info.format_name);
         if (!Step(insert.get())) return;

@@ -323,8 +323,27 @@ size_t PlainEnd(std::string_view s, size_t from) {
 
 }  // namespace
 
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string NameAsText(std::string_view name) {
+    std::string out;
+    for (size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const size_t n = c < 0x80 ? 1 : Utf8Length(name, i);
+        if (n == 0) {
+            out.append("\\udc");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+            ++i;
+        } else {
+            out.append(name.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid) {
-    static const char kHex[] = "0123456789abcdef";
     // Most texts are plain ASCII: they and their quotes go in with one copy.
     if (PlainEnd(s, 0) == s.size()) {
         const size_t at = out->size();

@@ -384,6 +384,10 @@ enum class InvalidBytes {
 };
 // Appends s as a JSON string.
 void AppendJsonString(std::string* out, std::string_view s, InvalidBytes invalid = InvalidBytes::kReplace);
+
+// A file name as UTF-8 text: its UTF-8 as it is, every other byte as the six characters \udcNN
+// (as the JSON "file" member spells it), so that a name that is no UTF-8 still tells its bytes.
+std::string NameAsText(std::string_view name);
 // Appends a cell as JSON: null when the field has no value, "" when empty, a number literal, or
 // a string.
 //
