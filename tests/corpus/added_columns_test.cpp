@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ std::unique_ptr<mpp::host::FilterLibrary> LoadFilter() {
     auto filter = mpp::host::FilterLibrary::Load(MPP_FILTER_PATH, &error);
     EXPECT_TRUE(filter) << error;
     return filter;
+}
+
+// The corpus's misc/ file of that name, read whole; none when the corpus lacks it.
+std::optional<ReadFile> ReadMiscFile(const char* name) {
+    const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / name;
+    if (!fs::exists(path)) return std::nullopt;
+    auto filter = LoadFilter();
+    if (!filter) return std::nullopt;
+    return ReadTables(*filter, path.string());
 }
 
 std::vector<std::string> OutlineCodes(const TableView& t, size_t row) {
@@ -55,14 +65,27 @@ TEST(AddedColumns, TaskOutlineCodesOfEveryFormatOfOneProject) {
     }
 }
 
+// The task's calendar (its unique ID at 118 of the 206-byte record): the sample's tasks are named
+// after the calendars they were given.
+TEST(AddedColumns, TaskCalendarsOfAProject2000File) {
+    const std::optional<ReadFile> read = ReadMiscFile("legacy__sample1.mpp");
+    if (!read) GTEST_SKIP() << "no legacy__sample1.mpp in the corpus";
+    ASSERT_EQ(read->file_id, 1224);
+    TableView tasks(read->document.Find("tasks"));
+    for (const auto& [uid, calendar] : std::vector<std::pair<const char*, const char*>>{
+             {"0", "None"}, {"1", "None"}, {"2", "24 Hours"}, {"3", "Night Shift"}, {"4", "Standard"}}) {
+        const auto row = tasks.RowWhere("Unique ID", uid);
+        ASSERT_TRUE(row.has_value()) << uid;
+        EXPECT_EQ(tasks.Cell(*row, "Task Calendar"), calendar) << uid;
+        EXPECT_EQ(tasks.Cell(*row, "Overallocated"), "No") << uid;
+    }
+}
+
 TEST(AddedColumns, ResourceOutlineCodesAndTypeOfAProject2000File) {
-    const fs::path path = fs::path(MPP_CORPUS_DIR) / "misc" / "mpp9resource-from14.mpp";
-    if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
-    auto filter = LoadFilter();
-    ASSERT_TRUE(filter);
-    ReadFile read = ReadTables(*filter, path.string());
-    ASSERT_EQ(read.file_id, 1224);
-    TableView resources(read.document.Find("resources"));
+    const std::optional<ReadFile> read = ReadMiscFile("mpp9resource-from14.mpp");
+    if (!read) GTEST_SKIP() << "no mpp9resource-from14.mpp in the corpus";
+    ASSERT_EQ(read->file_id, 1224);
+    TableView resources(read->document.Find("resources"));
     ASSERT_EQ(resources.rows(), 4u);
     // The first resource has the value IDs 1-10, whose texts are AAA ... JJJ; the others none.
     EXPECT_EQ(OutlineCodes(resources, 0),
@@ -87,8 +110,9 @@ TEST(AddedColumns, EveryProject2000FileHasThem) {
         ++files;
         TableView tasks(read.document.Find("tasks"));
         if (tasks.present()) {
-            for (const char* column : {"Baseline1 Start", "Baseline10 Work", "Baseline5 Fixed Cost", "Deadline",
-                                       "Start Slack", "Finish Slack", "Outline Code10", "Notes", "Critical"}) {
+            for (const char* column :
+                 {"Baseline1 Start", "Baseline10 Work", "Baseline5 Fixed Cost", "Deadline", "Start Slack",
+                  "Finish Slack", "Outline Code10", "Notes", "Critical", "Task Calendar", "Overallocated"}) {
                 EXPECT_TRUE(tasks.HasColumn(column)) << column;
             }
         }

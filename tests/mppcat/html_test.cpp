@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "tests/mppcat/run.h"
 #include "tests/mppcat/temp_directory.h"
 #include "tools/mppcat/html_page.h"
+#include "tools/mppcat/working_days.h"
 #include "tools/mppcat/writer.h"
 
 namespace {
@@ -413,6 +416,117 @@ TEST(HtmlPage, NonWorkingDaysOfTheProjectsCalendar) {
     };
     EXPECT_EQ(shaded, expected);
     EXPECT_NE(page.find("<line class=\"status-date\" data-date=\"2026-01-14\""), std::string::npos);
+}
+
+// Overlapping exceptions: a calendar's own before its base's; within one calendar a day range
+// before a yearly one before a monthly one before a weekly one, whatever their order; of two of
+// one kind the first. Friday 2023-05-12 is covered by one of each in the second calendar.
+TEST(WorkingDays, OverlappingExceptions) {
+    WorkingDays days;
+    const auto add = [&](const char* key, std::vector<std::string> columns,
+                         std::vector<std::vector<mppfilter::Cell>> rows) {
+        const mppfilter::Section s = MakeSection(key, std::move(columns));
+        for (auto& cells : rows) days.Add(s, {std::move(cells)});
+    };
+    add("calendars", {"Unique ID", "Name", "Base Calendar Unique ID"},
+        {{Integer(1), Text("Standard"), Missing()}, {Integer(2), Text("Site"), Integer(1)}});
+    const auto exception = [](int64_t calendar, mppfilter::Cell start, mppfilter::Cell finish, bool working,
+                              const char* recurrence, int64_t period, const char* days_of_week, int64_t month_day,
+                              const char* position, const char* item, const char* month) {
+        return std::vector<mppfilter::Cell>{Integer(calendar),
+                                            start,
+                                            finish,
+                                            Flag(working),
+                                            Text(recurrence),
+                                            Integer(period),
+                                            Text(days_of_week),
+                                            Integer(month_day),
+                                            Text(position),
+                                            Text(item),
+                                            Text(month)};
+    };
+    add("calendar_exceptions",
+        {"Calendar Unique ID", "Start", "Finish", "Working", "Recurrence", "Period", "Days of Week", "Month Day",
+         "Month Position", "Month Item", "Month"},
+        {
+            // The base: the 12th to the 19th off; its derived calendar works the 15th and 16th.
+            exception(1, Date(2023, 6, 12), Date(2023, 6, 19), false, "", 1, "", 0, "", "", ""),
+            exception(2, Date(2023, 5, 12), Date(2023, 5, 12), false, "Daily", 1, "", 0, "", "", ""),
+            exception(2, Date(2023, 5, 12), Date(2044, 5, 27), false, "Weekly", 2, "Friday", 0, "", "", ""),
+            exception(2, Date(2023, 5, 12), Date(2023, 12, 12), true, "Monthly", 1, "", 12, "", "", ""),
+            exception(2, Date(2023, 5, 12), Date(2028, 5, 12), true, "Yearly", 1, "", 0, "Second", "Friday", "May"),
+            exception(2, Date(2023, 6, 15), Date(2023, 6, 16), true, "", 1, "", 0, "", "", ""),
+            exception(2, Date(2023, 6, 16), Date(2023, 6, 16), false, "", 1, "", 0, "", "", ""),
+            // Mondays and Fridays of every second week from a Wednesday: weeks from its Sunday.
+            exception(2, Date(2023, 7, 5), Date(2023, 7, 31), false, "Weekly", 2, "Monday, Friday", 0, "", "", ""),
+        });
+    const struct {
+        int64_t calendar;
+        double day;
+        bool working;
+        const char* why;
+    } cases[] = {
+        {2, Day(2023, 5, 12), false, "the day range over the yearly, monthly and weekly ones"},
+        {2, Day(2024, 5, 10), true, "the yearly one over the weekly one"},
+        {2, Day(2023, 8, 12), true, "the monthly one on a Saturday"},
+        {2, Day(2023, 5, 26), false, "the weekly one alone"},
+        {2, Day(2023, 5, 19), true, "a Friday of the other week"},
+        {2, Day(2023, 6, 14), false, "the base's range"},
+        {2, Day(2023, 6, 15), true, "the calendar's own over its base's"},
+        {2, Day(2023, 6, 16), true, "of two ranges, the first"},
+        {1, Day(2023, 6, 15), false, "the base itself"},
+        {2, Day(2023, 7, 7), false, "the first week's Friday"},
+        {2, Day(2023, 7, 10), true, "the second week's Monday"},
+        {2, Day(2023, 7, 17), false, "the third week's Monday"},
+        {2, Day(2023, 7, 22), false, "a Saturday of the week"},
+        {7, Day(2023, 7, 22), false, "a calendar not held: Monday to Friday"},
+        {7, Day(2023, 7, 21), true, "a calendar not held: Monday to Friday"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(days.Working(c.calendar, static_cast<int64_t>(c.day)), c.working) << c.why;
+}
+
+// Saves whose calendar has overlapping exceptions and a task of 1305 days over them: the days
+// the rule makes working from the task's start to its finish are the 1305 that Microsoft Project
+// counted, the finish one of them.
+TEST(WorkingDays, TheTaskFinishesOfTheExceptionPrecedenceSaves) {
+    const std::filesystem::path misc = std::filesystem::path(MPP_CORPUS_DIR) / "misc";
+    if (!std::filesystem::exists(misc)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    struct Days : mppfilter::Visitor {
+        WorkingDays days;
+        std::string calendar;
+        std::vector<std::pair<double, double>> tasks;  // start and finish of each task of a duration
+        void OnRecord(const mppfilter::Section& section, const mppfilter::Row& row) override {
+            const auto cell = [&](const char* column) -> const mppfilter::Cell* {
+                const int at = section.ColumnIndex(column);
+                return at < 0 || static_cast<size_t>(at) >= row.cells.size() ? nullptr
+                                                                             : &row.cells[static_cast<size_t>(at)];
+            };
+            if (section.key == "project") {
+                calendar = cell("Calendar")->text;
+            } else if (section.key == "tasks") {
+                const mppfilter::Cell *start = cell("Start"), *finish = cell("Finish");
+                if (start->type == mppfilter::CellType::kDateTime && finish->type == mppfilter::CellType::kDateTime)
+                    tasks.emplace_back(html::DaysFromDate(start->date_time()), html::DaysFromDate(finish->date_time()));
+            } else {
+                days.Add(section, row);
+            }
+        }
+    };
+    const mppfilter::Reader reader(MPP_FILTER_PATH);
+    for (const char* name : {"daily", "weekly", "yearly"}) {
+        const std::filesystem::path path = misc / ("calendar-exception-precedence-" + std::string(name) + ".mpp");
+        Days read;
+        reader.Stream(path.string(), read);
+        const std::optional<int64_t> calendar = read.days.IdOf(read.calendar);
+        ASSERT_TRUE(calendar) << path;
+        ASSERT_EQ(read.tasks.size(), 2u) << path;  // the project summary, then the task
+        const auto first = static_cast<int64_t>(std::floor(read.tasks[1].first));
+        const auto last = static_cast<int64_t>(std::floor(read.tasks[1].second));
+        int64_t working = 0;
+        for (int64_t d = first; d <= last; ++d) working += read.days.Working(*calendar, d) ? 1 : 0;
+        EXPECT_EQ(working, 1305) << path;
+        EXPECT_TRUE(read.days.Working(*calendar, last)) << path;
+    }
 }
 
 TEST(HtmlPage, FileTextsNeverBecomeMarkup) {

@@ -91,7 +91,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     const bool newest = file_id == 1228 || file_id == 1233;
     if (key == "summary") return 7;
     const bool fileid_1224 = file_id == 1224;  // the smallest schema with what the format holds beyond it
-    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 273 : 200;
+    if (key == "tasks") return file_id == 1226 ? 342 : newest ? 381 : fileid_1224 ? 275 : 200;
     if (key == "resources") return file_id == 1226 || newest ? 239 : fileid_1224 ? 183 : 172;
     if (key == "assignments") return file_id == 1226 ? 248 : newest ? 268 : fileid_1224 ? 168 : 166;
     if (key == "project") return 18;  // the same in every version

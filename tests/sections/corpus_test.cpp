@@ -71,7 +71,7 @@ struct Schema {
 
 Schema SchemaOf(uint16_t file_id) {
     switch (file_id) {
-        case MPP_FILEID_PROJECT2000: return {273, 183, 168};
+        case MPP_FILEID_PROJECT2000: return {275, 183, 168};
         case MPP_FILEID_PROJECT2007: return {342, 239, 248};
         case MPP_FILEID_PROJECT2010:
         case MPP_FILEID_PROJECT2013: return {381, 239, 268};

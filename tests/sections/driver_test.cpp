@@ -57,9 +57,9 @@ TEST(SectionsDriver, EveryVersionAnnouncesItsColumns) {
     };
     const Case cases[] = {
         // The smallest schema's lists, then the notes; FileId 1224 also the baselines 1-10, the
-        // deadline, the slack, the outline codes and the resource type it holds; every FixedMeta
-        // schema the assignments' stop and resume.
-        {1223, 200, 172, 166}, {1224, 273, 183, 168}, {1225, 200, 172, 166},
+        // deadline, the slack, the outline codes, the task calendar, overallocation and the
+        // resource type it holds; every FixedMeta schema the assignments' stop and resume.
+        {1223, 200, 172, 166}, {1224, 275, 183, 168}, {1225, 200, 172, 166},
         {1226, 342, 239, 248}, {1228, 381, 239, 268}, {1233, 381, 239, 268},
     };
     for (const Case& c : cases) {
@@ -325,7 +325,7 @@ TEST(SectionsDriver, AProjectWithOnlyItsSummaryTask) {
         {1226, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 342},
         {1228, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
         {1233, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 381},
-        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 273},
+        {1224, V{"Document Summary", "Tasks", "Resources", "Assignments", "Project"}, 275},
     };
     constexpr size_t kUniqueId = 10, kId = 11;
     for (const auto& [own_name, name] : {std::pair<std::u16string, std::string>{u"Summary", "Summary"}, {u"", "Plan"}})

@@ -22,7 +22,7 @@ struct Version {
     uint16_t file_id;
     size_t columns;
 };
-constexpr Version kVersions[] = {{1223, 200}, {1224, 273}, {1225, 200}, {1226, 342}, {1228, 381}, {1233, 381}};
+constexpr Version kVersions[] = {{1223, 200}, {1224, 275}, {1225, 200}, {1226, 342}, {1228, 381}, {1233, 381}};
 
 TEST(TaskRowShape, EveryColumnOfEachVersionIsOneFieldBegunOnce) {
     for (const Version& v : kVersions) {

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "html_page.h"
+#include "working_days.h"
 #include "writer.h"
 
 namespace mppcat {
@@ -89,128 +90,8 @@ std::string TextOf(const mppfilter::Section& section, const mppfilter::Row& row,
     return cell == nullptr || cell->missing ? std::string() : cell->text;
 }
 
-int64_t IntegerOf(const mppfilter::Section& section, const mppfilter::Row& row, const char* column, int64_t none) {
-    const mppfilter::Cell* cell = CellOf(section, row, column);
-    return cell != nullptr && cell->type == mppfilter::CellType::kInteger ? cell->integer() : none;
-}
-
 constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                   "Thursday", "Friday", "Saturday"};
-
-// What the calendar sections say of the calendars, for the project's: each one's base, its
-// week's working days where it sets them, and its exceptions.
-struct CalendarRows {
-    struct Exception {
-        int64_t first = 0, last = 0;  // days
-        bool working = false;
-        std::string recurrence, days_of_week;
-        int64_t period = 1;
-        int64_t month_day = 0;                   // monthly and yearly: the day of the month, or 0
-        std::string month_position, month_item;  // or "Second" "Friday"
-        std::string month;                       // yearly: "May"
-    };
-    struct Calendar {
-        int64_t base = -1;
-        std::array<std::optional<bool>, 7> week;  // by weekday from Sunday; none: the base's
-        std::vector<Exception> exceptions;
-    };
-    std::map<int64_t, Calendar> by_id;
-    std::map<std::string, int64_t> id_of_name;
-
-    void Add(const mppfilter::Section& section, const mppfilter::Row& row) {
-        if (section.key == "calendars") {
-            const int64_t id = IntegerOf(section, row, "Unique ID", -1);
-            by_id[id].base = IntegerOf(section, row, "Base Calendar Unique ID", -1);
-            id_of_name.emplace(TextOf(section, row, "Name"), id);
-        } else if (section.key == "calendar_hours") {
-            const int64_t day = IntegerOf(section, row, "Day", 0);  // 1 Sunday to 7 Saturday
-            const std::string type = TextOf(section, row, "Day Type");
-            if (day >= 1 && day <= 7 && (type == "Working" || type == "Nonworking"))
-                by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].week[static_cast<size_t>(day - 1)] = type ==
-                                                                                                              "Working";
-        } else if (section.key == "calendar_exceptions") {
-            const std::optional<double> start = DaysOf(CellOf(section, row, "Start"));
-            const std::optional<double> finish = DaysOf(CellOf(section, row, "Finish"));
-            if (!start || !finish || *finish < *start) return;
-            by_id[IntegerOf(section, row, "Calendar Unique ID", -1)].exceptions.push_back(
-                {static_cast<int64_t>(std::floor(*start)), static_cast<int64_t>(std::floor(*finish)),
-                 IsSet(CellOf(section, row, "Working")), TextOf(section, row, "Recurrence"),
-                 TextOf(section, row, "Days of Week"), std::max<int64_t>(1, IntegerOf(section, row, "Period", 1)),
-                 IntegerOf(section, row, "Month Day", 0), TextOf(section, row, "Month Position"),
-                 TextOf(section, row, "Month Item"), TextOf(section, row, "Month")});
-        }
-    }
-
-    // An exception's days from `from` to `to` (excluded), from its start to its finish: every day
-    // or every Nth; the days of the week it names every Nth week; a day of every Nth month, by its
-    // number or its place ("the second Friday"); a day of a month every year, likewise.
-    static void Apply(const Exception& e, int64_t from, int64_t to, html::ChartCalendar* calendar) {
-        const int64_t first = std::max(e.first, from), last = std::min(e.last, to - 1);
-        if (e.recurrence.empty() || (e.recurrence == "Daily" && e.period == 1)) {
-            if (first <= last) calendar->Set(first, last + 1, e.working);
-            return;
-        }
-        const mppfilter::CivilDate start = mppfilter::CivilFromDays(e.first);
-        for (int64_t d = first; d <= last; ++d)
-            if (Falls(e, start, d)) calendar->Set(d, d + 1, e.working);
-    }
-
-    static bool Falls(const Exception& e, const mppfilter::CivilDate& start, int64_t d) {
-        const std::string_view weekday = kWeekdays[static_cast<size_t>(((d + 4) % 7 + 7) % 7)];
-        if (e.recurrence == "Daily") return (d - e.first) % e.period == 0;
-        if (e.recurrence == "Weekly")
-            return e.days_of_week.find(weekday) != std::string::npos && ((d - e.first) / 7) % e.period == 0;
-        const mppfilter::CivilDate c = mppfilter::CivilFromDays(d);
-        // The day of its month: by number, or by its place among the month's days of its weekday.
-        const auto day_of_month = [&] {
-            if (e.month_day > 0) return c.day == e.month_day;
-            if (e.month_item != weekday) return false;
-            constexpr std::array<const char*, 4> kPlaces = {"First", "Second", "Third", "Fourth"};
-            if (e.month_position == "Last") {
-                const mppfilter::CivilDate next = mppfilter::CivilFromDays(d + 7);
-                return next.month != c.month;
-            }
-            const size_t place = (c.day - 1) / 7;
-            return place < kPlaces.size() && e.month_position == kPlaces[place];
-        };
-        if (e.recurrence == "Monthly") {
-            const int64_t months = (c.year - start.year) * 12 + c.month - start.month;
-            return months % e.period == 0 && day_of_month();
-        }
-        if (e.recurrence == "Yearly") {
-            constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
-                                                                 "May",       "June",     "July",     "August",
-                                                                 "September", "October",  "November", "December"};
-            return e.month == kMonthNames[c.month - 1] && day_of_month();
-        }
-        return false;
-    }
-
-    // The named calendar's working days from `from` to `to`, its base's where it sets none;
-    // Monday to Friday for a calendar the file does not hold.
-    html::ChartCalendar Of(const std::string& name, int64_t from, int64_t to) const {
-        html::ChartCalendar calendar;
-        const auto named = id_of_name.find(name);
-        if (named == id_of_name.end()) return calendar;
-        std::vector<const Calendar*> chain;  // the calendar, then its bases
-        for (int64_t id = named->second; chain.size() < 8;) {
-            const auto it = by_id.find(id);
-            if (it == by_id.end()) break;
-            chain.push_back(&it->second);
-            id = it->second.base;
-        }
-        for (size_t day = 0; day < 7; ++day)
-            for (const Calendar* c : chain)
-                if (c->week[day]) {
-                    calendar.working_week[day] = *c->week[day];
-                    break;
-                }
-        // The base's exceptions first: the calendar's own come later and win.
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            for (const Exception& e : (*it)->exceptions) Apply(e, from, to, &calendar);
-        return calendar;
-    }
-};
 
 class HtmlWriter : public Writer {
 public:
@@ -331,7 +212,7 @@ private:
     ShownTable tasks_table_, resources_, assignments_;
     ShownTable* current_ = nullptr;
     bool calendar_section_ = false;  // the project's settings or a calendar section
-    CalendarRows calendars_;
+    WorkingDays calendars_;
     std::string project_calendar_;
     int week_start_ = 1;
     std::optional<double> status_date_, current_date_;
@@ -425,9 +306,12 @@ html::ChartParts HtmlWriter::Chart() const {
                 any = true;
             }
     constexpr double kScaleRoom = 400;  // days: the scale ends at whole units, a year at most
-    if (any)
-        chart.calendar = calendars_.Of(project_calendar_, static_cast<int64_t>(std::floor(first - kScaleRoom)),
-                                       static_cast<int64_t>(std::ceil(last + kScaleRoom)));
+    // A calendar the file does not hold: Monday to Friday.
+    if (const std::optional<int64_t> calendar = calendars_.IdOf(project_calendar_); any && calendar) {
+        const auto to = static_cast<int64_t>(std::ceil(last + kScaleRoom));
+        for (auto d = static_cast<int64_t>(std::floor(first - kScaleRoom)); d < to; ++d)
+            chart.calendar.Set(d, d + 1, calendars_.Working(*calendar, d));
+    }
     chart.calendar.week_start = week_start_;
     chart.status_date = status_date_;
     chart.current_date = current_date_;
