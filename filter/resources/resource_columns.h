@@ -91,23 +91,7 @@ inline bool Row::WrittenEmpty(uint8_t when) const {
     return false;
 }
 
-template <auto member>
-const auto& Element(const R& r, uint32_t k) {
-    return RuleElement<member>(r, k);
-}
-
-template <typename T>
-uint32_t Widen(const T& v) {
-    if constexpr (std::is_same_v<T, DayTime>)
-        return v.day;
-    else
-        return v;
-}
-
-template <auto member>
-uint32_t ValueOf(const R& r, uint32_t k) {
-    return Widen(Element<member>(r, k));
-}
+using column_forms::ValueOf;
 
 // ---- The forms of the columns' values ----------------------------------------------------------
 
@@ -115,13 +99,13 @@ uint32_t ValueOf(const R& r, uint32_t k) {
 template <auto member>
 void HoursForm(const Row& row, uint32_t k, ProcState* ps) {
     const bool material = row.kinds.material && row.fixed_meta;
-    PutWorkCell(Element<member>(row.record, k), row.fixed_meta, material ? &row.record.unit_label : nullptr, ps);
+    PutWorkCell(RuleElement<member>(row.record, k), row.fixed_meta, material ? &row.record.unit_label : nullptr, ps);
 }
 
 // Units (hundredths of a percent) in percent, then "%".
 template <auto member>
 void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
-    const ValueCell percent = UnitsPercentCell(Element<member>(row.record, k), row.kinds.fixed_meta);
+    const ValueCell percent = UnitsPercentCell(RuleElement<member>(row.record, k), row.kinds.fixed_meta);
     out::Value(ps, &percent);
     PutText("%", ps);
 }
@@ -130,7 +114,7 @@ void PercentForm(const Row& row, uint32_t k, ProcState* ps) {
 // A rate in currency units an hour: doubles in both layouts.
 template <auto member>
 void RateForm(const Row& row, uint32_t k, ProcState* ps) {
-    PutRate(CellNumber(Element<member>(row.record, k), true), "hr", ps);
+    PutRate(CellNumber(RuleElement<member>(row.record, k), true), "hr", ps);
 }
 
 // SO_FIELD_BEGIN and the literal.

@@ -34,20 +34,7 @@ using Rule = ColumnRule<TaskRow>;
 using Writer = ColumnWriter<TaskRow>;
 using enum ColumnType;
 
-template <auto member>
-const ElementOf<member>& Element(const TaskRecord& task, uint32_t k) {
-    return RuleElement<member>(task, k);
-}
-
-// A date's day when the element is a DayTime.
-template <auto member>
-uint32_t ValueOf(const TaskRecord& task, uint32_t k) {
-    const auto& e = Element<member>(task, k);
-    if constexpr (std::is_same_v<ElementOf<member>, DayTime>)
-        return e.day;
-    else
-        return e;
-}
+using column_forms::ValueOf;
 
 // An amount of work (thousandths of a minute) or money (hundredths): an Amount8 holds a double in
 // the FixedMeta layout and the truncated 48-bit amount in its low four bytes in the FixFix layout,
@@ -55,7 +42,7 @@ uint32_t ValueOf(const TaskRecord& task, uint32_t k) {
 // budget series are doubles in every layout that has them.
 template <auto member, bool is_signed = false>
 double AmountOf(const TaskRow& row, uint32_t k) {
-    const auto& e = Element<member>(row.record, k);
+    const auto& e = RuleElement<member>(row.record, k);
     if constexpr (std::is_same_v<ElementOf<member>, Amount8>) {
         if (row.fixed_meta) return task_bytes::DoubleOf(e);
         const uint32_t low = task_bytes::Low32Of(e);
