@@ -4,10 +4,13 @@
 // tasks are known are resolved, and every value is in the exports' encoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/mppcat/run.h"
 #include "tools/mppcat/writer.h"
 
 namespace {
@@ -329,6 +332,35 @@ TEST(MspdiWriter, CalendarsWithTheirWeeksAndExceptions) {
     const size_t ann = calendars.find("<UID>5</UID>");
     EXPECT_EQ(ElementText(calendars, "BaseCalendarUID", ann), "1");
     EXPECT_EQ(calendars.find("<WeekDays>", ann), std::string::npos) << calendars;
+}
+
+// Where a calendar's exceptions overlap, a day is written once, with the exception that wins it:
+// the daily one over the others, the yearly one over the monthly and weekly ones. Friday
+// 2023-05-12 is non-working in each save; Saturday 2023-08-12 works by the monthly one.
+TEST(MspdiWriter, OverlappingExceptionDaysWithTheirWinner) {
+    const std::filesystem::path misc = std::filesystem::path(MPP_CORPUS_DIR) / "misc";
+    if (!std::filesystem::exists(misc)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    const struct {
+        const char* save;
+        std::map<std::string, std::string> working;  // of the days of type 0, by date
+    } cases[] = {
+        {"daily", {{"2023-05-12", "0"}, {"2023-08-12", "1"}}},
+        {"weekly", {{"2023-05-12", "0"}, {"2023-05-26", "0"}}},
+        {"yearly", {{"2023-05-12", "0"}, {"2023-08-12", "1"}, {"2024-05-10", "0"}}},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = misc / ("calendar-exception-precedence-" + std::string(c.save) + ".mpp");
+        const mpp::testing::Ran r = mpp::testing::RunProgram({MPPCAT_PATH, "--format", "mspdi", path.string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::map<std::string, std::string> seen;
+        for (size_t at = r.out.find("<DayType>0</DayType>"); at != std::string::npos;
+             at = r.out.find("<DayType>0</DayType>", at + 1)) {
+            const std::string from = ElementText(r.out, "FromDate", at).substr(0, 10);
+            EXPECT_EQ(ElementText(r.out, "ToDate", at).substr(0, 10), from) << c.save << ": a run of one day";
+            EXPECT_TRUE(seen.emplace(from, ElementText(r.out, "DayWorking", at)).second) << c.save << " " << from;
+        }
+        for (const auto& [day, working] : c.working) EXPECT_EQ(seen[day], working) << c.save << " " << day;
+    }
 }
 
 TEST(MspdiWriter, RefusedFileWritesNothing) {

@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "working_days.h"
 #include "writer.h"
 
 namespace mppcat {
@@ -1065,10 +1066,11 @@ public:
         for (const auto& [uid, c] : calendars_) {
             Open(out, 2, "Calendar");
             *out += c.head;
-            if (!c.days.empty() || !c.exception_days.empty()) {
+            const std::multimap<int64_t, std::string> exception_days = ExceptionDays(c);
+            if (!c.days.empty() || !exception_days.empty()) {
                 Open(out, 3, "WeekDays");
                 *out += c.days;
-                for (const auto& [day, xml] : c.exception_days) *out += xml;
+                for (const auto& [day, xml] : exception_days) *out += xml;
                 Close(out, 3, "WeekDays");
             }
             if (!c.exceptions.empty()) {
@@ -1093,13 +1095,18 @@ public:
 
 private:
     enum class Section { kNone, kCalendars, kHours, kExceptions };
+    // An exception's days, to be written as the working week's days of type 0, each run of days
+    // of one exception a period, by their first day: how Microsoft Project writes them beside
+    // the exceptions, for the readers of its older XML.
+    struct Pending {
+        int precedence = 0;  // which exception a day that several cover is written with
+        std::vector<int64_t> days;
+        std::optional<bool> working;
+        std::string times;
+    };
     struct Calendar {
         std::string head, days, exceptions;
-        // The exceptions' days as the working week's days of type 0, each run of days of one
-        // exception a period, by their first day: how Microsoft Project writes them beside the
-        // exceptions, for the readers of its older XML.
-        std::multimap<int64_t, std::string> exception_days;
-        std::set<int64_t> covered;
+        std::vector<Pending> pending;  // in the file's order
     };
 
     const mppfilter::Cell* At(const mppfilter::Row& row, const char* column) const {
@@ -1246,32 +1253,47 @@ private:
         out += times;
         Close(&out, 4, "Exception");
 
-        // The same days in the working week, a run of days one period; a day that an earlier
-        // exception covers already is written once.
-        std::vector<int64_t> days =
-            OccurrenceDays(recurrence, DaysOf(from.year, from.month, from.day), DaysOf(to.year, to.month, to.day));
-        std::set<int64_t>& covered = it->second.covered;
-        days.erase(std::remove_if(days.begin(), days.end(), [&](int64_t d) { return !covered.insert(d).second; }),
-                   days.end());
-        for (size_t i = 0; i < days.size();) {
-            size_t j = i + 1;
-            while (j < days.size() && days[j] == days[j - 1] + 1) ++j;
-            std::string day;
-            Open(&day, 4, "WeekDay");
-            AppendElement(&day, 5, "DayType", "0");
-            if (working) AppendElement(&day, 5, "DayWorking", *working ? "1" : "0");
-            Open(&day, 5, "TimePeriod");
-            mppfilter::DateTime first = CivilOf(days[i]), last = CivilOf(days[j - 1]);
-            last.hour = 23;
-            last.minute = 59;
-            AppendElement(&day, 6, "FromDate", Date(first));
-            AppendElement(&day, 6, "ToDate", Date(last));
-            Close(&day, 5, "TimePeriod");
-            day += times;
-            Close(&day, 4, "WeekDay");
-            it->second.exception_days.emplace(days[i], std::move(day));
-            i = j;
+        // The same days in the working week, once the calendar's exceptions are all read.
+        it->second.pending.push_back(
+            {WorkingDays::Precedence(Text(row, "Recurrence")),
+             OccurrenceDays(recurrence, DaysOf(from.year, from.month, from.day), DaysOf(to.year, to.month, to.day)),
+             working, std::move(times)});
+    }
+
+    // The exceptions' days as the working week's days, a run of days one period; a day that
+    // exceptions overlap on is written once, with the exception that wins it.
+    static std::multimap<int64_t, std::string> ExceptionDays(const Calendar& calendar) {
+        std::vector<const Pending*> order;
+        for (const Pending& p : calendar.pending) order.push_back(&p);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Pending* a, const Pending* b) { return a->precedence > b->precedence; });
+        std::set<int64_t> covered;
+        std::multimap<int64_t, std::string> out;
+        for (const Pending* p : order) {
+            std::vector<int64_t> days = p->days;
+            days.erase(std::remove_if(days.begin(), days.end(), [&](int64_t d) { return !covered.insert(d).second; }),
+                       days.end());
+            for (size_t i = 0; i < days.size();) {
+                size_t j = i + 1;
+                while (j < days.size() && days[j] == days[j - 1] + 1) ++j;
+                std::string day;
+                Open(&day, 4, "WeekDay");
+                AppendElement(&day, 5, "DayType", "0");
+                if (p->working) AppendElement(&day, 5, "DayWorking", *p->working ? "1" : "0");
+                Open(&day, 5, "TimePeriod");
+                mppfilter::DateTime first = CivilOf(days[i]), last = CivilOf(days[j - 1]);
+                last.hour = 23;
+                last.minute = 59;
+                AppendElement(&day, 6, "FromDate", Date(first));
+                AppendElement(&day, 6, "ToDate", Date(last));
+                Close(&day, 5, "TimePeriod");
+                day += p->times;
+                Close(&day, 4, "WeekDay");
+                out.emplace(days[i], std::move(day));
+                i = j;
+            }
         }
+        return out;
     }
 
     Section section_ = Section::kNone;
