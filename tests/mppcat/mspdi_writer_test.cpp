@@ -241,6 +241,43 @@ TEST(MspdiWriter, RecordsInTheExportsEncodings) {
     EXPECT_EQ(ElementText(xml, "Work", assignment), "PT8H0M0S");
 }
 
+// The fields section's aliases: on the definition of a field the records set, and a definition of
+// their own for fields no record sets, also those the records' columns do not show (an outline
+// code), named as the section names them; a field without an alias has none.
+TEST(MspdiWriter, CustomFieldDefinitionsWithTheirAliases) {
+    std::vector<Table> tables = Plan();
+    tables.push_back({"fields",
+                      {"Table", "Field ID", "Field", "Alias"},
+                      {{Text("Tasks"), Integer(188743731), Text("Text1"), Text("Risk")},
+                       {Text("Tasks"), Integer(188743734), Text("Text2"), Text("Owner")},
+                       {Text("Tasks"), Integer(188744097), Text("Outline Code1"), Text("Phase")},
+                       {Text("Resources"), Integer(205520904), Text("Text1"), Text("")}}});
+    const std::string xml = Write(tables);
+    const size_t head = xml.find("<ExtendedAttributes>");
+    ASSERT_NE(head, std::string::npos) << xml;
+    const std::string definitions = xml.substr(head, xml.find("</ExtendedAttributes>") - head);
+    auto definition = [&](const std::string& id) {
+        const size_t at = definitions.find("<FieldID>" + id + "</FieldID>");
+        if (at == std::string::npos) return std::string();
+        return definitions.substr(at, definitions.find("</ExtendedAttribute>", at) - at);
+    };
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* alias;  // "" for none
+    };
+    for (const Case& c : {Case{"188743731", "Text1", "Risk"}, Case{"188743734", "Text2", "Owner"},
+                          Case{"188744097", "Outline Code1", "Phase"}, Case{"188743752", "Flag1", ""}}) {
+        SCOPED_TRACE(c.id);
+        const std::string d = definition(c.id);
+        ASSERT_FALSE(d.empty()) << definitions;
+        EXPECT_EQ(ElementText(d, "FieldName"), c.name);
+        EXPECT_EQ(ElementText(d, "Alias"), c.alias);
+    }
+    // A field with an empty alias and no values is not defined.
+    EXPECT_EQ(definition("205520904"), "") << definitions;
+}
+
 TEST(MspdiWriter, PredecessorsByUniqueIdWithTheirLags) {
     const std::string xml = Write(Plan());
     const std::string task = xml.substr(xml.find("<Task>"), xml.find("</Task>") - xml.find("<Task>"));

@@ -822,7 +822,7 @@ std::optional<std::string> SettingValue(Setting setting, const mppfilter::Cell& 
 
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject };
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject, kFields };
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
@@ -830,6 +830,7 @@ Kind KindOf(std::string_view key) {
     if (key == "resources") return Kind::kResources;
     if (key == "assignments") return Kind::kAssignments;
     if (key == "project") return Kind::kProject;
+    if (key == "fields") return Kind::kFields;
     return Kind::kOther;
 }
 
@@ -1329,6 +1330,11 @@ public:
                 for (size_t i = 0; i < std::size(kSettingRules); ++i)
                     setting_at_[i] = section.ColumnIndex(kSettingRules[i].column);
                 break;
+            case Kind::kFields:
+                field_id_at_ = section.ColumnIndex("Field ID");
+                field_name_at_ = section.ColumnIndex("Field");
+                alias_at_ = section.ColumnIndex("Alias");
+                break;
             case Kind::kCalendars:
             case Kind::kOther: break;
         }
@@ -1361,6 +1367,15 @@ public:
                     if (const mppfilter::Cell* c = CellAt(row, setting_at_[i]))
                         settings_[i] = SettingValue(kSettingRules[i].setting, *c);
                 return;
+            case Kind::kFields: {
+                const mppfilter::Cell* id = CellAt(row, field_id_at_);
+                const mppfilter::Cell* name = CellAt(row, field_name_at_);
+                const mppfilter::Cell* alias = CellAt(row, alias_at_);
+                if (id != nullptr && name != nullptr && alias != nullptr && id->type == mppfilter::CellType::kInteger &&
+                    !alias->missing && !alias->text.empty())
+                    aliases_[static_cast<uint32_t>(id->integer())] = {name->text, alias->text};
+                return;
+            }
             case Kind::kOther: return;
         }
     }
@@ -1613,11 +1628,14 @@ private:
             if (project_start_) AppendElement(out, 1, "StartDate", *project_start_);
             if (project_finish_) AppendElement(out, 1, "FinishDate", *project_finish_);
         }
-        // A definition for each custom field the records set, naming the field beside it; an
-        // assignment's field is defined through the resource field that names it, as Microsoft
-        // Project 2007 and later define them.
-        std::map<uint32_t, const FieldId*> definitions;
-        for (const auto& [id, name] : used_fields_) {
+        // A definition for each custom field the records set or the file names by an alias, naming
+        // the field beside it (and its alias); an assignment's field is defined through the
+        // resource field that names it, as Microsoft Project 2007 and later define them.
+        std::set<uint32_t> defined;
+        for (const auto& [id, name] : used_fields_) defined.insert(id);
+        for (const auto& [id, alias] : aliases_) defined.insert(id);
+        std::map<uint32_t, FieldId> definitions;
+        for (const uint32_t id : defined) {
             const FieldId* field = nullptr;
             for (const FieldId& f : kResourceFieldIds)
                 if (f.secondary == id) field = &f;
@@ -1626,15 +1644,23 @@ private:
                   std::span<const FieldId>(kAssignmentFieldIds)})
                 for (const FieldId& f : table)
                     if (field == nullptr && f.id == id) field = &f;
-            if (field != nullptr) definitions.emplace(field->id, field);
+            if (field != nullptr) {
+                definitions.emplace(field->id, *field);
+            } else if (const auto alias = aliases_.find(id); alias != aliases_.end()) {
+                // A field the records' columns do not show (an outline code, a resource date):
+                // named as the fields section names it.
+                definitions.emplace(id, FieldId{alias->second.field, id});
+            }
         }
         if (!definitions.empty()) {
             Open(out, 1, "ExtendedAttributes");
             for (const auto& [id, field] : definitions) {
                 Open(out, 2, "ExtendedAttribute");
                 AppendElement(out, 3, "FieldID", std::to_string(id));
-                AppendElement(out, 3, "FieldName", field->name);
-                if (field->secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field->secondary));
+                AppendElement(out, 3, "FieldName", field.name);
+                if (const auto alias = aliases_.find(id); alias != aliases_.end())
+                    AppendElement(out, 3, "Alias", alias->second.alias);
+                if (field.secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field.secondary));
                 Close(out, 2, "ExtendedAttribute");
             }
             Close(out, 1, "ExtendedAttributes");
@@ -1681,6 +1707,12 @@ private:
     std::array<int, std::size(kSettingRules)> setting_at_{};
     std::array<std::optional<std::string>, std::size(kSettingRules)> settings_{};
     std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
+    // The custom fields' names and aliases (the fields section), by ID.
+    struct Alias {
+        std::string field, alias;
+    };
+    std::map<uint32_t, Alias> aliases_;
+    int field_id_at_ = -1, field_name_at_ = -1, alias_at_ = -1;
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file
     std::unique_ptr<FILE, FileCloser> body_;
