@@ -56,6 +56,10 @@ constexpr StreamPlace kFixedMetaStreams[] = {
     {kStorageOutlineCodes, kStreamFixed2Data},
     {kStorageView, kStreamVarMeta},
     {kStorageView, kStreamVar2Data},
+    {kStorageTables, kStreamFixedMeta},
+    {kStorageTables, kStreamFixedData},
+    {kStorageTables, kStreamVarMeta},
+    {kStorageTables, kStreamVar2Data},
 };
 
 template <typename T, uint32_t N>
@@ -66,7 +70,7 @@ constexpr uint32_t CountOf(const T (&)[N]) {
 }  // namespace
 
 const char* const kStorageNames[kStorageCount] = {
-    "TBkndCal", "TBkndRsc", "TBkndAssn", "TBkndTask", "TBkndCons", "TBkndOutlCode", "CV_iew",
+    "TBkndCal", "TBkndRsc", "TBkndAssn", "TBkndTask", "TBkndCons", "TBkndOutlCode", "CV_iew", "CTable",
 };
 
 const VersionInfo& FindVersion(uint16_t file_id) {

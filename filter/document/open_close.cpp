@@ -84,7 +84,8 @@ int32_t OpenStorages(StorageObject* file, const VersionInfo& info, ProcState* ps
     for (uint32_t s = 0; s < kStorageView; ++s) ps->doc.storages[s] = OpenStorage(ps->doc.root, kStorageNames[s]);
     ps->doc.root2 = OpenStorage(file, info.second_root);
     if (ps->doc.root2 != nullptr)
-        ps->doc.storages[kStorageView] = OpenStorage(ps->doc.root2, kStorageNames[kStorageView]);
+        for (const StorageId s : {kStorageView, kStorageTables})
+            ps->doc.storages[s] = OpenStorage(ps->doc.root2, kStorageNames[s]);
     return MPP_OPEN_OK;
 }
 
@@ -192,6 +193,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
         ReleaseSlot(&ps->doc.props);
         ReleaseStorage(kStorageOutlineCodes, ps);
         ReleaseStorage(kStorageView, ps);
+        ReleaseStorage(kStorageTables, ps);
     } else {
         for (StorageId s : {kStorageTasks, kStorageResources, kStorageAssignments, kStorageLinks, kStorageCalendars})
             ReleaseStorage(s, ps);
@@ -202,7 +204,7 @@ MPP_EXPORT void VwStreamClose(StorageObject*, ProcState* ps) {
     ReleaseSlot(&ps->doc.props);
 
     for (StorageId s : {kStorageResources, kStorageTasks, kStorageAssignments, kStorageLinks, kStorageCalendars,
-                        kStorageOutlineCodes, kStorageView})
+                        kStorageOutlineCodes, kStorageView, kStorageTables})
         CloseStorage(&ps->doc.storages[s]);
     ReleaseSlot(&ps->doc.summary_information);
     ReleaseSlot(&ps->doc.document_summary_information);

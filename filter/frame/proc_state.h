@@ -48,6 +48,7 @@ enum StorageId : uint32_t {
     kStorageLinks,         // "TBkndCons"
     kStorageOutlineCodes,  // "TBkndOutlCode"
     kStorageView,          // "CV_iew", inside the second root storage
+    kStorageTables,        // "CTable", the views' table definitions, beside "CV_iew"
     kStorageCount
 };
 
@@ -94,7 +95,8 @@ enum DocumentTable : uint32_t {
     kTableProject = 4,
     kTableLinks = 5,
     kTableLookupValues = 6,
-    kDocumentTableCount = 7
+    kTableTableColumns = 7,
+    kDocumentTableCount = 8
 };
 
 // ---- ResumeData ------------------------------------------------------------------------------

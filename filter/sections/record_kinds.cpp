@@ -6,6 +6,7 @@
 #include "filter/properties/field_aliases.h"
 #include "filter/properties/lookup_values.h"
 #include "filter/properties/project_settings.h"
+#include "filter/properties/table_columns.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
 #include "filter/tasks/links.h"
@@ -21,7 +22,7 @@ static_assert(std::size(kKinds) == kRecordKindCount);
 // By DocumentTable.
 constexpr const RecordKindOps* kTables[] = {&kCalendarTable,    &kCalendarHoursTable, &kCalendarExceptionsTable,
                                             &kFieldsTable,      &kProjectTable,       &kLinksTable,
-                                            &kLookupValuesTable};
+                                            &kLookupValuesTable, &kTableColumnsTable};
 static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace

@@ -495,6 +495,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {80391, u"Links"},
     {80392, u"Fields"},
     {80393, u"Lookup Values"},
+    {80394, u"Table Columns"},
     {80400, u"Schedule From"},
     {80401, u"Status Date"},
     {80402, u"Current Date"},
@@ -527,6 +528,8 @@ constexpr HostStringEntry kHostStrings[] = {
     {80438, u"Number"},
     {80439, u"Description"},
     {80440, u"Order"},
+    {80441, u"Table ID"},
+    {80442, u"Column"},
 
     // The calendar sections: their names, then their columns'.
     {80500, u"Calendars"},

@@ -25,7 +25,8 @@ import pandas as pd
 
 import mppfilter
 
-SECTIONS = ("summary", "tasks", "resources", "assignments", "project", "links", "fields", "lookup_values")
+SECTIONS = ("summary", "tasks", "resources", "assignments", "project", "links", "fields", "lookup_values",
+            "table_columns")
 _ERROR_COLUMNS = ["file", "category", "message"]
 
 

@@ -98,6 +98,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "links") return 6;
     if (key == "fields") return 4;
     if (key == "lookup_values") return 10;
+    if (key == "table_columns") return 4;
     if (key == "calendars") return 7;
     if (key == "calendar_hours") return 16;
     if (key == "calendar_exceptions") return 27;

@@ -136,10 +136,11 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
                                                        {"Fields", 4},
                                                        {"Project", 18},
                                                        {"Links", 6},
-                                                       {"Lookup Values", 10}};
+                                                       {"Lookup Values", 10},
+                                                       {"Table Columns", 4}};
         const std::vector<std::string> order = {
             "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars",    "Calendar Hours",
-            "Calendar Exceptions", "Fields", "Project",   "Links",       "Lookup Values"};
+            "Calendar Exceptions", "Fields", "Project",   "Links",       "Lookup Values", "Table Columns"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {
