@@ -822,7 +822,7 @@ std::optional<std::string> SettingValue(Setting setting, const mppfilter::Cell& 
 
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject, kFields };
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject, kFields, kTableColumns };
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
@@ -831,6 +831,7 @@ Kind KindOf(std::string_view key) {
     if (key == "assignments") return Kind::kAssignments;
     if (key == "project") return Kind::kProject;
     if (key == "fields") return Kind::kFields;
+    if (key == "table_columns") return Kind::kTableColumns;
     return Kind::kOther;
 }
 
@@ -1329,12 +1330,14 @@ public:
             case Kind::kProject:
                 for (size_t i = 0; i < std::size(kSettingRules); ++i)
                     setting_at_[i] = section.ColumnIndex(kSettingRules[i].column);
+                application_at_ = section.ColumnIndex("Application Version");
                 break;
             case Kind::kFields:
                 field_id_at_ = section.ColumnIndex("Field ID");
                 field_name_at_ = section.ColumnIndex("Field");
                 alias_at_ = section.ColumnIndex("Alias");
                 break;
+            case Kind::kTableColumns: field_id_at_ = section.ColumnIndex("Field ID"); break;
             case Kind::kCalendars:
             case Kind::kOther: break;
         }
@@ -1366,6 +1369,8 @@ public:
                 for (size_t i = 0; i < std::size(kSettingRules); ++i)
                     if (const mppfilter::Cell* c = CellAt(row, setting_at_[i]))
                         settings_[i] = SettingValue(kSettingRules[i].setting, *c);
+                if (const mppfilter::Cell* c = CellAt(row, application_at_); c != nullptr && !c->missing)
+                    application_major_ = std::atoi(c->text.c_str());
                 return;
             case Kind::kFields: {
                 const mppfilter::Cell* id = CellAt(row, field_id_at_);
@@ -1376,6 +1381,11 @@ public:
                     aliases_[static_cast<uint32_t>(id->integer())] = {name->text, alias->text};
                 return;
             }
+            case Kind::kTableColumns:
+                if (const mppfilter::Cell* id = CellAt(row, field_id_at_);
+                    id != nullptr && id->type == mppfilter::CellType::kInteger)
+                    shown_fields_.insert(static_cast<uint32_t>(id->integer()));
+                return;
             case Kind::kOther: return;
         }
     }
@@ -1634,16 +1644,20 @@ private:
         std::set<uint32_t> defined;
         for (const auto& [id, name] : used_fields_) defined.insert(id);
         for (const auto& [id, alias] : aliases_) defined.insert(id);
+        auto kind_field = [](uint32_t id) -> const FieldId* {
+            for (const std::span<const FieldId> table :
+                 {std::span<const FieldId>(kTaskFieldIds), std::span<const FieldId>(kResourceFieldIds),
+                  std::span<const FieldId>(kAssignmentFieldIds)})
+                for (const FieldId& f : table)
+                    if (f.id == id) return &f;
+            return nullptr;
+        };
         std::map<uint32_t, FieldId> definitions;
         for (const uint32_t id : defined) {
             const FieldId* field = nullptr;
             for (const FieldId& f : kResourceFieldIds)
                 if (f.secondary == id) field = &f;
-            for (const std::span<const FieldId> table :
-                 {std::span<const FieldId>(kTaskFieldIds), std::span<const FieldId>(kResourceFieldIds),
-                  std::span<const FieldId>(kAssignmentFieldIds)})
-                for (const FieldId& f : table)
-                    if (field == nullptr && f.id == id) field = &f;
+            if (field == nullptr) field = kind_field(id);
             if (field != nullptr) {
                 definitions.emplace(field->id, *field);
             } else if (const auto alias = aliases_.find(id); alias != aliases_.end()) {
@@ -1652,6 +1666,12 @@ private:
                 definitions.emplace(id, FieldId{alias->second.field, id});
             }
         }
+        // Microsoft Project 2010 and later define as well each custom field a table of the file
+        // shows, without the counterpart of a field no record sets.
+        if (application_major_ >= kFirstShowingTables)
+            for (const uint32_t id : shown_fields_)
+                if (const FieldId* field = kind_field(id); field != nullptr && !definitions.contains(id))
+                    definitions.emplace(id, FieldId{field->name, id});
         if (!definitions.empty()) {
             Open(out, 1, "ExtendedAttributes");
             for (const auto& [id, field] : definitions) {
@@ -1713,6 +1733,12 @@ private:
     };
     std::map<uint32_t, Alias> aliases_;
     int field_id_at_ = -1, field_name_at_ = -1, alias_at_ = -1;
+    // The saving application's major version (14: Project 2010), and the fields the file's tables
+    // show (the table_columns section).
+    static constexpr int kFirstShowingTables = 14;
+    int application_at_ = -1;
+    int application_major_ = 0;
+    std::set<uint32_t> shown_fields_;
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file
     std::unique_ptr<FILE, FileCloser> body_;
