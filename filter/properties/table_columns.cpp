@@ -2,15 +2,20 @@
 // "Entry" table of the Gantt chart, the resource sheet's, ...), with the field the column shows.
 //
 // The tables are the "CTable" storage beside the views, in the second root storage. Its "VarMeta"
-// is six u32 header words, the third the entry count, then one entry per table:
+// is six u32 header words, the third the entry count, then one entry per definition:
 //   Project 2000-2003 format (8 bytes):  u16 table ID, u16 type, u32 offset in "Var2Data"
 //   later formats (12 bytes):            u32 table ID, u32 offset in "Var2Data", u32 type
+// The 2000-2003 and 2007 formats keep a table that uses what those versions cannot show twice:
+// the definition they read (type 0x100, 0x20400006 in 2007's) and the whole one (0x200,
+// 0x20400008), which is the table's; the 2010 format keeps one (0x20400006). A definition of
+// another type is not read.
 // At the offset, a u32 length and the table's definition:
-//   +0  u32 table ID
+//   +0  u32 table ID (the entry's)
 //   +4  u16 the last column's index (the columns are one more)
 //   +6  u16 0xFF01
 //   then the columns, each beginning with its field's ID (the kind in the upper half: 0x0B40
-//   tasks, 0x0C40 resources, 0x0F40 assignments; the field's number in the lower):
+//   tasks, 0x0C40 resources, 0x0F40 assignments; the field's number in the lower; 0xFFFFFFFF a
+//   column that shows no field, which gives no row):
 //     Project 2000-2003 and 2007 formats: from +8, 12 bytes each (the column texts follow);
 //     Project 2010 and later:             from +12, 115 bytes each, the definition's end.
 // A definition whose columns do not fit it, or name a field of no kind, is damage of the stream
@@ -44,14 +49,17 @@ constexpr uint32_t kMostColumns = 1024;
 
 struct TableForm {
     uint32_t meta_entry_size;
-    bool meta_short_id;    // the entry's ID is a u16 followed by a u16 type, then the offset
+    bool meta_short_id;     // the entry's ID is a u16 followed by a u16 type, then the offset
+    uint32_t read_type;     // the type of the definition a table always has
+    uint32_t whole_type;    // the type of the whole definition that replaces it (0: none)
     uint32_t first_column;  // where the columns begin
     uint32_t column_size;
     bool columns_end;  // the columns are the definition's end
 };
-constexpr TableForm kFormProject2000 = {8, true, 8, 12, false};
-constexpr TableForm kFormProject2007 = {12, false, 8, 12, false};
-constexpr TableForm kFormProject2010 = {12, false, 12, 115, true};
+constexpr TableForm kFormProject2000 = {8, true, 0x100, 0x200, 8, 12, false};
+constexpr TableForm kFormProject2007 = {12, false, 0x20400006, 0x20400008, 8, 12, false};
+constexpr TableForm kFormProject2010 = {12, false, 0x20400006, 0, 12, 115, true};
+constexpr uint32_t kNoField = 0xFFFFFFFF;
 
 const TableForm* FormOf(uint16_t file_id) {
     switch (file_id) {
@@ -87,6 +95,7 @@ struct Definition {
 };
 
 bool KnownFieldKind(uint32_t field_id) {
+    if (field_id == kNoField) return true;
     for (const FieldMapPlace& place : kFieldMapPlaces)
         if (field_id >> 16 == place.field_kind) return true;
     return false;
@@ -100,20 +109,57 @@ uint32_t EntryCount(ProcState* ps) {
     return ReadU32(meta);
 }
 
-// The definition of "VarMeta" entry `entry`; false, reporting damage, where it does not read right.
-bool ReadDefinition(ProcState* ps, uint32_t entry, Definition* d) {
+// A "VarMeta" entry: the table's ID, its definition's type and offset.
+struct MetaEntry {
+    uint32_t table_id, type, offset;
+};
+
+// False, reporting damage, where the entry lies past the stream's end.
+bool ReadMetaEntry(ProcState* ps, uint32_t entry, MetaEntry* e) {
     const TableForm& form = *FormOf(ps->doc.file_id);
     StreamReader* meta = MetaReader(ps);
-    StreamReader* data = DataReader(ps);
     const uint64_t entry_at = kMetaFirstEntry + uint64_t{entry} * form.meta_entry_size;
     if (entry_at + form.meta_entry_size > ReaderSize(meta)) {
         ReportDamage(meta, MPP_DAMAGE_ENTRY);
         return false;
     }
     ReaderSeek(meta, static_cast<uint32_t>(entry_at), kReaderSeekSet);
-    if (form.meta_short_id) ReadU32(meta);  // the ID and the type
-    else ReadU32(meta);                     // the ID
-    const uint32_t offset = ReadU32(meta);
+    if (form.meta_short_id) {
+        e->table_id = ReadU16(meta);
+        e->type = ReadU16(meta);
+        e->offset = ReadU32(meta);
+    } else {
+        e->table_id = ReadU32(meta);
+        e->offset = ReadU32(meta);
+        e->type = ReadU32(meta);
+    }
+    return true;
+}
+
+// Whether entry `entry` is the definition its table is read from: one of the type a table always
+// has, unless the table has a whole one as well, or the whole one.
+bool TableDefinition(ProcState* ps, uint32_t entry, uint32_t entries) {
+    const TableForm& form = *FormOf(ps->doc.file_id);
+    MetaEntry e{};
+    if (!ReadMetaEntry(ps, entry, &e)) return false;
+    if (form.whole_type != 0 && e.type == form.whole_type) return true;
+    if (e.type != form.read_type) return false;
+    if (form.whole_type == 0) return true;
+    for (uint32_t other = 0; other < entries; ++other) {
+        MetaEntry o{};
+        if (other != entry && ReadMetaEntry(ps, other, &o) && o.table_id == e.table_id && o.type == form.whole_type)
+            return false;
+    }
+    return true;
+}
+
+// The definition of "VarMeta" entry `entry`; false, reporting damage, where it does not read right.
+bool ReadDefinition(ProcState* ps, uint32_t entry, Definition* d) {
+    const TableForm& form = *FormOf(ps->doc.file_id);
+    StreamReader* data = DataReader(ps);
+    MetaEntry e{};
+    if (!ReadMetaEntry(ps, entry, &e)) return false;
+    const uint32_t offset = e.offset;
     const uint64_t size = ReaderSize(data);
     if (uint64_t{offset} + 4 > size) {
         ReportDamage(data, MPP_DAMAGE_ENTRY);
@@ -135,7 +181,7 @@ bool ReadDefinition(ProcState* ps, uint32_t entry, Definition* d) {
     const uint64_t columns_length = uint64_t{d->columns} * form.column_size;
     const bool fits = form.columns_end ? form.first_column + columns_length == length
                                        : form.first_column + columns_length <= length;
-    if (mark != kDefMarkValue || d->columns > kMostColumns || !fits) {
+    if (d->table_id != e.table_id || mark != kDefMarkValue || d->columns > kMostColumns || !fits) {
         ReportDamage(data, MPP_DAMAGE_ENTRY);
         return false;
     }
@@ -157,12 +203,16 @@ uint32_t ReadNextColumn(ProcState* ps) {
     for (uint32_t entry = row >> kColumnBits; entry < entries && entry < kMostColumns;
          ++entry, row = entry << kColumnBits) {
         Definition d{};
-        if (!ReadDefinition(ps, entry, &d)) continue;
-        const uint32_t column = row & ((1u << kColumnBits) - 1);
-        if (column >= d.columns) continue;
-        const uint32_t found = entry << kColumnBits | column;
-        row = found + 1;
-        return found;
+        if (!TableDefinition(ps, entry, entries) || !ReadDefinition(ps, entry, &d)) continue;
+        const uint32_t column_size = FormOf(ps->doc.file_id)->column_size;
+        StreamReader* data = DataReader(ps);
+        for (uint32_t column = row & ((1u << kColumnBits) - 1); column < d.columns; ++column) {
+            ReaderSeek(data, d.columns_at + column * column_size, kReaderSeekSet);
+            if (ReadU32(data) == kNoField) continue;
+            const uint32_t found = entry << kColumnBits | column;
+            row = found + 1;
+            return found;
+        }
     }
     return kNoRecord;
 }
