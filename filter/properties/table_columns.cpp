@@ -40,9 +40,9 @@ constexpr uint32_t kMetaCountWord = 2;
 constexpr uint32_t kMetaFirstEntry = kMetaHeaderWords * 4;
 
 // The definition's header.
-constexpr uint32_t kDefTableId = 0;       // u32
-constexpr uint32_t kDefLastColumn = 4;    // u16
-constexpr uint32_t kDefMark = 6;          // u16
+constexpr uint32_t kDefTableId = 0;     // u32
+constexpr uint32_t kDefLastColumn = 4;  // u16
+constexpr uint32_t kDefMark = 6;        // u16
 constexpr uint32_t kDefMarkValue = 0xFF01;
 // The longest table Microsoft Project lets a user make is far shorter than this.
 constexpr uint32_t kMostColumns = 1024;
@@ -251,7 +251,7 @@ bool HasColumns(ProcState* ps) {
 }  // namespace
 
 const RecordKindOps kTableColumnsTable =
-    DocumentTableKind(kStorageTables, kNameTableColumnsSection, PausePolicy::kOnePerCall, &HasColumns,
-                      &ReadNextColumn, &EmitColumnRow, kTableColumnColumns, std::size(kTableColumnColumns));
+    DocumentTableKind(kStorageTables, kNameTableColumnsSection, PausePolicy::kOnePerCall, &HasColumns, &ReadNextColumn,
+                      &EmitColumnRow, kTableColumnColumns, std::size(kTableColumnColumns));
 
 }  // namespace mpp

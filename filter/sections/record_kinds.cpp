@@ -20,8 +20,8 @@ constexpr const RecordKindOps* kKinds[] = {&kTaskKind, &kResourceKind, &kAssignm
 static_assert(std::size(kKinds) == kRecordKindCount);
 
 // By DocumentTable.
-constexpr const RecordKindOps* kTables[] = {&kCalendarTable,    &kCalendarHoursTable, &kCalendarExceptionsTable,
-                                            &kFieldsTable,      &kProjectTable,       &kLinksTable,
+constexpr const RecordKindOps* kTables[] = {&kCalendarTable,     &kCalendarHoursTable, &kCalendarExceptionsTable,
+                                            &kFieldsTable,       &kProjectTable,       &kLinksTable,
                                             &kLookupValuesTable, &kTableColumnsTable};
 static_assert(std::size(kTables) == kDocumentTableCount);
 

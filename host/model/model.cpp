@@ -21,10 +21,11 @@ DocumentConsumer::~DocumentConsumer() = default;
 
 namespace {
 
-constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80500, 80501, 80502, 80390, 80391, 80392, 80393, 80394};
+constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80500, 80501,
+                                        80502, 80390, 80391, 80392, 80393, 80394};
 constexpr const char* kSectionKeys[] = {"summary",   "tasks",          "resources",           "assignments",
                                         "calendars", "calendar_hours", "calendar_exceptions", "project",
-                                        "links",     "fields",         "lookup_values", "table_columns"};
+                                        "links",     "fields",         "lookup_values",       "table_columns"};
 
 template <typename T>
 T Load(const void* p) {

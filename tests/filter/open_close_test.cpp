@@ -70,7 +70,9 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
     }
     top.push_back(Storage(shape.root, project));
     if (!shape.second_root.empty())
-        top.push_back(Storage(shape.second_root, {SubStorage("CV_iew", {"VarMeta", "Var2Data"})}));
+        top.push_back(
+            Storage(shape.second_root, {SubStorage("CV_iew", {"VarMeta", "Var2Data"}),
+                                        SubStorage("CTable", {"FixedMeta", "FixedData", "VarMeta", "Var2Data"})}));
     return WriteCompound(Root(top));
 }
 
@@ -110,6 +112,7 @@ TEST(OpenClose, EveryVersionOpensItsLayoutsStreams) {
             EXPECT_TRUE(Open(doc.streams[plan.places[i].storage][plan.places[i].stream])) << i;
         EXPECT_EQ(Open(doc.props), c.fixed_meta);
         EXPECT_EQ(doc.storages[mpp::kStorageView] != nullptr, c.fixed_meta);
+        EXPECT_EQ(doc.storages[mpp::kStorageTables] != nullptr, c.fixed_meta);
         EXPECT_EQ(h.record().magic, 122u);
         EXPECT_EQ(h.record().charset, MPP_CHARSET_UTF16);
         EXPECT_STREQ(h.record().display_name, "Microsoft Project98");

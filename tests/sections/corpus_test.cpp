@@ -139,7 +139,7 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
                                                        {"Lookup Values", 10},
                                                        {"Table Columns", 4}};
         const std::vector<std::string> order = {
-            "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars",    "Calendar Hours",
+            "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars",     "Calendar Hours",
             "Calendar Exceptions", "Fields", "Project",   "Links",       "Lookup Values", "Table Columns"};
         std::string announced;
         size_t last = 0;

@@ -579,8 +579,7 @@ with several files the highest.)");
                    "Only this section: summary, tasks, resources, assignments, calendars, calendar_hours, "
                    "calendar_exceptions, project, links, fields, lookup_values or table_columns (repeatable)")
         ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments", "calendars", "calendar_hours",
-                               "calendar_exceptions", "project", "links", "fields", "lookup_values",
-                               "table_columns"}))
+                               "calendar_exceptions", "project", "links", "fields", "lookup_values", "table_columns"}))
         ->expected(1)
         ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();
