@@ -136,35 +136,59 @@ Extent EntriesIn(uint64_t size, uint64_t first, uint32_t entry_size, uint64_t st
     return {first, std::min(room, stated)};
 }
 
+// The table checks its own streams, so that it can be read before any section: a calendar storage
+// without the streams is a document without calendars; a directory without the stream it is read
+// with, or one cut short of its header, is damage, reported on what is there, and gives no entries.
+bool PairOpen(StreamId directory, StreamId items, const ProcState* ps) {
+    const bool has_directory = Calendars(directory, ps) != nullptr;
+    const bool has_items = Calendars(items, ps) != nullptr;
+    if (has_directory != has_items) ReportStorageDamage(ps->doc.storages[kStorageCalendars], MPP_DAMAGE_MISSING);
+    return has_directory && has_items;
+}
+
+// A directory stream of the given size that must hold its header of header bytes.
+bool HoldsHeader(StreamReader* r, uint32_t size, uint32_t header) {
+    if (size >= header) return true;
+    ReportDamage(r, MPP_DAMAGE_HEADER);
+    return false;
+}
+
 Extent FixFixRecords(const ProcState* ps) {
     StreamReader* records = Calendars(kStreamFixFix, ps);
     const uint64_t size = records != nullptr ? ReaderSize(records) : 0;
+    if (records != nullptr) HoldsHeader(records, static_cast<uint32_t>(size), kFirstFixFixRecord);
     const uint64_t count =
         size > kFirstFixFixRecord ? (size - kFirstFixFixRecord + kFixFixRecordSize - 1) / kFixFixRecordSize : 0;
     return {kFirstFixFixRecord, count};
 }
 
 Extent FixedMetaSlots(ProcState* ps) {
+    if (!PairOpen(kStreamFixedMeta, kStreamFixedData, ps)) return {0, 0};
     StreamReader* meta = Calendars(kStreamFixedMeta, ps);
-    if (meta == nullptr || Calendars(kStreamFixedData, ps) == nullptr) return {0, 0};
     const SlotForm& form = SlotFormOf(ps);
     const uint32_t size = ReaderSize(meta);
+    const bool whole_header = HoldsHeader(meta, size, form.first_slot);
     uint64_t stated = UINT64_MAX;
     if (form.counted) {
         // The count is believed as far as the stream holds slots.
-        stated = size >= form.first_slot ? ReadU32At(meta, kSlotCountAt) : 0;
+        stated = whole_header ? ReadU32At(meta, kSlotCountAt) : 0;
         if (stated == 0) Table(ps).no_slots = 1;
     }
-    return EntriesIn(size, form.first_slot, kSlotSize, stated);
+    const Extent slots = EntriesIn(size, form.first_slot, kSlotSize, stated);
+    if (form.counted && stated > slots.count) ReportDamage(meta, MPP_DAMAGE_HEADER);
+    return slots;
 }
 
 Extent VarMetaEntries(const ProcState* ps) {
+    if (!PairOpen(kStreamVarMeta, kStreamVar2Data, ps)) return {0, 0};
     StreamReader* meta = Calendars(kStreamVarMeta, ps);
-    if (meta == nullptr || Calendars(kStreamVar2Data, ps) == nullptr) return {0, 0};
     const uint32_t size = ReaderSize(meta);
-    if (size < kFirstVarMetaEntry) return {0, 0};
+    if (!HoldsHeader(meta, size, kFirstVarMetaEntry)) return {0, 0};
     // Entries past the stated count are left over from earlier saves.
-    return EntriesIn(size, kFirstVarMetaEntry, NameFormOf(ps).entry_size, ReadU32At(meta, kVarMetaCountAt));
+    const uint32_t stated = ReadU32At(meta, kVarMetaCountAt);
+    const Extent entries = EntriesIn(size, kFirstVarMetaEntry, NameFormOf(ps).entry_size, stated);
+    if (stated > entries.count) ReportDamage(meta, MPP_DAMAGE_HEADER);
+    return entries;
 }
 
 uint32_t GatherFixFix(const Extent& records, CalendarInfo* rows, ProcState* ps) {
@@ -189,9 +213,9 @@ uint32_t GatherFixFix(const Extent& records, CalendarInfo* rows, ProcState* ps) 
 }
 
 uint32_t GatherSlots(const Extent& slots, CalendarInfo* rows, ProcState* ps) {
+    if (slots.count == 0) return 0;
     StreamReader* meta = Calendars(kStreamFixedMeta, ps);
     StreamReader* data = Calendars(kStreamFixedData, ps);
-    if (meta == nullptr || data == nullptr) return 0;  // a damaged file may lack either
     const SlotForm& form = SlotFormOf(ps);
     const uint64_t data_size = ReaderSize(data);
     uint32_t n = 0;
@@ -199,7 +223,10 @@ uint32_t GatherSlots(const Extent& slots, CalendarInfo* rows, ProcState* ps) {
         const uint64_t slot = slots.first + uint64_t{i} * kSlotSize;
         const bool passed_over = form.passed_over != 0 && (ReadU32At(meta, slot) & form.passed_over) != 0;
         const uint64_t record = ReadU32At(meta, slot + kSlotRecordAt);
-        if (record + form.record_size > data_size) continue;  // no record there
+        if (record + form.record_size > data_size) {  // no record there
+            ReportDamage(data, MPP_DAMAGE_ENTRY);
+            continue;
+        }
         CalendarInfo& row = rows[n++];
         row.unique_id = ReadU32At(data, record + form.unique_id_at);
         row.base_id = ReadU32At(data, record + form.base_at);

@@ -2,9 +2,13 @@
 // name, the calendar it is based on and its slot (through which its GUID is found). The task
 // rows, the resource rows and the FixFix task reader all look calendars up here.
 //
-// The table is read at the first call that needs it (the section driver asks for it before the
-// first section in the FixFix layout) and released when the document is closed. Memory
-// exhaustion goes to the host's fatal-error routine.
+// The section driver reads the table in its one-time step, before the document properties and
+// the first section, in both layouts; a lookup called before that (outside the driver) reads it
+// then. It checks its own streams, so that reading it first is safe on a damaged file: a calendar
+// storage without its streams gives no calendars, a directory that has lost its partner stream or
+// is cut short of its header or counts more entries than it holds, or a slot that points past
+// "FixedData", is damage reported on the storage or stream. It is released when the document is
+// closed. Memory exhaustion goes to the host's fatal-error routine.
 #ifndef MPP_FILTER_CALENDARS_CALENDAR_TABLE_H
 #define MPP_FILTER_CALENDARS_CALENDAR_TABLE_H
 

@@ -152,8 +152,7 @@ struct DocumentData {
     uint16_t view_scanned;
     uint16_t kind_absent[kRecordKindCount];  // 1: the document has no records of the kind
     uint16_t file_id;
-    uint16_t fixed_meta_layout;      // 1: FixedMeta layout (1224, 1226, 1228, 1233)
-    uint32_t fixfix_resource_start;  // start of the resource records in the FixFix layout
+    uint16_t fixed_meta_layout;  // 1: FixedMeta layout (1224, 1226, 1228, 1233)
     uint32_t view_item_id;
     uint16_t tables_absent;  // a bit (1 << DocumentTable) for each document table without rows
     uint16_t lookups_built;  // the lookup tables read before the first section

@@ -87,7 +87,12 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     ResumeHeader& head = ps->resume.head;
     DocumentData& doc = ps->doc;
 
-    // One-time work of the document, before the first section.
+    // One-time work of the document, before the first section. The calendar table comes first:
+    // the project settings name the project's calendar, and task and resource rows look theirs up.
+    if (!head.calendars_read) {
+        ReadCalendars(ps);
+        head.calendars_read = 1;
+    }
     if (!doc.properties_read) {
         ReadDocumentProperties(ps);
         doc.properties_read = 1;
@@ -95,10 +100,6 @@ MPP_EXPORT int32_t VwStreamSection(uint32_t, ProcState* ps) {
     if (!doc.links_built) {
         BuildTaskLinks(ps);
         doc.links_built = 1;
-    }
-    if (!head.calendars_read && RecordStream(kStorageCalendars, kStreamFixFix, ps) != nullptr) {
-        ReadCalendars(ps);
-        head.calendars_read = 1;
     }
     // The lookup tables that one kind's rows take from another's records, or from the whole
     // document, so that no record read builds them.

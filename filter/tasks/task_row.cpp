@@ -1,5 +1,5 @@
 // Writing a task row: one field per column of the document's task section, in column order, each
-// by its column rule (task_columns.cpp), then the release of the task record's texts.
+// by its column rule (task_columns.h), then the release of the task record's texts.
 //
 // The row reads the task record as the readers left it and changes nothing in it but its texts;
 // beyond it, it keeps the inherited-flag level across rows (in ResumeData, so that it survives a

@@ -61,6 +61,13 @@ size_t ColumnOf(const json& section, const std::string& name) {
     return 0;
 }
 
+// The run ended as damaged: exit 6 and one line on stderr, which says message.
+void ExpectDamageLine(const Ran& ran, const std::string& message) {
+    EXPECT_EQ(ran.exit_code, 6) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
+}
+
 class DamagedFiles : public mpp::testing::TempDirectory {
 protected:
     json Cat(const fs::path& file, Ran* ran) {
@@ -241,9 +248,7 @@ TEST_F(DamagedFiles, AnImpossibleValueIsReportedAndLeftOut) {
             Ran ran;
             const json damaged = Cat(Write("damaged", root), &ran);
             ASSERT_FALSE(damaged.is_discarded()) << ran.err;
-            EXPECT_EQ(ran.exit_code, 6) << ran.err;
-            EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
-            EXPECT_NE(ran.err.find(std::string("TBkndTask/FixedData\" ") + v.message), std::string::npos) << ran.err;
+            ExpectDamageLine(ran, std::string("TBkndTask/FixedData\" ") + v.message);
             const auto& got = (*Section(damaged, "tasks"))["rows"];
             ASSERT_EQ(got.size(), rows.size());
             for (size_t i = 0; i < rows.size(); ++i) {
@@ -418,9 +423,7 @@ TEST_F(DamagedFiles, DamagedVariableDataIsReportedAndKeepsEveryTaskRow) {
             EXPECT_EQ(damaged["sections"], whole["sections"]);
             continue;
         }
-        EXPECT_EQ(ran.exit_code, 6) << ran.err;
-        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
-        EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+        ExpectDamageLine(ran, c.message);
         const json* before = Section(whole, "tasks");
         const json* after = Section(damaged, "tasks");
         ASSERT_TRUE(before != nullptr && after != nullptr);
@@ -448,11 +451,7 @@ TEST_F(DamagedFiles, AProject98AssignmentOfNoTaskIsReportedAsDamage) {
     PutU32(tasks->bytes, first, 0x00FFFFF0);
     const json damaged = Cat(Write("damaged", root), &ran);
     ASSERT_FALSE(damaged.is_discarded()) << ran.err;
-    EXPECT_EQ(ran.exit_code, 6) << ran.err;
-    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
-    EXPECT_NE(ran.err.find("TBkndAssn/FixFix   0\" holds an assignment of a task or resource the file does not hold"),
-              std::string::npos)
-        << ran.err;
+    ExpectDamageLine(ran, "TBkndAssn/FixFix   0\" holds an assignment of a task or resource the file does not hold");
     EXPECT_EQ((*Section(damaged, "tasks"))["rows"].size(), (*Section(whole, "tasks"))["rows"].size());
 }
 
@@ -495,6 +494,61 @@ TEST_F(DamagedFiles, AnAssignmentOfNoTaskIsReportedAsDamageInTheFixedMetaLayout)
         const auto& after = (*Section(damaged, "assignments"))["rows"];
         ASSERT_EQ(after.size() + 1, before.size());
         for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i + 1]) << "row " << i;
+    }
+}
+
+
+// The calendar table is read before the first section and checks its own streams: a calendar
+// directory that has lost the stream it is read with, or that is cut short of its header or
+// counts more entries than it holds, is damage named on the calendar storage or stream, never a
+// crash (a "FixedData" of size 0 once read a stream that was never opened).
+TEST_F(DamagedFiles, DamagedCalendarStreamsAreReportedByName) {
+    enum class Damage { kFixedDataLost, kFixedDataEmpty, kFixedMetaCut, kVarMetaCount };
+    struct Case {
+        const char* what;
+        const char* file;
+        Damage damage;
+        const char* message;  // what stderr says
+    };
+    const Case cases[] = {
+        {"FixedData lost, FileId 1224", "generated/task-links/task-links-project2007-mpp9.mpp", Damage::kFixedDataLost,
+         "TBkndCal\" lacks a record stream that its other record streams are read with"},
+        {"FixedData lost, FileId 1233", "generated/task-links/task-links-project2019-mpp14.mpp", Damage::kFixedDataLost,
+         "TBkndCal\" lacks a record stream that its other record streams are read with"},
+        {"FixedData empty, FileId 1224", "generated/task-links/task-links-project2007-mpp9.mpp",
+         Damage::kFixedDataEmpty, "TBkndCal/FixedData\" holds an entry that names no record or no item"},
+        {"FixedData empty, FileId 1233", "generated/task-links/task-links-project2019-mpp14.mpp",
+         Damage::kFixedDataEmpty, "TBkndCal/FixedData\" holds an entry that names no record or no item"},
+        {"FixedMeta cut short of its header", "generated/task-links/task-links-project2010-mpp14.mpp",
+         Damage::kFixedMetaCut, "TBkndCal/FixedMeta\" counts more entries in its header than it holds"},
+        {"FixedMeta cut short of its header, FileId 1224", "generated/task-links/task-links-project2003-mpp9.mpp",
+         Damage::kFixedMetaCut, "TBkndCal/FixedMeta\" counts more entries in its header than it holds"},
+        {"VarMeta counting more entries than it holds", "generated/task-links/task-links-project2007-mpp12.mpp",
+         Damage::kVarMetaCount, "TBkndCal/VarMeta\" counts more entries in its header than it holds"},
+    };
+    constexpr size_t kCountAt = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node root;
+        json whole;
+        std::string why;
+        if (!ReadWhole(c.file, &root, &whole, &why)) GTEST_SKIP() << why;
+        Node* fixed_meta = FindStream(root, "TBkndCal", "FixedMeta");
+        Node* fixed_data = FindStream(root, "TBkndCal", "FixedData");
+        Node* var_meta = FindStream(root, "TBkndCal", "VarMeta");
+        ASSERT_TRUE(fixed_meta != nullptr && fixed_data != nullptr && var_meta != nullptr);
+        switch (c.damage) {
+            case Damage::kFixedDataLost: fixed_data->name = "FixedDatum"; break;  // no longer found
+            case Damage::kFixedDataEmpty: fixed_data->bytes.clear(); break;
+            case Damage::kFixedMetaCut: fixed_meta->bytes.resize(12); break;
+            case Damage::kVarMetaCount:
+                PutU32(var_meta->bytes, kCountAt, U32At(var_meta->bytes, kCountAt) + 1000);
+                break;
+        }
+        Ran ran;
+        const json damaged = Cat(Write("damaged", root), &ran);
+        ASSERT_FALSE(damaged.is_discarded()) << ran.err;
+        ExpectDamageLine(ran, c.message);
     }
 }
 
