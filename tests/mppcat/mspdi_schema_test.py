@@ -22,8 +22,8 @@ NS = "{http://schemas.microsoft.com/project}"
 SKIP = 77
 
 # Elements of Microsoft Project XML that no export of the corpus happens to hold (no task there is
-# finished, has notes, a contact, a deadline or a hyperlink, no project a status date), each placed
-# right after the element that Microsoft Project writes before it.
+# finished, has notes, a contact, a deadline or a hyperlink, no project a status date, no custom
+# field an alias), each placed right after the element that Microsoft Project writes before it.
 PLACED = {
     "Project": [("StatusDate", "AutoAddNewResourcesAndTasks")],
     "Project/Tasks/Task": [("Contact", "CreateDate"), ("ActualFinish", "ActualStart"), ("Deadline", "ConstraintDate"),
@@ -31,6 +31,7 @@ PLACED = {
                            ("HyperlinkSubAddress", "HyperlinkAddress"), ("Notes", "IgnoreResourceCalendar")],
     "Project/Resources/Resource": [("Hyperlink", "EmailAddress"), ("HyperlinkAddress", "Hyperlink"),
                                    ("HyperlinkSubAddress", "HyperlinkAddress")],
+    "Project/ExtendedAttributes/ExtendedAttribute": [("Alias", "Guid")],
     "Project/Assignments/Assignment": [("ActualFinish", "ActualCost"), ("Hyperlink", "FinishVariance"),
                                        ("HyperlinkAddress", "Hyperlink"), ("HyperlinkSubAddress", "HyperlinkAddress"),
                                        ("Notes", "Milestone")],

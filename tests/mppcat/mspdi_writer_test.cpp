@@ -4,10 +4,13 @@
 // tasks are known are resolved, and every value is in the exports' encoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/mppcat/run.h"
 #include "tools/mppcat/writer.h"
 
 namespace {
@@ -238,6 +241,43 @@ TEST(MspdiWriter, RecordsInTheExportsEncodings) {
     EXPECT_EQ(ElementText(xml, "Work", assignment), "PT8H0M0S");
 }
 
+// The fields section's aliases: on the definition of a field the records set, and a definition of
+// their own for fields no record sets, also those the records' columns do not show (an outline
+// code), named as the section names them; a field without an alias has none.
+TEST(MspdiWriter, CustomFieldDefinitionsWithTheirAliases) {
+    std::vector<Table> tables = Plan();
+    tables.push_back({"fields",
+                      {"Table", "Field ID", "Field", "Alias"},
+                      {{Text("Tasks"), Integer(188743731), Text("Text1"), Text("Risk")},
+                       {Text("Tasks"), Integer(188743734), Text("Text2"), Text("Owner")},
+                       {Text("Tasks"), Integer(188744097), Text("Outline Code1"), Text("Phase")},
+                       {Text("Resources"), Integer(205520904), Text("Text1"), Text("")}}});
+    const std::string xml = Write(tables);
+    const size_t head = xml.find("<ExtendedAttributes>");
+    ASSERT_NE(head, std::string::npos) << xml;
+    const std::string definitions = xml.substr(head, xml.find("</ExtendedAttributes>") - head);
+    auto definition = [&](const std::string& id) {
+        const size_t at = definitions.find("<FieldID>" + id + "</FieldID>");
+        if (at == std::string::npos) return std::string();
+        return definitions.substr(at, definitions.find("</ExtendedAttribute>", at) - at);
+    };
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* alias;  // "" for none
+    };
+    for (const Case& c : {Case{"188743731", "Text1", "Risk"}, Case{"188743734", "Text2", "Owner"},
+                          Case{"188744097", "Outline Code1", "Phase"}, Case{"188743752", "Flag1", ""}}) {
+        SCOPED_TRACE(c.id);
+        const std::string d = definition(c.id);
+        ASSERT_FALSE(d.empty()) << definitions;
+        EXPECT_EQ(ElementText(d, "FieldName"), c.name);
+        EXPECT_EQ(ElementText(d, "Alias"), c.alias);
+    }
+    // A field with an empty alias and no values is not defined.
+    EXPECT_EQ(definition("205520904"), "") << definitions;
+}
+
 TEST(MspdiWriter, PredecessorsByUniqueIdWithTheirLags) {
     const std::string xml = Write(Plan());
     const std::string task = xml.substr(xml.find("<Task>"), xml.find("</Task>") - xml.find("<Task>"));
@@ -292,6 +332,35 @@ TEST(MspdiWriter, CalendarsWithTheirWeeksAndExceptions) {
     const size_t ann = calendars.find("<UID>5</UID>");
     EXPECT_EQ(ElementText(calendars, "BaseCalendarUID", ann), "1");
     EXPECT_EQ(calendars.find("<WeekDays>", ann), std::string::npos) << calendars;
+}
+
+// Where a calendar's exceptions overlap, a day is written once, with the exception that wins it:
+// the daily one over the others, the yearly one over the monthly and weekly ones. Friday
+// 2023-05-12 is non-working in each save; Saturday 2023-08-12 works by the monthly one.
+TEST(MspdiWriter, OverlappingExceptionDaysWithTheirWinner) {
+    const std::filesystem::path misc = std::filesystem::path(MPP_CORPUS_DIR) / "misc";
+    if (!std::filesystem::exists(misc)) GTEST_SKIP() << "no corpus at " << MPP_CORPUS_DIR;
+    const struct {
+        const char* save;
+        std::map<std::string, std::string> working;  // of the days of type 0, by date
+    } cases[] = {
+        {"daily", {{"2023-05-12", "0"}, {"2023-08-12", "1"}}},
+        {"weekly", {{"2023-05-12", "0"}, {"2023-05-26", "0"}}},
+        {"yearly", {{"2023-05-12", "0"}, {"2023-08-12", "1"}, {"2024-05-10", "0"}}},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = misc / ("calendar-exception-precedence-" + std::string(c.save) + ".mpp");
+        const mpp::testing::Ran r = mpp::testing::RunProgram({MPPCAT_PATH, "--format", "mspdi", path.string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::map<std::string, std::string> seen;
+        for (size_t at = r.out.find("<DayType>0</DayType>"); at != std::string::npos;
+             at = r.out.find("<DayType>0</DayType>", at + 1)) {
+            const std::string from = ElementText(r.out, "FromDate", at).substr(0, 10);
+            EXPECT_EQ(ElementText(r.out, "ToDate", at).substr(0, 10), from) << c.save << ": a run of one day";
+            EXPECT_TRUE(seen.emplace(from, ElementText(r.out, "DayWorking", at)).second) << c.save << " " << from;
+        }
+        for (const auto& [day, working] : c.working) EXPECT_EQ(seen[day], working) << c.save << " " << day;
+    }
 }
 
 TEST(MspdiWriter, RefusedFileWritesNothing) {

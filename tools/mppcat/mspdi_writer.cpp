@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "working_days.h"
 #include "writer.h"
 
 namespace mppcat {
@@ -821,7 +822,7 @@ std::optional<std::string> SettingValue(Setting setting, const mppfilter::Cell& 
 
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject };
+enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject, kFields };
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
@@ -829,6 +830,7 @@ Kind KindOf(std::string_view key) {
     if (key == "resources") return Kind::kResources;
     if (key == "assignments") return Kind::kAssignments;
     if (key == "project") return Kind::kProject;
+    if (key == "fields") return Kind::kFields;
     return Kind::kOther;
 }
 
@@ -1064,10 +1066,11 @@ public:
         for (const auto& [uid, c] : calendars_) {
             Open(out, 2, "Calendar");
             *out += c.head;
-            if (!c.days.empty() || !c.exception_days.empty()) {
+            const std::multimap<int64_t, std::string> exception_days = ExceptionDays(c);
+            if (!c.days.empty() || !exception_days.empty()) {
                 Open(out, 3, "WeekDays");
                 *out += c.days;
-                for (const auto& [day, xml] : c.exception_days) *out += xml;
+                for (const auto& [day, xml] : exception_days) *out += xml;
                 Close(out, 3, "WeekDays");
             }
             if (!c.exceptions.empty()) {
@@ -1092,13 +1095,18 @@ public:
 
 private:
     enum class Section { kNone, kCalendars, kHours, kExceptions };
+    // An exception's days, to be written as the working week's days of type 0, each run of days
+    // of one exception a period, by their first day: how Microsoft Project writes them beside
+    // the exceptions, for the readers of its older XML.
+    struct Pending {
+        int precedence = 0;  // which exception a day that several cover is written with
+        std::vector<int64_t> days;
+        std::optional<bool> working;
+        std::string times;
+    };
     struct Calendar {
         std::string head, days, exceptions;
-        // The exceptions' days as the working week's days of type 0, each run of days of one
-        // exception a period, by their first day: how Microsoft Project writes them beside the
-        // exceptions, for the readers of its older XML.
-        std::multimap<int64_t, std::string> exception_days;
-        std::set<int64_t> covered;
+        std::vector<Pending> pending;  // in the file's order
     };
 
     const mppfilter::Cell* At(const mppfilter::Row& row, const char* column) const {
@@ -1245,32 +1253,47 @@ private:
         out += times;
         Close(&out, 4, "Exception");
 
-        // The same days in the working week, a run of days one period; a day that an earlier
-        // exception covers already is written once.
-        std::vector<int64_t> days =
-            OccurrenceDays(recurrence, DaysOf(from.year, from.month, from.day), DaysOf(to.year, to.month, to.day));
-        std::set<int64_t>& covered = it->second.covered;
-        days.erase(std::remove_if(days.begin(), days.end(), [&](int64_t d) { return !covered.insert(d).second; }),
-                   days.end());
-        for (size_t i = 0; i < days.size();) {
-            size_t j = i + 1;
-            while (j < days.size() && days[j] == days[j - 1] + 1) ++j;
-            std::string day;
-            Open(&day, 4, "WeekDay");
-            AppendElement(&day, 5, "DayType", "0");
-            if (working) AppendElement(&day, 5, "DayWorking", *working ? "1" : "0");
-            Open(&day, 5, "TimePeriod");
-            mppfilter::DateTime first = CivilOf(days[i]), last = CivilOf(days[j - 1]);
-            last.hour = 23;
-            last.minute = 59;
-            AppendElement(&day, 6, "FromDate", Date(first));
-            AppendElement(&day, 6, "ToDate", Date(last));
-            Close(&day, 5, "TimePeriod");
-            day += times;
-            Close(&day, 4, "WeekDay");
-            it->second.exception_days.emplace(days[i], std::move(day));
-            i = j;
+        // The same days in the working week, once the calendar's exceptions are all read.
+        it->second.pending.push_back(
+            {WorkingDays::Precedence(Text(row, "Recurrence")),
+             OccurrenceDays(recurrence, DaysOf(from.year, from.month, from.day), DaysOf(to.year, to.month, to.day)),
+             working, std::move(times)});
+    }
+
+    // The exceptions' days as the working week's days, a run of days one period; a day that
+    // exceptions overlap on is written once, with the exception that wins it.
+    static std::multimap<int64_t, std::string> ExceptionDays(const Calendar& calendar) {
+        std::vector<const Pending*> order;
+        for (const Pending& p : calendar.pending) order.push_back(&p);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Pending* a, const Pending* b) { return a->precedence > b->precedence; });
+        std::set<int64_t> covered;
+        std::multimap<int64_t, std::string> out;
+        for (const Pending* p : order) {
+            std::vector<int64_t> days = p->days;
+            days.erase(std::remove_if(days.begin(), days.end(), [&](int64_t d) { return !covered.insert(d).second; }),
+                       days.end());
+            for (size_t i = 0; i < days.size();) {
+                size_t j = i + 1;
+                while (j < days.size() && days[j] == days[j - 1] + 1) ++j;
+                std::string day;
+                Open(&day, 4, "WeekDay");
+                AppendElement(&day, 5, "DayType", "0");
+                if (p->working) AppendElement(&day, 5, "DayWorking", *p->working ? "1" : "0");
+                Open(&day, 5, "TimePeriod");
+                mppfilter::DateTime first = CivilOf(days[i]), last = CivilOf(days[j - 1]);
+                last.hour = 23;
+                last.minute = 59;
+                AppendElement(&day, 6, "FromDate", Date(first));
+                AppendElement(&day, 6, "ToDate", Date(last));
+                Close(&day, 5, "TimePeriod");
+                day += p->times;
+                Close(&day, 4, "WeekDay");
+                out.emplace(days[i], std::move(day));
+                i = j;
+            }
         }
+        return out;
     }
 
     Section section_ = Section::kNone;
@@ -1307,6 +1330,11 @@ public:
                 for (size_t i = 0; i < std::size(kSettingRules); ++i)
                     setting_at_[i] = section.ColumnIndex(kSettingRules[i].column);
                 break;
+            case Kind::kFields:
+                field_id_at_ = section.ColumnIndex("Field ID");
+                field_name_at_ = section.ColumnIndex("Field");
+                alias_at_ = section.ColumnIndex("Alias");
+                break;
             case Kind::kCalendars:
             case Kind::kOther: break;
         }
@@ -1339,6 +1367,15 @@ public:
                     if (const mppfilter::Cell* c = CellAt(row, setting_at_[i]))
                         settings_[i] = SettingValue(kSettingRules[i].setting, *c);
                 return;
+            case Kind::kFields: {
+                const mppfilter::Cell* id = CellAt(row, field_id_at_);
+                const mppfilter::Cell* name = CellAt(row, field_name_at_);
+                const mppfilter::Cell* alias = CellAt(row, alias_at_);
+                if (id != nullptr && name != nullptr && alias != nullptr && id->type == mppfilter::CellType::kInteger &&
+                    !alias->missing && !alias->text.empty())
+                    aliases_[static_cast<uint32_t>(id->integer())] = {name->text, alias->text};
+                return;
+            }
             case Kind::kOther: return;
         }
     }
@@ -1591,11 +1628,14 @@ private:
             if (project_start_) AppendElement(out, 1, "StartDate", *project_start_);
             if (project_finish_) AppendElement(out, 1, "FinishDate", *project_finish_);
         }
-        // A definition for each custom field the records set, naming the field beside it; an
-        // assignment's field is defined through the resource field that names it, as Microsoft
-        // Project 2007 and later define them.
-        std::map<uint32_t, const FieldId*> definitions;
-        for (const auto& [id, name] : used_fields_) {
+        // A definition for each custom field the records set or the file names by an alias, naming
+        // the field beside it (and its alias); an assignment's field is defined through the
+        // resource field that names it, as Microsoft Project 2007 and later define them.
+        std::set<uint32_t> defined;
+        for (const auto& [id, name] : used_fields_) defined.insert(id);
+        for (const auto& [id, alias] : aliases_) defined.insert(id);
+        std::map<uint32_t, FieldId> definitions;
+        for (const uint32_t id : defined) {
             const FieldId* field = nullptr;
             for (const FieldId& f : kResourceFieldIds)
                 if (f.secondary == id) field = &f;
@@ -1604,15 +1644,23 @@ private:
                   std::span<const FieldId>(kAssignmentFieldIds)})
                 for (const FieldId& f : table)
                     if (field == nullptr && f.id == id) field = &f;
-            if (field != nullptr) definitions.emplace(field->id, field);
+            if (field != nullptr) {
+                definitions.emplace(field->id, *field);
+            } else if (const auto alias = aliases_.find(id); alias != aliases_.end()) {
+                // A field the records' columns do not show (an outline code, a resource date):
+                // named as the fields section names it.
+                definitions.emplace(id, FieldId{alias->second.field, id});
+            }
         }
         if (!definitions.empty()) {
             Open(out, 1, "ExtendedAttributes");
             for (const auto& [id, field] : definitions) {
                 Open(out, 2, "ExtendedAttribute");
                 AppendElement(out, 3, "FieldID", std::to_string(id));
-                AppendElement(out, 3, "FieldName", field->name);
-                if (field->secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field->secondary));
+                AppendElement(out, 3, "FieldName", field.name);
+                if (const auto alias = aliases_.find(id); alias != aliases_.end())
+                    AppendElement(out, 3, "Alias", alias->second.alias);
+                if (field.secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field.secondary));
                 Close(out, 2, "ExtendedAttribute");
             }
             Close(out, 1, "ExtendedAttributes");
@@ -1659,6 +1707,12 @@ private:
     std::array<int, std::size(kSettingRules)> setting_at_{};
     std::array<std::optional<std::string>, std::size(kSettingRules)> settings_{};
     std::map<uint32_t, std::string> used_fields_;  // the custom fields set, by ID
+    // The custom fields' names and aliases (the fields section), by ID.
+    struct Alias {
+        std::string field, alias;
+    };
+    std::map<uint32_t, Alias> aliases_;
+    int field_id_at_ = -1, field_name_at_ = -1, alias_at_ = -1;
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file
     std::unique_ptr<FILE, FileCloser> body_;

@@ -34,17 +34,17 @@ std::optional<int64_t> Day(const mppfilter::Cell* cell) {
     return mppfilter::DaysFromCivil(d.year, d.month, d.day);
 }
 
+}  // namespace
+
 // Where exceptions of one calendar overlap, the saves of one calendar with a non-working
 // exception over working ones of the other kinds (a task's finish counts the days) show the
 // daily one winning over every other kind and the yearly one over the monthly and weekly ones.
-int RankOf(const std::string& recurrence) {
+int WorkingDays::Precedence(const std::string& recurrence) {
     if (recurrence.empty() || recurrence == "Daily") return 3;
     if (recurrence == "Yearly") return 2;
     if (recurrence == "Monthly") return 1;
     return 0;
 }
-
-}  // namespace
 
 void WorkingDays::Add(const mppfilter::Section& section, const mppfilter::Row& row) {
     if (section.key == "calendars") {
@@ -73,7 +73,7 @@ void WorkingDays::Add(const mppfilter::Section& section, const mppfilter::Row& r
                     Text(section, row, "Month Item"),
                     Text(section, row, "Month"),
                     0};
-        e.rank = RankOf(e.recurrence);
+        e.rank = Precedence(e.recurrence);
         by_id_[Integer(section, row, "Calendar Unique ID", -1)].exceptions.push_back(std::move(e));
     }
 }

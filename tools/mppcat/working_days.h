@@ -28,6 +28,9 @@ public:
     // monthly one before a weekly one, whatever their order in the file; of two of one kind, the
     // first. A calendar the file does not hold works Monday to Friday.
     bool Working(int64_t calendar, int64_t day) const;
+    // Of overlapping exceptions of one calendar, the one of the highest precedence wins, by its
+    // Recurrence ("" for a day range).
+    static int Precedence(const std::string& recurrence);
 
 private:
     struct Exception {
