@@ -93,7 +93,8 @@ enum DocumentTable : uint32_t {
     kTableFields = 3,
     kTableProject = 4,
     kTableLinks = 5,
-    kDocumentTableCount = 6
+    kTableLookupValues = 6,
+    kDocumentTableCount = 7
 };
 
 // ---- ResumeData ------------------------------------------------------------------------------

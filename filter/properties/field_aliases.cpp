@@ -80,8 +80,8 @@ constexpr FieldRuns kFieldRuns[kRecordKindCount] = {{kTaskFields, std::size(kTas
                                                     {kResourceFields, std::size(kResourceFields)},
                                                     {kAssignmentFields, std::size(kAssignmentFields)}};
 
-// The field's name by its ID, as the kind's columns name it; false when it is no custom field of
-// the kind's that the table knows.
+}  // namespace
+
 bool PutFieldName(RecordKind kind, uint32_t field_id, ProcState* ps) {
     if (field_id >> 16 != kFieldMapPlaces[kind].field_kind) return false;
     const uint32_t number = field_id & 0xFFFF;
@@ -96,6 +96,8 @@ bool PutFieldName(RecordKind kind, uint32_t field_id, ProcState* ps) {
     }
     return false;
 }
+
+namespace {
 
 // The two blocks of a kind: its field map and its aliases.
 struct AliasBlocks {

@@ -4,6 +4,7 @@
 #include "filter/assignments/assignment_kind.h"
 #include "filter/calendar_rows/calendar_sections.h"
 #include "filter/properties/field_aliases.h"
+#include "filter/properties/lookup_values.h"
 #include "filter/properties/project_settings.h"
 #include "filter/resources/resource_kind.h"
 #include "filter/storage/record_kind.h"
@@ -18,8 +19,9 @@ constexpr const RecordKindOps* kKinds[] = {&kTaskKind, &kResourceKind, &kAssignm
 static_assert(std::size(kKinds) == kRecordKindCount);
 
 // By DocumentTable.
-constexpr const RecordKindOps* kTables[] = {&kCalendarTable, &kCalendarHoursTable, &kCalendarExceptionsTable,
-                                            &kFieldsTable,   &kProjectTable,       &kLinksTable};
+constexpr const RecordKindOps* kTables[] = {&kCalendarTable,    &kCalendarHoursTable, &kCalendarExceptionsTable,
+                                            &kFieldsTable,      &kProjectTable,       &kLinksTable,
+                                            &kLookupValuesTable};
 static_assert(std::size(kTables) == kDocumentTableCount);
 
 }  // namespace

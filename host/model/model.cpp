@@ -21,10 +21,10 @@ DocumentConsumer::~DocumentConsumer() = default;
 
 namespace {
 
-constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80500, 80501, 80502, 80390, 80391, 80392};
+constexpr uint32_t kSectionNameIds[] = {79757, 79758, 79759, 79760, 80500, 80501, 80502, 80390, 80391, 80392, 80393};
 constexpr const char* kSectionKeys[] = {"summary",   "tasks",          "resources",           "assignments",
                                         "calendars", "calendar_hours", "calendar_exceptions", "project",
-                                        "links",     "fields"};
+                                        "links",     "fields",         "lookup_values"};
 
 template <typename T>
 T Load(const void* p) {

@@ -494,6 +494,7 @@ constexpr HostStringEntry kHostStrings[] = {
     {80390, u"Project"},
     {80391, u"Links"},
     {80392, u"Fields"},
+    {80393, u"Lookup Values"},
     {80400, u"Schedule From"},
     {80401, u"Status Date"},
     {80402, u"Current Date"},
@@ -519,6 +520,13 @@ constexpr HostStringEntry kHostStrings[] = {
     {80431, u"Field ID"},
     {80432, u"Field"},
     {80433, u"Alias"},
+    {80434, u"Value ID"},
+    {80435, u"Parent Value ID"},
+    {80436, u"Level"},
+    {80437, u"Value"},
+    {80438, u"Number"},
+    {80439, u"Description"},
+    {80440, u"Order"},
 
     // The calendar sections: their names, then their columns'.
     {80500, u"Calendars"},

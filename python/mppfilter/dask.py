@@ -25,7 +25,7 @@ import pandas as pd
 
 import mppfilter
 
-SECTIONS = ("summary", "tasks", "resources", "assignments", "project", "links", "fields")
+SECTIONS = ("summary", "tasks", "resources", "assignments", "project", "links", "fields", "lookup_values")
 _ERROR_COLUMNS = ["file", "category", "message"]
 
 

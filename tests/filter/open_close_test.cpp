@@ -60,7 +60,7 @@ std::vector<uint8_t> ProjectFile(const ProjectShape& shape) {
                    SubStorage("TBkndAssn", kFixedMetaFour),
                    SubStorage("TBkndCal", kFixedMetaSix),
                    SubStorage("TBkndCons", {"FixedMeta", "FixedData"}),
-                   SubStorage("TBkndOutlCode", kFixedMetaFour),
+                   SubStorage("TBkndOutlCode", kFixedMetaSix),
                    Stream("Props", {0, 0, 0, 0})};
     } else {
         std::vector<std::string> both = {"FixFix   0", "FixDeferFix   0"};

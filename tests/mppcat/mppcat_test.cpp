@@ -97,6 +97,7 @@ size_t ExpectedColumns(const std::string& key, int file_id) {
     if (key == "project") return 18;  // the same in every version
     if (key == "links") return 6;
     if (key == "fields") return 4;
+    if (key == "lookup_values") return 10;
     if (key == "calendars") return 7;
     if (key == "calendar_hours") return 16;
     if (key == "calendar_exceptions") return 27;

@@ -135,10 +135,11 @@ TEST(SectionsCorpus, EveryFileDeliversItsSections) {
                                                        {"Calendar Exceptions", 27},
                                                        {"Fields", 4},
                                                        {"Project", 18},
-                                                       {"Links", 6}};
+                                                       {"Links", 6},
+                                                       {"Lookup Values", 10}};
         const std::vector<std::string> order = {
-            "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars", "Calendar Hours",
-            "Calendar Exceptions", "Fields", "Project",   "Links"};
+            "Document Summary",    "Tasks",  "Resources", "Assignments", "Calendars",    "Calendar Hours",
+            "Calendar Exceptions", "Fields", "Project",   "Links",       "Lookup Values"};
         std::string announced;
         size_t last = 0;
         for (size_t i = 1; i < sink.sections.size(); ++i) {

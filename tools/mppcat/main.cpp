@@ -577,9 +577,9 @@ with several files the highest.)");
         ->needs(out);
     app.add_option("--section", options.sections,
                    "Only this section: summary, tasks, resources, assignments, calendars, calendar_hours, "
-                   "calendar_exceptions, project, links or fields (repeatable)")
+                   "calendar_exceptions, project, links, fields or lookup_values (repeatable)")
         ->check(CLI::IsMember({"summary", "tasks", "resources", "assignments", "calendars", "calendar_hours",
-                               "calendar_exceptions", "project", "links", "fields"}))
+                               "calendar_exceptions", "project", "links", "fields", "lookup_values"}))
         ->expected(1)
         ->allow_extra_args(false)  // one key each time: the files that follow stay files
         ->take_all();
