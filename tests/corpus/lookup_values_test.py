@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mppcat"))
 import compound_damage  # noqa: E402
@@ -87,6 +88,23 @@ class LookupValues(unittest.TestCase):
                     named += 1
                     self.assertIn(t[field], texts, (t["ID"], field))
         self.assertGreaterEqual(named, 10)
+
+    def test_value_lists_in_the_xml(self):
+        # Each custom field's lookup table of text or number values in its ExtendedAttribute.
+        xml = run("--format", "mspdi", os.path.join(CORPUS, VALUELISTS)).stdout.decode("utf-8")
+        root = ElementTree.fromstring(xml)
+        ns = {"p": "http://schemas.microsoft.com/project"}
+        lists = {}
+        for attribute in root.findall("p:ExtendedAttributes/p:ExtendedAttribute", ns):
+            values = [(v.findtext("p:ID", None, ns), v.findtext("p:Value", None, ns), v.findtext("p:Description", None, ns))
+                      for v in attribute.findall("p:ValueList/p:Value", ns)]
+            if values:
+                lists[attribute.findtext("p:FieldName", None, ns)] = values
+        expected = {r[2]: [] for r in VALUELIST_ROWS if r[6] or r[7]}
+        for r in VALUELIST_ROWS:
+            if r[6] or r[7]:
+                expected[r[2]].append((r[3], r[6] or r[7], r[8]))
+        self.assertEqual(lists, expected)
 
     def test_layouts_not_read_give_no_rows(self):
         # The 2003 save's values are not in TBkndOutlCode; the 2019 save in the 2007 format keeps
