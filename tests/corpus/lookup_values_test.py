@@ -51,6 +51,14 @@ OUTLINE_CODE_ROWS = [
     )
 ]
 
+# A 2010 save whose tasks set Outline Code1 to 10 to one value each, with the field GUIDs of its
+# own: the values "1", "A", "a", "Aa", "5" to "10" at level 1, the orders 1 to 10.
+TASK_OUTLINE_CODES = "misc/mpp14task.mpp"
+TASK_OUTLINE_CODE_ROWS = [
+    ("Tasks", str(0x0B4001A0 + 2 * (n - 1)), "Outline Code%d" % n, str(n), "0", "1", text, "", "", str(n))
+    for n, text in enumerate(["1", "A", "a", "Aa", "5", "6", "7", "8", "9", "10"], 1)
+]
+
 
 def run(*args):
     return subprocess.run([MPPCAT, *args], capture_output=True, timeout=60)
@@ -68,14 +76,19 @@ def rows(path, *args):
                      "needs MPPCAT and the corpus")
 class LookupValues(unittest.TestCase):
     def test_the_values_the_files_hold(self):
-        for name, expected in ((VALUELISTS, VALUELIST_ROWS), (OUTLINE_CODES, OUTLINE_CODE_ROWS)):
+        for name, expected in ((VALUELISTS, VALUELIST_ROWS), (OUTLINE_CODES, OUTLINE_CODE_ROWS),
+                               (TASK_OUTLINE_CODES, TASK_OUTLINE_CODE_ROWS)):
             with self.subTest(name):
                 p, got = rows(os.path.join(CORPUS, name))
                 self.assertEqual(p.returncode, 0, p.stderr)
                 self.assertEqual(got, expected)
 
     def test_task_cells_name_values_of_their_field(self):
-        path = os.path.join(CORPUS, OUTLINE_CODES)
+        for name in (OUTLINE_CODES, TASK_OUTLINE_CODES):
+            with self.subTest(name):
+                self.check_task_cells(os.path.join(CORPUS, name))
+
+    def check_task_cells(self, path):
         _, values = rows(path)
         by_field = {}
         for r in values:
