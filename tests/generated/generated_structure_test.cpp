@@ -48,8 +48,9 @@ Tree Open(StorageObject* file) {
     Tree tree;
     tree.identified = mpp::host::IdentifyFileId(file).file_id;
     Walk(file, "", &tree.entries);
-    mpp::host::ReadChildStream(file, "\x01"
-                                     "CompObj",
+    mpp::host::ReadChildStream(file,
+                               "\x01"
+                               "CompObj",
                                &tree.comp_obj);
     file->ops.Close(file);
     return tree;
@@ -131,7 +132,8 @@ TEST_P(GeneratedStructure, HoldsOnlyWhatARealSaveHolds) {
         if (every_save.count(path) == 0) ADD_FAILURE() << "no real save has " << path;
     }
     if (std::getenv("MPP_LIST_ENTRIES") != nullptr)
-        for (const auto& [path, n] : real.entries) std::printf("  %s %zu%s\n", path.c_str(), n, generated.entries.count(path) ? "" : " (missing)");
+        for (const auto& [path, n] : real.entries)
+            std::printf("  %s %zu%s\n", path.c_str(), n, generated.entries.count(path) ? "" : " (missing)");
     std::printf("FileId %u: the generated file has %zu entries, %zu of the real save's %zu\n", c.file_id,
                 generated.entries.size(), shared, real.entries.size());
 
