@@ -28,12 +28,11 @@
 // number as a double), type 8 the description (counted text), type 23 the order (a double).
 //
 // The field whose table it is: the tasks' and the resources' "Props" hold for each field with a
-// lookup table the field's ID (u32), four u32 words, the field's GUID (its last four bytes the
-// field ID, most significant first, behind a prefix shared by every field), then the table's GUID.
+// lookup table the field's ID (u32, its kind's in the upper half), four u32 words, the field's
+// GUID, then the table's GUID.
 #include "filter/properties/lookup_values.h"
 
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "filter/frame/routines.h"
@@ -76,9 +75,8 @@ constexpr uint16_t kTextValues = 0x15, kNumberValues = 0x0F;
 constexpr uint32_t kVarMetaCount = 8, kVarMetaFirstEntry = 24, kVarMetaEntrySize = 12;
 constexpr uint16_t kItemValue = 22, kItemDescription = 8, kItemOrder = 23;
 
-// The prefix of every field's GUID in "Props", before the field ID.
-constexpr uint8_t kFieldGuidPrefix[12] = {0xB7, 0x39, 0x00, 0x00, 0xBE, 0x8B, 0xEB, 0x4C, 0x82, 0xC4, 0xFA, 0x8C};
-constexpr uint32_t kFieldIdBeforeGuid = 20;
+// In "Props", the field's ID lies this far before its table's GUID.
+constexpr uint32_t kFieldIdBeforeTable = 36;
 constexpr uint32_t kLongestText = 256;
 
 constexpr uint16_t kPropsName[] = {'P', 'r', 'o', 'p', 's', 0};
@@ -230,18 +228,16 @@ bool FindTableField(const uint8_t (&table)[16], ProcState* ps, uint32_t* field, 
         StreamReader* r = slot.reader;
         bool found = false;
         const uint32_t size = r != nullptr ? ReaderSize(r) : 0;
-        for (uint32_t at = kFieldIdBeforeGuid; !found && at + 32 <= size; ++at) {
+        const uint32_t field_kind = kFieldMapPlaces[kFieldKinds[k]].field_kind;
+        for (uint32_t at = kFieldIdBeforeTable; !found && at + sizeof table <= size; ++at) {
             ReaderSeek(r, at, kReaderSeekSet);
-            uint8_t bytes[32];
-            for (uint8_t& b : bytes) b = static_cast<uint8_t>(ReadByte(r));
-            if (std::memcmp(bytes, kFieldGuidPrefix, sizeof kFieldGuidPrefix) != 0 ||
-                std::memcmp(bytes + 16, table, sizeof table) != 0)
-                continue;
-            const uint32_t in_guid = uint32_t{bytes[12]} << 24 | uint32_t{bytes[13]} << 16 | uint32_t{bytes[14]} << 8 |
-                                     bytes[15];
-            ReaderSeek(r, at - kFieldIdBeforeGuid, kReaderSeekSet);
-            if (ReadU32(r) != in_guid) continue;
-            *field = in_guid;
+            bool same = true;
+            for (uint32_t i = 0; same && i < sizeof table; ++i) same = ReadByte(r) == table[i];
+            if (!same) continue;
+            ReaderSeek(r, at - kFieldIdBeforeTable, kReaderSeekSet);
+            const uint32_t id = ReadU32(r);
+            if (id >> 16 != field_kind) continue;
+            *field = id;
             *kind = k;
             found = true;
         }

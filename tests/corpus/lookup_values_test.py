@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mppcat"))
 import compound_damage  # noqa: E402
@@ -50,6 +51,14 @@ OUTLINE_CODE_ROWS = [
     )
 ]
 
+# A 2010 save whose tasks set Outline Code1 to 10 to one value each, with the field GUIDs of its
+# own: the values "1", "A", "a", "Aa", "5" to "10" at level 1, the orders 1 to 10.
+TASK_OUTLINE_CODES = "misc/mpp14task.mpp"
+TASK_OUTLINE_CODE_ROWS = [
+    ("Tasks", str(0x0B4001A0 + 2 * (n - 1)), "Outline Code%d" % n, str(n), "0", "1", text, "", "", str(n))
+    for n, text in enumerate(["1", "A", "a", "Aa", "5", "6", "7", "8", "9", "10"], 1)
+]
+
 
 def run(*args):
     return subprocess.run([MPPCAT, *args], capture_output=True, timeout=60)
@@ -67,14 +76,19 @@ def rows(path, *args):
                      "needs MPPCAT and the corpus")
 class LookupValues(unittest.TestCase):
     def test_the_values_the_files_hold(self):
-        for name, expected in ((VALUELISTS, VALUELIST_ROWS), (OUTLINE_CODES, OUTLINE_CODE_ROWS)):
+        for name, expected in ((VALUELISTS, VALUELIST_ROWS), (OUTLINE_CODES, OUTLINE_CODE_ROWS),
+                               (TASK_OUTLINE_CODES, TASK_OUTLINE_CODE_ROWS)):
             with self.subTest(name):
                 p, got = rows(os.path.join(CORPUS, name))
                 self.assertEqual(p.returncode, 0, p.stderr)
                 self.assertEqual(got, expected)
 
     def test_task_cells_name_values_of_their_field(self):
-        path = os.path.join(CORPUS, OUTLINE_CODES)
+        for name in (OUTLINE_CODES, TASK_OUTLINE_CODES):
+            with self.subTest(name):
+                self.check_task_cells(os.path.join(CORPUS, name))
+
+    def check_task_cells(self, path):
         _, values = rows(path)
         by_field = {}
         for r in values:
@@ -87,6 +101,23 @@ class LookupValues(unittest.TestCase):
                     named += 1
                     self.assertIn(t[field], texts, (t["ID"], field))
         self.assertGreaterEqual(named, 10)
+
+    def test_value_lists_in_the_xml(self):
+        # Each custom field's lookup table of text or number values in its ExtendedAttribute.
+        xml = run("--format", "mspdi", os.path.join(CORPUS, VALUELISTS)).stdout.decode("utf-8")
+        root = ElementTree.fromstring(xml)
+        ns = {"p": "http://schemas.microsoft.com/project"}
+        lists = {}
+        for attribute in root.findall("p:ExtendedAttributes/p:ExtendedAttribute", ns):
+            values = [(v.findtext("p:ID", None, ns), v.findtext("p:Value", None, ns), v.findtext("p:Description", None, ns))
+                      for v in attribute.findall("p:ValueList/p:Value", ns)]
+            if values:
+                lists[attribute.findtext("p:FieldName", None, ns)] = values
+        expected = {r[2]: [] for r in VALUELIST_ROWS if r[6] or r[7]}
+        for r in VALUELIST_ROWS:
+            if r[6] or r[7]:
+                expected[r[2]].append((r[3], r[6] or r[7], r[8]))
+        self.assertEqual(lists, expected)
 
     def test_layouts_not_read_give_no_rows(self):
         # The 2003 save's values are not in TBkndOutlCode; the 2019 save in the 2007 format keeps

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -42,7 +43,24 @@ std::string Utf8(std::u16string_view text) {
     return out;
 }
 
-// Task names are shown indented by their outline level.
+// A record day (day 1 is 1984-01-01) and a time of day as the cells show them.
+std::string DateCell(uint16_t day, const char* time) {
+    // Days from 1970-01-01 to the civil date (Howard Hinnant's algorithm).
+    const int64_t z = day - 1 + 5113 + 719468;
+    const int64_t era = z / 146097, doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9, y = yoe + era * 400 + (m <= 2);
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%s", static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
+                  time);
+    return out;
+}
+
+TEST(DateCell, CountsFromTheRecordsEpoch) {
+    EXPECT_EQ(DateCell(1, "08:00"), "1984-01-01T08:00");
+    EXPECT_EQ(DateCell(15346, "17:00"), "2026-01-05T17:00");
+}
 
 // The task IDs a "Predecessors" cell names ("3,5FS+3 days,9SF" names 3, 5 and 9).
 std::multiset<std::string> PredecessorIds(const std::string& cell) {
@@ -127,6 +145,20 @@ TEST_P(GeneratedProject, ReadsBackExactlyItsRows) {
             EXPECT_EQ(tasks.Cell(row, "Notes"), t.notes);
         }
         EXPECT_EQ(PredecessorIds(tasks.Cell(row, "Predecessors")), predecessors[t.unique_id]);
+        // The dates a real save holds for a task not yet begun, and its duration in days.
+        for (const char* column : {"Start", "Early Start", "Late Start"})
+            EXPECT_EQ(tasks.Cell(row, column), DateCell(t.start_day, "08:00")) << column;
+        for (const char* column : {"Finish", "Early Finish", "Late Finish"})
+            EXPECT_EQ(tasks.Cell(row, column), DateCell(t.finish_day, "17:00")) << column;
+        const std::string days = std::to_string(t.days) + (t.days == 1 ? " day" : " days");
+        EXPECT_EQ(tasks.Cell(row, "Duration"), days);
+        EXPECT_EQ(tasks.Cell(row, "Remaining Duration"), days);
+    }
+    // The project summary task spans the project (the FixFix layout's files have no record of it).
+    if (c.identified != 1223) {
+        ASSERT_EQ(first, 1u);
+        EXPECT_EQ(tasks.Cell(0, "Start"), DateCell(plan.start_day, "08:00"));
+        EXPECT_EQ(tasks.Cell(0, "Finish"), DateCell(plan.finish_day, "17:00"));
     }
 
     const TableView resources(document.Find("resources"));

@@ -822,7 +822,18 @@ std::optional<std::string> SettingValue(Setting setting, const mppfilter::Cell& 
 
 // ---- The writer -------------------------------------------------------------------------------
 
-enum class Kind { kOther, kSummary, kTasks, kResources, kAssignments, kCalendars, kProject, kFields, kTableColumns };
+enum class Kind {
+    kOther,
+    kSummary,
+    kTasks,
+    kResources,
+    kAssignments,
+    kCalendars,
+    kProject,
+    kFields,
+    kLookupValues,
+    kTableColumns
+};
 
 Kind KindOf(std::string_view key) {
     if (key == "summary") return Kind::kSummary;
@@ -832,6 +843,7 @@ Kind KindOf(std::string_view key) {
     if (key == "project") return Kind::kProject;
     if (key == "fields") return Kind::kFields;
     if (key == "table_columns") return Kind::kTableColumns;
+    if (key == "lookup_values") return Kind::kLookupValues;
     return Kind::kOther;
 }
 
@@ -1338,6 +1350,13 @@ public:
                 alias_at_ = section.ColumnIndex("Alias");
                 break;
             case Kind::kTableColumns: field_id_at_ = section.ColumnIndex("Field ID"); break;
+            case Kind::kLookupValues:
+                lookup_field_at_ = section.ColumnIndex("Field ID");
+                lookup_id_at_ = section.ColumnIndex("Value ID");
+                lookup_value_at_ = section.ColumnIndex("Value");
+                lookup_number_at_ = section.ColumnIndex("Number");
+                lookup_description_at_ = section.ColumnIndex("Description");
+                break;
             case Kind::kCalendars:
             case Kind::kOther: break;
         }
@@ -1386,6 +1405,23 @@ public:
                     id != nullptr && id->type == mppfilter::CellType::kInteger)
                     shown_fields_.insert(static_cast<uint32_t>(id->integer()));
                 return;
+            case Kind::kLookupValues: {
+                // A value of a field's lookup table: its text or number, as the table holds it.
+                const mppfilter::Cell* field = CellAt(row, lookup_field_at_);
+                const mppfilter::Cell* id = CellAt(row, lookup_id_at_);
+                const mppfilter::Cell* value = CellAt(row, lookup_value_at_);
+                const mppfilter::Cell* number = CellAt(row, lookup_number_at_);
+                const mppfilter::Cell* description = CellAt(row, lookup_description_at_);
+                if (field == nullptr || id == nullptr || field->type != mppfilter::CellType::kInteger ||
+                    id->type != mppfilter::CellType::kInteger)
+                    return;
+                std::string text = value != nullptr && !value->empty() ? value->text : "";
+                if (text.empty() && number != nullptr && !number->empty()) text = number->text;
+                if (text.empty()) return;
+                value_lists_[static_cast<uint32_t>(field->integer())].push_back(
+                    {std::to_string(id->integer()), text, description != nullptr ? description->text : ""});
+                return;
+            }
             case Kind::kOther: return;
         }
     }
@@ -1652,6 +1688,7 @@ private:
                     if (f.id == id) return &f;
             return nullptr;
         };
+        for (const auto& [id, list] : value_lists_) defined.insert(id);
         std::map<uint32_t, FieldId> definitions;
         for (const uint32_t id : defined) {
             const FieldId* field = nullptr;
@@ -1681,6 +1718,17 @@ private:
                 if (const auto alias = aliases_.find(id); alias != aliases_.end())
                     AppendElement(out, 3, "Alias", alias->second.alias);
                 if (field.secondary != 0) AppendElement(out, 3, "SecondaryPID", std::to_string(field.secondary));
+                if (const auto list = value_lists_.find(id); list != value_lists_.end()) {
+                    Open(out, 3, "ValueList");
+                    for (const LookupValue& v : list->second) {
+                        Open(out, 4, "Value");
+                        AppendElement(out, 5, "ID", v.id);
+                        AppendElement(out, 5, "Value", v.value);
+                        if (!v.description.empty()) AppendElement(out, 5, "Description", v.description);
+                        Close(out, 4, "Value");
+                    }
+                    Close(out, 3, "ValueList");
+                }
                 Close(out, 2, "ExtendedAttribute");
             }
             Close(out, 1, "ExtendedAttributes");
@@ -1739,6 +1787,13 @@ private:
     int application_at_ = -1;
     int application_major_ = 0;
     std::set<uint32_t> shown_fields_;
+    // The values of the custom fields' lookup tables (the lookup_values section), by field ID.
+    struct LookupValue {
+        std::string id, value, description;
+    };
+    std::map<uint32_t, std::vector<LookupValue>> value_lists_;
+    int lookup_field_at_ = -1, lookup_id_at_ = -1, lookup_value_at_ = -1, lookup_number_at_ = -1,
+        lookup_description_at_ = -1;
     WorkingTime time_;
     std::string block_;  // records on their way to the temporary file
     std::unique_ptr<FILE, FileCloser> body_;
