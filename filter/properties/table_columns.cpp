@@ -44,8 +44,10 @@ constexpr uint32_t kDefTableId = 0;     // u32
 constexpr uint32_t kDefLastColumn = 4;  // u16
 constexpr uint32_t kDefMark = 6;        // u16
 constexpr uint32_t kDefMarkValue = 0xFF01;
-// The longest table Microsoft Project lets a user make is far shorter than this.
+// The longest table Microsoft Project lets a user make is far shorter than this, and a file
+// holds far fewer definitions; the entries past them are not read.
 constexpr uint32_t kMostColumns = 1024;
+constexpr uint32_t kMostDefinitions = 4096;
 
 struct TableForm {
     uint32_t meta_entry_size;
@@ -200,7 +202,7 @@ bool ReadDefinition(ProcState* ps, uint32_t entry, Definition* d) {
 uint32_t ReadNextColumn(ProcState* ps) {
     uint32_t& row = ps->resume.head.table_row;
     const uint32_t entries = EntryCount(ps);
-    for (uint32_t entry = row >> kColumnBits; entry < entries && entry < kMostColumns;
+    for (uint32_t entry = row >> kColumnBits; entry < entries && entry < kMostDefinitions;
          ++entry, row = entry << kColumnBits) {
         Definition d{};
         if (!TableDefinition(ps, entry, entries) || !ReadDefinition(ps, entry, &d)) continue;
