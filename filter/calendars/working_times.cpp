@@ -171,8 +171,8 @@ WorkingDay ReadDay(const uint8_t* p, const BlockForm& form) {
     day.count = static_cast<uint8_t>(count);
     uint32_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        day.start[i] = static_cast<uint16_t>(U16(p + kDayStarts + 2 * i));
-        day.length[i] = U32(p + form.lengths_at + 4 * i);
+        day.start[i] = static_cast<uint16_t>(U16(p + kDayStarts + size_t{2} * i));
+        day.length[i] = U32(p + form.lengths_at + size_t{4} * i);
         // A working time within the day, after the one before it.
         const bool inside = day.start[i] < kTenthsInDay && day.length[i] > 0 &&
                             day.length[i] <= kTenthsInDay - day.start[i] &&
@@ -277,7 +277,7 @@ WorkingDay WeekDay(const WorkingTimes& t, uint32_t week_day) {
     if (t.damaged && t.form == kFormNone) day.state = DayState::kDamaged;
     if (t.form == kFormNone || week_day >= kWeekDays) return day;
     const BlockForm& form = FormOf(t.form);
-    return ReadDay(Bytes(t) + form.days_at + week_day * form.day_size, form);
+    return ReadDay(Bytes(t) + form.days_at + size_t{week_day} * form.day_size, form);
 }
 
 CalendarException ExceptionAt(const WorkingTimes& t, uint32_t index) {

@@ -339,9 +339,9 @@ bool IsStorageInput(GsfInput* input) { return GSF_IS_INFILE(input) && gsf_infile
 // What libgsf allocates to open a stream, with room to spare: a small stream's bytes and its
 // blocks' list, a large stream's list of blocks (grown by doubling).
 uint64_t GsfRoomToOpen(const ListedEntry& entry) {
-    constexpr uint64_t kSpare = 64 * 1024;
+    constexpr uint64_t kSpare = uint64_t{64} * 1024;
     const uint64_t blocks = entry.size / (entry.small ? 64 : 512) + 1;
-    return (entry.small ? entry.size : 0) + 2 * 4 * blocks + kSpare;
+    return (entry.small ? entry.size : 0) + uint64_t{2} * 4 * blocks + kSpare;
 }
 
 // The child of that name; null when there is none, and also (noting the damage) when the
@@ -485,7 +485,7 @@ StorageObject* OpenSource(GsfInput* source, const std::string& path, OpenError* 
         // libgsf keeps the whole FAT and the directory, and ends the process when it finds no
         // room for them.
         const uint64_t file_size = static_cast<uint64_t>(gsf_input_size(source));
-        if (!RoomFor(2 * (file_size / 128) + 1024 * 1024)) {
+        if (!RoomFor(2 * (file_size / 128) + uint64_t{1024} * 1024)) {
             g_object_unref(source);
             Report(error, message, OpenError::kOutOfMemory, "out of memory before reading the file");
             return nullptr;
@@ -552,7 +552,7 @@ const std::string* RootPath(StorageObject* object) {
 }  // namespace detail
 
 // glib allocates for itself as libgsf starts, and ends the process when it cannot.
-constexpr uint64_t kRoomToStart = 4 * 1024 * 1024;
+constexpr uint64_t kRoomToStart = uint64_t{4} * 1024 * 1024;
 
 StorageObject* OpenCompoundFile(const std::string& path, OpenError* error, std::string* message) {
     if (!RoomFor(kRoomToStart)) {

@@ -182,7 +182,7 @@ Step MajorOf(const Step& minor) {
 
 std::string MajorLabel(const Step& step, int64_t d) {
     const Civil c = CivilFromDays(d);
-    const std::string year = std::to_string(c.year);
+    std::string year = std::to_string(c.year);
     switch (step.unit) {
         case Unit::kDay:
         case Unit::kWeek: return MonthDay(c) + ", " + year;
@@ -362,8 +362,17 @@ ChartParts GanttChart(const Chart& chart) {
         if (t.inactive) css += " inactive";
         if (t.manual) css += " manual";
         const std::string row = std::to_string(i);
-        s += "<g class=\"" + css + "\" data-row=\"" + row + "\"><line class=\"row-line\" x1=\"0\" x2=\"" + Num(width) +
-             "\" y1=\"" + Num(top + kChartRowHeight - 0.5) + "\" y2=\"" + Num(top + kChartRowHeight - 0.5) + "\"/>";
+        s += "<g class=\"";
+        s += css;
+        s += "\" data-row=\"";
+        s += row;
+        s += "\"><line class=\"row-line\" x1=\"0\" x2=\"";
+        s += Num(width);
+        s += "\" y1=\"";
+        s += Num(top + kChartRowHeight - 0.5);
+        s += "\" y2=\"";
+        s += Num(top + kChartRowHeight - 0.5);
+        s += "\"/>";
         const std::optional<double> from = t.start ? t.start : t.finish;
         const std::optional<double> to = t.finish ? t.finish : t.start;
         double label_x = 0;

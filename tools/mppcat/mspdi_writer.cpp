@@ -943,7 +943,7 @@ int64_t NthWeekday(int64_t y, unsigned m, int position, int weekday) {
         return last - (WeekdayOf(last) - weekday + 7) % 7;
     }
     const int64_t first = DaysOf(y, m, 1);
-    return first + (weekday - WeekdayOf(first) + 7) % 7 + 7 * position;
+    return first + (weekday - WeekdayOf(first) + 7) % 7 + int64_t{7} * position;
 }
 
 // An exception's pattern, in the XML's codes.
