@@ -155,7 +155,7 @@ class Project:
         float64 for reals (<NA> and NaN for missing values), boolean for flags, object (str, or
         None) for text. A column whose cells do not all fit its type holds each cell's text."""
         from . import frames
-        return {key: frames.frame(table["columns"], self._data.arrays(key)) for key, table in self._tables.items()}
+        return {key: frames.frame(table["columns"], self._data, key) for key, table in self._tables.items()}
 
 
 def _labels(columns):

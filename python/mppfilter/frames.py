@@ -2,9 +2,10 @@
 the library made it (python/src/module.cpp, ColumnArray).
 
 A section has hundreds of columns. pandas, given them one by one, copies every column of a
-NumPy dtype once more into one block per dtype; here the blocks are made at once (the columns of
-a dtype stacked into one array) and handed to pandas as its block manager, where this pandas
-offers the means (pandas.core.internals.api.make_block, the way other libraries hand pandas
+NumPy dtype once more into one block per dtype; here the library writes each dtype's block in
+place (ProjectData.blocks: the columns of a dtype as the rows of one 2-D array, no column array
+made and stacked) and they are handed to pandas as its block manager, where this pandas offers
+the means (pandas.core.internals.api.make_block, the way other libraries hand pandas
 their columns); elsewhere the frame is made from the columns."""
 
 import numpy as np
@@ -31,6 +32,15 @@ def series(dtype, values, mask, _empty=None):
     if dtype == "float64":
         return values
     return values if isinstance(values, np.ndarray) else np.array(values, dtype=object)
+
+
+def _block(dtype, values, mask, places):
+    """A pandas block of the library's (dtype, values, mask, places)."""
+    if dtype in ("Int64", "boolean"):
+        return _make_block(series(dtype, values, mask), placement=places, ndim=2)
+    if dtype == "datetime64[ns]":
+        values = values.view("datetime64[ns]")
+    return _make_block(values, placement=places, ndim=2)
 
 
 def _blocks(arrays):
@@ -84,7 +94,16 @@ def from_arrays(names, arrays, rows):
                         index=pd.RangeIndex(rows))
 
 
-def frame(columns, arrays):
-    """The DataFrame of a section: a column per name (made unique as in JSON Lines), to the
-    longest row."""
+def frame(columns, data, key):
+    """The DataFrame of section `key` of a ProjectData: a column per name (made unique as in
+    JSON Lines), to the longest row."""
+    if _make_block is not None:
+        blocks = data.blocks(key)
+        if blocks:
+            width = sum(len(places) for *_made, places in blocks)
+            rows = blocks[0][1].shape[-1]
+            names = pd.Index(labels(columns, range(width)), dtype=object)
+            manager = _BlockManager([_block(*block) for block in blocks], [names, pd.RangeIndex(rows)])
+            return pd.DataFrame(manager)
+    arrays = data.arrays(key)
     return from_arrays(labels(columns, arrays), arrays, len(arrays[0][1]) if arrays else 0)

@@ -175,72 +175,100 @@ private:
     std::unordered_map<std::string, py::object> made_;
 };
 
+// What a column becomes: the type its cells are read as, its dtype, and the types its cells hold
+// (none when no row holds a value).
+struct ColumnForm {
+    CellType type;
+    Dtype dtype;
+    TypeSet types;
+};
+
+ColumnForm FormOf(CellType declared, const mppfilter::ColumnCells& cells) {
+    TypeSet types = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (!Missing(cells, i, declared)) types |= Bit(cells.type(i));
+    const CellType type = declared != CellType::kEmpty ? declared : TypeOfCells(types);
+    return {type, DtypeOf(type, types), types};
+}
+
+// Writes a column's values (and for Int64 and boolean its mask) in its dtype's form at these
+// places: int64 and its mask, bool and its mask, float64, datetime64[ns] as int64 nanoseconds,
+// objects as str or None (each item a reference of its own, replacing the one there).
+void FillValues(const ColumnForm& form, const mppfilter::ColumnCells& cells, void* values, bool* missing) {
+    const size_t n = cells.size();
+    const CellType type = form.type;
+    switch (form.dtype) {
+        case Dtype::kInt64: {
+            auto* v = static_cast<int64_t*>(values);
+            for (size_t i = 0; i < n; ++i) {
+                missing[i] = Missing(cells, i, type);
+                v[i] = missing[i] ? 0 : cells.integer(i);
+            }
+            break;
+        }
+        case Dtype::kBoolean: {
+            auto* v = static_cast<bool*>(values);
+            for (size_t i = 0; i < n; ++i) {
+                missing[i] = Missing(cells, i, type);
+                v[i] = !missing[i] && cells.flag(i);
+            }
+            break;
+        }
+        case Dtype::kFloat64: {
+            auto* v = static_cast<double*>(values);
+            for (size_t i = 0; i < n; ++i) v[i] = Missing(cells, i, type) ? std::nan("") : NumberOf(cells, i);
+            break;
+        }
+        case Dtype::kDateTime64: {
+            auto* v = static_cast<int64_t*>(values);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = Missing(cells, i, type) ? kNotATime : Nanoseconds(cells.milliseconds(i));
+            break;
+        }
+        case Dtype::kObject: {
+            auto** items = static_cast<PyObject**>(values);
+            Texts texts;
+            for (size_t i = 0; i < n; ++i) {
+                py::object item = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
+                Py_XDECREF(items[i]);
+                items[i] = item.release().ptr();
+            }
+            break;
+        }
+    }
+}
+
+// The NumPy dtype that holds a dtype's values (datetime64 as its int64 nanoseconds).
+py::dtype StorageOf(Dtype dtype) {
+    switch (dtype) {
+        case Dtype::kInt64:
+        case Dtype::kDateTime64: return py::dtype::of<int64_t>();
+        case Dtype::kBoolean: return py::dtype::of<bool>();
+        case Dtype::kFloat64: return py::dtype::of<double>();
+        case Dtype::kObject: break;
+    }
+    return py::dtype("O");
+}
+
+// Int64 and boolean are pandas arrays of values and mask; the others NumPy arrays.
+bool Masked(Dtype dtype) { return dtype == Dtype::kInt64 || dtype == Dtype::kBoolean; }
+
 // One column of a table as (dtype name, values, mask, holds no value): values a NumPy array
 // (datetime64 as its int64 nanoseconds, objects as str or None); mask marks the missing values
 // of Int64 and boolean, None otherwise; the last whether no row holds a value.
 py::tuple ColumnArray(CellType declared, const mppfilter::ColumnCells& cells) {
     const auto n = static_cast<py::ssize_t>(cells.size());
-    TypeSet types = 0;
-    for (py::ssize_t i = 0; i < n; ++i)
-        if (!Missing(cells, i, declared)) types |= Bit(cells.type(i));
-    const CellType type = declared != CellType::kEmpty ? declared : TypeOfCells(types);
-    const Dtype dtype = DtypeOf(type, types);
-    py::object values, mask = py::none();
-    switch (dtype) {
-        case Dtype::kInt64:
-        case Dtype::kBoolean: {
-            py::array_t<bool> missing(n);
-            auto m = missing.mutable_unchecked<1>();
-            if (dtype == Dtype::kInt64) {
-                py::array_t<int64_t> out(n);
-                auto v = out.mutable_unchecked<1>();
-                for (py::ssize_t i = 0; i < n; ++i) {
-                    m(i) = Missing(cells, i, type);
-                    v(i) = m(i) ? 0 : cells.integer(i);
-                }
-                values = out;
-            } else {
-                py::array_t<bool> out(n);
-                auto v = out.mutable_unchecked<1>();
-                for (py::ssize_t i = 0; i < n; ++i) {
-                    m(i) = Missing(cells, i, type);
-                    v(i) = !m(i) && cells.flag(i);
-                }
-                values = out;
-            }
-            mask = missing;
-            break;
-        }
-        case Dtype::kFloat64: {
-            py::array_t<double> out(n);
-            auto v = out.mutable_unchecked<1>();
-            for (py::ssize_t i = 0; i < n; ++i) v(i) = Missing(cells, i, type) ? std::nan("") : NumberOf(cells, i);
-            values = out;
-            break;
-        }
-        case Dtype::kDateTime64: {
-            py::array_t<int64_t> out(n);
-            auto v = out.mutable_unchecked<1>();
-            for (py::ssize_t i = 0; i < n; ++i)
-                v(i) = Missing(cells, i, type) ? kNotATime : Nanoseconds(cells.milliseconds(i));
-            values = out;
-            break;
-        }
-        case Dtype::kObject: {
-            // A NumPy array of objects, each item a reference of its own.
-            py::array out(py::dtype("O"), std::vector<py::ssize_t>{n});
-            auto** items = static_cast<PyObject**>(out.mutable_data());
-            Texts texts;
-            for (py::ssize_t i = 0; i < n; ++i) {
-                py::object item = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
-                Py_XDECREF(items[i]);
-                items[i] = item.release().ptr();
-            }
-            values = out;
-            break;
-        }
+    const ColumnForm form = FormOf(declared, cells);
+    py::array values(StorageOf(form.dtype), std::vector<py::ssize_t>{n});
+    py::object mask = py::none();
+    bool* missing = nullptr;
+    if (Masked(form.dtype)) {
+        py::array_t<bool> m(n);
+        missing = m.mutable_data();
+        mask = m;
     }
-    return py::make_tuple(DtypeName(dtype), values, mask, types == 0);
+    FillValues(form, cells, values.mutable_data(), missing);
+    return py::make_tuple(DtypeName(form.dtype), values, mask, form.types == 0);
 }
 
 // ---- The project -------------------------------------------------------------------------------
@@ -301,18 +329,73 @@ struct ProjectData {
         return out;
     }
 
-    // Every column of the section, to the longest row, as ColumnArray makes it.
-    py::list Arrays(const std::string& key) const {
+    // Calls visit(declared type, cells) for every column of the section, to the longest row;
+    // the columns the section names that no row reached are `none`, filled here with rows that
+    // hold no value (it outlives the visits).
+    template <typename Visit>
+    void EachColumn(const std::string& key, mppfilter::ColumnCells& none, Visit&& visit) const {
         const mppfilter::Table& table = TableOf(key);
         const auto& columns = table.section.columns;
-        // Columns the section names that no row reached hold no value in any row.
-        mppfilter::ColumnCells none;
         if (table.columns().size() < columns.size())
             for (size_t r = 0; r < table.size(); ++r) none.AddAbsent();
-        py::list out;
         for (size_t column = 0; column < std::max(columns.size(), table.columns().size()); ++column)
-            out.append(ColumnArray(column < columns.size() ? columns[column].type : CellType::kEmpty,
-                                   column < table.columns().size() ? table.columns()[column] : none));
+            visit(column < columns.size() ? columns[column].type : CellType::kEmpty,
+                  column < table.columns().size() ? table.columns()[column] : none);
+    }
+
+    // Every column of the section, to the longest row, as ColumnArray makes it.
+    py::list Arrays(const std::string& key) const {
+        py::list out;
+        mppfilter::ColumnCells none;
+        EachColumn(key, none, [&](CellType declared, const mppfilter::ColumnCells& cells) {
+            out.append(ColumnArray(declared, cells));
+        });
+        return out;
+    }
+
+    // The section's pandas blocks as (dtype name, values, mask, places): a column of Int64 or
+    // boolean alone (values and mask 1-D), first in column order; then the columns of each
+    // other dtype, in the order its first column comes, written in place as the rows of one
+    // 2-D array (mask None). No per-column array is made and stacked.
+    py::list Blocks(const std::string& key) const {
+        struct Column {
+            ColumnForm form;
+            const mppfilter::ColumnCells* cells;
+        };
+        std::vector<Column> all;
+        mppfilter::ColumnCells none;
+        EachColumn(key, none, [&](CellType declared, const mppfilter::ColumnCells& cells) {
+            all.push_back({FormOf(declared, cells), &cells});
+        });
+        py::list out;
+        std::vector<Dtype> order;
+        std::vector<std::vector<size_t>> places;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Dtype dtype = all[i].form.dtype;
+            if (Masked(dtype)) {
+                const auto n = static_cast<py::ssize_t>(all[i].cells->size());
+                py::array values(StorageOf(dtype), std::vector<py::ssize_t>{n});
+                py::array_t<bool> mask(n);
+                FillValues(all[i].form, *all[i].cells, values.mutable_data(), mask.mutable_data());
+                out.append(py::make_tuple(DtypeName(dtype), values, mask, std::vector<size_t>{i}));
+                continue;
+            }
+            size_t at = 0;
+            while (at < order.size() && order[at] != dtype) ++at;
+            if (at == order.size()) {
+                order.push_back(dtype);
+                places.emplace_back();
+            }
+            places[at].push_back(i);
+        }
+        for (size_t b = 0; b < order.size(); ++b) {
+            const auto rows = static_cast<py::ssize_t>(all[places[b].front()].cells->size());
+            py::array values(StorageOf(order[b]), std::vector<py::ssize_t>{static_cast<py::ssize_t>(places[b].size()), rows});
+            auto* base = static_cast<char*>(values.mutable_data());
+            for (size_t k = 0; k < places[b].size(); ++k)
+                FillValues(all[places[b][k]].form, *all[places[b][k]].cells, base + k * values.strides(0), nullptr);
+            out.append(py::make_tuple(DtypeName(order[b]), values, py::none(), places[b]));
+        }
         return out;
     }
 };
@@ -347,7 +430,9 @@ PYBIND11_MODULE(_mppfilter, m) {
         .def("tables", &ProjectData::Tables, "[{'key', 'name', 'columns', 'types'}]")
         .def("rows", &ProjectData::Rows, py::arg("key"), "The rows of a section as lists of (type, text, value).")
         .def("arrays", &ProjectData::Arrays, py::arg("key"),
-             "Each column of a section as (dtype, values, mask, holds no value) for its pandas array.");
+             "Each column of a section as (dtype, values, mask, holds no value) for its pandas array.")
+        .def("blocks", &ProjectData::Blocks, py::arg("key"),
+             "The pandas blocks of a section as (dtype, values, mask, places), each 2-D block written in place.");
     m.def(
         "read",
         [](const std::string& path, const std::string& notes, uint16_t file_id, std::vector<std::string> sections,
