@@ -390,7 +390,8 @@ struct ProjectData {
         }
         for (size_t b = 0; b < order.size(); ++b) {
             const auto rows = static_cast<py::ssize_t>(all[places[b].front()].cells->size());
-            py::array values(StorageOf(order[b]), std::vector<py::ssize_t>{static_cast<py::ssize_t>(places[b].size()), rows});
+            py::array values(StorageOf(order[b]),
+                             std::vector<py::ssize_t>{static_cast<py::ssize_t>(places[b].size()), rows});
             auto* base = static_cast<char*>(values.mutable_data());
             for (size_t k = 0; k < places[b].size(); ++k)
                 FillValues(all[places[b][k]].form, *all[places[b][k]].cells, base + k * values.strides(0), nullptr);
