@@ -94,13 +94,18 @@ using TypeSet = unsigned;
 constexpr TypeSet Bit(CellType type) { return 1u << static_cast<unsigned>(type); }
 constexpr TypeSet kNumbers = Bit(CellType::kInteger) | Bit(CellType::kReal);
 
+// Whether a cell of this type and text is Microsoft Project's word for no value in a column of
+// another type.
+bool NoValueWord(CellType cell, CellType column, std::string_view text) {
+    return cell == CellType::kText && column != CellType::kText && text == "NA";
+}
 // A cell without a value: empty (a missing value among them, and a row without the column), or
 // Microsoft Project's word for no value where a typed value belongs (a reading without the value
 // forms sends the word).
 bool Missing(const mppfilter::ColumnCells& cells, size_t row, CellType column) {
     const CellType type = cells.type(row);
     if (type == CellType::kEmpty) return true;
-    return type == CellType::kText && column != CellType::kText && cells.text(row) == "NA";
+    return type == CellType::kText && column != CellType::kText && NoValueWord(type, column, cells.text(row));
 }
 
 // The type a column's cells show when none was declared: theirs when they agree, a real where
@@ -229,7 +234,11 @@ void FillValues(const ColumnForm& form, const mppfilter::ColumnCells& cells, voi
             auto** items = static_cast<PyObject**>(values);
             Texts texts;
             for (size_t i = 0; i < n; ++i) {
-                py::object item = Missing(cells, i, type) ? py::none() : texts.Of(cells.text(i));
+                // The text fetched once: it decides whether the cell is missing and is the item.
+                const CellType cell = cells.type(i);
+                const std::string text = cell == CellType::kEmpty ? std::string() : cells.text(i);
+                py::object item = cell == CellType::kEmpty || NoValueWord(cell, type, text) ? py::none()
+                                                                                            : texts.Of(text);
                 Py_XDECREF(items[i]);
                 items[i] = item.release().ptr();
             }
