@@ -907,25 +907,13 @@ constexpr int kWorkingTimes = 5;  // the "From n" and "To n" columns of a day or
 std::string TimeOfDay(std::string_view shown) { return std::string(shown) + (shown.size() == 5 ? ":00" : ""); }
 
 // Days since 1970-01-01 of a civil date, and back.
-int64_t DaysOf(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
+int64_t DaysOf(int64_t y, unsigned m, unsigned d) { return mppfilter::DaysFromCivil(y, m, d); }
 mppfilter::DateTime CivilOf(int64_t days) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    const mppfilter::CivilDate c = mppfilter::CivilFromDays(days);
     mppfilter::DateTime t;
-    t.day = doy - (153 * mp + 2) / 5 + 1;
-    t.month = mp < 10 ? mp + 3 : mp - 9;
-    t.year = static_cast<int32_t>(static_cast<int64_t>(yoe) + era * 400 + (t.month <= 2));
+    t.year = static_cast<int32_t>(c.year);
+    t.month = c.month;
+    t.day = c.day;
     t.has_time = true;
     return t;
 }
